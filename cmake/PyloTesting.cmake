@@ -1,0 +1,39 @@
+# Every Qt Test suite is one executable registered with CTest. Suites run with a fixed time zone
+# and a private HOME/XDG tree under the build directory, so no suite sees the developer's files.
+set(PYLO_TEST_TZ "Europe/Moscow" CACHE STRING "Time zone the suites run in")
+
+# One precompiled header per test directory, shared by its suites: Qt Test defines the
+# directory in its compile definitions, so suites of one directory can reuse one header.
+# pylo_test_directory(<name>) is called once at the top of each tests/CMakeLists.txt.
+macro(pylo_test_directory name)
+  set(PYLO_TEST_PCH ${name}_pch)
+  add_library(${PYLO_TEST_PCH} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_link_libraries(${PYLO_TEST_PCH} PRIVATE Qt6::Core Qt6::Network Qt6::Test QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
+  target_precompile_headers(${PYLO_TEST_PCH} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pylo_pch.h)
+  pylo_target_warnings(${PYLO_TEST_PCH})
+endmacro()
+
+# pylo_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [NEEDS_CERTS] [TIMEOUT <s>])
+function(pylo_add_test)
+  cmake_parse_arguments(T "NEEDS_CERTS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE pylo_test_support ${T_LIBS} Qt6::Test)
+  target_precompile_headers(${T_NAME} REUSE_FROM ${PYLO_TEST_PCH})
+  pylo_target_warnings(${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(home "${CMAKE_BINARY_DIR}/test-home/${T_NAME}")
+  file(MAKE_DIRECTORY "${home}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "TZ=${PYLO_TEST_TZ};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_QPA_PLATFORM=offscreen;PYLO_TEST_HOME=${home};PYLO_TEST_CERT_DIR=${CMAKE_BINARY_DIR}/test-certs;LC_ALL=C.UTF-8")
+  if(T_NEEDS_CERTS)
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED pylo_test_certs)
+  endif()
+endfunction()
+
+add_test(NAME generate_test_certs
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/standin_server/make_test_certs.sh ${CMAKE_BINARY_DIR}/test-certs)
+set_tests_properties(generate_test_certs PROPERTIES FIXTURES_SETUP pylo_test_certs)

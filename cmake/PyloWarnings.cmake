@@ -1,0 +1,11 @@
+# Warnings apply to our own targets only; Qt's and QCoro's headers come in as system headers.
+function(pylo_target_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  if(PYLO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(PYLO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()

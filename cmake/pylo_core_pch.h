@@ -1,0 +1,9 @@
+#pragma once
+#include <QtCore>
+#include <QtNetwork>
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>

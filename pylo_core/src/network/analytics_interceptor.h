@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "network/interceptor.h"
+
+namespace pylo::core {
+
+// One timing record per request that reached the response or error phase.
+struct ApiTimingRecord {
+    QString endpoint; // path with every "/<digits>" replaced by "/:id"
+    QString method;
+    int statusCode = 0;
+    qint64 durationMs = -1;
+    bool isRetry = false;
+    std::optional<QString> errorType;
+};
+
+// Times every request and hands one record to a callback. Recording never affects the request.
+class AnalyticsInterceptor final : public Interceptor {
+public:
+    using RecordCallback = std::function<void(const ApiTimingRecord &)>;
+    explicit AnalyticsInterceptor(RecordCallback onRecord) : m_onRecord(std::move(onRecord)) {}
+
+    unsigned phases() const override { return RequestPhase | ResponsePhase | ErrorPhase; }
+    QCoro::Task<RequestAction> onRequest(HttpRequest &request) override;
+    QCoro::Task<ResponseAction> onResponse(HttpResponse &response, const HttpRequest &request) override;
+    QCoro::Task<ErrorAction> onError(TransportError error) override;
+
+    static QString sanitizePath(const QString &path);
+
+private:
+    void record(const HttpRequest &request, int status, std::optional<QString> errorType) noexcept;
+
+    RecordCallback m_onRecord;
+};
+
+} // namespace pylo::core

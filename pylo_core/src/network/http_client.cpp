@@ -1,0 +1,507 @@
+#include "network/http_client.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include "platform/log_channels.h"
+#include "utils/json_read.h"
+
+namespace pylo::core {
+
+namespace {
+
+HttpHeaders headersOf(const QNetworkReply *reply) {
+    HttpHeaders h;
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        h[name.toLower()] = value;
+    return h;
+}
+
+bool isSocketLevel(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString sslErrorsText(const QList<QSslError> &errors) {
+    QStringList parts;
+    for (const auto &e : errors)
+        parts << e.errorString();
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+ResponseBody decodeBody(const QByteArray &raw, const QByteArray &contentType) {
+    if (raw.isEmpty())
+        return std::monostate{};
+    // A hostile nesting depth is refused before parsing; such a body stays text.
+    if (contentType.toLower().contains("json")) {
+        if (auto parsed = json::parseWithin(std::string_view(raw.constData(), static_cast<size_t>(raw.size()))))
+            return std::move(*parsed);
+    }
+    return QString::fromUtf8(raw);
+}
+
+HttpClient::HttpClient(QNetworkAccessManager *nam, HttpClientOptions options)
+    : m_nam(nam), m_options(std::move(options)), m_sslConfiguration(QSslConfiguration::defaultConfiguration()),
+      m_open(std::make_shared<std::vector<QPointer<QObject>>>()) {
+    if (!m_options.extraCaCertificates.isEmpty())
+        m_sslConfiguration.addCaCertificates(m_options.extraCaCertificates);
+}
+
+HttpClient::~HttpClient() { abortAll(); }
+
+void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+void HttpClient::insertInterceptor(std::size_t index, std::shared_ptr<Interceptor> interceptor) {
+    index = std::min(index, m_interceptors.size());
+    m_interceptors.insert(m_interceptors.begin() + static_cast<std::ptrdiff_t>(index), std::move(interceptor));
+}
+
+HttpRequest HttpClient::newRequest(const QByteArray &method, const QString &path) const {
+    HttpRequest r;
+    r.method = method;
+    r.baseUrl = m_options.baseUrl;
+    r.path = path;
+    r.headers = m_options.defaultHeaders;
+    r.timeouts = m_options.timeouts;
+    return r;
+}
+
+void HttpClient::abortAll() {
+    auto open = std::move(*m_open);
+    m_open->clear();
+    for (const auto &p : open)
+        if (auto *reply = qobject_cast<QNetworkReply *>(p.data()))
+            reply->abort();
+}
+
+namespace {
+
+// Runs one phase call of one interceptor, inside that interceptor's queue when it has one. The
+// queue guard lives in this frame, so it is released however the call ends.
+QCoro::Task<RequestAction> callRequest(Interceptor &ic, HttpRequest &request) {
+    AsyncLock::Guard guard;
+    if (ic.isQueued())
+        guard = co_await ic.queueOf(Interceptor::RequestPhase).lock();
+    co_return co_await ic.onRequest(request);
+}
+
+QCoro::Task<ResponseAction> callResponse(Interceptor &ic, HttpResponse &response, const HttpRequest &request) {
+    AsyncLock::Guard guard;
+    if (ic.isQueued())
+        guard = co_await ic.queueOf(Interceptor::ResponsePhase).lock();
+    co_return co_await ic.onResponse(response, request);
+}
+
+QCoro::Task<ErrorAction> callError(std::shared_ptr<Interceptor> ic, TransportError error) {
+    AsyncLock::Guard guard;
+    if (ic->isQueued())
+        guard = co_await ic->queueOf(Interceptor::ErrorPhase).lock();
+    co_return co_await ic->onError(std::move(error));
+}
+
+// An exception of our family thrown inside the request or response phase becomes a transport
+// error of kind "unknown" with that exception as its cause; anything else is a bug and escapes.
+TransportError wrapThrown(const HttpRequest &request, std::exception_ptr thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const TransportError &e) {
+        return e;
+    } catch (const Exception &) {
+        return TransportError(request, TransportErrorKind::Unknown, std::nullopt, thrown);
+    }
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
+    // A snapshot: an interceptor added while this call runs takes part from the next call on.
+    const auto chain = m_interceptors;
+    std::optional<TransportError> error;
+    std::optional<HttpResponse> response;
+    bool resolvedEarly = false;
+
+    for (const auto &ic : chain) {
+        if (!(ic->phases() & Interceptor::RequestPhase))
+            continue;
+        std::exception_ptr thrown;
+        std::optional<RequestAction> action;
+        try {
+            // Only a queued interceptor needs the wrapper that holds its queue. (No co_await inside
+            // a conditional expression: GCC 12 miscompiles that.)
+            if (ic->isQueued())
+                action = co_await callRequest(*ic, request);
+            else
+                action = co_await ic->onRequest(request);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        if (thrown) {
+            error = wrapThrown(request, thrown);
+            break;
+        }
+        if (std::holds_alternative<PassOn>(*action)) {
+            continue;
+        } else if (auto *resolved = std::get_if<HttpResponse>(&*action)) {
+            response = std::move(*resolved);
+            resolvedEarly = true;
+            break;
+        } else {
+            throw std::get<Rejection>(std::move(*action)).error;
+        }
+    }
+
+    if (!error && !response) {
+        try {
+            response = co_await transmit(request);
+        } catch (const TransportError &e) {
+            error = e;
+        }
+    }
+
+    if (!error && response && !resolvedEarly) {
+        for (const auto &ic : chain) {
+            if (!(ic->phases() & Interceptor::ResponsePhase))
+                continue;
+            std::exception_ptr thrown;
+            std::optional<ResponseAction> action;
+            try {
+                if (ic->isQueued())
+                    action = co_await callResponse(*ic, *response, request);
+                else
+                    action = co_await ic->onResponse(*response, request);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            if (thrown) {
+                error = wrapThrown(request, thrown);
+                break;
+            }
+            if (!std::holds_alternative<PassOn>(*action)) {
+                error = std::get<TransportError>(std::move(*action));
+                break;
+            }
+        }
+    }
+
+    if (!error)
+        co_return std::move(*response);
+
+    for (const auto &ic : chain) {
+        if (!(ic->phases() & Interceptor::ErrorPhase))
+            continue;
+        std::exception_ptr thrown;
+        std::optional<ErrorAction> action;
+        try {
+            if (ic->isQueued())
+                action = co_await callError(ic, *error);
+            else
+                action = co_await ic->onError(*error);
+        } catch (const TransportError &e) {
+            // A transport error thrown by an error handler is passed on in place of the old one.
+            error = e;
+            continue;
+        }
+        if (auto *next = std::get_if<TransportError>(&*action)) {
+            error = std::move(*next);
+        } else if (auto *resolved = std::get_if<HttpResponse>(&*action)) {
+            co_return std::move(*resolved);
+        } else {
+            throw std::get<Rejection>(std::move(*action)).error;
+        }
+    }
+    throw std::move(*error);
+}
+
+namespace {
+
+// Watches one reply: the connect, send and receive deadlines (one timer, re-armed per phase), the
+// certificate pin and the size limit. It lives as the reply's child; when it aborts the reply it
+// records why, so the finished reply can be reported by its real reason rather than "cancel".
+class ReplyWatch final : public QObject {
+public:
+    ReplyWatch(QNetworkReply *reply, HttpTimeouts timeouts, std::shared_ptr<const TransportSecurity> security, QString host,
+               bool tls, qint64 maxBytes, bool hasBody)
+        : QObject(reply), m_reply(reply), m_timeouts(timeouts), m_security(std::move(security)), m_host(std::move(host)),
+          m_tls(tls), m_maxBytes(maxBytes) {
+        // The pin is decided when the handshake completes, before any request byte leaves; the
+        // answer's headers are checked as well, which covers a connection that was reused.
+        if (tls) {
+            connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onEncrypted, Qt::DirectConnection);
+            connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &e) { sslErrors = e; },
+                    Qt::DirectConnection);
+        }
+        if (hasBody)
+            connect(reply, &QNetworkReply::uploadProgress, this, &ReplyWatch::onUploadProgress);
+        connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::onRequestSent);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onMetaData, Qt::DirectConnection);
+        connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatch::onDownloadProgress);
+        enter(Phase::Connect);
+    }
+
+    std::optional<TransportErrorKind> reason;
+    QString reasonMessage;
+    QList<QSslError> sslErrors;
+
+    bool mayHaveReachedServer() const { return m_sent || m_uploaded; }
+
+protected:
+    void timerEvent(QTimerEvent *) override {
+        switch (m_phase) {
+        case Phase::Connect:
+            fail(TransportErrorKind::ConnectionTimeout, QStringLiteral("Превышено время ожидания соединения с сервером"));
+            break;
+        case Phase::Send:
+            fail(TransportErrorKind::SendTimeout, QStringLiteral("Превышено время отправки запроса"));
+            break;
+        case Phase::Receive:
+            fail(TransportErrorKind::ReceiveTimeout, QStringLiteral("Превышено время ожидания ответа сервера"));
+            break;
+        }
+    }
+
+private:
+    enum class Phase { Connect, Send, Receive };
+
+    void enter(Phase phase) {
+        m_phase = phase;
+        if (m_timer)
+            killTimer(m_timer);
+        m_timer = 0;
+        const auto limit = phase == Phase::Connect ? m_timeouts.connect : phase == Phase::Send ? m_timeouts.send : m_timeouts.receive;
+        if (limit.count() > 0)
+            m_timer = startTimer(limit, Qt::PreciseTimer);
+    }
+
+    void fail(TransportErrorKind kind, QString message) {
+        if (reason || m_reply->isFinished())
+            return;
+        reason = kind;
+        reasonMessage = std::move(message);
+        m_reply->abort();
+    }
+
+    bool checkPeer() {
+        if (!m_security || !m_tls)
+            return true;
+        if (m_security->approve(m_reply->sslConfiguration().peerCertificate(), m_host))
+            return true;
+        fail(TransportErrorKind::BadCertificate, QStringLiteral("Сертификат сервера не прошёл проверку"));
+        return false;
+    }
+
+    void onEncrypted() {
+        if (!checkPeer() || m_sent)
+            return;
+        enter(Phase::Send);
+    }
+    void onUploadProgress(qint64 bytesSent, qint64) {
+        if (bytesSent > 0)
+            m_uploaded = true;
+        if (m_phase == Phase::Send)
+            enter(Phase::Send); // progress keeps the send alive
+    }
+    void onRequestSent() {
+        m_sent = true;
+        enter(Phase::Receive);
+    }
+    void onMetaData() {
+        if (!checkPeer())
+            return;
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (m_maxBytes > 0 && length.isValid() && length.toLongLong() > m_maxBytes) {
+            fail(TransportErrorKind::Unknown, QStringLiteral("Ответ сервера слишком велик"));
+            return;
+        }
+        enter(Phase::Receive);
+    }
+    void onDownloadProgress(qint64 received, qint64 total) {
+        if (m_maxBytes > 0 && (received > m_maxBytes || total > m_maxBytes)) {
+            fail(TransportErrorKind::Unknown, QStringLiteral("Ответ сервера слишком велик"));
+            return;
+        }
+        enter(Phase::Receive);
+    }
+
+    QNetworkReply *m_reply;
+    HttpTimeouts m_timeouts;
+    std::shared_ptr<const TransportSecurity> m_security;
+    QString m_host;
+    bool m_tls;
+    qint64 m_maxBytes;
+    Phase m_phase = Phase::Connect;
+    int m_timer = 0;
+    bool m_sent = false;
+    bool m_uploaded = false;
+};
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
+    const QUrl url = request.url();
+    const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    const auto security = m_options.security;
+
+    if (security && !tls) {
+        // A pinned client never speaks in the clear: there is no certificate to approve.
+        security->approve(std::nullopt, url.host());
+        throw TransportError(request, TransportErrorKind::BadCertificate, std::nullopt, nullptr,
+                             QStringLiteral("Соединение без TLS запрещено"))
+            .setMayHaveReachedServer(false);
+    }
+
+    QNetworkRequest qreq(url);
+    qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    qreq.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (tls)
+        qreq.setSslConfiguration(m_sslConfiguration);
+    for (const auto &[name, value] : request.headers)
+        qreq.setRawHeader(name, value);
+
+    QByteArray payload;
+    QHttpMultiPart *multipart = nullptr;
+    if (auto *json = std::get_if<Json>(&request.body)) {
+        payload = QByteArray::fromStdString(json->dump());
+        if (!request.header("content-type"))
+            qreq.setRawHeader("content-type", "application/json");
+    } else if (auto *bytes = std::get_if<QByteArray>(&request.body)) {
+        payload = *bytes;
+    } else if (auto *fields = std::get_if<std::vector<MultipartField>>(&request.body)) {
+        multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &f : *fields) {
+            QHttpPart part;
+            QByteArray disposition = "form-data; name=\"" + QUrl::toPercentEncoding(f.name) + '"';
+            if (f.fileName)
+                disposition += "; filename=\"" + QUrl::toPercentEncoding(*f.fileName) + '"';
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+            if (f.mimeType)
+                part.setHeader(QNetworkRequest::ContentTypeHeader, *f.mimeType);
+            part.setBody(f.data);
+            multipart->append(part);
+        }
+        // The multipart object sets its own content type with the boundary.
+        qreq.setRawHeader("content-type", "multipart/form-data; boundary=" + multipart->boundary());
+    }
+
+    // The standard verbs go through their own operations: Qt treats a custom "HEAD" as a request
+    // whose answer has a body, and would wait for bytes that never come.
+    const QByteArray method = request.method.toUpper();
+    const bool noBody = !multipart && std::holds_alternative<std::monostate>(request.body);
+    QNetworkReply *reply = nullptr;
+    if (method == "HEAD")
+        reply = m_nam->head(qreq);
+    else if (method == "GET" && noBody)
+        reply = m_nam->get(qreq);
+    else if (method == "DELETE" && noBody)
+        reply = m_nam->deleteResource(qreq);
+    else if (multipart)
+        reply = m_nam->sendCustomRequest(qreq, method, multipart);
+    else if (method == "POST")
+        reply = m_nam->post(qreq, payload);
+    else if (method == "PUT")
+        reply = m_nam->put(qreq, payload);
+    else
+        reply = m_nam->sendCustomRequest(qreq, method, payload);
+    if (multipart)
+        multipart->setParent(reply);
+    m_open->push_back(reply);
+
+    auto *watch = new ReplyWatch(reply, request.timeouts, security, url.host(), tls, m_options.maxResponseBytes,
+                                 !noBody);
+
+    // This client may be destroyed while the reply runs (its destructor aborts the reply), so
+    // nothing of `this` is touched after the wait.
+    const auto open = m_open;
+    const bool acceptAnyStatus = m_options.acceptAnyStatus;
+    const qint64 maxResponseBytes = m_options.maxResponseBytes;
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+
+    reply->deleteLater();
+    std::erase_if(*open, [reply](const QPointer<QObject> &p) { return p.isNull() || p.data() == reply; });
+
+    const bool mayHaveReached = watch->mayHaveReachedServer();
+    auto raise = [&](TransportError e) -> TransportError { return e.setMayHaveReachedServer(mayHaveReached); };
+
+    if (watch->reason)
+        throw raise(TransportError(request, *watch->reason, std::nullopt, nullptr, watch->reasonMessage));
+
+    const auto netError = reply->error();
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
+
+    if (netError == QNetworkReply::OperationCanceledError)
+        throw raise(TransportError(request, TransportErrorKind::Cancel, std::nullopt, nullptr, QStringLiteral("Запрос отменён")));
+    if (isSocketLevel(netError)) {
+        throw raise(TransportError(request, TransportErrorKind::ConnectionError, std::nullopt,
+                                   std::make_exception_ptr(SocketError(reply->errorString())), reply->errorString()));
+    }
+    if (netError == QNetworkReply::TimeoutError) {
+        throw raise(TransportError(request, TransportErrorKind::ReceiveTimeout, std::nullopt, nullptr,
+                                   QStringLiteral("Превышено время ожидания ответа сервера")));
+    }
+    if (netError == QNetworkReply::SslHandshakeFailedError) {
+        std::exception_ptr cause =
+            watch->sslErrors.isEmpty()
+                ? std::make_exception_ptr(TlsHandshakeError(QStringLiteral("HandshakeException: ") + reply->errorString()))
+                : std::make_exception_ptr(TlsCertificateError(QStringLiteral("CERTIFICATE_VERIFY_FAILED: ") +
+                                                              sslErrorsText(watch->sslErrors)));
+        throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt, cause, std::nullopt));
+    }
+    if (netError == QNetworkReply::InsecureRedirectError || netError == QNetworkReply::TooManyRedirectsError) {
+        throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt,
+                                   std::make_exception_ptr(HttpRedirectError(reply->errorString())), std::nullopt));
+    }
+    if (!status) {
+        if (netError == QNetworkReply::NoError) {
+            throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt,
+                                       std::make_exception_ptr(HttpProtocolError(QStringLiteral("Ответ без кода состояния")))));
+        }
+        throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt,
+                                   std::make_exception_ptr(HttpProtocolError(reply->errorString()))));
+    }
+
+    HttpResponse response;
+    response.statusCode = status;
+    response.headers = headersOf(reply);
+    if (maxResponseBytes > 0 && reply->bytesAvailable() > maxResponseBytes) {
+        throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt, nullptr,
+                                   QStringLiteral("Ответ сервера слишком велик")));
+    }
+    response.raw = reply->readAll();
+    auto ct = response.headers.find("content-type");
+    response.body = decodeBody(response.raw, ct == response.headers.end() ? QByteArray() : ct->second);
+
+    const bool ok = *status >= 200 && *status <= 299;
+    if (!ok && !acceptAnyStatus) {
+        throw TransportError(request, TransportErrorKind::BadResponse, std::move(response), nullptr,
+                             QStringLiteral("Сервер ответил кодом %1").arg(*status));
+    }
+    co_return response;
+}
+
+} // namespace pylo::core

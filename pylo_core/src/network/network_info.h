@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include "network/http_client.h"
+#include "utils/stream.h"
+
+class QNetworkAccessManager;
+
+namespace pylo::core {
+
+struct AppConfig;
+
+// Whether the API server can be reached now, and a stream of changes.
+class NetworkInfo {
+public:
+    virtual ~NetworkInfo() = default;
+    virtual QCoro::Task<bool> isOnline() = 0;
+    // true when the server became reachable, false when it became unreachable; no replay.
+    virtual Stream<bool> onStatusChanged() const = 0;
+};
+
+// The platform's view of the network interfaces: the kinds of the active ones ("ethernet",
+// "wifi", "mobile", "loopback", "other", or just "none") and a signal when that list changes.
+class InterfaceStatusSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QStringList currentKinds() = 0;
+signals:
+    void kindsChanged(const QStringList &kinds);
+};
+
+// Reads QNetworkInterface and reports changes of the list; a QNetworkInformation backend, where
+// one loads, only prompts an earlier re-read and never decides on its own.
+class SystemInterfaceStatusSource final : public InterfaceStatusSource {
+    Q_OBJECT
+public:
+    explicit SystemInterfaceStatusSource(std::chrono::milliseconds pollInterval = std::chrono::seconds(2),
+                                         QObject *parent = nullptr);
+    QStringList currentKinds() override;
+
+private:
+    void reread();
+    QTimer m_poll;
+    QStringList m_last;
+};
+
+class ConnectivityNetworkInfo final : public QObject, public NetworkInfo {
+    Q_OBJECT
+public:
+    struct Options {
+        QUrl apiBaseUrl;
+        std::shared_ptr<const TransportSecurity> security;
+        QList<QSslCertificate> extraCaCertificates;
+        std::chrono::milliseconds probeTimeout{3000};
+        std::chrono::milliseconds offlinePollInterval{4000};
+
+        static Options fromConfig(const AppConfig &config);
+    };
+
+    ConnectivityNetworkInfo(Options options, std::unique_ptr<InterfaceStatusSource> interfaces, QObject *parent = nullptr);
+    ~ConnectivityNetworkInfo() override;
+
+    QCoro::Task<bool> isOnline() override;
+    Stream<bool> onStatusChanged() const override { return m_status.stream(); }
+
+    bool isPolling() const { return m_offlineTimer.isActive(); }
+    std::optional<bool> lastStatus() const { return m_last; }
+
+    static bool isInterfaceOnline(const QStringList &kinds);
+
+private:
+    QCoro::Task<bool> checkFreshOnline();
+    QCoro::Task<bool> resolveOnline(QStringList kinds);
+    QCoro::Task<bool> verifyReachability();
+    QCoro::Task<void> onKindsChanged(QStringList kinds);
+    QCoro::Task<void> initialCheck();
+    QCoro::Task<void> poll();
+    void updateStatus(bool online);
+
+    Options m_options;
+    std::unique_ptr<InterfaceStatusSource> m_interfaces;
+    QNetworkAccessManager *m_nam;
+    std::unique_ptr<HttpClient> m_probe;
+    std::optional<bool> m_last;
+    StreamController<bool> m_status;
+    QTimer m_offlineTimer;
+    bool m_closing = false;
+};
+
+} // namespace pylo::core

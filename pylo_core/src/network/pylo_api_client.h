@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+
+#include "interfaces/secure_token_storage.h"
+#include "network/analytics_interceptor.h"
+#include "network/http_client.h"
+#include "network/retry_interceptor.h"
+#include "utils/either.h"
+#include "utils/shared_result.h"
+#include "utils/stream.h"
+
+namespace pylo::core {
+
+struct AppConfig;
+
+using QueryParams = std::vector<std::pair<QString, QString>>;
+
+// The single authenticated client of the API server. Every call answers the JSON object of the
+// answer or throws an AppException (the HTTP layer's expected failures).
+class PyloApiClient {
+public:
+    virtual ~PyloApiClient() = default;
+
+    virtual QCoro::Task<Json> get(QString path, QueryParams queryParams = {}, bool skipAuth = false, bool skipRetry = false) = 0;
+    virtual QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool skipAuth = false,
+                                   bool skipRetry = false) = 0;
+    virtual QCoro::Task<Json> patch(QString path, Json body) = 0;
+    virtual QCoro::Task<Json> del(QString path) = 0;
+
+    virtual QCoro::Task<void> setTokens(QString accessToken, std::optional<QString> refreshToken) = 0;
+    virtual QCoro::Task<void> clearTokens() = 0;
+    virtual std::optional<QString> accessToken() const = 0;
+    // One event per failed token refresh; no replay.
+    virtual Stream<Unit> onSessionExpired() const = 0;
+    virtual void addAnalyticsInterceptor(std::shared_ptr<AnalyticsInterceptor> interceptor) = 0;
+};
+
+struct ApiClientOptions {
+    QUrl baseUrl;
+    std::shared_ptr<const TransportSecurity> security;
+    QList<QSslCertificate> extraCaCertificates;
+    HttpTimeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15), std::chrono::seconds(15)};
+    RetryInterceptor::Options retry;
+    qint64 maxResponseBytes = HttpClientOptions().maxResponseBytes;
+
+    static ApiClientOptions fromConfig(const AppConfig &config);
+};
+
+class PyloApiClientImpl final : public QObject, public PyloApiClient {
+    Q_OBJECT
+public:
+    PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenStore, ApiClientOptions options, QObject *parent = nullptr);
+    ~PyloApiClientImpl() override;
+
+    QCoro::Task<Json> get(QString path, QueryParams queryParams = {}, bool skipAuth = false, bool skipRetry = false) override;
+    QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool skipAuth = false,
+                           bool skipRetry = false) override;
+    QCoro::Task<Json> patch(QString path, Json body) override;
+    QCoro::Task<Json> del(QString path) override;
+
+    QCoro::Task<void> setTokens(QString accessToken, std::optional<QString> refreshToken) override;
+    QCoro::Task<void> clearTokens() override;
+    std::optional<QString> accessToken() const override { return m_accessToken; }
+    Stream<Unit> onSessionExpired() const override { return m_sessionExpired.stream(); }
+    void addAnalyticsInterceptor(std::shared_ptr<AnalyticsInterceptor> interceptor) override;
+
+    HttpClient &httpClient() { return *m_http; }
+
+    // The answer body as the JSON object callers receive (see the rules in the .cpp).
+    static Json processResponse(HttpResponse response);
+
+private:
+    QCoro::Task<Json> send(HttpRequest request);
+    QCoro::Task<void> loadTokens();
+
+    std::shared_ptr<SecureTokenStorage> m_tokenStore;
+    QNetworkAccessManager *m_nam;
+    std::unique_ptr<HttpClient> m_http;
+    std::optional<QString> m_accessToken;
+    std::optional<QString> m_refreshToken;
+    std::optional<SharedResult<void>> m_pendingTokenLoad;
+    StreamController<Unit> m_sessionExpired;
+};
+
+} // namespace pylo::core

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+
+#include <QSslCertificate>
+#include <QStringList>
+
+namespace pylo::core {
+
+// Which peers a pinned client may talk to: the API host only with a pinned certificate
+// (SHA-256 over the DER bytes, 64 lower-case hex digits), the product domain and its subdomains
+// on the platform's chain and host-name validation alone, and nobody else.
+class TransportSecurity {
+public:
+    TransportSecurity(QString apiHost, QStringList pins, QString productDomain);
+
+    // certificate: nullopt on a connection without TLS; a null certificate when it cannot be read.
+    bool approve(const std::optional<QSslCertificate> &certificate, const QString &host) const;
+
+    static QString fingerprint(const QSslCertificate &certificate);
+
+    const QString &apiHost() const { return m_apiHost; }
+
+private:
+    QString m_apiHost;
+    QStringList m_pins;
+    QString m_productDomain;
+    // The last pinned certificate that matched. Every answer on a connection is checked, and
+    // hashing the certificate each time would cost more than the rest of the request; holding a
+    // copy keeps its native object alive, so an equal handle really is the same certificate.
+    mutable std::mutex m_cacheMutex;
+    mutable QSslCertificate m_lastApproved;
+};
+
+} // namespace pylo::core

@@ -1,0 +1,193 @@
+#include "platform/app_config.h"
+
+#include <map>
+#include <optional>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "platform/log_channels.h"
+
+namespace pylo::core {
+
+namespace {
+
+struct Candidate {
+    QString origin; // for warnings: where the value came from
+    QString value;
+};
+
+// The [servers] group of config.ini, keys folded to lower case. Parsed by hand rather than with
+// QSettings, which splits values at commas and caches files by path for the whole process.
+std::map<QString, QString> readServersGroup(const QString &path) {
+    std::map<QString, QString> values;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCWarning(lcConfig).noquote() << "Cannot read" << path << ":" << file.errorString();
+        return values;
+    }
+    bool inServers = false;
+    int lineNo = 0;
+    while (!file.atEnd()) {
+        ++lineNo;
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (lineNo == 1 && line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inServers =
+                line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("servers"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            qCWarning(lcConfig).noquote() << path << "line" << lineNo << "is not a key=value pair; ignored";
+            continue;
+        }
+        if (!inServers)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        // An exactly lower-case key wins over other spellings of the same name.
+        const QString folded = key.toLower();
+        if (key == folded || !values.contains(folded))
+            values[folded] = value;
+    }
+    return values;
+}
+
+class Sources {
+public:
+    Sources(const QProcessEnvironment &environment, const QString &configIniPath)
+        : m_environment(environment), m_iniPath(configIniPath), m_ini(readServersGroup(configIniPath)) {}
+
+    // The non-empty values for NAME, first source first.
+    QList<Candidate> candidates(const QString &name) const {
+        QList<Candidate> out;
+        const QString variable = QStringLiteral("PYLO_") + name;
+        const QString fromEnvironment = m_environment.value(variable).trimmed();
+        if (!fromEnvironment.isEmpty())
+            out.append({QStringLiteral("environment variable ") + variable, fromEnvironment});
+        const auto it = m_ini.find(name.toLower());
+        if (it != m_ini.end() && !it->second.isEmpty())
+            out.append({m_iniPath + QStringLiteral(" [servers] ") + name.toLower(), it->second});
+        return out;
+    }
+
+private:
+    QProcessEnvironment m_environment;
+    QString m_iniPath;
+    std::map<QString, QString> m_ini;
+};
+
+std::optional<QUrl> httpUrl(const QString &text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
+    return url;
+}
+
+QUrl urlSetting(const Sources &sources, const QString &name, const QString &fallback) {
+    for (const Candidate &c : sources.candidates(name)) {
+        if (auto url = httpUrl(c.value))
+            return *url;
+        qCWarning(lcConfig).noquote() << c.origin << "is not an absolute http or https URL:" << c.value
+                                      << "- using the next source";
+    }
+    return QUrl(fallback);
+}
+
+QString textSetting(const Sources &sources, const QString &name, const QString &fallback) {
+    const auto found = sources.candidates(name);
+    return found.isEmpty() ? fallback : found.first().value;
+}
+
+// The first source with at least one valid pin; invalid entries are dropped one by one.
+QStringList pinSetting(const Sources &sources) {
+    for (const Candidate &c : sources.candidates(QStringLiteral("API_CERT_PINS"))) {
+        QStringList pins;
+        for (const QString &entry : c.value.split(QLatin1Char(','))) {
+            const QString pin = entry.trimmed();
+            if (pin.isEmpty())
+                continue;
+            if (!AppConfig::isValidPin(pin)) {
+                qCWarning(lcConfig).noquote() << c.origin << "entry" << pin
+                                              << "is not a SHA-256 fingerprint of 64 lower-case hex digits; dropped";
+                continue;
+            }
+            if (!pins.contains(pin))
+                pins.append(pin);
+        }
+        if (!pins.isEmpty())
+            return pins;
+        qCWarning(lcConfig).noquote() << c.origin << "holds no valid pin - using the next source";
+    }
+    return {};
+}
+
+QList<QSslCertificate> loadCertificates(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "cannot be read; no extra CAs are trusted";
+        return {};
+    }
+    QList<QSslCertificate> certificates;
+    for (const QSslCertificate &c :
+         QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString)) {
+        if (!c.isNull())
+            certificates.append(c);
+    }
+    if (certificates.isEmpty())
+        qCWarning(lcConfig).noquote() << "The extra CA file" << path
+                                      << "contains no PEM certificate; no extra CAs are trusted";
+    return certificates;
+}
+
+} // namespace
+
+bool AppConfig::isValidPin(const QString &pin) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
+    return pattern.match(pin).hasMatch();
+}
+
+AppConfig AppConfig::load(const QProcessEnvironment &environment, const QString &configIniPath) {
+    const Sources sources(environment, configIniPath);
+    AppConfig config;
+    config.apiBaseUrl = urlSetting(sources, QStringLiteral("API_BASE_URL"), kDefaultApiBaseUrl);
+    config.siteBaseUrl = urlSetting(sources, QStringLiteral("SITE_BASE_URL"), kDefaultSiteBaseUrl);
+    config.themesBaseUrl = urlSetting(sources, QStringLiteral("THEMES_BASE_URL"), kDefaultThemesBaseUrl);
+    config.assetBaseUrl = urlSetting(sources, QStringLiteral("ASSET_BASE_URL"), kDefaultAssetBaseUrl);
+    config.webBaseUrl = urlSetting(sources, QStringLiteral("WEB_BASE_URL"), kDefaultWebBaseUrl);
+    config.productDomain = textSetting(sources, QStringLiteral("PRODUCT_DOMAIN"), kDefaultProductDomain);
+    config.apiCertPins = pinSetting(sources);
+    config.updatePublisher = textSetting(sources, QStringLiteral("UPDATE_PUBLISHER"), kDefaultUpdatePublisher);
+    config.extraCaFile = textSetting(sources, QStringLiteral("EXTRA_CA_FILE"), QString());
+    if (!config.extraCaFile.isEmpty())
+        config.extraCaCertificates = loadCertificates(config.extraCaFile);
+
+    qCDebug(lcConfig).noquote() << "API" << config.apiBaseUrl.toString() << "site" << config.siteBaseUrl.toString()
+                                << "themes" << config.themesBaseUrl.toString() << "assets"
+                                << config.assetBaseUrl.toString() << "web" << config.webBaseUrl.toString() << "pins"
+                                << config.apiCertPins.size() << "extra CAs" << config.extraCaCertificates.size();
+    return config;
+}
+
+AppConfig AppConfig::fromEnvironment() {
+    return load(QProcessEnvironment::systemEnvironment(), defaultConfigIniPath());
+}
+
+QString AppConfig::defaultConfigIniPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/config.ini");
+}
+
+} // namespace pylo::core

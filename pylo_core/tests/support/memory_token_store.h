@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <qcoro/qcorotimer.h>
+
+#include "interfaces/secure_token_storage.h"
+
+namespace pylo::test {
+
+// An in-memory token store for the HTTP suites (the real keyring has its own suite); reads can be
+// slowed down to show that requests wait for the initial load.
+class MemoryTokenStore final : public pylo::core::SecureTokenStorage {
+public:
+    std::optional<QString> access;
+    std::optional<QString> refresh;
+    std::optional<QString> userId;
+    std::chrono::milliseconds readDelay{0};
+    bool failReads = false;
+    int saves = 0;
+    int clears = 0;
+
+    QCoro::Task<std::optional<QString>> getAccessToken() override { co_return co_await read(&access); }
+    QCoro::Task<std::optional<QString>> getRefreshToken() override { co_return co_await read(&refresh); }
+    QCoro::Task<std::optional<QString>> getUserId() override { co_return co_await read(&userId); }
+    QCoro::Task<void> saveTokens(QString a, std::optional<QString> r) override {
+        ++saves;
+        access = a;
+        if (r)
+            refresh = r;
+        co_return;
+    }
+    QCoro::Task<void> clearTokens() override {
+        ++clears;
+        access.reset();
+        refresh.reset();
+        co_return;
+    }
+    QCoro::Task<void> saveUserId(QString id) override {
+        userId = id;
+        co_return;
+    }
+
+private:
+    QCoro::Task<std::optional<QString>> read(std::optional<QString> *slot) {
+        if (readDelay.count() > 0)
+            co_await QCoro::sleepFor(readDelay);
+        // A failing platform store answers none, as the real store does after logging.
+        if (failReads)
+            co_return std::nullopt;
+        co_return *slot;
+    }
+};
+
+} // namespace pylo::test

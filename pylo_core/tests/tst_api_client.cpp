@@ -1,0 +1,548 @@
+// The authenticated API client against the stand-in server over real HTTPS on 127.0.0.1.
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QtTest>
+
+#include "error/app_exception.h"
+#include "log_capture.h"
+#include "memory_token_store.h"
+#include "network/analytics_interceptor.h"
+#include "network/error_interceptor.h"
+#include "network/pylo_api_client.h"
+#include "standin_server.h"
+#include "test_await.h"
+#include "test_certs.h"
+#include "test_standin.h"
+
+using namespace pylo::core;
+using namespace pylo::standin;
+using pylo::test::await;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Outcome {
+    std::optional<Json> value;
+    QString type;    // exception type name, empty on success
+    QString message;
+    std::optional<int> status;
+};
+
+// Runs several calls at once and collects their outcomes in call order.
+QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> task) {
+    Outcome o;
+    try {
+        o.value = co_await std::move(task);
+    } catch (const ServerException &e) {
+        o.type = e.typeName();
+        o.message = e.message();
+        o.status = e.statusCode();
+    } catch (const Exception &e) {
+        o.type = e.typeName();
+        o.message = e.message();
+    }
+    co_return o;
+}
+
+Outcome capture(QCoro::Task<Json> task, std::chrono::milliseconds deadline = 30s) {
+    return await(outcomeOf(std::move(task)), deadline);
+}
+
+QCoro::Task<std::vector<Outcome>> all(std::vector<QCoro::Task<Json>> tasks) {
+    std::vector<QCoro::Task<Outcome>> running;
+    for (auto &t : tasks)
+        running.push_back(outcomeOf(std::move(t)));
+    std::vector<Outcome> out;
+    for (auto &r : running)
+        out.push_back(co_await r);
+    co_return out;
+}
+
+int countWithBearer(const StandinServer &server, const QString &path, const QByteArray &token) {
+    int n = 0;
+    for (const auto &r : server.received())
+        if (r.path == path && r.header("authorization") == "Bearer " + token)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class ApiClientTest : public QObject {
+    Q_OBJECT
+
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> server;
+    std::shared_ptr<pylo::test::MemoryTokenStore> store;
+
+    ApiClientOptions clientOptions(const QString &pin) const {
+        ApiClientOptions o;
+        o.baseUrl = server->baseUrl();
+        o.security = pylo::test::pinnedTo(pin);
+        o.extraCaCertificates = certs.ca();
+        o.timeouts = {2s, 2s, 2s};
+        o.retry.baseDelay = 10ms;
+        return o;
+    }
+
+    std::unique_ptr<PyloApiClientImpl> makeClient(std::optional<QString> pin = std::nullopt) {
+        return std::make_unique<PyloApiClientImpl>(store, clientOptions(pin.value_or(certs.serverPin())));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(certs.isValid(), "the generate_test_certs fixture must run first"); }
+
+    void init() {
+        server = pylo::test::startStandin(certs);
+        store = std::make_shared<pylo::test::MemoryTokenStore>();
+    }
+    void cleanup() {
+        server.reset();
+        store.reset();
+    }
+
+    void requestWaitsForStoredTokens() {
+        store->access = QStringLiteral("stored-access");
+        store->refresh = QStringLiteral("stored-refresh");
+        store->readDelay = 300ms;
+        server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 1}}));
+        auto client = makeClient();
+        // Issued at once, before the slow store has answered.
+        const Outcome o = capture(client->get(QStringLiteral("/api/users/me")));
+        QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
+        QCOMPARE(server->received().size(), 1);
+        QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer stored-access"));
+    }
+
+    void unreadableStoreSendsNoAuthorization() {
+        store->access = QStringLiteral("stored-access");
+        store->failReads = true;
+        server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 1}}));
+        auto client = makeClient();
+        QVERIFY(capture(client->get(QStringLiteral("/api/users/me"))).type.isEmpty());
+        QVERIFY(!server->received().first().header("authorization"));
+    }
+
+    void answers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("expectedStatus"); // -1: none
+        const QByteArray json = "application/json";
+        const QByteArray html = "text/html; charset=utf-8";
+        QTest::newRow("object") << 200 << json << QByteArray(R"({"a":1})") << "" << "" << -1;
+        QTest::newRow("empty list") << 200 << json << QByteArray("[]") << "" << "" << -1;
+        QTest::newRow("non-empty list") << 200 << json << QByteArray("[1]") << "ServerException"
+                                        << "Ожидался JSON объект, получен: список" << -1;
+        QTest::newRow("plain text") << 200 << QByteArray("text/plain") << QByteArray("hello") << "ServerException"
+                                    << "Ожидался JSON объект, получен: текст" << -1;
+        QTest::newRow("number") << 200 << json << QByteArray("42") << "ServerException" << "Ожидался JSON объект, получен: число" << -1;
+        QTest::newRow("empty body") << 200 << json << QByteArray() << "ServerException" << "Сервер вернул пустой ответ" << -1;
+        QTest::newRow("invalid json") << 200 << json << QByteArray(R"({"a":)") << "ServerException"
+                                      << "Ожидался JSON объект, получен: текст" << -1;
+        QTest::newRow("deeply nested") << 200 << json << QByteArray(100000, '[') << "ServerException"
+                                       << "Ожидался JSON объект, получен: текст" << -1;
+        QTest::newRow("html 200") << 200 << html << QByteArray("<!DOCTYPE html><html><body>Oops</body></html>")
+                                  << "ServerHtmlException" << "Сервер вернул HTML-страницу вместо JSON-данных" << -1;
+        QTest::newRow("html 502") << 502 << html << QByteArray("<html><body>Bad Gateway</body></html>")
+                                  << "ServerHtmlException" << "Сервер вернул HTML-код ошибки (502)" << -1;
+        QTest::newRow("rate limit") << 200 << json << QByteArray(R"({"error":"Слишком часто","code":"TOO_MANY_REQUESTS"})")
+                                    << "RateLimitException" << "Слишком часто" << -1;
+        QTest::newRow("null error") << 200 << json << QByteArray(R"({"error":null})") << "ServerException"
+                                    << "Неизвестная ошибка сервера" << 200;
+        QTest::newRow("server error body") << 500 << json << QByteArray(R"({"error":"Сбой","code":"INTERNAL"})")
+                                           << "ServerException" << "Сбой" << 500;
+        QTest::newRow("404 without error member") << 404 << json << QByteArray("{}") << "ServerException"
+                                                  << "Ошибка сети при выполнении запроса: Сервер ответил кодом 404" << 404;
+        QTest::newRow("401 invalid token, nothing to refresh")
+            << 401 << json << QByteArray(R"({"error":"Токен недействителен","code":"INVALID_TOKEN"})")
+            << "TokenExpiredException" << "Токен недействителен" << -1;
+        QTest::newRow("403 is no refresh") << 403 << json << QByteArray(R"({"error":"Нет доступа","code":"FORBIDDEN"})")
+                                           << "ServerException" << "Нет доступа" << 403;
+    }
+    void answers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, type);
+        QFETCH(QString, message);
+        QFETCH(int, expectedStatus);
+        ScriptedAnswer a = ScriptedAnswer::text(status, body, contentType);
+        server->script("GET", "/api/thing", a);
+        store->access = QStringLiteral("a1"); // no refresh token: a 401 cannot be refreshed
+        auto client = makeClient();
+        const Outcome o = capture(client->get(QStringLiteral("/api/thing")));
+        QCOMPARE(o.type, type);
+        QCOMPARE(o.message, message);
+        QCOMPARE(o.status.value_or(-1), expectedStatus);
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0);
+        QCOMPARE(server->count("GET", "/api/thing"), 1); // none of these is retried
+    }
+
+    void hugeAnswerFailsWithoutEatingMemory() {
+        auto options = clientOptions(certs.serverPin());
+        options.maxResponseBytes = 256 * 1024;
+        PyloApiClientImpl client(store, options);
+        server->script("GET", "/api/huge", ScriptedAnswer::text(200, QByteArray(1024 * 1024, 'x'), "application/json"));
+        const Outcome o = capture(client.get(QStringLiteral("/api/huge"), {}, false, true));
+        QCOMPARE(o.type, QStringLiteral("ServerException"));
+        QCOMPARE(o.message, QStringLiteral("Ошибка сети при выполнении запроса: Ответ сервера слишком велик"));
+    }
+
+    void droppedConnectionIsRetriedThenNetworkTimeout() {
+        // Qt itself sends an idempotent request again on a connection that closed before any
+        // answer, so only our own attempts are counted, by their log lines.
+        pylo::test::LogCapture logs;
+        server->script("GET", "/api/flaky", ScriptedAnswer::dropConnection(), -1);
+        auto client = makeClient();
+        const Outcome o = capture(client->get(QStringLiteral("/api/flaky")));
+        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
+        QCOMPARE(o.message, QStringLiteral("Нет сетевого подключения или сервер недоступен"));
+        QCOMPARE(logs.count(QStringLiteral("RetryInterceptor: [connectionError] GET /api/flaky failed (NetworkTimeoutException: ")), 2);
+        QCOMPARE(logs.count(QStringLiteral("Retrying attempt 1/2")), 1);
+        QCOMPARE(logs.count(QStringLiteral("Retrying attempt 2/2")), 1);
+        QCOMPARE(logs.count(QStringLiteral("all 2 retries exhausted. Giving up.")), 1);
+    }
+
+    void refusedConnectionEndsAsNetworkTimeout() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close(); // nothing listens there now
+        auto options = clientOptions(certs.serverPin());
+        options.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port));
+        PyloApiClientImpl client(store, options);
+        pylo::test::LogCapture logs;
+        // A POST that never left may be sent again safely.
+        const Outcome o = capture(client.post(QStringLiteral("/api/admin/broadcast"), Json{{"title", "t"}}));
+        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
+        QCOMPARE(o.message, QStringLiteral("Нет сетевого подключения или сервер недоступен"));
+        QCOMPARE(logs.count(QStringLiteral("RetryInterceptor: [connectionError] POST /api/admin/broadcast failed")), 2);
+        QCOMPARE(logs.count(QStringLiteral("retries exhausted")), 1);
+    }
+
+    void slowAnswersRepeatOnlyIdempotentRequests_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("GET is repeated") << QByteArray("GET") << 3;
+        QTest::newRow("DELETE is repeated") << QByteArray("DELETE") << 3;
+        QTest::newRow("POST is not") << QByteArray("POST") << 1;
+        QTest::newRow("PATCH is not") << QByteArray("PATCH") << 1;
+    }
+    void slowAnswersRepeatOnlyIdempotentRequests() {
+        QFETCH(QByteArray, method);
+        QFETCH(int, sends);
+        auto options = clientOptions(certs.serverPin());
+        options.timeouts = {2s, 2s, 300ms};
+        PyloApiClientImpl client(store, options);
+        server->script(method, "/api/admin/news", ScriptedAnswer::neverAnswer(), -1);
+        const QString path = QStringLiteral("/api/admin/news");
+        QCoro::Task<Json> task = method == "GET"      ? client.get(path)
+                                 : method == "DELETE" ? client.del(path)
+                                 : method == "POST"   ? client.post(path, Json{{"title", "Новость"}})
+                                                      : client.patch(path, Json{{"title", "Новость"}});
+        const Outcome o = capture(std::move(task));
+        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
+        QCOMPARE(o.message, QStringLiteral("Время ожидания запроса истекло"));
+        QCOMPARE(server->count(method, path), sends);
+    }
+
+    void skipRetrySendsOnce() {
+        server->script("GET", "/api/once", ScriptedAnswer::neverAnswer(), -1);
+        auto options = clientOptions(certs.serverPin());
+        options.timeouts = {2s, 2s, 300ms};
+        auto client = std::make_unique<PyloApiClientImpl>(store, options);
+        const Outcome o = capture(client->get(QStringLiteral("/api/once"), {}, false, true));
+        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
+        QCOMPARE(server->count("GET", "/api/once"), 1);
+    }
+
+    void threeConcurrent401sShareOneRefresh() {
+        store->access = QStringLiteral("old-access");
+        store->refresh = QStringLiteral("old-refresh");
+        server->route("GET", "/api/data/:n", [](const ReceivedRequest &r) {
+            if (r.header("authorization") == "Bearer new-access")
+                return ScriptedAnswer::json(200, {{"path", r.path.toStdString()}});
+            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
+        });
+        server->script("POST", "/api/auth/refresh",
+                       ScriptedAnswer::json(200, {{"access_token", "new-access"}, {"refresh_token", "new-refresh"}}).after(200ms));
+        auto client = makeClient();
+        pylo::test::LogCapture logs;
+        std::vector<QCoro::Task<Json>> calls;
+        for (int i = 1; i <= 3; ++i)
+            calls.push_back(client->get(QStringLiteral("/api/data/%1").arg(i)));
+        const auto outcomes = await(all(std::move(calls)));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(outcomes[i].type.isEmpty(), qPrintable(outcomes[i].message));
+            QCOMPARE(QString::fromStdString((*outcomes[i].value)["path"].get<std::string>()), QStringLiteral("/api/data/%1").arg(i + 1));
+        }
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
+        const auto refresh = server->received().at([&] {
+            for (int i = 0; i < server->received().size(); ++i)
+                if (server->received()[i].path == QLatin1String("/api/auth/refresh"))
+                    return i;
+            return -1;
+        }());
+        QCOMPARE(refresh.jsonBody(), (Json{{"refresh_token", "old-refresh"}}));
+        QVERIFY(!refresh.header("authorization"));
+        int repeats = 0;
+        for (int i = 1; i <= 3; ++i)
+            repeats += countWithBearer(*server, QStringLiteral("/api/data/%1").arg(i), "new-access");
+        QCOMPARE(repeats, 3);
+        QCOMPARE(client->accessToken(), std::optional<QString>(QStringLiteral("new-access")));
+        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("new-access")));
+        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("new-refresh")));
+        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Initiating token refresh...")), 1);
+        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token refresh successful.")), 1);
+        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token already refreshed by another request. Retrying...")), 2);
+        // Nothing secret reaches the log.
+        for (const char *secret : {"old-access", "old-refresh", "new-access", "new-refresh", "Bearer"})
+            QVERIFY2(!logs.contains(QString::fromLatin1(secret)), secret);
+    }
+
+    void refreshWithoutNewRefreshTokenKeepsTheOld() {
+        store->access = QStringLiteral("old-access");
+        store->refresh = QStringLiteral("keep-me");
+        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        server->script("GET", "/api/x", ScriptedAnswer::json(200, {{"ok", true}}));
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "fresh"}, {"refresh_token", nullptr}}));
+        auto client = makeClient();
+        const Outcome o = capture(client->get(QStringLiteral("/api/x")));
+        QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
+        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("fresh")));
+        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("keep-me")));
+        QCOMPARE(store->saves, 1);
+    }
+
+    void failedRefreshEndsTheSessionOnce() {
+        store->access = QStringLiteral("old-access");
+        store->refresh = QStringLiteral("old-refresh");
+        server->route("GET", "/api/data/:n", [](const ReceivedRequest &) {
+            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
+        });
+        server->script("POST", "/api/auth/refresh",
+                       ScriptedAnswer::json(401, {{"error", "refresh rejected"}, {"code", "INVALID_TOKEN"}}).after(200ms));
+        auto client = makeClient();
+        int expired = 0;
+        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
+        pylo::test::LogCapture logs;
+        std::vector<QCoro::Task<Json>> calls;
+        for (int i = 1; i <= 3; ++i)
+            calls.push_back(client->get(QStringLiteral("/api/data/%1").arg(i)));
+        const auto outcomes = await(all(std::move(calls)));
+        pylo::test::drainEvents();
+        QCOMPARE(expired, 1);
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
+        QCOMPARE(client->accessToken(), std::nullopt);
+        QCOMPARE(store->access, std::nullopt);
+        QCOMPARE(store->refresh, std::nullopt);
+        QCOMPARE(outcomes[0].type, QStringLiteral("TokenExpiredException"));
+        QCOMPARE(outcomes[0].message, QStringLiteral("Сессия истекла. Войдите заново."));
+        for (int i = 1; i < 3; ++i) {
+            QCOMPARE(outcomes[i].type, QStringLiteral("TokenExpiredException"));
+            QCOMPARE(outcomes[i].message, QStringLiteral("Токен истёк"));
+        }
+        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token refresh failed (")), 1);
+        for (const char *secret : {"old-access", "old-refresh", "Bearer"})
+            QVERIFY2(!logs.contains(QString::fromLatin1(secret)), secret);
+    }
+
+    void refreshAnswerWithoutAccessTokenFails() {
+        store->access = QStringLiteral("a");
+        store->refresh = QStringLiteral("r");
+        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"token", "wrong-key"}}));
+        auto client = makeClient();
+        pylo::test::LogCapture logs;
+        const Outcome o = capture(client->get(QStringLiteral("/api/x")));
+        QCOMPARE(o.message, QStringLiteral("Сессия истекла. Войдите заново."));
+        QVERIFY(logs.contains(QStringLiteral("Неверный ответ сервера при обновлении токена")));
+    }
+
+    void noRefreshTokenMeansNoRefresh() {
+        store->access = QStringLiteral("a");
+        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        auto client = makeClient();
+        int expired = 0;
+        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
+        const Outcome o = capture(client->get(QStringLiteral("/api/x")));
+        pylo::test::drainEvents();
+        QCOMPARE(o.type, QStringLiteral("TokenExpiredException"));
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0);
+        QCOMPARE(expired, 0);
+    }
+
+    void skipAuthCallIsNeverRefreshed() {
+        store->access = QStringLiteral("a");
+        store->refresh = QStringLiteral("r");
+        server->script("POST", "/api/auth/login", ScriptedAnswer::json(401, {{"error", "Неверный пароль"}}));
+        auto client = makeClient();
+        const Outcome login = capture(client->post(QStringLiteral("/api/auth/login"), Json{{"username", "u"}}, true));
+        QCOMPARE(login.message, QStringLiteral("Неверный пароль"));
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0); // skipAuth: never refreshed
+        QVERIFY(!server->received().first().header("authorization"));
+    }
+
+    void repeatedAnswerIsCheckedLikeAnyAnswer() {
+        store->access = QStringLiteral("a");
+        store->refresh = QStringLiteral("r");
+        server->script("POST", "/api/admin/broadcast", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        server->script("POST", "/api/admin/broadcast", ScriptedAnswer::json(200, {{"error", "Рассылка отклонена"}}));
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
+        auto client = makeClient();
+        const Outcome o = capture(client->post(QStringLiteral("/api/admin/broadcast"), Json{{"title", "t"}}));
+        QCOMPARE(o.type, QStringLiteral("ServerException"));
+        QCOMPARE(o.message, QStringLiteral("Рассылка отклонена"));
+    }
+
+    void hungRepeatTimesOutAndDoesNotBlockOthers() {
+        store->access = QStringLiteral("a");
+        store->refresh = QStringLiteral("r");
+        auto options = clientOptions(certs.serverPin());
+        options.timeouts = {2s, 2s, 400ms};
+        PyloApiClientImpl client(store, options);
+        server->script("GET", "/api/hang", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        server->script("GET", "/api/hang", ScriptedAnswer::neverAnswer());
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
+        const Outcome hung = capture(client.get(QStringLiteral("/api/hang"), {}, false, true), 10s);
+        QCOMPARE(hung.type, QStringLiteral("NetworkTimeoutException"));
+        QCOMPARE(hung.message, QStringLiteral("Время ожидания запроса истекло"));
+        // The queued error phase is open again for the next failing call.
+        server->script("GET", "/api/next", ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}));
+        server->script("GET", "/api/next", ScriptedAnswer::json(200, {{"ok", 1}}));
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "c"}}));
+        const Outcome next = capture(client.get(QStringLiteral("/api/next")), 10s);
+        QVERIFY2(next.type.isEmpty(), qPrintable(next.message));
+    }
+
+    void wrongPinSendsNoRequestByte() {
+        store->access = QStringLiteral("secret-access-token");
+        auto client = makeClient(certs.otherPin());
+        pylo::test::LogCapture logs;
+        const Outcome o = capture(client->post(QStringLiteral("/api/auth/login"), Json{{"password", "hunter2"}}, true));
+        QCOMPARE(o.type, QStringLiteral("ServerException"));
+        QCOMPARE(o.message, QStringLiteral("Ошибка сети при выполнении запроса: Сертификат сервера не прошёл проверку"));
+        QVERIFY(server->handshakesCompleted() >= 1);
+        QCOMPARE(server->bytesReceived(), 0);
+        QVERIFY(server->received().isEmpty());
+        QCOMPARE(logs.count(QStringLiteral("Security Error: Invalid certificate fingerprint: ") + certs.serverPin() +
+                            QStringLiteral(" for host: 127.0.0.1")), 1);
+    }
+
+    void reusedConnectionIsCheckedToo() {
+        // An unpinned client leaves a kept-alive connection in the shared access manager; a pinned
+        // client that would reuse it must still refuse the peer.
+        QNetworkAccessManager nam;
+        HttpClientOptions plain;
+        plain.baseUrl = server->baseUrl();
+        plain.extraCaCertificates = certs.ca();
+        HttpClient unpinned(&nam, plain);
+        server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
+        QVERIFY(await(unpinned.fetch(unpinned.newRequest("GET", QStringLiteral("/api/a")))).json());
+
+        HttpClientOptions pinned = plain;
+        pinned.security = pylo::test::pinnedTo(certs.otherPin());
+        HttpClient strict(&nam, pinned);
+        server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
+        std::optional<TransportErrorKind> kind;
+        try {
+            await(strict.fetch(strict.newRequest("GET", QStringLiteral("/api/b"))));
+        } catch (const TransportError &e) {
+            kind = e.kind();
+        }
+        QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
+    }
+
+    void plainHttpIsRefusedByPinnedClient() {
+        StandinServer::Options o;
+        o.tls = false;
+        StandinServer plainServer(o);
+        QVERIFY(plainServer.listen());
+        auto options = clientOptions(certs.serverPin());
+        options.baseUrl = plainServer.baseUrl();
+        PyloApiClientImpl client(store, options);
+        const Outcome out = capture(client.get(QStringLiteral("/")));
+        QCOMPARE(out.message, QStringLiteral("Ошибка сети при выполнении запроса: Соединение без TLS запрещено"));
+        QCOMPARE(plainServer.connectionsAccepted(), 0);
+    }
+
+    void certificateDecisions_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("cert"); // 0 none, 1 server, 2 other, 3 unreadable
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("api host, pinned") << "api.pylo.example" << 1 << true;
+        QTest::newRow("api host, other certificate") << "api.pylo.example" << 2 << false;
+        QTest::newRow("api host, unreadable") << "api.pylo.example" << 3 << false;
+        QTest::newRow("no certificate") << "pylo.example" << 0 << false;
+        QTest::newRow("product domain") << "pylo.example" << 2 << true;
+        QTest::newRow("subdomain") << "site.pylo.example" << 2 << true;
+        QTest::newRow("suffix without dot") << "evilpylo.example" << 2 << false;
+        QTest::newRow("other host") << "example.org" << 1 << false;
+    }
+    void certificateDecisions() {
+        QFETCH(QString, host);
+        QFETCH(int, cert);
+        QFETCH(bool, approved);
+        const TransportSecurity security(QStringLiteral("API.pylo.example"), {certs.serverPin()}, QStringLiteral("pylo.example"));
+        std::optional<QSslCertificate> c;
+        if (cert == 1)
+            c = QSslCertificate::fromPath(certs.serverCert()).value(0);
+        else if (cert == 2)
+            c = QSslCertificate::fromPath(certs.otherCert()).value(0);
+        else if (cert == 3)
+            c = QSslCertificate();
+        QCOMPARE(security.approve(c, host), approved);
+    }
+
+    void timingRecordsOfARetriedCall() {
+        server->script("GET", "/api/users/42/ban", ScriptedAnswer::neverAnswer(), 2);
+        server->script("GET", "/api/users/42/ban", ScriptedAnswer::json(200, {{"ok", true}}));
+        auto options = clientOptions(certs.serverPin());
+        options.timeouts = {2s, 2s, 300ms};
+        auto client = std::make_unique<PyloApiClientImpl>(store, options);
+        std::vector<ApiTimingRecord> records;
+        client->addAnalyticsInterceptor(std::make_shared<AnalyticsInterceptor>([&](const ApiTimingRecord &r) { records.push_back(r); }));
+        QVERIFY(capture(client->get(QStringLiteral("/api/users/42/ban"), {{QStringLiteral("q"), QStringLiteral("1")}})).type.isEmpty());
+        // The outer call records its own error, then each re-send its own outcome.
+        QCOMPARE(records.size(), std::size_t(3));
+        int retries = 0;
+        for (const auto &r : records) {
+            QCOMPARE(r.endpoint, QStringLiteral("/api/users/:id/ban"));
+            QCOMPARE(r.method, QStringLiteral("GET"));
+            QVERIFY(r.durationMs >= 0);
+            retries += r.isRetry;
+        }
+        QCOMPARE(retries, 2);
+        const auto success = std::find_if(records.begin(), records.end(), [](const auto &r) { return !r.errorType; });
+        QVERIFY(success != records.end());
+        QCOMPARE(success->statusCode, 200);
+        QVERIFY(success->isRetry);
+    }
+
+    void sanitizePath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("id") << "/api/admin/users/42/ban" << "/api/admin/users/:id/ban";
+        QTest::newRow("digits then letters") << "/a/12b" << "/a/:idb";
+        QTest::newRow("no digits") << "/api/schedule/week" << "/api/schedule/week";
+    }
+    void sanitizePath() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(AnalyticsInterceptor::sanitizePath(path), expected);
+    }
+
+    void setTokensKeepsRefreshWhenNoneGiven() {
+        auto client = makeClient();
+        await(client->setTokens(QStringLiteral("a1"), QStringLiteral("r1")));
+        await(client->setTokens(QStringLiteral("a2"), std::nullopt));
+        QCOMPARE(client->accessToken(), std::optional<QString>(QStringLiteral("a2")));
+        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("r1")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ApiClientTest)
+#include "tst_api_client.moc"

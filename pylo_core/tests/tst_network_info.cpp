@@ -1,0 +1,133 @@
+// The connectivity monitor: a fake interface list (the platform piece) and the real probe over
+// HTTPS to the stand-in server.
+#include <QtTest>
+
+#include "network/network_info.h"
+#include "standin_server.h"
+#include "test_await.h"
+#include "test_certs.h"
+#include "test_standin.h"
+
+using namespace pylo::core;
+using namespace pylo::standin;
+using pylo::test::await;
+using pylo::test::spinUntil;
+using namespace std::chrono_literals;
+
+namespace {
+class FakeInterfaces final : public InterfaceStatusSource {
+public:
+    explicit FakeInterfaces(QStringList kinds) : m_kinds(std::move(kinds)) {}
+    QStringList currentKinds() override { return m_kinds; }
+    void change(QStringList kinds) {
+        m_kinds = kinds;
+        emit kindsChanged(kinds);
+    }
+
+private:
+    QStringList m_kinds;
+};
+} // namespace
+
+class NetworkInfoTest : public QObject {
+    Q_OBJECT
+
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> server;
+    FakeInterfaces *interfaces = nullptr;
+
+    ConnectivityNetworkInfo::Options options(const QString &pin) const {
+        ConnectivityNetworkInfo::Options o;
+        o.apiBaseUrl = server->baseUrl();
+        o.security = pylo::test::pinnedTo(pin);
+        o.extraCaCertificates = certs.ca();
+        o.probeTimeout = 300ms;
+        o.offlinePollInterval = 150ms;
+        return o;
+    }
+
+    std::unique_ptr<ConnectivityNetworkInfo> make(QStringList kinds) {
+        const auto o = options(certs.serverPin());
+        auto fake = std::make_unique<FakeInterfaces>(std::move(kinds));
+        interfaces = fake.get();
+        return std::make_unique<ConnectivityNetworkInfo>(o, std::move(fake));
+    }
+
+    int probes() const { return server->count("HEAD", "/"); }
+
+private slots:
+    void init() { server = pylo::test::startStandin(certs); }
+    void cleanup() { server.reset(); }
+
+    void noInterfaceIsOfflineWithoutAProbe_data() {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("empty list") << QStringList{};
+        QTest::newRow("only none") << QStringList{QStringLiteral("none")};
+    }
+    void noInterfaceIsOfflineWithoutAProbe() {
+        QFETCH(QStringList, kinds);
+        auto info = make(kinds);
+        QCOMPARE(await(info->isOnline()), false);
+        QVERIFY(spinUntil([&] { return info->isPolling(); }));
+        QTest::qWait(400); // a few polls pass
+        QCOMPARE(probes(), 0);
+        QCOMPARE(server->connectionsAccepted(), 0);
+    }
+
+    void anyAnswerMeansOnline() {
+        server->script("HEAD", "/", ScriptedAnswer::empty(500), -1);
+        auto info = make({QStringLiteral("ethernet")});
+        QList<bool> events;
+        Subscription sub = info->onStatusChanged().listen([&](const bool &v) { events << v; });
+        QVERIFY(spinUntil([&] { return !events.isEmpty(); }));
+        QCOMPARE(events, QList<bool>{true});
+        QVERIFY(!info->isPolling());
+        const int before = probes();
+        // Known status: answered at once, twice, without new probes.
+        QCOMPARE(await(info->isOnline()), true);
+        QCOMPARE(await(info->isOnline()), true);
+        QCOMPARE(probes(), before);
+    }
+
+    void silentServerIsOfflineUntilAPollSucceeds() {
+        server->script("HEAD", "/", ScriptedAnswer::neverAnswer(), 1);
+        auto info = make({QStringLiteral("wifi")});
+        QList<bool> events;
+        Subscription sub = info->onStatusChanged().listen([&](const bool &v) { events << v; });
+        QVERIFY(spinUntil([&] { return !events.isEmpty(); }, 5s));
+        QCOMPARE(events.first(), false);
+        QVERIFY(info->isPolling());
+        // The next poll reaches the fixture route and succeeds.
+        QVERIFY(spinUntil([&] { return events.size() >= 2; }, 5s));
+        QCOMPARE(events, (QList<bool>{false, true}));
+        QVERIFY(!info->isPolling());
+        QTest::qWait(400);
+        QCOMPARE(events.size(), 2);
+    }
+
+    void twoChangesThatResolveTrueSendOneEvent() {
+        server->script("HEAD", "/", ScriptedAnswer::empty(200), -1);
+        auto info = make({QStringLiteral("none")});
+        QList<bool> events;
+        Subscription sub = info->onStatusChanged().listen([&](const bool &v) { events << v; });
+        QVERIFY(spinUntil([&] { return events == QList<bool>{false}; }));
+        interfaces->change({QStringLiteral("wifi")});
+        interfaces->change({QStringLiteral("ethernet"), QStringLiteral("wifi")});
+        QVERIFY(spinUntil([&] { return events.size() >= 2; }));
+        QTest::qWait(300);
+        QCOMPARE(events, (QList<bool>{false, true}));
+        // Losing the interface while online is noticed through the list alone.
+        interfaces->change({QStringLiteral("none")});
+        QVERIFY(spinUntil([&] { return events.size() >= 3; }));
+        QCOMPARE(events.last(), false);
+    }
+
+    void wrongPinIsUnreachable() {
+        ConnectivityNetworkInfo info(options(certs.otherPin()), std::make_unique<FakeInterfaces>(QStringList{QStringLiteral("ethernet")}));
+        QCOMPARE(await(info.isOnline()), false);
+        QCOMPARE(server->bytesReceived(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(NetworkInfoTest)
+#include "tst_network_info.moc"

@@ -1,0 +1,802 @@
+// The stand-in server, driven by real clients over real TLS on 127.0.0.1: Qt's network access
+// manager for what the application does, and a raw socket for what it never sends.
+
+#include <csignal>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "standin_server.h"
+#include "test_await.h"
+
+using pylo::standin::Json;
+using pylo::standin::ReceivedRequest;
+using pylo::standin::ScriptedAnswer;
+using pylo::standin::StandinServer;
+using pylo::test::spinUntil;
+using namespace std::chrono_literals;
+
+// QCOMPARE would try Json's implicit conversions; this compares and prints both sides.
+#define COMPARE_JSON(actual, expected)                                                                     \
+    do {                                                                                                   \
+        const Json a_ = (actual), e_ = (expected);                                                         \
+        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump())));            \
+    } while (false)
+
+namespace {
+
+struct Answer {
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray connection;
+    bool finished = false;
+
+    Json json() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
+};
+
+QString certDir() {
+    return qEnvironmentVariable("PYLO_TEST_CERT_DIR");
+}
+
+QString certFile(const QString &name) {
+    return certDir() + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+class TestStandinServer : public QObject {
+    Q_OBJECT
+
+private:
+    QSslConfiguration m_clientTls;
+
+    std::unique_ptr<StandinServer> start(bool tls = true, bool control = false) {
+        StandinServer::Options o;
+        o.tls = tls;
+        o.certificateFile = certFile(QStringLiteral("server.pem"));
+        o.keyFile = certFile(QStringLiteral("server.key"));
+        o.controlRoutes = control;
+        auto server = std::make_unique<StandinServer>(o);
+        if (!server->listen()) {
+            qWarning() << "listen failed:" << server->errorString();
+            return nullptr;
+        }
+        return server;
+    }
+
+    QNetworkRequest request(const QUrl &url, const std::vector<std::pair<QByteArray, QByteArray>> &headers = {}) {
+        QNetworkRequest r(url);
+        r.setSslConfiguration(m_clientTls);
+        for (const auto &[n, v] : headers)
+            r.setRawHeader(n, v);
+        return r;
+    }
+
+    static Answer finish(QNetworkReply *reply, std::chrono::milliseconds deadline = 10s) {
+        Answer a;
+        a.finished = spinUntil([reply] { return reply->isFinished(); }, deadline);
+        a.error = reply->error();
+        a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->isOpen())
+            a.body = reply->readAll();
+        a.contentType = reply->rawHeader("content-type");
+        a.connection = reply->rawHeader("connection");
+        reply->deleteLater();
+        return a;
+    }
+
+    Answer send(QNetworkAccessManager &nam, const QByteArray &method, const QUrl &url, const QByteArray &body = {},
+                const std::vector<std::pair<QByteArray, QByteArray>> &headers = {}) {
+        return finish(nam.sendCustomRequest(request(url, headers), method, body));
+    }
+
+    static QUrl at(const StandinServer &server, const QString &pathAndQuery) {
+        return QUrl(server.baseUrl().toString() + pathAndQuery);
+    }
+
+    // A TLS connection that sends exactly the bytes a test gives it.
+    std::unique_ptr<QSslSocket> raw(const StandinServer &server) {
+        auto s = std::make_unique<QSslSocket>();
+        s->setSslConfiguration(m_clientTls);
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port());
+        if (!spinUntil([&] { return s->isEncrypted(); }))
+            return nullptr;
+        return s;
+    }
+
+    // Reads until the predicate holds for what arrived or the peer closes.
+    static QByteArray readUntil(QSslSocket &s, const std::function<bool(const QByteArray &)> &done) {
+        QByteArray in;
+        spinUntil([&] {
+            in += s.readAll();
+            return done(in) || s.state() == QAbstractSocket::UnconnectedState;
+        });
+        in += s.readAll();
+        return in;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(!certDir().isEmpty(), "PYLO_TEST_CERT_DIR is not set");
+        const auto ca = QSslCertificate::fromPath(certFile(QStringLiteral("ca.pem")));
+        QVERIFY2(!ca.isEmpty(), qPrintable(certFile(QStringLiteral("ca.pem"))));
+        m_clientTls = QSslConfiguration::defaultConfiguration();
+        m_clientTls.addCaCertificates(ca);
+    }
+
+    void scriptedAnswerAndWhatWasReceived() {
+        auto server = start();
+        QVERIFY(server);
+        QSignalSpy spy(server.get(), &StandinServer::requestReceived);
+        server->script("POST", QStringLiteral("/api/items"),
+                       ScriptedAnswer::json(201, Json{{"id", 7}, {"name", "Задача"}}));
+
+        QNetworkAccessManager nam;
+        const Answer a = send(nam, "POST", at(*server, QStringLiteral("/api/items?page=2&name=%D0%98%D0%B2%D0%B0%D0%BD+I&flag")),
+                              R"({"title":"новая"})",
+                              {{"Content-Type", "application/json"}, {"X-Request-Tag", "abc"}});
+        QCOMPARE(a.error, QNetworkReply::NoError);
+        QCOMPARE(a.status, 201);
+        QCOMPARE(a.contentType, QByteArray("application/json"));
+        QCOMPARE(a.body, QByteArray(R"({"id":7,"name":"Задача"})"));
+
+        const auto got = server->received();
+        QCOMPARE(got.size(), 1);
+        const ReceivedRequest &r = got.front();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, QStringLiteral("/api/items"));
+        QCOMPARE(r.rawPath, QStringLiteral("/api/items?page=2&name=%D0%98%D0%B2%D0%B0%D0%BD+I&flag"));
+        QCOMPARE(r.query.size(), std::size_t(3));
+        QCOMPARE(r.queryValue(QStringLiteral("page")), std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(r.queryValue(QStringLiteral("name")), std::optional<QString>(QStringLiteral("Иван I")));
+        QCOMPARE(r.queryValue(QStringLiteral("flag")), std::optional<QString>(QString()));
+        QVERIFY(!r.queryValue(QStringLiteral("missing")));
+        QCOMPARE(r.header("X-REQUEST-TAG"), std::optional<QByteArray>("abc"));
+        QCOMPARE(r.header("content-type"), std::optional<QByteArray>("application/json"));
+        for (const auto &[name, value] : r.headers)
+            QCOMPARE(name, name.toLower());
+        QCOMPARE(r.body, QByteArray(R"({"title":"новая"})"));
+        QCOMPARE(r.jsonBody().value("title", std::string()), std::string("новая"));
+        QCOMPARE(server->count("POST", QStringLiteral("/api/items")), 1);
+        QCOMPARE(server->count("GET", QStringLiteral("/api/items")), 0);
+
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.front().front().value<ReceivedRequest>().path, QStringLiteral("/api/items"));
+
+        // One copy was scripted: the next request falls through to the 404 answer.
+        const Answer again = send(nam, "POST", at(*server, QStringLiteral("/api/items")), "{}");
+        QCOMPARE(again.status, 404);
+        COMPARE_JSON(again.json(), (Json{{"error", "Не найдено"}, {"code", "NOT_FOUND"}}));
+        QCOMPARE(server->received().size(), 2);
+        server->clearReceived();
+        QVERIFY(server->received().isEmpty());
+        QCOMPARE(server->count("POST", QStringLiteral("/api/items")), 0);
+    }
+
+    void answerSelection_data() {
+        QTest::addColumn<QStringList>("setup"); // "script|route METHOD pattern tag"
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("from"); // the tag that answered, "fixture" or "404"
+        QTest::addColumn<QString>("param"); // the value of ":id" the answer saw, if any
+
+        const QString me = QStringLiteral("/api/users/me");
+        QTest::newRow("script beats route and fixture")
+            << QStringList{"route GET /api/users/me r", "script GET /api/users/me s"} << QByteArray("GET") << me << 200
+            << "s" << QString();
+        QTest::newRow("route beats fixture") << QStringList{"route GET /api/users/me r"} << QByteArray("GET") << me
+                                             << 200 << "r" << QString();
+        QTest::newRow("fixture") << QStringList{} << QByteArray("GET") << me << 200 << "fixture" << QString();
+        QTest::newRow("query is not part of the path")
+            << QStringList{} << QByteArray("GET") << QStringLiteral("/api/users/me?fields=id") << 200 << "fixture"
+            << QString();
+        QTest::newRow("matched on the decoded path")
+            << QStringList{} << QByteArray("GET") << QStringLiteral("/api/%75sers/me") << 200 << "fixture" << QString();
+        QTest::newRow("other method falls through")
+            << QStringList{"route GET /api/things r"} << QByteArray("DELETE") << QStringLiteral("/api/things") << 404
+            << "404" << QString();
+        QTest::newRow("param in script") << QStringList{"script GET /api/users/:id/roles s"} << QByteArray("GET")
+                                         << QStringLiteral("/api/users/42/roles") << 200 << "s" << "42";
+        QTest::newRow("param in route") << QStringList{"route PUT /api/users/:id r"} << QByteArray("PUT")
+                                        << QStringLiteral("/api/users/%D0%B6") << 200 << "r" << "ж";
+        QTest::newRow("param needs a non-empty segment")
+            << QStringList{"script GET /api/users/:id/roles s"} << QByteArray("GET")
+            << QStringLiteral("/api/users//roles") << 404 << "404" << QString();
+        QTest::newRow("param is exactly one segment")
+            << QStringList{"route GET /api/users/:id r"} << QByteArray("GET") << QStringLiteral("/api/users/1/2") << 404
+            << "404" << QString();
+        QTest::newRow("literal beats an earlier pattern")
+            << QStringList{"script GET /api/users/:id p", "script GET /api/users/me s"} << QByteArray("GET") << me
+            << 200 << "s" << QString();
+        QTest::newRow("script pattern beats literal route")
+            << QStringList{"route GET /api/users/me r", "script GET /api/users/:id p"} << QByteArray("GET") << me
+            << 200 << "p" << "me";
+        QTest::newRow("unknown path") << QStringList{} << QByteArray("GET") << QStringLiteral("/api/nothing") << 404
+                                      << "404" << QString();
+    }
+
+    void answerSelection() {
+        QFETCH(QStringList, setup);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QString, from);
+        QFETCH(QString, param);
+
+        auto server = start();
+        QVERIFY(server);
+        for (const QString &line : setup) {
+            const QStringList p = line.split(QLatin1Char(' '));
+            const std::string tag = p[3].toStdString();
+            if (p[0] == QLatin1String("script")) {
+                server->script(p[1].toLatin1(), p[2], ScriptedAnswer::json(200, Json{{"from", tag}}));
+            } else {
+                server->route(p[1].toLatin1(), p[2], [tag](const ReceivedRequest &r) {
+                    return ScriptedAnswer::json(200, Json{{"from", tag},
+                                                          {"id", r.param(QStringLiteral("id")).value_or(QString()).toStdString()}});
+                });
+            }
+        }
+        QNetworkAccessManager nam;
+        const Answer a = send(nam, method, at(*server, path));
+        QCOMPARE(a.status, status);
+        const Json body = a.json();
+        if (from == QLatin1String("fixture"))
+            QCOMPARE(body.value("username", std::string()), std::string("student"));
+        else if (from == QLatin1String("404"))
+            QCOMPARE(body.value("code", std::string()), std::string("NOT_FOUND"));
+        else
+            QCOMPARE(QString::fromStdString(body.value("from", std::string())), from);
+        QCOMPARE(server->received().size(), 1);
+        QCOMPARE(server->received().front().param(QStringLiteral("id")).value_or(QString()), param);
+        if (body.contains("from") && body.contains("id"))
+            QCOMPARE(QString::fromStdString(body["id"].get<std::string>()), param);
+    }
+
+    void scriptedCopiesAreConsumedInOrder() {
+        auto server = start();
+        QVERIFY(server);
+        const QString path = QStringLiteral("/api/queue");
+        server->script("GET", path, ScriptedAnswer::text(200, "a"), 2);
+        server->script("GET", path, ScriptedAnswer::html(200, "<p>b</p>"));
+        server->script("GET", path, ScriptedAnswer::empty(204), -1);
+        server->script("GET", path, ScriptedAnswer::text(200, "never reached"));
+
+        QNetworkAccessManager nam;
+        QList<QByteArray> bodies;
+        QList<QByteArray> types;
+        QList<int> statuses;
+        for (int i = 0; i < 5; ++i) {
+            const Answer a = send(nam, "GET", at(*server, path));
+            QCOMPARE(a.error, QNetworkReply::NoError);
+            bodies << a.body;
+            types << a.contentType;
+            statuses << a.status;
+        }
+        QCOMPARE(bodies, (QList<QByteArray>{"a", "a", "<p>b</p>", "", ""}));
+        QCOMPARE(types, (QList<QByteArray>{"text/plain; charset=utf-8", "text/plain; charset=utf-8",
+                                           "text/html; charset=utf-8", "", ""}));
+        QCOMPARE(statuses, (QList<int>{200, 200, 200, 204, 204}));
+
+        server->clearScripts();
+        QCOMPARE(send(nam, "GET", at(*server, path)).status, 404);
+        QCOMPARE(server->count("GET", path), 6);
+    }
+
+    void fixtureRoutes_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("expected"); // JSON; empty for no body
+
+        const QByteArray user =
+            R"({"id":1,"username":"student","first_name":"Иван","last_name":"Петров","is_admin":false,"is_developer":false})";
+        QTest::newRow("login") << QByteArray("POST") << QStringLiteral("/api/auth/login")
+                               << QByteArray(R"({"access_token":"standin-access-1","refresh_token":"standin-refresh-1","user":)" +
+                                             user + "}");
+        QTest::newRow("refresh") << QByteArray("POST") << QStringLiteral("/api/auth/refresh")
+                                 << QByteArray(R"({"access_token":"standin-access-2","refresh_token":"standin-refresh-2"})");
+        QTest::newRow("me") << QByteArray("GET") << QStringLiteral("/api/users/me") << user;
+        QTest::newRow("root") << QByteArray("GET") << QStringLiteral("/") << QByteArray(R"({"status":"ok"})");
+        QTest::newRow("root head") << QByteArray("HEAD") << QStringLiteral("/") << QByteArray();
+    }
+
+    void fixtureRoutes() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, expected);
+        auto server = start();
+        QVERIFY(server);
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = method == "HEAD" ? nam.head(request(at(*server, path)))
+                                                : nam.sendCustomRequest(request(at(*server, path)), method, "{}");
+        const Answer a = finish(reply);
+        QCOMPARE(a.error, QNetworkReply::NoError);
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.contentType, QByteArray("application/json"));
+        if (expected.isEmpty())
+            QVERIFY(a.body.isEmpty());
+        else
+            COMPARE_JSON(a.json(), Json::parse(expected.begin(), expected.end()));
+    }
+
+    void keepAliveUntilTheClientAsksToClose() {
+        auto server = start();
+        QVERIFY(server);
+        QNetworkAccessManager nam;
+        const Answer first = send(nam, "GET", at(*server, QStringLiteral("/api/users/me")));
+        const Answer second = send(nam, "POST", at(*server, QStringLiteral("/api/auth/refresh")), "{}");
+        QCOMPARE(first.status, 200);
+        QCOMPARE(second.status, 200);
+        QCOMPARE(first.connection, QByteArray("keep-alive"));
+        QCOMPARE(server->connectionsAccepted(), 1);
+        QCOMPARE(server->handshakesCompleted(), 1);
+        QCOMPARE(server->openConnections(), 1);
+        auto got = server->received();
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[0].connectionId, got[1].connectionId);
+
+        const Answer closing = send(nam, "GET", at(*server, QStringLiteral("/")), {}, {{"Connection", "close"}});
+        QCOMPARE(closing.status, 200);
+        QCOMPARE(closing.connection, QByteArray("close"));
+        QVERIFY(spinUntil([&] { return server->openConnections() == 0; }));
+
+        QCOMPARE(send(nam, "GET", at(*server, QStringLiteral("/"))).status, 200);
+        QCOMPARE(server->connectionsAccepted(), 2);
+        got = server->received();
+        QCOMPARE(got[2].connectionId, got[1].connectionId);
+        QVERIFY(got[3].connectionId != got[2].connectionId);
+    }
+
+    void delayedAnswerLeavesOtherConnectionsServed() {
+        auto server = start();
+        QVERIFY(server);
+        const auto delay = 1500ms;
+        server->script("GET", QStringLiteral("/api/slow"), ScriptedAnswer::json(200, Json{{"slow", true}}).after(delay));
+
+        QNetworkAccessManager slowNam;
+        QNetworkAccessManager fastNam;
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *slow = slowNam.get(request(at(*server, QStringLiteral("/api/slow"))));
+        QVERIFY(spinUntil([&] { return server->count("GET", QStringLiteral("/api/slow")) == 1; }));
+        const Answer fast = send(fastNam, "GET", at(*server, QStringLiteral("/api/users/me")));
+        QCOMPARE(fast.status, 200);
+        QVERIFY2(!slow->isFinished(), "the delayed answer came before its delay");
+
+        const Answer a = finish(slow);
+        QCOMPARE(a.error, QNetworkReply::NoError);
+        QCOMPARE(a.body, QByteArray(R"({"slow":true})"));
+        QVERIFY(clock.elapsed() >= delay.count() - 50);
+    }
+
+    void pipelinedRequestsAreAnsweredInOrder() {
+        auto server = start();
+        QVERIFY(server);
+        server->script("GET", QStringLiteral("/first"), ScriptedAnswer::text(200, "first-body").after(300ms));
+        server->script("GET", QStringLiteral("/second"), ScriptedAnswer::text(200, "second-body"));
+        auto s = raw(*server);
+        QVERIFY(s);
+        s->write("GET /first HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "GET /second HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "GET /third HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const QByteArray in = readUntil(*s, [](const QByteArray &b) { return b.contains("NOT_FOUND"); });
+        const qsizetype first = in.indexOf("first-body");
+        const qsizetype second = in.indexOf("second-body");
+        const qsizetype third = in.indexOf("NOT_FOUND");
+        QVERIFY2(first > 0 && first < second && second < third, in.constData());
+        QCOMPARE(in.count("HTTP/1.1 "), 3);
+        QVERIFY(spinUntil([&] { return s->state() == QAbstractSocket::UnconnectedState; }));
+        QCOMPARE(server->received().size(), 3);
+    }
+
+    void requestsArriveInFragments_data() {
+        QTest::addColumn<QList<QByteArray>>("fragments");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("continues"); // "100 Continue" expected before the answer
+
+        QTest::newRow("content-length, byte by byte") << [] {
+            QList<QByteArray> out;
+            const QByteArray all = "POST /api/echo HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\nhello world";
+            for (char c : all)
+                out << QByteArray(1, c);
+            return out;
+        }() << QByteArray("hello world") << false;
+        QTest::newRow("chunked with extension and trailer")
+            << QList<QByteArray>{"POST /api/echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhel",
+                                 "lo\r\n6\r\n worl", "d\r\n0\r\nX-Trailer: t\r\n\r\n"}
+            << QByteArray("hello world") << false;
+        QTest::newRow("chunked upper-case hex") << QList<QByteArray>{
+            "POST /api/echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\n0\r\n\r\n"}
+                                                << QByteArray("0123456789") << false;
+        QTest::newRow("expect 100-continue")
+            << QList<QByteArray>{"POST /api/echo HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n", "data"}
+            << QByteArray("data") << true;
+        QTest::newRow("bare line feeds") << QList<QByteArray>{"POST /api/echo HTTP/1.1\nContent-Length: 2\n\nok"}
+                                         << QByteArray("ok") << false;
+    }
+
+    void requestsArriveInFragments() {
+        QFETCH(QList<QByteArray>, fragments);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, continues);
+        auto server = start();
+        QVERIFY(server);
+        server->route("POST", QStringLiteral("/api/echo"),
+                      [](const ReceivedRequest &r) { return ScriptedAnswer::text(200, "echo:" + r.body); });
+        auto s = raw(*server);
+        QVERIFY(s);
+        QByteArray in;
+        for (const QByteArray &fragment : fragments) {
+            s->write(fragment);
+            QVERIFY(spinUntil([&] { return s->bytesToWrite() == 0 && s->encryptedBytesToWrite() == 0; }));
+            pylo::test::drainEvents();
+            if (continues && fragment == fragments.front()) {
+                in += readUntil(*s, [](const QByteArray &b) { return b.contains("\r\n\r\n"); });
+                QVERIFY2(in.startsWith("HTTP/1.1 100 Continue\r\n\r\n"), in.constData());
+            }
+        }
+        in += readUntil(*s, [&](const QByteArray &b) { return b.contains("echo:" + body); });
+        QVERIFY2(in.contains("HTTP/1.1 200 OK\r\n"), in.constData());
+        QVERIFY2(in.endsWith("\r\n\r\necho:" + body), in.constData());
+        QCOMPARE(server->received().size(), 1);
+        QCOMPARE(server->received().front().body, body);
+        QCOMPARE(server->bytesReceived(), [&] {
+            qint64 n = 0;
+            for (const auto &p : fragments)
+                n += p.size();
+            return n;
+        }());
+    }
+
+    void garbageGetsBadRequest_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray ok = " HTTP/1.1\r\nHost: x\r\n\r\n";
+        QTest::newRow("not http") << QByteArray("HELLO\r\n\r\n");
+        QTest::newRow("no version") << QByteArray("GET /\r\n\r\n");
+        QTest::newRow("unknown version") << QByteArray("GET / HTTP/2.0\r\n\r\n");
+        QTest::newRow("two spaces") << QByteArray("GET  / HTTP/1.1\r\n\r\n");
+        QTest::newRow("relative target") << QByteArray("GET api" + ok);
+        QTest::newRow("bad method") << QByteArray("G(T /" + ok);
+        QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nHost x\r\n\r\n");
+        QTest::newRow("header name with space") << QByteArray("GET / HTTP/1.1\r\nX Y: z\r\n\r\n");
+        QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nX-A: b\r\n c\r\n\r\n");
+        QTest::newRow("bad content length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\nab");
+        QTest::newRow("conflicting content lengths")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab");
+        QTest::newRow("length and chunked")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n");
+        QTest::newRow("unknown transfer coding") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n");
+        QTest::newRow("bad chunk size") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
+        QTest::newRow("chunk without its line break")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n");
+        QTest::newRow("oversized headers, never ended")
+            << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'a'));
+        QTest::newRow("oversized headers, ended")
+            << QByteArray("GET / HTTP/1.1\r\n" + QByteArray("X-Many: 0123456789012345678901234567890123456789\r\n").repeated(1400) +
+                          "\r\n");
+        QTest::newRow("binary noise") << [] {
+            QByteArray b;
+            for (int i = 0; i < 4096; ++i)
+                b.append(char((i * 131 + 7) % 256));
+            return b;
+        }();
+    }
+
+    void garbageGetsBadRequest() {
+        QFETCH(QByteArray, bytes);
+        auto server = start();
+        QVERIFY(server);
+        auto s = raw(*server);
+        QVERIFY(s);
+        s->write(bytes);
+        const QByteArray in = readUntil(*s, [](const QByteArray &) { return false; });
+        QVERIFY2(in.startsWith("HTTP/1.1 400 Bad Request\r\n"), in.left(200).constData());
+        QVERIFY(in.contains("Connection: close\r\n"));
+        QVERIFY(in.contains("BAD_REQUEST"));
+        QCOMPARE(s->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(server->received().isEmpty());
+
+        QNetworkAccessManager nam;
+        QCOMPARE(send(nam, "GET", at(*server, QStringLiteral("/"))).status, 200);
+    }
+
+    void tooLargeBodyIsRefused() {
+        auto server = start();
+        QVERIFY(server);
+        auto s = raw(*server);
+        QVERIFY(s);
+        s->write("POST / HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n");
+        const QByteArray in = readUntil(*s, [](const QByteArray &) { return false; });
+        QVERIFY2(in.startsWith("HTTP/1.1 413 "), in.constData());
+        QVERIFY(server->received().isEmpty());
+    }
+
+    void neverAnswerStaysSilentUntilTheClientGoes() {
+        auto server = start();
+        QVERIFY(server);
+        server->script("GET", QStringLiteral("/api/hang"), ScriptedAnswer::neverAnswer());
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.get(request(at(*server, QStringLiteral("/api/hang"))));
+        QVERIFY(spinUntil([&] { return server->count("GET", QStringLiteral("/api/hang")) == 1; }));
+        QTimer::singleShot(300ms, reply, &QNetworkReply::abort);
+        const Answer a = finish(reply);
+        QVERIFY(a.finished);
+        QCOMPARE(a.error, QNetworkReply::OperationCanceledError);
+        QCOMPARE(a.status, 0);
+        QCOMPARE(server->count("GET", QStringLiteral("/api/hang")), 1);
+        QVERIFY(spinUntil([&] { return server->openConnections() == 0; }));
+
+        QNetworkAccessManager next;
+        QCOMPARE(send(next, "GET", at(*server, QStringLiteral("/api/users/me"))).status, 200);
+    }
+
+    void neverAnswerHoldsLaterRequestsAndEndsOnClose() {
+        auto server = start();
+        QVERIFY(server);
+        server->script("GET", QStringLiteral("/hang"), ScriptedAnswer::neverAnswer());
+        auto s = raw(*server);
+        QVERIFY(s);
+        s->write("GET /hang HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n");
+        QVERIFY(spinUntil([&] { return server->received().size() == 2; }));
+        pylo::test::drainEvents();
+        QCOMPARE(s->bytesAvailable(), 0);
+        QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
+
+        server->closeConnections();
+        QVERIFY(spinUntil([&] { return s->state() == QAbstractSocket::UnconnectedState; }));
+        QVERIFY(s->readAll().isEmpty());
+        QCOMPARE(server->openConnections(), 0);
+    }
+
+    void dropClosesWithoutAnswer() {
+        auto server = start();
+        QVERIFY(server);
+        // The access manager resends a request whose connection closed early, so every try drops.
+        server->script("POST", QStringLiteral("/api/drop"), ScriptedAnswer::dropConnection(), -1);
+        QNetworkAccessManager nam;
+        const Answer a = send(nam, "POST", at(*server, QStringLiteral("/api/drop")), "{}");
+        QCOMPARE(a.error, QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(a.status, 0);
+        QVERIFY(server->count("POST", QStringLiteral("/api/drop")) >= 1);
+
+        auto s = raw(*server);
+        QVERIFY(s);
+        s->write("POST /api/drop HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+        const QByteArray in = readUntil(*s, [](const QByteArray &) { return false; });
+        QVERIFY(in.isEmpty());
+        QCOMPARE(s->state(), QAbstractSocket::UnconnectedState);
+
+        server->clearScripts();
+        QCOMPARE(send(nam, "POST", at(*server, QStringLiteral("/api/auth/login")), "{}").status, 200);
+    }
+
+    void handshakeWithoutRequestLeavesNoBytes_data() {
+        QTest::addColumn<bool>("clientConnectedBefore");
+        QTest::newRow("new client") << false;
+        // A client that could resume its earlier session must still make the server finish first.
+        QTest::newRow("client with an earlier session") << true;
+    }
+
+    void handshakeWithoutRequestLeavesNoBytes() {
+        QFETCH(bool, clientConnectedBefore);
+        auto server = start();
+        QVERIFY(server);
+        QNetworkAccessManager nam;
+        if (clientConnectedBefore) {
+            QCOMPARE(send(nam, "GET", at(*server, QStringLiteral("/"))).status, 200);
+            server->closeConnections();
+            QVERIFY(spinUntil([&] { return server->openConnections() == 0; }));
+            nam.clearConnectionCache();
+            server->clearReceived();
+        }
+        const int before = server->handshakesCompleted();
+        const int acceptedBefore = server->connectionsAccepted();
+        const qint64 bytesBefore = server->bytesReceived();
+        QNetworkReply *reply = nam.get(request(at(*server, QStringLiteral("/api/users/me"))));
+        QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply] { reply->abort(); }, Qt::DirectConnection);
+        const Answer a = finish(reply);
+        QCOMPARE(a.error, QNetworkReply::OperationCanceledError);
+        QVERIFY(spinUntil([&] { return server->handshakesCompleted() == before + 1 && server->openConnections() == 0; }));
+        QCOMPARE(server->connectionsAccepted(), acceptedBefore + 1);
+        QCOMPARE(server->bytesReceived(), bytesBefore);
+        QVERIFY(server->received().isEmpty());
+
+        QNetworkAccessManager other;
+        QCOMPARE(send(other, "GET", at(*server, QStringLiteral("/"))).status, 200);
+        QVERIFY(server->bytesReceived() > bytesBefore);
+        QCOMPARE(server->handshakesCompleted(), before + 2);
+    }
+
+    void plainHttpWithoutTls() {
+        auto server = start(false);
+        QVERIFY(server);
+        QCOMPARE(server->baseUrl().scheme(), QStringLiteral("http"));
+        QCOMPARE(server->baseUrl().host(), QStringLiteral("127.0.0.1"));
+        QNetworkAccessManager nam;
+        const Answer a = send(nam, "POST", at(*server, QStringLiteral("/api/auth/login")), "{}");
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.json().value("access_token", std::string()), std::string("standin-access-1"));
+        QCOMPARE(server->connectionsAccepted(), 1);
+        QCOMPARE(server->handshakesCompleted(), 0);
+    }
+
+    void controlRoutes() {
+        auto server = start(true, true);
+        QVERIFY(server);
+        QNetworkAccessManager nam;
+        const QUrl scriptUrl = at(*server, QStringLiteral("/__standin/script"));
+        const Answer scripted = send(
+            nam, "POST", scriptUrl,
+            R"({"method":"GET","path":"/api/items/:id","status":202,"text":"готово","content_type":"text/plain; charset=utf-8","delay_ms":10,"times":2})");
+        QCOMPARE(scripted.status, 200);
+        QCOMPARE(send(nam, "POST", scriptUrl, R"({"method":"GET"})").status, 400);
+        QCOMPARE(send(nam, "POST", scriptUrl, R"({"method":"GET","path":"/x","action":"explode"})").status, 400);
+        QCOMPARE(send(nam, "POST", scriptUrl, R"({"method":"GET","path":"/drop","action":"drop","times":-1})").status, 200);
+
+        for (int i = 0; i < 2; ++i) {
+            const Answer a = send(nam, "GET", at(*server, QStringLiteral("/api/items/%1?q=%D1%8F").arg(i)), {},
+                                  {{"X-Tag", "t"}});
+            QCOMPARE(a.status, 202);
+            QCOMPARE(QString::fromUtf8(a.body), QStringLiteral("готово"));
+            QCOMPARE(a.contentType, QByteArray("text/plain; charset=utf-8"));
+        }
+        QCOMPARE(send(nam, "GET", at(*server, QStringLiteral("/api/items/3"))).status, 404);
+        QCOMPARE(send(nam, "GET", at(*server, QStringLiteral("/drop"))).error, QNetworkReply::RemoteHostClosedError);
+
+        const Json got = send(nam, "GET", at(*server, QStringLiteral("/__standin/received"))).json();
+        QVERIFY(got.is_array());
+        QVERIFY(got.size() >= 4);
+        COMPARE_JSON(got[0]["method"], Json("GET"));
+        COMPARE_JSON(got[0]["path"], Json("/api/items/0"));
+        COMPARE_JSON(got[0]["query"], (Json{{"q", "я"}}));
+        COMPARE_JSON(got[0]["headers"]["x-tag"], Json("t"));
+        COMPARE_JSON(got[0]["body"], Json(""));
+        COMPARE_JSON(got[2]["path"], Json("/api/items/3"));
+        for (const Json &r : got)
+            QVERIFY(!r["path"].get<std::string>().starts_with("/__standin/"));
+        QCOMPARE(server->received().size(), int(got.size()));
+
+        QCOMPARE(send(nam, "POST", at(*server, QStringLiteral("/__standin/reset")), "{}").status, 200);
+        QVERIFY(server->received().isEmpty());
+        QCOMPARE(send(nam, "GET", at(*server, QStringLiteral("/drop"))).status, 404);
+    }
+
+    void controlRoutesAreOffByDefault() {
+        auto server = start();
+        QVERIFY(server);
+        QNetworkAccessManager nam;
+        QCOMPARE(send(nam, "POST", at(*server, QStringLiteral("/__standin/reset")), "{}").status, 404);
+        QCOMPARE(server->count("POST", QStringLiteral("/__standin/reset")), 1);
+    }
+
+    void listenFailures_data() {
+        QTest::addColumn<QString>("cert");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("routes"); // routes.json of a private fixtures directory; empty: default
+        QTest::addColumn<bool>("takenPort");
+
+        const QString cert = certFile(QStringLiteral("server.pem"));
+        const QString key = certFile(QStringLiteral("server.key"));
+        QTest::newRow("missing certificate") << certFile(QStringLiteral("nope.pem")) << key << QByteArray() << false;
+        QTest::newRow("key is a certificate") << cert << cert << QByteArray() << false;
+        QTest::newRow("routes not an array") << cert << key << QByteArray(R"({"method":"GET"})") << false;
+        QTest::newRow("route without path") << cert << key << QByteArray(R"([{"method":"GET"}])") << false;
+        QTest::newRow("route file missing") << cert << key << QByteArray(R"([{"method":"GET","path":"/","file":"no.json"}])")
+                                            << false;
+        QTest::newRow("port taken") << cert << key << QByteArray() << true;
+    }
+
+    void listenFailures() {
+        QFETCH(QString, cert);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, routes);
+        QFETCH(bool, takenPort);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        StandinServer::Options o;
+        o.certificateFile = cert;
+        o.keyFile = key;
+        if (!routes.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("routes.json")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(routes);
+            f.close();
+            o.fixturesDir = dir.path();
+        }
+        std::unique_ptr<StandinServer> holder;
+        if (takenPort) {
+            holder = start();
+            QVERIFY(holder);
+            o.port = holder->port();
+        }
+        StandinServer server(o);
+        QVERIFY(!server.listen());
+        QVERIFY(!server.errorString().isEmpty());
+    }
+
+    void executableServesUntilSignalled_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("https, SIGTERM") << true << int(SIGTERM);
+        QTest::newRow("http, SIGINT") << false << int(SIGINT);
+    }
+
+    void executableServesUntilSignalled() {
+#ifndef PYLO_STANDIN_EXECUTABLE
+        QSKIP("built without the stand-in executable");
+#else
+        QFETCH(bool, tls);
+        QFETCH(int, signal);
+        QProcess process;
+        QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control")};
+        if (tls)
+            args << QStringLiteral("--cert") << certFile(QStringLiteral("server.pem")) << QStringLiteral("--key")
+                 << certFile(QStringLiteral("server.key"));
+        else
+            args << QStringLiteral("--no-tls");
+        process.start(QStringLiteral(PYLO_STANDIN_EXECUTABLE), args);
+        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+        QByteArray out;
+        QVERIFY(spinUntil([&] {
+            out += process.readAllStandardOutput();
+            return out.contains('\n') || process.state() == QProcess::NotRunning;
+        }));
+        const auto match = QRegularExpression(QStringLiteral("^standin_server listening on (https?://127\\.0\\.0\\.1:\\d+)\n$"))
+                               .match(QString::fromUtf8(out));
+        QVERIFY2(match.hasMatch(), out.constData());
+        const QString base = match.captured(1);
+        QCOMPARE(base.startsWith(QLatin1String("https:")), tls);
+
+        QNetworkAccessManager nam;
+        QCOMPARE(send(nam, "POST", QUrl(base + QStringLiteral("/__standin/script")),
+                      R"({"method":"GET","path":"/api/ping","body":{"pong":1}})")
+                     .status,
+                 200);
+        const Answer a = send(nam, "GET", QUrl(base + QStringLiteral("/api/ping?x=1")));
+        QCOMPARE(a.body, QByteArray(R"({"pong":1})"));
+        const Json got = send(nam, "GET", QUrl(base + QStringLiteral("/__standin/received"))).json();
+        QVERIFY(got.is_array() && got.size() == 1);
+        COMPARE_JSON(got[0]["query"], (Json{{"x", "1"}}));
+        QCOMPARE(send(nam, "GET", QUrl(base + QStringLiteral("/api/users/me"))).status, 200);
+
+        QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+        QVERIFY(spinUntil([&] { return process.state() == QProcess::NotRunning; }));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+#endif
+    }
+
+    void closingAndDestroyingWithOpenConnections() {
+        auto server = start();
+        QVERIFY(server);
+        server->script("GET", QStringLiteral("/slow"), ScriptedAnswer::text(200, "late").after(200ms), -1);
+        server->script("GET", QStringLiteral("/hang"), ScriptedAnswer::neverAnswer(), -1);
+        std::vector<std::unique_ptr<QSslSocket>> clients;
+        for (const char *path : {"/slow", "/hang", "/"}) {
+            auto s = raw(*server);
+            QVERIFY(s);
+            s->write(QByteArray("GET ") + path + " HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n");
+            clients.push_back(std::move(s));
+        }
+        QVERIFY(spinUntil([&] { return server->received().size() == 6; }));
+        server.reset(); // with a delayed answer still due
+        for (auto &s : clients)
+            QVERIFY(spinUntil([&] { return s->state() == QAbstractSocket::UnconnectedState; }));
+        QTest::qWait(300); // the delayed answer's time passes without a server
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandinServer)
+#include "tst_standin_server.moc"

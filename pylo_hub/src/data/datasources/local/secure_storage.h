@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "error/exceptions.h"
+#include "interfaces/secure_token_storage.h"
+#include "platform/secret_store.h"
+#include "utils/async_lock.h"
+
+namespace pylo::hub {
+
+// The signed-in user's secrets in the platform's secret store. A store whose entries can no
+// longer be decrypted (a reinstalled system, a changed keyring password) is wiped once and the
+// operation retried; any other failure leaves the data alone. No operation throws.
+class SecureStorage final : public core::SecureTokenStorage {
+public:
+    static inline const QString kAccessTokenKey = QStringLiteral("access_token");
+    static inline const QString kRefreshTokenKey = QStringLiteral("refresh_token");
+    static inline const QString kUserIdKey = QStringLiteral("user_id");
+    // Every key this storage writes: what a KeychainSecretStore must know to wipe them all.
+    static QStringList allKeys() { return {kAccessTokenKey, kRefreshTokenKey, kUserIdKey}; }
+
+    explicit SecureStorage(std::shared_ptr<core::SecretStore> store);
+    // The caller keeps the store alive for as long as this storage.
+    explicit SecureStorage(core::SecretStore &store);
+    ~SecureStorage() override;
+
+    SecureStorage(const SecureStorage &) = delete;
+    SecureStorage &operator=(const SecureStorage &) = delete;
+
+    QCoro::Task<std::optional<QString>> getAccessToken() override;
+    QCoro::Task<std::optional<QString>> getRefreshToken() override;
+    QCoro::Task<std::optional<QString>> getUserId() override;
+    QCoro::Task<void> saveTokens(QString accessToken, std::optional<QString> refreshToken) override;
+    QCoro::Task<void> clearTokens() override;
+    QCoro::Task<void> saveUserId(QString userId) override;
+
+    // Whether a store error says the stored entries cannot be decrypted any more.
+    static bool isCorruption(const core::PlatformError &error);
+
+    // What a write operation answers.
+    struct Done {};
+
+    // Runs one operation while holding this storage's lock and answers its result; none when it
+    // failed. A corrupt store is wiped and the operation run once more. Instantiated for
+    // std::optional<QString> (reads) and Done (writes).
+    template <typename T> QCoro::Task<std::optional<T>> safeOperation(std::function<QCoro::Task<T>()> operation);
+
+private:
+    QCoro::Task<std::optional<QString>> readKey(QString key);
+
+    std::shared_ptr<core::SecretStore> m_store;
+    core::AsyncLock m_lock;
+};
+
+extern template QCoro::Task<std::optional<std::optional<QString>>>
+    SecureStorage::safeOperation(std::function<QCoro::Task<std::optional<QString>>()>);
+extern template QCoro::Task<std::optional<SecureStorage::Done>>
+    SecureStorage::safeOperation(std::function<QCoro::Task<Done>()>);
+
+} // namespace pylo::hub

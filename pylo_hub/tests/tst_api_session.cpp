@@ -1,0 +1,135 @@
+// The API client with the real secure token store over the real keyring (gnome-keyring on the
+// private session bus that the test script starts) and the stand-in server over HTTPS.
+#include <QDirIterator>
+#include <QProcess>
+#include <QUuid>
+#include <QtTest>
+
+#include "data/datasources/local/secure_storage.h"
+#include "error/app_exception.h"
+#include "network/pylo_api_client.h"
+#include "platform/keychain_secret_store.h"
+#include "standin_server.h"
+#include "test_await.h"
+#include "test_certs.h"
+#include "test_standin.h"
+
+using namespace pylo::core;
+using namespace pylo::standin;
+using pylo::test::await;
+using namespace std::chrono_literals;
+
+namespace {
+// What secret-tool finds for one of our entries, or an empty text.
+QString lookup(const QString &service, const QString &key) {
+    QProcess p;
+    p.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"), service,
+                                            QStringLiteral("user"), key});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Every file under `root` whose bytes contain `needle`.
+QStringList filesContaining(const QString &root, const QByteArray &needle) {
+    QStringList hits;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
+            hits << f.fileName();
+    }
+    return hits;
+}
+} // namespace
+
+class ApiSessionTest : public QObject {
+    Q_OBJECT
+
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> server;
+    QString service;
+    std::shared_ptr<KeychainSecretStore> secrets;
+    std::shared_ptr<pylo::hub::SecureStorage> storage;
+
+    std::unique_ptr<PyloApiClientImpl> makeClient() {
+        ApiClientOptions o;
+        o.baseUrl = server->baseUrl();
+        o.security = pylo::test::pinnedTo(certs.serverPin());
+        o.extraCaCertificates = certs.ca();
+        o.timeouts = {3s, 3s, 3s};
+        o.retry.baseDelay = 10ms;
+        return std::make_unique<PyloApiClientImpl>(storage, o);
+    }
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("no session bus: run the suites through ./test.sh");
+            QSKIP("no session bus with a keyring; ./test.sh provides one");
+        }
+        QVERIFY(certs.isValid());
+    }
+
+    void init() {
+        server = pylo::test::startStandin(certs);
+        // A service of its own per test, so runs never see each other's entries.
+        service = QStringLiteral("PyloHubTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        secrets = std::make_shared<KeychainSecretStore>(service, pylo::hub::SecureStorage::allKeys());
+        storage = std::make_shared<pylo::hub::SecureStorage>(secrets);
+    }
+    void cleanup() {
+        if (secrets)
+            await(secrets->removeAll());
+        storage.reset();
+        secrets.reset();
+        server.reset();
+    }
+
+    void tokensLiveInTheKeyringOnly() {
+        const QString access = QStringLiteral("access-") + QUuid::createUuid().toString(QUuid::Id128);
+        const QString refresh = QStringLiteral("refresh-") + QUuid::createUuid().toString(QUuid::Id128);
+        auto client = makeClient();
+        await(client->setTokens(access, refresh));
+        QCOMPARE(lookup(service, QStringLiteral("access_token")), access);
+        QCOMPARE(lookup(service, QStringLiteral("refresh_token")), refresh);
+        const QString home = qEnvironmentVariable("PYLO_TEST_HOME");
+        QVERIFY(!home.isEmpty());
+        QCOMPARE(filesContaining(home, access.toUtf8()), QStringList{});
+        QCOMPARE(filesContaining(home, refresh.toUtf8()), QStringList{});
+
+        // A new run reads them back before its first request goes out.
+        server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 7}}));
+        auto next = makeClient();
+        QCOMPARE(await(next->get(QStringLiteral("/api/users/me")))["id"].get<int>(), 7);
+        QCOMPARE(server->received().first().header("authorization"), "Bearer " + access.toUtf8());
+    }
+
+    void failedRefreshClearsTheKeyring() {
+        await(storage->saveUserId(QStringLiteral("42")));
+        auto client = makeClient();
+        await(client->setTokens(QStringLiteral("stale-access"), QStringLiteral("stale-refresh")));
+        server->script("GET", "/api/users/me", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
+        int expired = 0;
+        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
+        QString message;
+        try {
+            await(client->get(QStringLiteral("/api/users/me")));
+        } catch (const TokenExpiredException &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Сессия истекла. Войдите заново."));
+        // The keyring is cleared in the background; the user id stays.
+        QVERIFY(pylo::test::spinUntil([&] {
+            return lookup(service, QStringLiteral("access_token")).isEmpty() &&
+                   lookup(service, QStringLiteral("refresh_token")).isEmpty();
+        }));
+        QCOMPARE(lookup(service, QStringLiteral("user_id")), QStringLiteral("42"));
+        QCOMPARE(expired, 1);
+        QCOMPARE(client->accessToken(), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(ApiSessionTest)
+#include "tst_api_session.moc"
