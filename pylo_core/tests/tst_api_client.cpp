@@ -144,6 +144,12 @@ private slots:
                                       << "Ожидался JSON объект, получен: текст" << -1;
         QTest::newRow("deeply nested") << 200 << json << QByteArray(100000, '[') << "ServerException"
                                        << "Ожидался JSON объект, получен: текст" << -1;
+        QByteArray wide = "{";
+        for (int i = 0; i <= 20000; ++i)
+            wide += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":0";
+        wide += "}";
+        QTest::newRow("object with too many members") << 200 << json << wide << "ServerException"
+                                                      << "Ожидался JSON объект, получен: текст" << -1;
         QTest::newRow("html 200") << 200 << html << QByteArray("<!DOCTYPE html><html><body>Oops</body></html>")
                                   << "ServerHtmlException" << "Сервер вернул HTML-страницу вместо JSON-данных" << -1;
         QTest::newRow("html 502") << 502 << html << QByteArray("<html><body>Bad Gateway</body></html>")

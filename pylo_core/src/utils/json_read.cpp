@@ -232,8 +232,9 @@ bool nestingWithin(const Json &value, size_t maxDepth) {
 
 namespace pylo::core::json {
 
-bool textNestingWithin(std::string_view text, size_t maxDepth) {
-    size_t depth = 0;
+bool textNestingWithin(std::string_view text, size_t maxDepth, size_t maxObjectMembers) {
+    // One entry per open bracket: whether it is an object, and how many members it has so far.
+    std::vector<std::pair<bool, size_t>> open;
     bool inString = false;
     bool escaped = false;
     for (const char c : text) {
@@ -252,13 +253,20 @@ bool textNestingWithin(std::string_view text, size_t maxDepth) {
             break;
         case '[':
         case '{':
-            if (++depth > maxDepth)
+            if (open.size() + 1 > maxDepth)
                 return false;
+            open.emplace_back(c == '{', 1);
             break;
         case ']':
         case '}':
-            if (depth > 0)
-                --depth;
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case ',':
+            // An ordered object looks for a duplicate key on every insert, so a single object
+            // with millions of members would take hours to parse.
+            if (!open.empty() && open.back().first && ++open.back().second > maxObjectMembers)
+                return false;
             break;
         default:
             break;
@@ -268,7 +276,7 @@ bool textNestingWithin(std::string_view text, size_t maxDepth) {
 }
 
 std::optional<Json> parseWithin(std::string_view text, size_t maxDepth) {
-    if (!textNestingWithin(text, maxDepth))
+    if (!textNestingWithin(text, maxDepth, kMaxObjectMembers))
         return std::nullopt;
     Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded())

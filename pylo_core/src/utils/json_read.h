@@ -81,7 +81,9 @@ inline constexpr size_t kMaxTextDepth = 128;
 
 // Whether the JSON text nests brackets at most `maxDepth` levels deep (brackets inside strings
 // do not count). One linear scan without recursion; says nothing about the text's validity.
-bool textNestingWithin(std::string_view text, size_t maxDepth);
+// Also false when one object holds more than `maxObjectMembers` members.
+inline constexpr size_t kMaxObjectMembers = 10000;
+bool textNestingWithin(std::string_view text, size_t maxDepth, size_t maxObjectMembers = kMaxObjectMembers);
 
 // Parses `text`; nothing when it is not JSON or nests deeper than `maxDepth`. Check before
 // parsing: an ordered_json object copies its members, recursively, each time it grows, so a
