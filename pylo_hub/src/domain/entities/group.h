@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "domain/entities/entity_hash.h"
+
+namespace pylo::hub {
+
+// A study group offered by the work-mode choice.
+struct Group {
+    qint64 id = 0;
+    QString name; // shown, and the key of all further requests
+
+    friend bool operator==(const Group &, const Group &) = default;
+    friend size_t qHash(const Group &v, size_t seed = 0) { return entity_hash::fields(seed, v.id, v.name); }
+};
+
+} // namespace pylo::hub
