@@ -1,0 +1,149 @@
+#include "data/datasources/local/app_database.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "data/datasources/local/custom_themes_dao.h"
+
+namespace pylo::hub {
+
+using core::sql::Column;
+using core::sql::Connection;
+using core::sql::Statement;
+using core::sql::TableDef;
+
+namespace {
+QString directoryOr(const std::optional<QString> &directory) {
+    return directory ? *directory : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void create(Connection &c, const TableDef &t) { c.execute(Statement(t.createSql())); }
+} // namespace
+
+const TableDef &AppDatabase::cachedScheduleWeeks() {
+    static const TableDef t(QStringLiteral("cached_schedule_weeks"),
+                            {Column::text(QStringLiteral("cache_key")), Column::text(QStringLiteral("json_payload")),
+                             Column::dateTime(QStringLiteral("cached_at")),
+                             Column::integer(QStringLiteral("ttl_seconds")).defaultsTo(QStringLiteral("300"))},
+                            QStringLiteral("cache_key"));
+    return t;
+}
+
+const TableDef &AppDatabase::appSettings() {
+    static const TableDef t(QStringLiteral("app_settings"),
+                            {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))}, QStringLiteral("key"));
+    return t;
+}
+
+const TableDef &AppDatabase::newsCache() {
+    static const TableDef t(QStringLiteral("news_cache"),
+                            {Column::text(QStringLiteral("id")), Column::text(QStringLiteral("title")),
+                             Column::text(QStringLiteral("preview_text")), Column::integer(QStringLiteral("date")).orNull(),
+                             Column::text(QStringLiteral("image_url")).orNull(), Column::text(QStringLiteral("url")).orNull(),
+                             Column::text(QStringLiteral("author_name")).orNull()},
+                            QStringLiteral("id"));
+    return t;
+}
+
+const TableDef &AppDatabase::newsDetailCache() {
+    static const TableDef t(QStringLiteral("news_detail_cache"),
+                            {Column::text(QStringLiteral("id")), Column::text(QStringLiteral("title")),
+                             Column::text(QStringLiteral("content_html")), Column::integer(QStringLiteral("date")).orNull(),
+                             Column::text(QStringLiteral("image_url")).orNull(), Column::text(QStringLiteral("author")).orNull(),
+                             Column::text(QStringLiteral("gallery_urls")).orNull()},
+                            QStringLiteral("id"));
+    return t;
+}
+
+const TableDef &AppDatabase::userProfileCache() {
+    static const TableDef t(QStringLiteral("user_profile_cache"),
+                            {Column::integer(QStringLiteral("id")), Column::text(QStringLiteral("lastname")).orNull(),
+                             Column::text(QStringLiteral("name")), Column::text(QStringLiteral("firstname")).orNull(),
+                             Column::text(QStringLiteral("username")), Column::boolean(QStringLiteral("is_admin")),
+                             Column::boolean(QStringLiteral("is_developer")),
+                             Column::text(QStringLiteral("moodle_username")).orNull(),
+                             Column::boolean(QStringLiteral("is_banned")).defaultsTo(false),
+                             Column::text(QStringLiteral("avatar")).orNull()},
+                            QStringLiteral("id"));
+    return t;
+}
+
+const TableDef &AppDatabase::customThemes() {
+    static const TableDef t(QStringLiteral("custom_themes"),
+                            {Column::integer(QStringLiteral("id")), Column::text(QStringLiteral("json_payload")),
+                             Column::boolean(QStringLiteral("is_active")).defaultsTo(false)},
+                            QStringLiteral("id"));
+    return t;
+}
+
+core::sql::MigrationPlan AppDatabase::migrationPlan() {
+    core::sql::MigrationPlan plan;
+    plan.version = kSchemaVersion;
+    plan.create = [](Connection &c) {
+        create(c, cachedScheduleWeeks());
+        create(c, appSettings());
+        create(c, newsCache());
+        create(c, newsDetailCache());
+        create(c, userProfileCache());
+        create(c, customThemes());
+    };
+    plan.step = [](Connection &c, int step) {
+        switch (step) {
+        case 3:
+            create(c, newsCache());
+            create(c, newsDetailCache());
+            // Files this old are expected to hold the settings table; one that does not gets it.
+            create(c, appSettings());
+            break;
+        case 4:
+            create(c, cachedScheduleWeeks());
+            break;
+        case 5:
+            c.execute(Statement(newsCache().addColumnSql(QStringLiteral("author_name"))));
+            break;
+        case 6:
+            create(c, userProfileCache());
+            break;
+        case 7:
+            create(c, customThemes());
+            break;
+        case 8:
+            c.execute(Statement(userProfileCache().addColumnSql(QStringLiteral("avatar"))));
+            break;
+        case 9:
+            c.execute(Statement(newsCache().dropSql()));
+            c.execute(Statement(newsDetailCache().dropSql()));
+            create(c, newsCache());
+            create(c, newsDetailCache());
+            break;
+        default:
+            break;
+        }
+    };
+    // Steps 3 and 6 create their tables with the columns that steps 5 and 8 add later.
+    plan.alreadyApplied = [](int, const core::sql::SqlError &e) { return e.isDuplicateColumn(); };
+    return plan;
+}
+
+AppDatabase::AppDatabase(QString userId, std::optional<QString> directory)
+    : m_userId(std::move(userId)), m_directory(std::move(directory)) {
+    core::sql::DatabaseOptions o;
+    o.path = [directory = m_directory, name = fileName(m_userId)] { return QDir(directoryOr(directory)).filePath(name); };
+    o.migrations = migrationPlan();
+    o.logChannel = kLogChannel;
+    m_sql = std::make_unique<core::sql::Database>(std::move(o));
+}
+
+AppDatabase::~AppDatabase() = default;
+
+QString AppDatabase::filePath() const { return QDir(directoryOr(m_directory)).filePath(fileName(m_userId)); }
+
+CustomThemesDao &AppDatabase::customThemesDao() {
+    if (!m_customThemes)
+        m_customThemes = std::make_unique<CustomThemesDao>(*this);
+    return *m_customThemes;
+}
+
+QCoro::Task<void> AppDatabase::close() { return m_sql->close(); }
+
+} // namespace pylo::hub
