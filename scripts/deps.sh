@@ -13,6 +13,8 @@ packages=(
   libbenchmark-dev
   # test environment: private session bus, keyring, X server, certificates
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth openssl
+  # a real XEmbed system tray host for the window and tray suites
+  trayer
 )
 
 missing=()
