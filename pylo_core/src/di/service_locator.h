@@ -139,7 +139,8 @@ private:
     quint64 m_generation = 0;
 };
 
-// The service locator of the process.
+// The service locator of the process. Its singletons include windows, tray icons and timers:
+// main() resets it before the QApplication goes, not at static destruction.
 ServiceLocator &getIt();
 
 } // namespace pylo::core
