@@ -16,13 +16,13 @@ namespace {
 
 class Probe {
 public:
-    Probe(const QString &display, const QString &prefsPath) {
+    Probe(const QString &display, const QString &prefsPath, const QStringList &options = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), display);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral(PYLO_WINDOW_PROBE), {prefsPath});
+        m_process.start(QStringLiteral(PYLO_WINDOW_PROBE), QStringList{prefsPath} + options);
     }
     ~Probe() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -84,8 +84,8 @@ private slots:
         const QRect saved(230, 140, 820, 520);
         saveGeometry(saved);
 
-        Probe probe(display, prefsPath());
-        QJsonObject s = probe.next();
+        Probe probe(display, prefsPath(), {QStringLiteral("--wait-for-tray")});
+        QJsonObject s = probe.next(30s);
         QVERIFY2(s.value("after") == QLatin1String("ready"), qPrintable(probe.errors()));
         QVERIFY(s.value("trayAvailable").toBool());
         QVERIFY(s.value("tray").toBool());

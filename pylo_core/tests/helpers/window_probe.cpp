@@ -6,16 +6,20 @@
 //   show    the tray menu's "Показать Pylo Hub" item
 //   click   a click on the tray icon
 //   exit    the tray menu's "Выход" item (the process then ends with its exit code)
-// Usage: pylo_window_probe <preferences file>
+// Usage: pylo_window_probe <preferences file> [--wait-for-tray]
+// --wait-for-tray gives a tray host that is still starting up ten seconds to take the display's
+// tray selection before the window service looks for it.
 #include <unistd.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -84,6 +88,14 @@ int main(int argc, char **argv) {
     if (argc < 2)
         return 2;
     auto prefs = std::make_shared<SettingsPreferencesStore>(QString::fromLocal8Bit(argv[1]));
+
+    if (app.arguments().contains(QStringLiteral("--wait-for-tray"))) {
+        QDeadlineTimer deadline(10000);
+        while (!QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+    }
 
     // What start-up does before the window service takes over.
     QQuickWindow window;
