@@ -62,7 +62,8 @@ public:
 
     // Awaited singleton: the recipe runs once, now, and the registration completes when it has
     // built the instance. A recipe that throws leaves the type unregistered and the error reaches
-    // the caller. Until the recipe finishes, a lookup of the type fails as not ready.
+    // the caller. Until the recipe finishes, a lookup of the type fails as not ready. The locator
+    // must outlive the registration it awaits.
     template <typename T> QCoro::Task<void> registerSingletonAsync(AsyncRecipe<T> recipe) {
         const std::type_index key(typeid(T));
         const quint64 generation = m_generation;
