@@ -13,8 +13,9 @@ packages=(
   libbenchmark-dev
   # test environment: private session bus, keyring, X server, certificates
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth openssl
-  # a real XEmbed system tray host for the window and tray suites
-  trayer
+  # a real XEmbed system tray host for the window and tray suites, and the X client library
+  # through which the tray suite asks the X server where a window is
+  trayer libxcb1-dev
 )
 
 missing=()

@@ -9,6 +9,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcSecureStorage)  // "PYLO_HUB_SECURE_STORAGE"
 Q_DECLARE_LOGGING_CATEGORY(lcNetworkInfo)    // "PYLO_HUB_NETWORK_INFO"
 Q_DECLARE_LOGGING_CATEGORY(lcConfig)         // "PYLO_HUB_CONFIG"
 Q_DECLARE_LOGGING_CATEGORY(lcPreferences)    // "PYLO_HUB_PREFERENCES"
+Q_DECLARE_LOGGING_CATEGORY(lcClock)          // "PYLO_HUB_APP_CLOCK"
+Q_DECLARE_LOGGING_CATEGORY(lcDesktopWindow)  // "PYLO_HUB_DESKTOP_WINDOW": the window and tray service
+Q_DECLARE_LOGGING_CATEGORY(lcPlatformInfo)   // "PYLO_HUB_PLATFORM_INFO"
 
 namespace pylo::core {
 // The category for a channel name given at run time (a repository's own channel). Categories are

@@ -1,0 +1,329 @@
+// The application clock over an injected real-time source and the real preferences file.
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/preferences_store.h"
+#include "test_await.h"
+#include "utils/app_clock.h"
+
+using namespace pylo::core;
+using pylo::test::spinUntil;
+using namespace std::chrono_literals;
+
+class TstAppClock : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    qint64 realMicros = 0;
+    std::shared_ptr<SettingsPreferencesStore> prefs;
+
+    QString prefsPath() const { return dir.filePath(QStringLiteral("preferences.json")); }
+    // A fresh store over the same file, as the next run of the program opens it.
+    std::shared_ptr<SettingsPreferencesStore> reopen() const {
+        return std::make_shared<SettingsPreferencesStore>(prefsPath());
+    }
+    std::unique_ptr<AppClock> makeClock() {
+        return std::make_unique<AppClock>(prefs, [this] { return realMicros; });
+    }
+    void advance(qint64 micros) { realMicros += micros; }
+    static qint64 seconds(qint64 s) { return s * 1'000'000; }
+
+    // Monday 2026-09-07 08:00 local time, and the real "now" of the tests a few hours later.
+    static QDateTime monday0800() { return QDateTime(QDate(2026, 9, 7), QTime(8, 0)); }
+    static qint64 realStart() { return AppClock::toMicros(QDateTime(QDate(2026, 12, 15), QTime(13, 30, 5, 250))) + 417; }
+
+    QStringList timeTravelKeys() const {
+        QStringList keys = reopen()->keys().filter(QStringLiteral("time_travel_"));
+        keys.sort();
+        return keys;
+    }
+    QByteArray fileBytes() const {
+        QFile f(prefsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init() {
+        QFile::remove(prefsPath());
+        realMicros = realStart();
+        prefs = reopen();
+    }
+
+    void aFreshInstallRunsOnRealTime() {
+        auto clock = makeClock();
+        QCOMPARE(clock->mode(), AppClock::Mode::Real);
+        QVERIFY(!clock->isOverridden());
+        QCOMPARE(clock->nowMicros(), realStart());
+        QCOMPARE(clock->now(), AppClock::toDateTime(realStart()));
+        QCOMPARE(clock->tickInterval(), 1000ms);
+        advance(seconds(5));
+        QCOMPARE(clock->nowMicros(), realStart() + seconds(5));
+        QVERIFY(timeTravelKeys().isEmpty());
+    }
+
+    void simulatedSixtyTimesFasterSurvivesARestart() {
+        auto clock = makeClock();
+        clock->setSimulatedTime(monday0800(), 60);
+        QCOMPARE(clock->mode(), AppClock::Mode::Simulated);
+        QVERIFY(clock->isOverridden());
+        QCOMPARE(clock->tickInterval(), 500ms);
+        advance(seconds(1));
+        QCOMPARE(clock->now(), monday0800().addSecs(60));
+
+        const auto stored = reopen();
+        QCOMPARE(stored->getBool(AppClock::kEnabledKey), true);
+        QCOMPARE(stored->getString(AppClock::kModeKey), QStringLiteral("simulated"));
+        QCOMPARE(stored->getDouble(AppClock::kMultiplierKey), 60.0);
+        QCOMPARE(stored->getInt(AppClock::kVirtualBaseKey), monday0800().toMSecsSinceEpoch());
+        QCOMPARE(stored->getInt(AppClock::kVirtualSetAtKey), realStart() / 1000);
+        QVERIFY(!stored->contains(AppClock::kFixedTimeKey));
+        QVERIFY(!stored->contains(AppClock::kOffsetKey));
+
+        // The program ends; ten real seconds later it starts again from the stored keys. The
+        // simulated time has run on meanwhile: 11 real seconds at x60 since it was set.
+        clock.reset();
+        advance(seconds(10));
+        prefs = reopen();
+        auto restarted = makeClock();
+        QCOMPARE(restarted->mode(), AppClock::Mode::Simulated);
+        QCOMPARE(restarted->multiplier(), 60.0);
+        // The stored set-at lost the sub-millisecond part of the real moment (417 us), which
+        // now counts as elapsed time: 417 us x 60.
+        QCOMPARE(restarted->nowMicros(), AppClock::toMicros(monday0800().addSecs(11 * 60)) + 417 * 60);
+        QCOMPARE(restarted->now(), monday0800().addSecs(11 * 60).addMSecs(25));
+        QCOMPARE(restarted->tickInterval(), 500ms);
+    }
+
+    void setMultiplierContinuesFromTheShownMoment() {
+        auto clock = makeClock();
+        advance(seconds(3));
+        const qint64 shown = clock->nowMicros();
+        clock->setMultiplier(2.0);
+        QCOMPARE(clock->mode(), AppClock::Mode::Simulated);
+        QCOMPARE(clock->nowMicros(), shown);
+        advance(seconds(10));
+        QCOMPARE(clock->nowMicros(), shown + seconds(20));
+        // From a simulated clock it continues from the simulated moment, not the real one.
+        clock->setMultiplier(0.5);
+        advance(seconds(10));
+        QCOMPARE(clock->nowMicros(), shown + seconds(25));
+        QCOMPARE(clock->tickInterval(), 1000ms);
+    }
+
+    void scaledTimeIsRoundedToTheMicrosecond_data() {
+        QTest::addColumn<double>("multiplier");
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<qint64>("scaled");
+        QTest::newRow("half rounds up") << 1.5 << qint64(1) << qint64(2);
+        QTest::newRow("4.5 rounds up") << 1.5 << qint64(3) << qint64(5);
+        QTest::newRow("below half rounds down") << 1.2 << qint64(2) << qint64(2);
+        QTest::newRow("negative half away from zero") << -1.5 << qint64(1) << qint64(-2);
+        QTest::newRow("x60 over a day") << 60.0 << seconds(86400) << seconds(86400) * 60;
+        QTest::newRow("stopped") << 0.0 << seconds(100) << qint64(0);
+        QTest::newRow("not a number stands still") << std::numeric_limits<double>::quiet_NaN() << seconds(1) << qint64(0);
+    }
+    void scaledTimeIsRoundedToTheMicrosecond() {
+        QFETCH(double, multiplier);
+        QFETCH(qint64, elapsed);
+        QFETCH(qint64, scaled);
+        auto clock = makeClock();
+        const qint64 base = AppClock::toMicros(monday0800()) + 123;
+        clock->setSimulatedTimeMicros(base, multiplier);
+        advance(elapsed);
+        QCOMPARE(clock->nowMicros(), base + scaled);
+    }
+
+    void anEnormousMultiplierStaysInRange() {
+        auto clock = makeClock();
+        clock->setSimulatedTime(monday0800(), 1e300);
+        advance(seconds(1));
+        const QDateTime shown = clock->now();
+        QVERIFY(shown.isValid());
+        QVERIFY(shown > monday0800());
+    }
+
+    void tickIntervalFollowsTheMultiplier_data() {
+        QTest::addColumn<double>("multiplier");
+        QTest::addColumn<int>("intervalMs");
+        QTest::newRow("x60") << 60.0 << 500;
+        QTest::newRow("just above x1") << 1.0001 << 500;
+        QTest::newRow("x1") << 1.0 << 1000;
+        QTest::newRow("half speed") << 0.5 << 1000;
+        QTest::newRow("backwards") << -3.0 << 1000;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1000;
+    }
+    void tickIntervalFollowsTheMultiplier() {
+        QFETCH(double, multiplier);
+        QFETCH(int, intervalMs);
+        auto clock = makeClock();
+        clock->setSimulatedTime(monday0800(), multiplier);
+        QCOMPARE(clock->tickInterval(), std::chrono::milliseconds(intervalMs));
+        // A NaN multiplier still counts as an override.
+        QVERIFY(clock->isOverridden());
+    }
+
+    void ticksCarryTheApplicationTime() {
+        auto clock = makeClock();
+        clock->setSimulatedTime(monday0800(), 60); // no listener yet: nothing is pushed or kept
+        QList<QDateTime> ticks;
+        auto sub = clock->onTick().listen([&ticks](const QDateTime &t) { ticks.append(t); });
+        pylo::test::drainEvents();
+        QVERIFY(ticks.isEmpty());
+
+        // A change pushes the new time at once.
+        clock->setSimulatedTime(monday0800().addDays(1), 60);
+        QVERIFY(spinUntil([&] { return !ticks.isEmpty(); }));
+        QCOMPARE(ticks.first(), monday0800().addDays(1));
+
+        // The timer pushes what `now` says at that moment.
+        advance(seconds(2));
+        QVERIFY(spinUntil([&] { return ticks.size() >= 2; }, 5s));
+        QCOMPARE(ticks.at(1), monday0800().addDays(1).addSecs(120));
+
+        sub.cancel();
+        const auto seen = ticks.size();
+        clock->reset();
+        pylo::test::drainEvents();
+        QCOMPARE(ticks.size(), seen);
+    }
+
+    void resetClearsTheKeys() {
+        prefs->setString(QStringLiteral("theme_preset"), QStringLiteral("deepSpace"));
+        auto clock = makeClock();
+        clock->setSimulatedTime(monday0800(), 60);
+        QCOMPARE(timeTravelKeys().size(), 5);
+
+        clock->reset();
+        QCOMPARE(clock->mode(), AppClock::Mode::Real);
+        QVERIFY(!clock->isOverridden());
+        QCOMPARE(clock->nowMicros(), realMicros);
+        QCOMPARE(clock->tickInterval(), 1000ms);
+        const auto stored = reopen();
+        QCOMPARE(timeTravelKeys(), QStringList{AppClock::kEnabledKey});
+        QCOMPARE(stored->getBool(AppClock::kEnabledKey), false);
+        QCOMPARE(stored->getString(QStringLiteral("theme_preset")), QStringLiteral("deepSpace"));
+    }
+
+    void resetWithoutSavingLeavesTheStoreAlone() {
+        auto clock = makeClock();
+        clock->setSimulatedTime(monday0800(), 60);
+        const QByteArray before = fileBytes();
+        QVERIFY(before.contains("time_travel_virtual_base_ms"));
+        clock->reset(false);
+        QCOMPARE(clock->mode(), AppClock::Mode::Real);
+        QCOMPARE(fileBytes(), before);
+    }
+
+    void storedMillisecondsRoundDown_data() {
+        QTest::addColumn<qint64>("baseMicros");
+        QTest::addColumn<qint64>("storedMillis");
+        QTest::newRow("after the epoch") << qint64(1'999) << qint64(1);
+        QTest::newRow("before the epoch") << qint64(-1'500) << qint64(-2);
+        QTest::newRow("exact") << qint64(-3'000) << qint64(-3);
+    }
+    void storedMillisecondsRoundDown() {
+        QFETCH(qint64, baseMicros);
+        QFETCH(qint64, storedMillis);
+        auto clock = makeClock();
+        clock->setSimulatedTimeMicros(baseMicros, 2.0);
+        QCOMPARE(reopen()->getInt(AppClock::kVirtualBaseKey), storedMillis);
+    }
+
+    void restoresWhatTheKeysSay_data() {
+        QTest::addColumn<QVariantMap>("keys");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("multiplier");
+        QTest::addColumn<qint64>("nowAfterTenSeconds");
+        QTest::addColumn<bool>("overridden");
+
+        const qint64 fixedMs = AppClock::toMicros(monday0800()) / 1000;
+        const auto real = [](qint64 s) { return realStart() + seconds(s); };
+        QTest::newRow("fixed stands still")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "fixed"},
+                           {"time_travel_multiplier", 1.0}, {"time_travel_fixed_time_ms", fixedMs}}
+            << int(AppClock::Mode::Fixed) << 1.0 << AppClock::toMicros(monday0800()) << true;
+        QTest::newRow("offset an hour back")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
+                           {"time_travel_multiplier", 1.0}, {"time_travel_offset_seconds", qint64(-3600)}}
+            << int(AppClock::Mode::Offset) << 1.0 << real(10 - 3600) << true;
+        QTest::newRow("simulated with one key keeps only the multiplier")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "simulated"},
+                           {"time_travel_multiplier", 3.0}, {"time_travel_virtual_base_ms", fixedMs}}
+            << int(AppClock::Mode::Real) << 3.0 << real(10) << true;
+        QTest::newRow("missing multiplier is x1")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
+                           {"time_travel_offset_seconds", qint64(60)}}
+            << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
+        QTest::newRow("not enabled is real time")
+            << QVariantMap{{"time_travel_enabled", false}, {"time_travel_mode", "fixed"},
+                           {"time_travel_fixed_time_ms", fixedMs}}
+            << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
+        QTest::newRow("enabled stored as text is not enabled")
+            << QVariantMap{{"time_travel_enabled", "true"}, {"time_travel_mode", "fixed"},
+                           {"time_travel_fixed_time_ms", fixedMs}}
+            << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
+        QTest::newRow("unknown mode")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "warp"}, {"time_travel_multiplier", 2.0}}
+            << int(AppClock::Mode::Real) << 2.0 << real(10) << true;
+        QTest::newRow("milliseconds beyond any date are ignored")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "fixed"},
+                           {"time_travel_multiplier", 1.0}, {"time_travel_fixed_time_ms", qint64(9'000'000'000'000'000'000)}}
+            << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
+        QTest::newRow("offset beyond any date is ignored")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
+                           {"time_travel_offset_seconds", std::numeric_limits<qint64>::max()}}
+            << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
+    }
+    void restoresWhatTheKeysSay() {
+        QFETCH(QVariantMap, keys);
+        QFETCH(int, mode);
+        QFETCH(double, multiplier);
+        QFETCH(qint64, nowAfterTenSeconds);
+        QFETCH(bool, overridden);
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            switch (it.value().typeId()) {
+            case QMetaType::Bool:
+                prefs->setBool(it.key(), it.value().toBool());
+                break;
+            case QMetaType::Double:
+                prefs->setDouble(it.key(), it.value().toDouble());
+                break;
+            case QMetaType::QString:
+                prefs->setString(it.key(), it.value().toString());
+                break;
+            default:
+                prefs->setInt(it.key(), it.value().toLongLong());
+                break;
+            }
+        }
+        const QByteArray before = fileBytes();
+        prefs = reopen();
+        auto clock = makeClock();
+        advance(seconds(10));
+        QCOMPARE(int(clock->mode()), mode);
+        QCOMPARE(clock->multiplier(), multiplier);
+        QCOMPARE(clock->isOverridden(), overridden);
+        QCOMPARE(clock->nowMicros(), nowAfterTenSeconds);
+        // Restoring never writes.
+        QCOMPARE(fileBytes(), before);
+    }
+
+    void setPrefsRestoresAgain() {
+        // Built without a store, the clock saves nothing; handed one, it takes its state.
+        auto clock = std::make_unique<AppClock>(nullptr, [this] { return realMicros; });
+        clock->setSimulatedTime(monday0800(), 60);
+        QVERIFY(!QFile::exists(prefsPath()) || timeTravelKeys().isEmpty());
+
+        auto other = makeClock();
+        other->setSimulatedTime(monday0800().addDays(2), 1.0);
+        clock->setPrefs(reopen());
+        QCOMPARE(clock->now(), monday0800().addDays(2));
+        QCOMPARE(clock->multiplier(), 1.0);
+        QCOMPARE(clock->tickInterval(), 1000ms);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppClock)
+#include "tst_app_clock.moc"

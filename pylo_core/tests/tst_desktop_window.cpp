@@ -1,0 +1,211 @@
+// The window service over a real QQuickWindow on the offscreen platform, which has no system tray:
+// geometry restore and the debounced save into the real preferences file, close handling without
+// a tray. The tray itself is exercised under X11 with a tray host in tst_desktop_tray.
+#include <QtTest>
+
+#include <QQuickWindow>
+
+#include "error/exceptions.h"
+#include "log_capture.h"
+#include "platform/desktop_window_manager.h"
+#include "platform/preferences_store.h"
+#include "test_await.h"
+
+using namespace pylo::core;
+using pylo::test::await;
+using pylo::test::spinUntil;
+using namespace std::chrono_literals;
+
+namespace {
+// The real store, with a count of geometry writes.
+class CountingStore final : public PreferencesStore {
+public:
+    explicit CountingStore(const QString &path) : m_real(path) {}
+    int geometryWrites = 0;
+
+    std::optional<bool> getBool(const QString &k) const override { return m_real.getBool(k); }
+    std::optional<qint64> getInt(const QString &k) const override { return m_real.getInt(k); }
+    std::optional<double> getDouble(const QString &k) const override { return m_real.getDouble(k); }
+    std::optional<QString> getString(const QString &k) const override { return m_real.getString(k); }
+    std::optional<QStringList> getStringList(const QString &k) const override { return m_real.getStringList(k); }
+    void setBool(const QString &k, bool v) override { m_real.setBool(k, v); }
+    void setInt(const QString &k, qint64 v) override { m_real.setInt(k, v); }
+    void setDouble(const QString &k, double v) override {
+        if (k == DesktopWindowManager::kXKey)
+            ++geometryWrites;
+        m_real.setDouble(k, v);
+    }
+    void setString(const QString &k, const QString &v) override { m_real.setString(k, v); }
+    void setStringList(const QString &k, const QStringList &v) override { m_real.setStringList(k, v); }
+    void remove(const QString &k) override { m_real.remove(k); }
+    bool contains(const QString &k) const override { return m_real.contains(k); }
+    QStringList keys() const override { return m_real.keys(); }
+
+private:
+    SettingsPreferencesStore m_real;
+};
+} // namespace
+
+class TstDesktopWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::shared_ptr<CountingStore> prefs;
+    std::unique_ptr<QQuickWindow> window;
+    const QRect startGeometry{150, 100, 400, 300};
+
+    QString prefsPath() const { return dir.filePath(QStringLiteral("preferences.json")); }
+
+    void showWindow() {
+        window = std::make_unique<QQuickWindow>();
+        window->setFlag(Qt::FramelessWindowHint);
+        window->setGeometry(startGeometry);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    std::unique_ptr<DesktopWindowManager> initialized() {
+        auto manager = std::make_unique<DesktopWindowManager>(prefs);
+        await(manager->initialize(window.get()));
+        return manager;
+    }
+
+    void storeGeometry(const QVariantList &values) {
+        const QStringList keys{DesktopWindowManager::kXKey, DesktopWindowManager::kYKey,
+                               DesktopWindowManager::kWidthKey, DesktopWindowManager::kHeightKey};
+        for (int i = 0; i < values.size() && i < keys.size(); ++i)
+            if (values.at(i).isValid())
+                prefs->setDouble(keys.at(i), values.at(i).toDouble());
+    }
+
+    QRect storedGeometry() const {
+        SettingsPreferencesStore s(prefsPath());
+        return QRect(int(s.getDouble(DesktopWindowManager::kXKey).value_or(-1)),
+                     int(s.getDouble(DesktopWindowManager::kYKey).value_or(-1)),
+                     int(s.getDouble(DesktopWindowManager::kWidthKey).value_or(-1)),
+                     int(s.getDouble(DesktopWindowManager::kHeightKey).value_or(-1)));
+    }
+
+private slots:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void init() {
+        QFile::remove(prefsPath());
+        prefs = std::make_shared<CountingStore>(prefsPath());
+    }
+    void cleanup() { window.reset(); }
+
+    void restoresOnlyAReachableGeometry_data() {
+        QTest::addColumn<QVariantList>("stored");
+        QTest::addColumn<QRect>("expected");
+        QTest::addColumn<QString>("logged");
+        const QRect start{150, 100, 400, 300};
+        QTest::newRow("first run") << QVariantList{} << start << "";
+        QTest::newRow("three of four keys") << QVariantList{10.0, 20.0, 500.0} << start << "";
+        QTest::newRow("saved place") << QVariantList{40.0, 30.0, 520.0, 380.0} << QRect(40, 30, 520, 380) << "";
+        QTest::newRow("fractions round") << QVariantList{40.4, 30.6, 520.5, 380.2} << QRect(40, 31, 521, 380) << "";
+        QTest::newRow("partly off the left edge") << QVariantList{-200.0, 50.0, 400.0, 300.0} << QRect(-200, 50, 400, 300)
+                                                  << "";
+        QTest::newRow("on an unplugged monitor") << QVariantList{2500.0, 100.0, 400.0, 300.0} << start
+                                                 << "⚠️ Saved window geometry lies outside every screen";
+        QTest::newRow("no area") << QVariantList{40.0, 30.0, 0.0, 380.0} << start
+                                 << "⚠️ Failed to restore window geometry: the saved geometry has no area";
+        QTest::newRow("absurd numbers") << QVariantList{1e12, 30.0, 400.0, 300.0} << start
+                                        << "⚠️ Failed to restore window geometry: the saved geometry holds an impossible value";
+    }
+    void restoresOnlyAReachableGeometry() {
+        QFETCH(QVariantList, stored);
+        QFETCH(QRect, expected);
+        QFETCH(QString, logged);
+        storeGeometry(stored);
+        showWindow();
+        pylo::test::LogCapture log;
+        auto manager = initialized();
+        QCOMPARE(window->geometry(), expected);
+        if (!logged.isEmpty())
+            QVERIFY2(log.contains(logged), qPrintable(log.all()));
+    }
+
+    void aBurstOfMovesIsSavedOnceAfterItEnds() {
+        showWindow();
+        auto manager = initialized();
+        pylo::test::drainEvents();
+        QTest::qWait(700); // whatever the restore itself caused has been saved by now
+        const int before = prefs->geometryWrites;
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longestGap = 0;
+        int step = 0;
+        while (clock.elapsed() < 1500) {
+            ++step;
+            window->setPosition(startGeometry.topLeft() + QPoint(step * 3, step));
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+            QTest::qWait(40);
+        }
+        const qint64 burstEnd = clock.elapsed();
+        const int duringBurst = prefs->geometryWrites - before;
+        QVERIFY(spinUntil([&] { return prefs->geometryWrites > before + duringBurst; }, 5s));
+        const qint64 savedAt = clock.elapsed();
+        QTest::qWait(800);
+        if (longestGap < DesktopWindowManager::kSaveDelay.count())
+            QCOMPARE(duringBurst, 0);
+        QCOMPARE(prefs->geometryWrites, before + duringBurst + 1);
+        // The save waited for the burst to end, not for its first event.
+        QVERIFY(savedAt - burstEnd >= DesktopWindowManager::kSaveDelay.count() - 100);
+        QCOMPARE(storedGeometry(), window->geometry());
+    }
+
+    void aMinimisedWindowIsNotSaved() {
+        showWindow();
+        auto manager = initialized();
+        QTest::qWait(700);
+        const int before = prefs->geometryWrites;
+        window->showMinimized();
+        window->setPosition(-32000, -32000);
+        QTest::qWait(900);
+        QCOMPARE(prefs->geometryWrites, before);
+        await(manager->persistGeometry());
+        QCOMPARE(prefs->geometryWrites, before);
+    }
+
+    void withoutATrayCloseMinimisesAndSaysSoOnce() {
+        showWindow();
+        pylo::test::LogCapture log;
+        auto manager = initialized();
+        QVERIFY2(log.contains("⚠️ System tray initialization failed: no system tray on this desktop"), qPrintable(log.all()));
+        QVERIFY(!manager->trayIcon());
+        QVERIFY(!manager->hasTray());
+
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!window->close()); // the close request is refused
+            QVERIFY(window->isVisible());
+            QVERIFY(window->windowStates() & Qt::WindowMinimized);
+            await(manager->showFromTray());
+            QVERIFY(!(window->windowStates() & Qt::WindowMinimized));
+            QVERIFY(window->isVisible());
+        }
+        await(manager->minimizeToTray()); // the title bar's close button takes the same way
+        QVERIFY(window->isVisible());
+        QVERIFY(window->windowStates() & Qt::WindowMinimized);
+        QCOMPARE(log.count("⚠️ No system tray: the window is minimised instead of hidden"), 1);
+    }
+
+    void showFromTrayKeepsAMaximisedWindowMaximised() {
+        showWindow();
+        auto manager = initialized();
+        window->setWindowStates(Qt::WindowMaximized | Qt::WindowMinimized);
+        await(manager->showFromTray());
+        QCOMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
+    }
+
+    void initializeWithoutAWindowFails() {
+        DesktopWindowManager manager(prefs);
+        QVERIFY_THROWS_EXCEPTION(StateError, await(manager.initialize(nullptr)));
+    }
+};
+
+QTEST_MAIN(TstDesktopWindow)
+#include "tst_desktop_window.moc"
