@@ -1,29 +1,11 @@
 #include "di/service_locator.h"
 
-#include <cstdlib>
-
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#endif
-
 namespace pylo::core {
-
-QString readableTypeName(const std::type_info &type) {
-#if defined(__GNUG__)
-    int status = 0;
-    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                      std::free);
-    if (status == 0 && demangled)
-        return QString::fromUtf8(demangled.get());
-#endif
-    // MSVC's names are readable as they are ("class pylo::core::AppClock").
-    return QString::fromUtf8(type.name());
-}
 
 std::shared_ptr<void> ServiceLocator::lookup(const std::type_info &type) {
     auto it = m_entries.find(std::type_index(type));
     if (it == m_entries.end())
-        throw StateError("No registration of " + readableTypeName(type).toStdString() + " in the service locator");
+        throw StateError("No registration of " + qualifiedTypeName(type).toStdString() + " in the service locator");
     Entry &e = it->second;
     const std::string typeName = e.typeName.toStdString();
     switch (e.kind) {

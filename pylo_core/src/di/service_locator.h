@@ -14,11 +14,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "error/exceptions.h"
+#include "utils/type_names.h"
 
 namespace pylo::core {
-
-// The readable name of a C++ type ("pylo::core::AppClock"), for messages about registrations.
-QString readableTypeName(const std::type_info &type);
 
 // The one registry of shared objects, keyed by type. Everything runs on the UI thread.
 //
@@ -113,7 +111,7 @@ private:
         bool building = false;
     };
 
-    template <typename T> static std::string name() { return readableTypeName(typeid(T)).toStdString(); }
+    template <typename T> static std::string name() { return qualifiedTypeName(typeid(T)).toStdString(); }
 
     template <typename T> static std::function<std::shared_ptr<void>()> erase(Recipe<T> recipe) {
         if (!recipe)
@@ -127,7 +125,7 @@ private:
             throw StateError(name<T>() + " is already registered in the service locator");
         Entry &e = m_entries[key];
         e.kind = kind;
-        e.typeName = readableTypeName(typeid(T));
+        e.typeName = qualifiedTypeName(typeid(T));
         m_order.push_back(key);
         return e;
     }

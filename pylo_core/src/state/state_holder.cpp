@@ -7,11 +7,6 @@
 #include "error/exceptions.h"
 #include "state/value_names.h"
 
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#include <cstdlib>
-#endif
-
 namespace pylo::core {
 
 const QLoggingCategory &stateHolderLog() {
@@ -31,38 +26,7 @@ std::shared_ptr<StateHolderObserver> &observerSlot() {
     return slot;
 }
 
-QString stripNamespaces(const QString &name) {
-    // Keep everything from the last "::" that is not inside template brackets.
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c == u'<')
-            ++depth;
-        else if (c == u'>')
-            --depth;
-        else if (depth == 0 && c == u':' && i + 1 < name.size() && name.at(i + 1) == u':')
-            start = i + 2;
-    }
-    return name.mid(start);
-}
 } // namespace
-
-QString readableTypeName(const std::type_info &type) {
-    QString name;
-#if defined(__GNUG__)
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    name = QString::fromUtf8(status == 0 && demangled ? demangled : type.name());
-    std::free(demangled);
-#else
-    name = QString::fromUtf8(type.name());
-    for (const auto prefix : {QStringLiteral("class "), QStringLiteral("struct ")})
-        if (name.startsWith(prefix))
-            name = name.mid(prefix.size());
-#endif
-    return stripNamespaces(name);
-}
 
 ErrorRecord ErrorRecord::from(const std::exception_ptr &error) {
     ErrorRecord record{QStringLiteral("unknown"), QString(), error};
@@ -99,7 +63,9 @@ std::shared_ptr<StateHolderObserver> StateHolderBase::installedObserver() {
 }
 
 QString StateHolderBase::holderName() const {
-    return stripNamespaces(QString::fromLatin1(metaObject()->className()));
+    const QString name = QString::fromLatin1(metaObject()->className());
+    const qsizetype cut = name.lastIndexOf(QLatin1String("::"));
+    return cut < 0 ? name : name.mid(cut + 2);
 }
 
 void StateHolderBase::close() {

@@ -7,15 +7,14 @@
 
 #include <QString>
 
+#include "utils/type_names.h"
+
 namespace pylo::core {
 
 // How events, states and errors are named in logs and usage records. A value type may declare
 // `static constexpr std::string_view typeName` and `QString textForm() const` (its type name with
 // its fields); without them its C++ class name, stripped of namespaces, is used. A std::variant
 // is named by the alternative it holds.
-
-// "pylo::hub::ScheduleLoading" -> "ScheduleLoading"; template arguments are kept as they are.
-QString readableTypeName(const std::type_info &type);
 
 template <typename T> struct IsVariant : std::false_type {};
 template <typename... Ts> struct IsVariant<std::variant<Ts...>> : std::true_type {};
