@@ -126,7 +126,8 @@ private slots:
         QVERIFY(spinUntil([&] { return setting(QStringLiteral("cache_faculties")) == repo_test::dump(renewed); }));
         const Result<QList<Faculty>> third = await(schedule->getFaculties());
         QCOMPARE(third.rightValue(), (QList<Faculty>{Faculty{3, T("Новый факультет")}}));
-        QCOMPARE(server->count("GET", "/api/schedule/faculties"), 4);
+        // The third call started a refresh of its own.
+        QVERIFY(spinUntil([&] { return server->count("GET", "/api/schedule/faculties") == 4; }));
     }
 
     void listFailuresSayWhatHappened_data() {
