@@ -121,3 +121,44 @@ inline QString fixtureText(const QString &relative) {
 }
 
 } // namespace repo_test
+
+namespace repo_test {
+
+// The server's key-value storage of user settings on the stand-in, kept in memory.
+struct StorageRoutes {
+    pylo::core::Json stored = pylo::core::Json::object();
+    bool writesFail = false;
+
+    void attach(pylo::standin::StandinServer &server) {
+        using pylo::core::Json;
+        using pylo::standin::ReceivedRequest;
+        using pylo::standin::ScriptedAnswer;
+        server.route("POST", "/api/storage/get", [this](const ReceivedRequest &r) {
+            const Json body = r.jsonBody();
+            if (body.contains("keys")) {
+                Json out = Json::object();
+                for (const Json &k : body["keys"])
+                    if (stored.contains(k.get<std::string>()))
+                        out[k.get<std::string>()] = stored[k.get<std::string>()];
+                return ScriptedAnswer::json(200, out);
+            }
+            const std::string key = body.value("key", std::string());
+            return ScriptedAnswer::json(200, Json{{"key", key}, {"value", stored.value(key, Json())}});
+        });
+        server.route("POST", "/api/storage/set", [this](const ReceivedRequest &r) {
+            if (writesFail)
+                return ScriptedAnswer::json(500, {{"error", "Хранилище недоступно"}});
+            const Json body = r.jsonBody();
+            stored[body["key"].get<std::string>()] = body["value"];
+            return ScriptedAnswer::json(200, {{"success", true}});
+        });
+        server.route("POST", "/api/storage/delete", [this](const ReceivedRequest &r) {
+            if (writesFail)
+                return ScriptedAnswer::json(500, {{"error", "Хранилище недоступно"}});
+            stored.erase(r.jsonBody()["key"].get<std::string>());
+            return ScriptedAnswer::json(200, {{"success", true}});
+        });
+    }
+};
+
+} // namespace repo_test

@@ -31,38 +31,16 @@ class TstSettingsRepository : public QObject {
     int n = 0;
     std::unique_ptr<StandinServer> server;
     // What the server's storage holds (values are JSON: texts, numbers, null).
-    Json stored = Json::object();
-    bool writesFail = false;
+    repo_test::StorageRoutes routes;
+    Json &stored = routes.stored;
+    bool &writesFail = routes.writesFail;
     std::shared_ptr<repo_test::CountingStorage> storage;
     std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
     std::unique_ptr<SettingsRepositoryImpl> repo;
 
     void serveStorage() {
-        server->route("POST", "/api/storage/get", [this](const ReceivedRequest &r) {
-            const Json body = r.jsonBody();
-            if (body.contains("keys")) {
-                Json out = Json::object();
-                for (const Json &k : body["keys"])
-                    if (stored.contains(k.get<std::string>()))
-                        out[k.get<std::string>()] = stored[k.get<std::string>()];
-                return ScriptedAnswer::json(200, out);
-            }
-            const std::string key = body.value("key", std::string());
-            return ScriptedAnswer::json(200, Json{{"key", key}, {"value", stored.value(key, Json())}});
-        });
-        server->route("POST", "/api/storage/set", [this](const ReceivedRequest &r) {
-            if (writesFail)
-                return ScriptedAnswer::json(500, {{"error", "Хранилище недоступно"}});
-            const Json body = r.jsonBody();
-            stored[body["key"].get<std::string>()] = body["value"];
-            return ScriptedAnswer::json(200, {{"success", true}});
-        });
-        server->route("POST", "/api/storage/delete", [this](const ReceivedRequest &r) {
-            if (writesFail)
-                return ScriptedAnswer::json(500, {{"error", "Хранилище недоступно"}});
-            stored.erase(r.jsonBody()["key"].get<std::string>());
-            return ScriptedAnswer::json(200, {{"success", true}});
-        });
+        routes = repo_test::StorageRoutes{};
+        routes.attach(*server);
     }
     std::unique_ptr<SettingsRepositoryImpl> makeRepo(std::shared_ptr<LocalStorageContract> s) {
         auto client = repo_test::makeClient(certs, server->baseUrl());
@@ -81,8 +59,6 @@ private slots:
     }
     void init() {
         server = pylo::test::startStandin(certs);
-        stored = Json::object();
-        writesFail = false;
         serveStorage();
         storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
         storage->initDatabase(QStringLiteral("7"));
