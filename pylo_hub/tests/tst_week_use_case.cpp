@@ -156,7 +156,12 @@ private slots:
         QCOMPARE(watch.last().leftValue(), CacheFailure(T("Кэш расписания не найден")));
 
         QVERIFY(await(useCase->sync(0)).isRight());
-        QCOMPARE(server->received().last().queryValue(QStringLiteral("group")), T("ИС-21_1"));
+        const auto asked = server->received();
+        const auto weekRequest = std::find_if(asked.rbegin(), asked.rend(), [](const ReceivedRequest &r) {
+            return r.path == QLatin1String("/api/schedule/week");
+        });
+        QVERIFY(weekRequest != asked.rend());
+        QCOMPARE(weekRequest->queryValue(QStringLiteral("group")), T("ИС-21_1"));
         QVERIFY(spinUntil([&] { return watch.last().isRight(); }));
         const ScheduleWeek watched = watch.last().rightValue();
         const ScheduleWeek week = await(useCase->get(0)).rightValue();
@@ -184,7 +189,10 @@ private slots:
     void aTeacherWeekUnderANameThatNeedsEscaping() {
         configure({{"work_mode", "teacher"}, {"teacher_name", "x/../../admin/stats?y=1"}});
         QVERIFY(await(useCase->sync(-1)).isRight());
-        const ReceivedRequest r = server->received().last();
+        const auto asked = server->received();
+        const ReceivedRequest r = *std::find_if(asked.rbegin(), asked.rend(), [](const ReceivedRequest &x) {
+            return x.path.endsWith(QLatin1String("/schedule"));
+        });
         QCOMPARE(r.param(QStringLiteral("name")), T("x/../../admin/stats?y=1"));
         QCOMPARE(r.query, (std::vector<std::pair<QString, QString>>{{T("offset"), T("-1")}}));
         const ScheduleWeek week = await(useCase->get(-1)).rightValue();
