@@ -379,6 +379,9 @@ private slots:
         server->script("GET", "/api/teachers", ScriptedAnswer::json(200, {{"teachers", Json::array()}}));
         QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
         QVERIFY(spinUntil([&] { return setting(QStringLiteral("cache_teachers_list")) == T(R"({"teachers":[]})"); }));
+        // The changed text is read anew, not taken from the list parsed before.
+        net->online = false;
+        QCOMPARE(await(teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
     }
 
     void teacherCards_data() {

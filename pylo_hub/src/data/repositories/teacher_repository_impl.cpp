@@ -67,18 +67,25 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
     auto networkInfo = m_networkInfo;
     auto storage = m_storage;
     const ServerAddresses addresses = m_addresses;
+    auto parsed = m_parsed;
     std::exception_ptr failure;
     try {
         const std::optional<QString> cached = co_await storage->getSetting(kTeachersKey);
         if (cached) {
             std::optional<QList<TeacherInfo>> list;
             std::exception_ptr parseError;
-            try {
-                auto parsing =
-                    inBackground([text = cached->toStdString(), addresses] { return parseTeachers(text, addresses); });
-                list = co_await std::move(parsing);
-            } catch (...) {
-                parseError = std::current_exception();
+            if (!parsed->text.isNull() && parsed->text == *cached) {
+                list = parsed->teachers;
+            } else {
+                try {
+                    auto parsing =
+                        inBackground([text = cached->toStdString(), addresses] { return parseTeachers(text, addresses); });
+                    list = co_await std::move(parsing);
+                    parsed->text = *cached;
+                    parsed->teachers = *list;
+                } catch (...) {
+                    parseError = std::current_exception();
+                }
             }
             if (list) {
                 refreshTeachersInBackground(api, networkInfo, storage, addresses);
@@ -95,6 +102,8 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
         auto parsing = inBackground([text = text.toStdString(), addresses] { return parseTeachers(text, addresses); });
         QList<TeacherInfo> list = co_await std::move(parsing);
         co_await storage->setSetting(kTeachersKey, text);
+        parsed->text = text;
+        parsed->teachers = list;
         co_return Right(std::move(list));
     } catch (...) {
         failure = std::current_exception();
