@@ -1,0 +1,46 @@
+#include "presentation/schedule/bloc/subgroup_registry_cubit.h"
+
+namespace pylo::hub {
+
+SubgroupRegistryCubit::SubgroupRegistryCubit(std::shared_ptr<SubgroupRegistryService> service)
+    : Cubit(SubgroupRegistryInitial{}), _service(std::move(service)) {}
+
+QCoro::Task<> SubgroupRegistryCubit::load() {
+    if (std::holds_alternative<SubgroupRegistryLoaded>(state()) ||
+        std::holds_alternative<SubgroupRegistryLoading>(state()))
+        co_return;
+    // Keeps this holder alive across the wait when a page drops it meanwhile.
+    const auto keepAlive = weak_from_this().lock();
+    emitState(SubgroupRegistryLoading{});
+    bool failed = false;
+    try {
+        co_await _service->ensureLoaded();
+    } catch (...) {
+        failed = true;
+        addError(std::current_exception());
+    }
+    if (isClosed())
+        co_return;
+    if (!failed && _service->isLoaded())
+        emitState(SubgroupRegistryLoaded{_service->registrySnapshot()});
+    else
+        emitState(SubgroupRegistryError{});
+}
+
+void SubgroupRegistryCubit::requestLoad() {
+    load();
+}
+
+bool SubgroupRegistryCubit::isLoaded() const {
+    return std::holds_alternative<SubgroupRegistryLoaded>(state());
+}
+
+QString SubgroupRegistryCubit::baseNameOf(const QString &groupName) const {
+    const auto *loaded = std::get_if<SubgroupRegistryLoaded>(&state());
+    if (!loaded)
+        return {};
+    const auto info = loaded->registry.value(groupName);
+    return info ? info->baseName : QString();
+}
+
+} // namespace pylo::hub
