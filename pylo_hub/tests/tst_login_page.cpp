@@ -75,8 +75,8 @@ private:
 };
 
 struct Page {
+    ScriptedAuth auth; // outlives the page
     ViewHarness h;
-    ScriptedAuth auth;
     QQuickItem *view = nullptr;
 
     bool open(QSize size = QSize(480, 800)) {
@@ -152,7 +152,7 @@ void TstLoginPage::enterInThePasswordFieldSignsIn() {
     p->h.typeInto(p->userField(), QStringLiteral("bob"));
     p->h.pressKey(Qt::Key_Return); // "next": on to the password
     QVERIFY(p->passwordField()->property("input").value<QQuickItem *>()->hasActiveFocus());
-    QTest::keyClicks(p->h.window(), QStringLiteral("secret"));
+    p->h.typeText(QStringLiteral("secret"));
     p->h.pressKey(Qt::Key_Return);
     QCOMPARE(p->auth.logins.size(), 1);
     QCOMPARE(p->auth.logins[0], qMakePair(QStringLiteral("bob"), QStringLiteral("secret")));

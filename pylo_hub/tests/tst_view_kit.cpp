@@ -9,6 +9,7 @@
 #include "presentation/theme/theme_provider.h"
 #include "presentation/title_bar/title_bar_controller.h"
 #include "presentation/widgets/search_focus_registry.h"
+#include "test_await.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -238,6 +239,7 @@ void TstViewKit::aLoadingButtonShowsOnlyItsSpinnerAndDoesNotGrow() {
     QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("buttonContent"))));
 
     host->setProperty("loading", false);
+    QTest::mouseMove(h.window(), QPoint(2, 2));
     h.hover(button);
     QVERIFY(QTest::qWaitFor([&] { return qFuzzyCompare(button->scale(), 1.015); }));
     QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("buttonSpinner"))));
@@ -300,9 +302,9 @@ Item {
 }
 
 void TstViewKit::titleBarDrivesTheWindow() {
-    ViewHarness h;
     auto window = std::make_shared<RecordingWindow>();
     TitleBarController controller(window);
+    ViewHarness h; // goes before the controller it shows
     QQuickItem *bar = h.load(QStringLiteral("PyloTitleBar"),
                              {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}},
                              QSize(640, 36));

@@ -16,6 +16,8 @@ Rectangle {
     // The page asks; whoever shows it decides (tests listen instead of a browser opening).
     property bool openLinksExternally: true
     property bool passwordHidden: true
+    // The holder may go before the page does.
+    readonly property bool signingIn: page.authBloc !== null && page.authBloc.loading
 
     signal navigationRequested(string path)
     signal externalLinkRequested(string url)
@@ -24,7 +26,7 @@ Rectangle {
 
     function submit() {
         // A second sign-in while one runs would open a second server session.
-        if (page.authBloc.loading)
+        if (page.signingIn || page.authBloc === null)
             return
         const userValid = userNameField.validate()
         const passwordValid = passwordField.validate()
@@ -143,8 +145,8 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 54
                     type: PyloButton.Primary
-                    text: page.authBloc.loading ? "Вход..." : "Войти"
-                    isLoading: page.authBloc.loading
+                    text: page.signingIn ? "Вход..." : "Войти"
+                    isLoading: page.signingIn
                     onPressed: page.submit()
                 }
                 Item { Layout.preferredHeight: 10 }

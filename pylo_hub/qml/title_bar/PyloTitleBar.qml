@@ -7,6 +7,7 @@ Rectangle {
     id: bar
 
     required property TitleBarController controller
+    readonly property bool maximized: bar.controller !== null && bar.controller.maximized
 
     implicitWidth: 640
     implicitHeight: 36
@@ -65,8 +66,8 @@ Rectangle {
         }
         TitleBarButton {
             objectName: "titleBarMaximizeButton"
-            accessibleName: bar.controller.maximized ? "Восстановить" : "Развернуть"
-            iconName: bar.controller.maximized ? "restore" : "maximize"
+            accessibleName: bar.maximized ? "Восстановить" : "Развернуть"
+            iconName: bar.maximized ? "restore" : "maximize"
             iconSize: 16
             onActivated: bar.controller.toggleMaximize()
         }

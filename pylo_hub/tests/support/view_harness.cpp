@@ -122,7 +122,18 @@ void ViewHarness::hover(QQuickItem *item) {
 
 void ViewHarness::typeInto(QQuickItem *item, const QString &text) {
     click(item);
-    QTest::keyClicks(m_window.get(), text);
+    typeText(text);
+}
+
+void ViewHarness::typeText(const QString &text) {
+    // Key by key with the text each key produces, so any script can be typed.
+    for (const QChar c : text) {
+        const auto key = c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(m_window.get(), &press);
+        QGuiApplication::sendEvent(m_window.get(), &release);
+    }
     settle();
 }
 

@@ -61,6 +61,8 @@ public:
     void hover(QQuickItem *item);
     // Focuses the item by clicking it, then types the text key by key.
     void typeInto(QQuickItem *item, const QString &text);
+    // Types into whatever has the focus.
+    void typeText(const QString &text);
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // Lets bindings, animations and pending deliveries run for a while.
