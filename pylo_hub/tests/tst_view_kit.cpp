@@ -280,7 +280,7 @@ Item {
 
 void TstViewKit::aLogoWhosePictureIsMissingShowsTheIcon() {
     ViewHarness h;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open.*missing\\.png")));
+    h.expectWarning(QRegularExpression(QStringLiteral("Cannot open.*missing\\.png")));
     QQuickItem *host = h.loadQml(R"(
 import QtQuick
 import Pylo.Hub

@@ -34,7 +34,22 @@ QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
     return nullptr;
 }
 
+// The harness alive now, and the handler it chains to.
+ViewHarness *g_active = nullptr;
+QtMessageHandler g_previous = nullptr;
+
 } // namespace
+
+void ViewHarness::recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (g_active && type != QtDebugMsg && type != QtInfoMsg) {
+        const bool expected = std::any_of(g_active->m_expected.cbegin(), g_active->m_expected.cend(),
+                                          [&](const QRegularExpression &e) { return e.match(message).hasMatch(); });
+        if (!expected)
+            g_active->m_warnings.append(message);
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
 
 void prepareViewTestEnvironment() {
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -49,6 +64,10 @@ ViewHarness::ViewHarness()
       m_searchRegistry(std::make_unique<pylo::hub::SearchFocusRegistry>()),
       m_engine(std::make_unique<QQmlEngine>()) {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    // failOnWarning only covers the running test function; a harness made in init() and ended
+    // in cleanup() is covered by what it records itself.
+    g_active = this;
+    g_previous = qInstallMessageHandler(&ViewHarness::recordMessage);
     pylo::hub::QmlSingleton<pylo::hub::ThemeProvider>::provide(m_theme.get());
     pylo::hub::QmlSingleton<pylo::hub::SearchFocusRegistry>::provide(m_searchRegistry.get());
     pylo::hub::prepareQmlEngine(*m_engine);
@@ -58,6 +77,11 @@ ViewHarness::~ViewHarness() {
     delete m_view.data();
     m_window.reset();
     m_engine.reset();
+    qInstallMessageHandler(g_previous);
+    g_active = nullptr;
+    if (!m_warnings.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("warnings while the view lived:\n") + m_warnings.join(u'\n')),
+                     __FILE__, __LINE__);
 }
 
 QQuickItem *ViewHarness::load(const QString &typeName, const QVariantMap &initialProperties, QSize size) {
@@ -98,6 +122,11 @@ QQuickItem *ViewHarness::loadQml(const QByteArray &qml, const QVariantMap &initi
     m_window->requestActivate();
     settle();
     return item;
+}
+
+void ViewHarness::expectWarning(const QRegularExpression &pattern) {
+    QTest::ignoreMessage(QtWarningMsg, pattern);
+    m_expected.append(pattern);
 }
 
 QQuickItem *ViewHarness::find(const QString &objectName) const { return findIn(m_view.data(), objectName); }

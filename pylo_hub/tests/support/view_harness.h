@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -47,6 +48,9 @@ public:
     QQuickItem *loadQml(const QByteArray &qml, const QVariantMap &initialProperties = {},
                         QSize size = QSize(480, 800), const QString &typeName = QStringLiteral("Composition"));
 
+    // A warning the test provokes on purpose (once, as QTest::ignoreMessage).
+    void expectWarning(const QRegularExpression &pattern);
+
     QQuickWindow *window() const { return m_window.get(); }
     QQuickItem *view() const { return m_view.data(); }
 
@@ -72,6 +76,10 @@ public:
     QString saveScreenshot(const QString &name);
 
 private:
+    static void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QStringList m_warnings;
+    QList<QRegularExpression> m_expected;
     std::unique_ptr<pylo::hub::ThemeProvider> m_theme;
     std::unique_ptr<pylo::hub::SearchFocusRegistry> m_searchRegistry;
     std::unique_ptr<QQmlEngine> m_engine;
