@@ -56,7 +56,8 @@ template <typename T> QCoro::Task<Result<T>> waitFor(std::shared_ptr<PendingCall
     }
     if (call->breaks)
         throw pylo::core::StateError("the fake repository broke");
-    co_return *call->answer;
+    Result<T> answer = *call->answer; // QCoro 0.8 moves from an lvalue given to co_return
+    co_return answer;
 }
 
 class FakeAuthRepository final : public pylo::hub::AuthRepository {
@@ -104,7 +105,10 @@ private:
 class FixedPlatformInfo final : public pylo::core::PlatformInfo {
 public:
     explicit FixedPlatformInfo(QString name = QStringLiteral("Учебный ПК")) : m_name(std::move(name)) {}
-    QCoro::Task<QString> getDeviceName() override { co_return m_name; }
+    QCoro::Task<QString> getDeviceName() override {
+        QString name = m_name; // QCoro 0.8 moves from an lvalue given to co_return
+        co_return name;
+    }
 
 private:
     QString m_name;
