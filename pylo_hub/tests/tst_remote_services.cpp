@@ -16,6 +16,7 @@
 #include "data/datasources/remote/store_api_service.h"
 #include "data/datasources/remote/teacher_api_service.h"
 #include "data/datasources/remote/update_api_service.h"
+#include "error/app_exception.h"
 #include "repo_test_support.h"
 
 using namespace pylo::hub;
