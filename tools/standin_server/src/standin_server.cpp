@@ -72,12 +72,18 @@ bool isPattern(const QString &pattern) {
     return pattern.contains(QLatin1Char(':'));
 }
 
+// The segments of an encoded path, each decoded by itself, so an escaped "/" stays inside its
+// segment as it would on a real server.
+QStringList splitSegments(const QByteArray &encodedPath) {
+    QStringList out;
+    for (const QByteArray &part : encodedPath.split('/'))
+        out.append(QUrl::fromPercentEncoding(part));
+    return out;
+}
+
 // ":name" stands for exactly one non-empty segment; everything else must be equal.
-bool matchPath(const QString &pattern, const QString &path, std::vector<std::pair<QString, QString>> *params) {
-    if (!isPattern(pattern))
-        return pattern == path;
+bool matchPath(const QString &pattern, const QStringList &have, std::vector<std::pair<QString, QString>> *params) {
     const QStringList want = pattern.split(QLatin1Char('/'));
-    const QStringList have = path.split(QLatin1Char('/'));
     if (want.size() != have.size())
         return false;
     std::vector<std::pair<QString, QString>> found;
@@ -100,14 +106,15 @@ template <typename T, typename Usable>
 T *bestMatch(std::vector<T> &items, const ReceivedRequest &req, std::vector<std::pair<QString, QString>> *params,
              Usable usable) {
     for (auto &item : items) {
-        if (item.method == req.method && !isPattern(item.pattern) && item.pattern == req.path && usable(item)) {
+        if (item.method == req.method && !isPattern(item.pattern) && matchPath(item.pattern, req.segments, nullptr) &&
+            usable(item)) {
             params->clear();
             return &item;
         }
     }
     for (auto &item : items) {
         if (item.method == req.method && isPattern(item.pattern) && usable(item) &&
-            matchPath(item.pattern, req.path, params))
+            matchPath(item.pattern, req.segments, params))
             return &item;
     }
     return nullptr;
@@ -135,6 +142,7 @@ ReceivedRequest makeRequest(RequestParser::Request &&parsed, int connectionId) {
         target.truncate(q);
     }
     r.path = QUrl::fromPercentEncoding(target);
+    r.segments = splitSegments(target);
     for (const QByteArray &part : query.split('&')) {
         if (part.isEmpty())
             continue;
@@ -827,7 +835,7 @@ QList<ReceivedRequest> StandinServer::received() const { return d->received; }
 
 int StandinServer::count(const QByteArray &method, const QString &path) const {
     return static_cast<int>(std::count_if(d->received.begin(), d->received.end(), [&](const ReceivedRequest &r) {
-        return r.method == method.toUpper() && matchPath(path, r.path, nullptr);
+        return r.method == method.toUpper() && matchPath(path, r.segments, nullptr);
     }));
 }
 

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSsl>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,7 @@ struct ScriptedAnswer {
 struct ReceivedRequest {
     QByteArray method;
     QString path;                          // decoded path, without the query
+    QStringList segments;                  // the path's segments, each decoded on its own ("a%2Fb" stays one)
     QString rawPath;                       // the request target exactly as sent
     std::vector<std::pair<QString, QString>> query; // decoded, in order
     std::vector<std::pair<QByteArray, QByteArray>> headers; // names in lower case, in order

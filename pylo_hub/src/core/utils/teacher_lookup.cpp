@@ -1,0 +1,29 @@
+#include "core/utils/teacher_lookup.h"
+
+namespace pylo::hub {
+
+QString normalizeTeacherLookupKey(const std::optional<QString> &name) {
+    if (!name)
+        return QString();
+    QString key = *name;
+    key.remove(QLatin1Char(' '));
+    key.remove(QLatin1Char('.'));
+    return key.toLower();
+}
+
+std::array<QString, 3> teacherInfoLookupKeys(const TeacherInfo &card) {
+    return {normalizeTeacherLookupKey(card.name), normalizeTeacherLookupKey(card.fullName),
+            normalizeTeacherLookupKey(card.lookupName)};
+}
+
+std::optional<TeacherInfo> findTeacherInfoForLesson(const TeacherIndex &index, const Lesson &lesson) {
+    for (const QString &key : {normalizeTeacherLookupKey(lesson.teacher), normalizeTeacherLookupKey(lesson.teacherDisplayName)}) {
+        if (key.isEmpty())
+            continue;
+        if (auto it = index.constFind(key); it != index.constEnd())
+            return *it;
+    }
+    return std::nullopt;
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,42 @@
+#include "data/repositories/repository_support.h"
+
+#include "error/app_exception.h"
+#include "network/http_types.h"
+
+namespace pylo::hub::repo {
+
+QString encodeCompact(const core::Json &answer) {
+    // Invalid UTF-8 cannot come out of the parser, so replacing never changes a real answer.
+    return QString::fromStdString(answer.dump(-1, ' ', false, core::Json::error_handler_t::replace));
+}
+
+core::Json decodeObject(std::string_view text) {
+    std::optional<core::Json> parsed = core::json::parseWithin(text);
+    if (!parsed)
+        throw CacheDataError(QStringLiteral("сохранённые данные не являются JSON"));
+    if (!parsed->is_object())
+        throw CacheDataError(QStringLiteral("сохранённые данные не являются JSON-объектом"));
+    return std::move(*parsed);
+}
+
+bool isUnreachable(const std::exception_ptr &error) {
+    if (core::exceptionAs<core::NetworkTimeoutException>(error) || core::exceptionAs<core::SocketError>(error))
+        return true;
+    if (const auto *transport = core::exceptionAs<core::TransportError>(error)) {
+        const auto kind = transport->kind();
+        return kind == core::TransportErrorKind::ConnectionError || kind == core::TransportErrorKind::ConnectionTimeout ||
+               core::exceptionAs<core::NetworkTimeoutException>(transport->cause()) ||
+               core::exceptionAs<core::SocketError>(transport->cause());
+    }
+    return false;
+}
+
+QString groupWeekKey(const QString &faculty, const QString &group, qint64 weekOffset) {
+    return faculty + QLatin1Char('_') + group + QLatin1Char('_') + QString::number(weekOffset);
+}
+
+QString teacherWeekKey(const QString &teacher, qint64 weekOffset) {
+    return QStringLiteral("teacher_") + teacher + QLatin1Char('_') + QString::number(weekOffset);
+}
+
+} // namespace pylo::hub::repo

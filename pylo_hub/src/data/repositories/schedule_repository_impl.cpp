@@ -1,0 +1,185 @@
+#include "data/repositories/schedule_repository_impl.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+
+#include "data/models/faculty_group_models.h"
+#include "data/models/schedule_week_response.h"
+#include "data/models/schedule_week_response_mapper.h"
+#include "data/repositories/background.h"
+#include "data/repositories/repository_support.h"
+#include "error/failure_mapper.h"
+#include "platform/log_channels.h"
+#include "sql/watch_stream.h"
+
+namespace pylo::hub {
+
+using core::Json;
+using core::Left;
+using core::Result;
+using core::Right;
+
+namespace {
+
+const QString kWeekFailure = QStringLiteral("Ошибка загрузки расписания");
+const QString kNoWeekCached = QStringLiteral("Кэш расписания не найден");
+
+template <typename Model, typename Entity, typename Mapper>
+QList<Entity> parseList(const std::string &text, std::string_view member) {
+    const Json root = repo::decodeObject(text);
+    QList<Entity> out;
+    if (const Json *items = core::json::arrayOrNull(root, member)) {
+        out.reserve(static_cast<qsizetype>(items->size()));
+        for (const Json &item : *items)
+            out.append(Mapper::toDomain(Model::fromJson(item)));
+    }
+    return out;
+}
+
+// Which list a cache-first read is about: the faculties, or the groups of one faculty.
+struct ListSource {
+    std::shared_ptr<ScheduleApiService> api;
+    std::optional<QString> faculty;
+
+    QCoro::Task<Json> fetch() const {
+        if (faculty) {
+            co_return co_await api->getGroups(*faculty);
+        }
+        co_return co_await api->getFaculties();
+    }
+};
+
+// Renews a cached list without anyone waiting; the cached list stays when it fails.
+QCoro::Task<void> refreshInBackground(ListSource source, std::shared_ptr<LocalStorageContract> storage, QString key) {
+    try {
+        const Json answer = co_await source.fetch();
+        co_await storage->setSetting(key, repo::encodeCompact(answer));
+    } catch (...) {
+        qWarning().noquote() << "Background sync error" << core::textFormOf(std::current_exception());
+    }
+}
+
+template <typename T>
+QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<LocalStorageContract> storage,
+                                             QString key, QList<T> (*parse)(const std::string &), QString logPrefix,
+                                             QString offlineText, QString defaultText) {
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> cached = co_await storage->getSetting(key);
+        if (cached) {
+            std::optional<QList<T>> list;
+            std::exception_ptr parseError;
+            try {
+                auto parsing = inBackground([text = cached->toStdString(), parse] { return parse(text); });
+                list = co_await std::move(parsing);
+            } catch (...) {
+                parseError = std::current_exception();
+            }
+            if (list) {
+                refreshInBackground(source, storage, key);
+                co_return Right(std::move(*list));
+            }
+            qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
+            co_await storage->deleteSetting(key);
+        }
+        const Json answer = co_await source.fetch();
+        const QString text = repo::encodeCompact(answer);
+        co_await storage->setSetting(key, text);
+        auto parsing = inBackground([text = text.toStdString(), parse] { return parse(text); });
+        QList<T> list = co_await std::move(parsing);
+        co_return Right(std::move(list));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    qWarning().noquote().nospace() << logPrefix << core::textFormOf(failure) << '\n';
+    // Only a server that could not be reached is "no internet"; a server that answered with an
+    // error or with something unreadable is reported as what it was.
+    if (repo::isUnreachable(failure))
+        co_return Left(core::NetworkFailure(offlineText));
+    co_return Left(core::mapExceptionToFailure(failure, defaultText, ScheduleRepositoryImpl::kLogger));
+}
+
+} // namespace
+
+QList<Faculty> ScheduleRepositoryImpl::parseFaculties(const std::string &text) {
+    return parseList<FacultyModel, Faculty, FacultyModelMapper>(text, "faculties");
+}
+
+QList<Group> ScheduleRepositoryImpl::parseGroups(const std::string &text) {
+    return parseList<GroupModel, Group, GroupModelMapper>(text, "groups");
+}
+
+ScheduleWeek ScheduleRepositoryImpl::parseWeek(const std::string &text, qint64 weekOffset) {
+    const Json root = repo::decodeObject(text);
+    return ScheduleWeekResponseMapper::toDomain(ScheduleWeekResponse::fromJson(root), weekOffset);
+}
+
+QCoro::Task<Result<QList<Faculty>>> ScheduleRepositoryImpl::getFaculties() {
+    auto task = cacheFirstList<Faculty>(ListSource{m_api, std::nullopt}, m_storage, kFacultiesKey, &parseFaculties,
+                                        QStringLiteral("getFaculties error: "),
+                                        QStringLiteral("Нет подключения к интернету для загрузки факультетов"),
+                                        QStringLiteral("Ошибка загрузки факультетов"));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<Result<QList<Group>>> ScheduleRepositoryImpl::getGroups(QString facultyName) {
+    auto task = cacheFirstList<Group>(ListSource{m_api, facultyName}, m_storage, kGroupsKeyPrefix + facultyName,
+                                      &parseGroups, QStringLiteral("getGroups error: "),
+                                      QStringLiteral("Нет подключения к интернету для загрузки групп"),
+                                      QStringLiteral("Ошибка загрузки групп"));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<Result<core::Unit>> ScheduleRepositoryImpl::syncWeeklySchedule(QString facultyName, QString groupName,
+                                                                          qint64 weekOffset, bool skipRetry) {
+    auto api = m_api;
+    auto storage = m_storage;
+    std::exception_ptr failure;
+    try {
+        const QString key = repo::groupWeekKey(facultyName, groupName, weekOffset);
+        const Json answer = co_await api->getWeek(facultyName, groupName, weekOffset, skipRetry);
+        const QString text = repo::encodeCompact(answer);
+        const std::optional<QString> cached = co_await storage->getCachedSchedule(key);
+        if (cached && *cached == text)
+            co_return Right(core::unit);
+        co_await storage->cacheSchedule(key, text, 3600);
+        co_return Right(core::unit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+}
+
+QCoro::Task<Result<ScheduleWeek>> ScheduleRepositoryImpl::getWeekSchedule(QString facultyName, QString groupName,
+                                                                         qint64 weekOffset) {
+    auto storage = m_storage;
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> cached =
+            co_await storage->getCachedSchedule(repo::groupWeekKey(facultyName, groupName, weekOffset));
+        if (!cached)
+            co_return Left(core::CacheFailure(kNoWeekCached));
+        auto parsing = inBackground([text = cached->toStdString(), weekOffset] { return parseWeek(text, weekOffset); });
+        ScheduleWeek week = co_await std::move(parsing);
+        co_return Right(std::move(week));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+}
+
+core::Stream<Result<Json>> ScheduleRepositoryImpl::watchWeeklySchedule(QString facultyName, QString groupName,
+                                                                       qint64 weekOffset) {
+    return core::sql::mapStream<Result<Json>>(
+        m_storage->watchSchedule(repo::groupWeekKey(facultyName, groupName, weekOffset)),
+        [](const std::optional<QString> &text) -> Result<Json> {
+            if (!text)
+                return Left(core::CacheFailure(kNoWeekCached));
+            std::optional<Json> parsed = core::json::parseWithin(text->toStdString());
+            if (!parsed || !parsed->is_object())
+                return Left(core::CacheFailure(QStringLiteral("Данные кэша повреждены")));
+            return Right(std::move(*parsed));
+        });
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,392 @@
+#include "data/repositories/settings_repository_impl.h"
+
+#include <QLoggingCategory>
+
+#include "data/models/session_model.h"
+#include "data/models/storage_get_response_model.h"
+#include "data/repositories/repository_support.h"
+#include "error/failure_mapper.h"
+#include "platform/log_channels.h"
+#include "utils/async_lock.h"
+
+namespace pylo::hub {
+
+using core::Json;
+using core::Left;
+using core::Result;
+using core::Right;
+
+namespace {
+const QString kDefaultFailure = QStringLiteral("Ошибка работы с настройками");
+const char *const kSet = "set";
+const char *const kDelete = "delete";
+
+const QLoggingCategory &channel() {
+    return core::logChannel(SettingsRepositoryImpl::kLogger);
+}
+
+QString errorText(const std::exception_ptr &e) {
+    return core::textFormOf(e);
+}
+} // namespace
+
+struct SettingsRepositoryImpl::State {
+    std::shared_ptr<SettingsApiService> api;
+    std::shared_ptr<AuthApiService> authApi;
+    std::shared_ptr<LocalStorageContract> storage;
+    std::shared_ptr<core::NetworkInfo> networkInfo;
+    // Serialises every change of the pending marks and every flush.
+    core::AsyncLock lock;
+
+    QCoro::Task<bool> online() {
+        try {
+            co_return co_await networkInfo->isOnline();
+        } catch (...) {
+            qCWarning(channel()).noquote() << "SettingsRepository: connectivity check failed" << errorText(std::current_exception());
+        }
+        co_return false;
+    }
+
+    // The marks in the order they were made; a damaged text counts as none.
+    QCoro::Task<Json> readMarks() {
+        Json marks = Json::object();
+        try {
+            const std::optional<QString> text = co_await storage->getSetting(kPendingKey);
+            if (text) {
+                std::optional<Json> parsed = core::json::parseWithin(text->toStdString());
+                if (parsed && parsed->is_object())
+                    marks = std::move(*parsed);
+            }
+        } catch (...) {
+            qCWarning(channel()).noquote() << "SettingsRepository: pending marks unreadable" << errorText(std::current_exception());
+        }
+        co_return marks;
+    }
+
+    QCoro::Task<void> writeMarks(Json marks) {
+        if (marks.empty())
+            co_await storage->deleteSetting(kPendingKey);
+        else
+            co_await storage->setSetting(kPendingKey, repo::encodeCompact(marks));
+    }
+
+    QCoro::Task<void> mark(QString key, const char *op) {
+        auto guard = co_await lock.lock();
+        Json marks = co_await readMarks();
+        marks[key.toStdString()] = op;
+        co_await writeMarks(std::move(marks));
+    }
+
+    // Keys whose local change has not reached the server, with their operation.
+    QCoro::Task<Json> pendingMarks() {
+        auto guard = co_await lock.lock();
+        co_return co_await readMarks();
+    }
+
+    QCoro::Task<void> flush() {
+        auto guard = co_await lock.lock();
+        Json marks = co_await readMarks();
+        if (marks.empty())
+            co_return;
+        const Json snapshot = marks;
+        std::vector<std::pair<std::string, bool>> work;
+        for (auto it = snapshot.begin(); it != snapshot.end(); ++it)
+            work.emplace_back(it.key(), it->is_string() && it->get<std::string>() == kSet);
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            const std::string k = work[i].first;
+            const bool isSet = work[i].second;
+            const QString key = QString::fromStdString(k);
+            std::optional<QString> local;
+            std::exception_ptr failure;
+            try {
+                local = co_await storage->getSetting(key);
+                if (isSet && local) {
+                    co_await api->storageSet(key, *local);
+                } else {
+                    co_await api->storageDelete(key);
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                if (isSet)
+                    qCWarning(channel()).noquote()
+                        << "SettingsRepository: Failed to save setting remote for key: " + key + "." << errorText(failure);
+                else
+                    qCWarning(channel()).noquote()
+                        << "SettingsRepository: Failed to delete remote setting for key: " + key + "." << errorText(failure);
+                // The server is most likely out of reach: the rest waits for the next chance.
+                break;
+            }
+            // A change made while this one travelled keeps its mark and goes next time.
+            std::optional<QString> now;
+            try {
+                now = co_await storage->getSetting(key);
+            } catch (...) {
+                now = local;
+            }
+            if (now == local)
+                marks.erase(k);
+        }
+        if (marks != snapshot) {
+            try {
+                co_await writeMarks(std::move(marks));
+            } catch (...) {
+                qCWarning(channel()).noquote() << "SettingsRepository: pending marks not saved" << errorText(std::current_exception());
+            }
+        }
+    }
+};
+
+namespace {
+QCoro::Task<void> flushWhenReconnected(std::shared_ptr<SettingsRepositoryImpl::State> state) {
+    try {
+        co_await state->flush();
+    } catch (...) {
+        qCWarning(channel()).noquote() << "SettingsRepository: pending settings not sent" << errorText(std::current_exception());
+    }
+}
+} // namespace
+
+SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<SettingsApiService> settingsApi,
+                                               std::shared_ptr<AuthApiService> authApi,
+                                               std::shared_ptr<LocalStorageContract> storage,
+                                               std::shared_ptr<core::NetworkInfo> networkInfo)
+    : m_state(std::make_shared<State>()) {
+    m_state->api = std::move(settingsApi);
+    m_state->authApi = std::move(authApi);
+    m_state->storage = std::move(storage);
+    m_state->networkInfo = std::move(networkInfo);
+    std::weak_ptr<State> weak = m_state;
+    m_reconnect = m_state->networkInfo->onStatusChanged().listen([weak](const bool &online) {
+        if (auto state = weak.lock(); state && online)
+            flushWhenReconnected(state);
+    });
+}
+
+SettingsRepositoryImpl::~SettingsRepositoryImpl() = default;
+
+QCoro::Task<void> SettingsRepositoryImpl::flushPending() {
+    auto state = m_state;
+    const bool online = co_await state->online();
+    if (online)
+        co_await flushWhenReconnected(state);
+}
+
+QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(QString key) {
+    auto state = m_state;
+    std::exception_ptr failure;
+    try {
+        const bool online = co_await state->online();
+        if (online) {
+            std::exception_ptr remoteFailure;
+            try {
+                co_await state->flush();
+                const Json marks = co_await state->pendingMarks();
+                if (!marks.contains(key.toStdString())) {
+                    const Json answer = co_await state->api->storageGet(key);
+                    const StorageGetResponseModel model = StorageGetResponseModel::fromJson(answer);
+                    co_await state->storage->setSetting(key, model.value);
+                    co_return Right(std::optional<QString>(model.value));
+                }
+            } catch (...) {
+                remoteFailure = std::current_exception();
+            }
+            if (remoteFailure)
+                qCWarning(channel()).noquote()
+                    << "SettingsRepository: Remote fetch failed for key: " + key + ". Falling back to local cache."
+                    << errorText(remoteFailure);
+        }
+        std::optional<QString> local;
+        try {
+            local = co_await state->storage->getSetting(key);
+        } catch (...) {
+            qCWarning(channel()).noquote() << "SettingsRepository: local read failed for key: " + key
+                                           << errorText(std::current_exception());
+        }
+        co_return Right(std::move(local));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList keys) {
+    auto state = m_state;
+    std::exception_ptr failure;
+    try {
+        const bool online = co_await state->online();
+        if (online) {
+            std::exception_ptr remoteFailure;
+            try {
+                co_await state->flush();
+                const Json marks = co_await state->pendingMarks();
+                const Json answer = co_await state->api->storageGet(keys);
+                if (!answer.is_object())
+                    throw core::JsonTypeError("the storage answer is not an object");
+                SettingsMap result;
+                for (const QString &key : std::as_const(keys)) {
+                    const std::string k = key.toStdString();
+                    if (marks.contains(k)) {
+                        // Still on its way to the server: the local change stands.
+                        const std::optional<QString> local = co_await state->storage->getSetting(key);
+                        if (local)
+                            result.append({key, *local});
+                        continue;
+                    }
+                    auto it = answer.find(k);
+                    if (it == answer.end())
+                        continue;
+                    const QString value = it->is_null() ? QString() : core::json::textForm(*it);
+                    result.append({key, value});
+                    co_await state->storage->setSetting(key, value);
+                }
+                co_return Right(std::move(result));
+            } catch (...) {
+                remoteFailure = std::current_exception();
+            }
+            qCWarning(channel()).noquote() << "SettingsRepository: Remote batch fetch failed. Falling back to local cache."
+                                           << errorText(remoteFailure);
+        }
+        SettingsMap result;
+        for (const QString &key : std::as_const(keys)) {
+            std::optional<QString> local;
+            try {
+                local = co_await state->storage->getSetting(key);
+            } catch (...) {
+                qCWarning(channel()).noquote() << "SettingsRepository: local read failed for key: " + key
+                                               << errorText(std::current_exception());
+            }
+            if (local)
+                result.append({key, *local});
+        }
+        co_return Right(std::move(result));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::setSetting(QString key, QString value) {
+    auto state = m_state;
+    std::exception_ptr failure;
+    try {
+        bool storedLocally = true;
+        try {
+            co_await state->storage->setSetting(key, value);
+            co_await state->mark(key, kSet);
+        } catch (...) {
+            storedLocally = false;
+            qCWarning(channel()).noquote() << "SettingsRepository: local write failed for key: " + key
+                                           << errorText(std::current_exception());
+        }
+        const bool online = co_await state->online();
+        if (online) {
+            if (storedLocally) {
+                co_await state->flush();
+            } else {
+                std::exception_ptr remoteFailure;
+                try {
+                    co_await state->api->storageSet(key, value);
+                } catch (...) {
+                    remoteFailure = std::current_exception();
+                }
+                if (remoteFailure)
+                    qCWarning(channel()).noquote()
+                        << "SettingsRepository: Failed to save setting remote for key: " + key + "." << errorText(remoteFailure);
+            }
+        }
+        co_return Right(core::unit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::deleteSetting(QString key) {
+    auto state = m_state;
+    std::exception_ptr failure;
+    try {
+        bool storedLocally = true;
+        try {
+            co_await state->storage->deleteSetting(key);
+            co_await state->mark(key, kDelete);
+        } catch (...) {
+            storedLocally = false;
+            qCWarning(channel()).noquote() << "SettingsRepository: local delete failed for key: " + key
+                                           << errorText(std::current_exception());
+        }
+        const bool online = co_await state->online();
+        if (online) {
+            if (storedLocally) {
+                co_await state->flush();
+            } else {
+                std::exception_ptr remoteFailure;
+                try {
+                    co_await state->api->storageDelete(key);
+                } catch (...) {
+                    remoteFailure = std::current_exception();
+                }
+                if (remoteFailure)
+                    qCWarning(channel()).noquote()
+                        << "SettingsRepository: Failed to delete remote setting for key: " + key + "." << errorText(remoteFailure);
+            }
+        }
+        co_return Right(core::unit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+QCoro::Task<Result<QList<UserSession>>> SettingsRepositoryImpl::getSessions() {
+    auto state = m_state;
+    std::exception_ptr failure;
+    try {
+        const bool online = co_await state->online();
+        if (!online)
+            co_return Left(core::NetworkFailure(QStringLiteral("Нет подключения к интернету для загрузки сессий")));
+        const Json answer = co_await state->authApi->getSessions();
+        QList<UserSession> sessions;
+        if (const Json *items = core::json::arrayOrNull(answer, "sessions")) {
+            for (const Json &item : *items)
+                sessions.append(SessionModelMapper::toDomain(SessionModel::fromJson(item)));
+        }
+        co_return Right(std::move(sessions));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::revokeSession(qint64 sessionId) {
+    auto state = m_state;
+    std::exception_ptr failure;
+    try {
+        const bool online = co_await state->online();
+        if (!online)
+            co_return Left(core::NetworkFailure(QStringLiteral("Нет подключения к интернету для отзыва сессии")));
+        co_await state->authApi->revokeSession(sessionId);
+        co_return Right(core::unit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::revokeAllOtherSessions() {
+    auto state = m_state;
+    std::exception_ptr failure;
+    try {
+        const bool online = co_await state->online();
+        if (!online)
+            co_return Left(core::NetworkFailure(QStringLiteral("Нет подключения к интернету для отзыва всех сессий")));
+        co_await state->authApi->revokeAllSessions();
+        co_return Right(core::unit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+} // namespace pylo::hub

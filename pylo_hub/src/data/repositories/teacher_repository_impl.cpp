@@ -1,0 +1,177 @@
+#include "data/repositories/teacher_repository_impl.h"
+
+#include <QDebug>
+
+#include "data/models/teacher_info_model.h"
+#include "data/repositories/background.h"
+#include "data/repositories/repository_support.h"
+#include "data/repositories/schedule_repository_impl.h"
+#include "error/failure_mapper.h"
+#include "sql/watch_stream.h"
+
+namespace pylo::hub {
+
+using core::Json;
+using core::Left;
+using core::Result;
+using core::Right;
+
+namespace {
+
+const QString kWeekFailure = QStringLiteral("Ошибка загрузки расписания преподавателя");
+const QString kNoWeekCached = QStringLiteral("Кэш расписания не найден");
+
+// Fetches the list only when the server is reachable; nobody waits, a failure is only logged.
+QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService> api,
+                                              std::shared_ptr<core::NetworkInfo> networkInfo,
+                                              std::shared_ptr<LocalStorageContract> storage) {
+    try {
+        const bool online = co_await networkInfo->isOnline();
+        if (!online)
+            co_return;
+        const Json answer = co_await api->getTeachers();
+        co_await storage->setSetting(TeacherRepositoryImpl::kTeachersKey, repo::encodeCompact(answer));
+    } catch (...) {
+        qWarning().noquote() << "Background sync error" << core::textFormOf(std::current_exception());
+    }
+}
+
+// The card of a teacher answer: its "teacher" object, or the whole answer when it has none.
+Json cardOf(const Json &answer) {
+    if (const Json *card = core::json::objectOrNull(answer, "teacher"))
+        return *card;
+    return answer;
+}
+
+} // namespace
+
+QList<TeacherInfo> TeacherRepositoryImpl::parseTeachers(const std::string &text, const ServerAddresses &addresses) {
+    const Json root = repo::decodeObject(text);
+    QList<TeacherInfo> out;
+    if (const Json *items = core::json::arrayOrNull(root, "teachers")) {
+        out.reserve(static_cast<qsizetype>(items->size()));
+        for (const Json &item : *items)
+            out.append(TeacherInfoModelMapper::toDomain(TeacherInfoModel::fromJson(item), addresses));
+    }
+    return out;
+}
+
+QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
+    auto api = m_api;
+    auto networkInfo = m_networkInfo;
+    auto storage = m_storage;
+    const ServerAddresses addresses = m_addresses;
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> cached = co_await storage->getSetting(kTeachersKey);
+        if (cached) {
+            std::optional<QList<TeacherInfo>> list;
+            std::exception_ptr parseError;
+            try {
+                auto parsing =
+                    inBackground([text = cached->toStdString(), addresses] { return parseTeachers(text, addresses); });
+                list = co_await std::move(parsing);
+            } catch (...) {
+                parseError = std::current_exception();
+            }
+            if (list) {
+                refreshTeachersInBackground(api, networkInfo, storage);
+                co_return Right(std::move(*list));
+            }
+            qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
+            co_await storage->deleteSetting(kTeachersKey);
+        }
+        const bool online = co_await networkInfo->isOnline();
+        if (!online)
+            co_return Right(QList<TeacherInfo>{});
+        const Json answer = co_await api->getTeachers();
+        const QString text = repo::encodeCompact(answer);
+        co_await storage->setSetting(kTeachersKey, text);
+        auto parsing = inBackground([text = text.toStdString(), addresses] { return parseTeachers(text, addresses); });
+        QList<TeacherInfo> list = co_await std::move(parsing);
+        co_return Right(std::move(list));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, QStringLiteral("Ошибка загрузки преподавателей"), kLogger));
+}
+
+QCoro::Task<Result<TeacherInfo>> TeacherRepositoryImpl::getTeacherInfo(QString teacherName) {
+    auto api = m_api;
+    auto networkInfo = m_networkInfo;
+    auto storage = m_storage;
+    const ServerAddresses addresses = m_addresses;
+    std::exception_ptr failure;
+    try {
+        const QString key = kTeacherKeyPrefix + teacherName;
+        const bool online = co_await networkInfo->isOnline();
+        if (online) {
+            const Json answer = co_await api->getTeacherInfo(teacherName);
+            const Json card = cardOf(answer);
+            // Read before storing, so a card of the wrong shape never replaces a good one.
+            TeacherInfo info = TeacherInfoModelMapper::toDomain(TeacherInfoModel::fromJson(card), addresses);
+            co_await storage->setSetting(key, repo::encodeCompact(card));
+            co_return Right(std::move(info));
+        }
+        const std::optional<QString> cached = co_await storage->getSetting(key);
+        if (!cached)
+            co_return Left(
+                core::NetworkFailure(QStringLiteral("Нет подключения к интернету для загрузки информации о преподавателе")));
+        const Json card = repo::decodeObject(cached->toStdString());
+        co_return Right(TeacherInfoModelMapper::toDomain(TeacherInfoModel::fromJson(card), addresses));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(
+        core::mapExceptionToFailure(failure, QStringLiteral("Ошибка загрузки информации о преподавателе"), kLogger));
+}
+
+QCoro::Task<Result<core::Unit>> TeacherRepositoryImpl::syncTeacherWeeklySchedule(QString teacherName, qint64 weekOffset,
+                                                                                bool skipRetry) {
+    auto api = m_api;
+    auto storage = m_storage;
+    std::exception_ptr failure;
+    try {
+        const QString key = repo::teacherWeekKey(teacherName, weekOffset);
+        const Json answer = co_await api->getTeacherSchedule(teacherName, weekOffset, skipRetry);
+        const QString text = repo::encodeCompact(answer);
+        const std::optional<QString> cached = co_await storage->getCachedSchedule(key);
+        if (cached && *cached == text)
+            co_return Right(core::unit);
+        co_await storage->cacheSchedule(key, text, 3600);
+        co_return Right(core::unit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+}
+
+QCoro::Task<Result<ScheduleWeek>> TeacherRepositoryImpl::getTeacherSchedule(QString teacherName, qint64 weekOffset) {
+    auto storage = m_storage;
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> cached = co_await storage->getCachedSchedule(repo::teacherWeekKey(teacherName, weekOffset));
+        if (!cached)
+            co_return Left(core::CacheFailure(kNoWeekCached));
+        auto parsing = inBackground([text = cached->toStdString(), weekOffset] {
+            return ScheduleRepositoryImpl::parseWeek(text, weekOffset);
+        });
+        ScheduleWeek week = co_await std::move(parsing);
+        co_return Right(std::move(week));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+}
+
+core::Stream<Result<Json>> TeacherRepositoryImpl::watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) {
+    // An unreadable entry is an error event of the stream (the mapping throws), not a value.
+    return core::sql::mapStream<Result<Json>>(m_storage->watchSchedule(repo::teacherWeekKey(teacherName, weekOffset)),
+                                              [](const std::optional<QString> &text) -> Result<Json> {
+                                                  if (!text)
+                                                      return Left(core::CacheFailure(kNoWeekCached));
+                                                  return Right(repo::decodeObject(text->toStdString()));
+                                              });
+}
+
+} // namespace pylo::hub

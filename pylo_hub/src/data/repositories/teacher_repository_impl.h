@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "data/datasources/local/local_storage_contract.h"
+#include "data/datasources/remote/teacher_api_service.h"
+#include "data/models/server_addresses.h"
+#include "domain/repositories/teacher_repository.h"
+#include "network/network_info.h"
+
+namespace pylo::hub {
+
+class TeacherRepositoryImpl final : public TeacherRepository {
+public:
+    static inline const QString kTeachersKey = QStringLiteral("cache_teachers_list");
+    static inline const QString kTeacherKeyPrefix = QStringLiteral("cache_teacher_");
+    static inline const QString kLogger = QStringLiteral("PYLO_HUB_TEACHER_REPOSITORY");
+
+    TeacherRepositoryImpl(std::shared_ptr<TeacherApiService> api, std::shared_ptr<core::NetworkInfo> networkInfo,
+                          std::shared_ptr<LocalStorageContract> storage, ServerAddresses addresses)
+        : m_api(std::move(api)), m_networkInfo(std::move(networkInfo)), m_storage(std::move(storage)),
+          m_addresses(std::move(addresses)) {}
+
+    QCoro::Task<core::Result<QList<TeacherInfo>>> getTeachers() override;
+    QCoro::Task<core::Result<TeacherInfo>> getTeacherInfo(QString teacherName) override;
+    QCoro::Task<core::Result<core::Unit>> syncTeacherWeeklySchedule(QString teacherName, qint64 weekOffset,
+                                                                    bool skipRetry) override;
+    QCoro::Task<core::Result<ScheduleWeek>> getTeacherSchedule(QString teacherName, qint64 weekOffset) override;
+    core::Stream<core::Result<core::Json>> watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) override;
+
+    // The parse of a stored teacher list (run in a background worker).
+    static QList<TeacherInfo> parseTeachers(const std::string &text, const ServerAddresses &addresses);
+
+private:
+    std::shared_ptr<TeacherApiService> m_api;
+    std::shared_ptr<core::NetworkInfo> m_networkInfo;
+    std::shared_ptr<LocalStorageContract> m_storage;
+    ServerAddresses m_addresses;
+};
+
+} // namespace pylo::hub

@@ -1,0 +1,251 @@
+#include "domain/usecases/get_week_schedule_use_case.h"
+
+#include <deque>
+#include <variant>
+
+#include <QTimer>
+
+#include "core/utils/teacher_lookup.h"
+#include "data/models/schedule_week_response.h"
+#include "data/models/schedule_week_response_mapper.h"
+
+namespace pylo::hub {
+
+using core::Json;
+using core::Left;
+using core::Result;
+using core::Right;
+
+namespace {
+
+struct WorkMode {
+    bool teacher = false;
+    QString faculty;
+    QString group;
+    QString teacherName;
+};
+
+QCoro::Task<std::optional<QString>> settingOrNone(std::shared_ptr<SettingsRepository> settings, QString key) {
+    const Result<std::optional<QString>> value = co_await settings->getSetting(std::move(key));
+    if (value.isLeft())
+        co_return std::nullopt;
+    co_return value.rightValue();
+}
+
+QCoro::Task<Result<WorkMode>> resolveWorkMode(std::shared_ptr<SettingsRepository> settings) {
+    const Result<std::optional<QString>> mode = co_await settings->getSetting(QStringLiteral("work_mode"));
+    if (mode.isLeft())
+        co_return Left(mode.leftValue());
+    const std::optional<QString> &value = mode.rightValue();
+    if (value == QStringLiteral("student")) {
+        const std::optional<QString> faculty = co_await settingOrNone(settings, QStringLiteral("faculty_name"));
+        const std::optional<QString> group = co_await settingOrNone(settings, QStringLiteral("group_name"));
+        if (!faculty || faculty->isEmpty() || !group || group->isEmpty())
+            co_return Left(core::ServerFailure(GetWeekScheduleUseCase::kStudentMisconfigured));
+        co_return Right(WorkMode{false, *faculty, *group, QString()});
+    }
+    if (value == QStringLiteral("teacher")) {
+        const std::optional<QString> name = co_await settingOrNone(settings, QStringLiteral("teacher_name"));
+        if (!name || name->isEmpty())
+            co_return Left(core::ServerFailure(GetWeekScheduleUseCase::kTeacherMisconfigured));
+        co_return Right(WorkMode{true, QString(), QString(), *name});
+    }
+    co_return Left(core::AuthFailure(GetWeekScheduleUseCase::kNotConfigured));
+}
+
+QCoro::Task<ScheduleWeek> enrichFromTeacherList(std::shared_ptr<TeacherRepository> teachers, ScheduleWeek week) {
+    const Result<QList<TeacherInfo>> list = co_await teachers->getTeachers();
+    if (list.isLeft() || list.rightValue().isEmpty())
+        co_return week;
+    co_return GetWeekScheduleUseCase::enrichWeek(week, list.rightValue());
+}
+
+// One open watch: the repository's values wait in `queue` and are mapped one at a time.
+struct WatchState {
+    GetWeekScheduleUseCase::Deps deps;
+    qint64 weekOffset = 0;
+    core::StreamController<Result<ScheduleWeek>> out{true};
+    core::Subscription upstream;
+    std::deque<std::variant<Result<Json>, std::exception_ptr>> queue;
+    bool pumping = false;
+    bool upstreamDone = false;
+    bool everListened = false;
+
+    // Once every listener has gone, the watch lets go of the repository's stream.
+    bool abandoned() {
+        if (out.hasListeners()) {
+            everListened = true;
+            return false;
+        }
+        return everListened;
+    }
+    void finish() {
+        out.close();
+        upstream.cancel();
+        queue.clear();
+    }
+};
+
+QCoro::Task<void> pump(std::shared_ptr<WatchState> state) {
+    state->pumping = true;
+    while (!state->queue.empty()) {
+        auto item = std::move(state->queue.front());
+        state->queue.pop_front();
+        if (auto *error = std::get_if<std::exception_ptr>(&item)) {
+            state->out.addError(*error);
+            continue;
+        }
+        const Result<Json> &value = std::get<Result<Json>>(item);
+        if (value.isLeft()) {
+            state->out.add(Left(value.leftValue()));
+            continue;
+        }
+        std::exception_ptr failure;
+        try {
+            const ScheduleWeek week =
+                ScheduleWeekResponseMapper::toDomain(ScheduleWeekResponse::fromJson(value.rightValue()), state->weekOffset);
+            ScheduleWeek enriched = co_await enrichFromTeacherList(state->deps.teachers, week);
+            state->out.add(Right(std::move(enriched)));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            state->out.addError(failure);
+    }
+    state->pumping = false;
+    if (state->upstreamDone)
+        state->finish();
+}
+
+QCoro::Task<void> startWatch(std::shared_ptr<WatchState> state) {
+    Result<WorkMode> mode = Left(core::AuthFailure(GetWeekScheduleUseCase::kNotConfigured));
+    std::exception_ptr failure;
+    try {
+        mode = co_await resolveWorkMode(state->deps.settings);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        state->out.addError(failure);
+        state->finish();
+        co_return;
+    }
+    if (mode.isLeft()) {
+        state->out.add(Left(mode.leftValue()));
+        state->finish();
+        co_return;
+    }
+    const WorkMode &m = mode.rightValue();
+    core::Stream<Result<Json>> source =
+        m.teacher ? state->deps.teachers->watchTeacherWeeklySchedule(m.teacherName, state->weekOffset)
+                  : state->deps.schedule->watchWeeklySchedule(m.faculty, m.group, state->weekOffset);
+    // The listeners keep the state alive for as long as the repository's stream runs.
+    state->upstream = source.listen(
+        [state](const Result<Json> &value) {
+            if (state->abandoned()) {
+                state->finish();
+                return;
+            }
+            state->queue.emplace_back(value);
+            if (!state->pumping)
+                pump(state);
+        },
+        [state](std::exception_ptr error) {
+            state->queue.emplace_back(error);
+            if (!state->pumping)
+                pump(state);
+        },
+        [state] {
+            state->upstreamDone = true;
+            if (!state->pumping)
+                state->finish();
+        });
+}
+
+} // namespace
+
+GetWeekScheduleUseCase::GetWeekScheduleUseCase(std::shared_ptr<ScheduleRepository> schedule,
+                                               std::shared_ptr<TeacherRepository> teachers,
+                                               std::shared_ptr<SettingsRepository> settings)
+    : m_deps{std::move(schedule), std::move(teachers), std::move(settings)} {}
+
+QCoro::Task<Result<ScheduleWeek>> GetWeekScheduleUseCase::get(qint64 weekOffset) {
+    const Deps deps = m_deps;
+    const Result<WorkMode> mode = co_await resolveWorkMode(deps.settings);
+    if (mode.isLeft())
+        co_return Left(mode.leftValue());
+    const WorkMode &m = mode.rightValue();
+    Result<ScheduleWeek> week = Left(core::CacheFailure(QString()));
+    if (m.teacher) {
+        week = co_await deps.teachers->getTeacherSchedule(m.teacherName, weekOffset);
+    } else {
+        week = co_await deps.schedule->getWeekSchedule(m.faculty, m.group, weekOffset);
+    }
+    if (week.isLeft())
+        co_return week;
+    ScheduleWeek enriched = co_await enrichFromTeacherList(deps.teachers, week.rightValue());
+    co_return Right(std::move(enriched));
+}
+
+QCoro::Task<Result<core::Unit>> GetWeekScheduleUseCase::sync(qint64 weekOffset) {
+    return syncInternal(weekOffset, false);
+}
+
+QCoro::Task<Result<core::Unit>> GetWeekScheduleUseCase::syncQuiet(qint64 weekOffset) {
+    return syncInternal(weekOffset, true);
+}
+
+QCoro::Task<Result<core::Unit>> GetWeekScheduleUseCase::syncInternal(qint64 weekOffset, bool skipRetry) {
+    const Deps deps = m_deps;
+    const Result<WorkMode> mode = co_await resolveWorkMode(deps.settings);
+    if (mode.isLeft())
+        co_return Left(mode.leftValue());
+    const WorkMode &m = mode.rightValue();
+    if (m.teacher) {
+        co_return co_await deps.teachers->syncTeacherWeeklySchedule(m.teacherName, weekOffset, skipRetry);
+    }
+    co_return co_await deps.schedule->syncWeeklySchedule(m.faculty, m.group, weekOffset, skipRetry);
+}
+
+core::Stream<Result<ScheduleWeek>> GetWeekScheduleUseCase::watch(qint64 weekOffset) {
+    auto state = std::make_shared<WatchState>();
+    state->deps = m_deps;
+    state->weekOffset = weekOffset;
+    core::Stream<Result<ScheduleWeek>> stream = state->out.stream();
+    // From the event loop, so that the caller listens before even an immediate answer comes.
+    QTimer::singleShot(0, [state] { startWatch(state); });
+    return stream;
+}
+
+ScheduleWeek GetWeekScheduleUseCase::enrichWeek(const ScheduleWeek &week, const QList<TeacherInfo> &teachers) {
+    if (teachers.isEmpty())
+        return week;
+    TeacherIndex index;
+    index.reserve(teachers.size() * 2);
+    for (const TeacherInfo &teacher : teachers) {
+        for (const QString &key : teacherInfoLookupKeys(teacher)) {
+            if (!key.isEmpty())
+                index.insert(key, teacher);
+        }
+    }
+    ScheduleWeek out;
+    out.weekStart = week.weekStart;
+    out.days.reserve(week.days.size());
+    for (const ScheduleDay &day : week.days) {
+        ScheduleDay copy{day.date, day.dayName, {}};
+        copy.lessons.reserve(day.lessons.size());
+        for (const Lesson &lesson : day.lessons) {
+            const std::optional<TeacherInfo> card = findTeacherInfoForLesson(index, lesson);
+            if (!card) {
+                copy.lessons.append(lesson);
+                continue;
+            }
+            copy.lessons.append(lesson.copyWith(card->fullName ? card->fullName : lesson.teacherDisplayName,
+                                                card->photoUrl ? card->photoUrl : lesson.teacherPhotoUrl));
+        }
+        out.days.append(std::move(copy));
+    }
+    return out;
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "domain/repositories/schedule_repository.h"
+#include "domain/repositories/settings_repository.h"
+#include "domain/repositories/teacher_repository.h"
+
+namespace pylo::hub {
+
+// The schedule screen's one entry into the data layer: the work mode decides whether the week is
+// a group's or a teacher's; lessons get their teacher's full name and photo from the teacher list.
+class GetWeekScheduleUseCase {
+public:
+    static inline const QString kNotConfigured = QStringLiteral("Режим работы не настроен.");
+    static inline const QString kStudentMisconfigured = QStringLiteral("Режим работы студента настроен некорректно.");
+    static inline const QString kTeacherMisconfigured =
+        QStringLiteral("Режим работы преподавателя настроен некорректно. Введите ФИО.");
+
+    GetWeekScheduleUseCase(std::shared_ptr<ScheduleRepository> schedule, std::shared_ptr<TeacherRepository> teachers,
+                           std::shared_ptr<SettingsRepository> settings);
+
+    QCoro::Task<core::Result<ScheduleWeek>> get(qint64 weekOffset);
+    QCoro::Task<core::Result<core::Unit>> sync(qint64 weekOffset);
+    QCoro::Task<core::Result<core::Unit>> syncQuiet(qint64 weekOffset);
+    // The work mode is resolved once, at the call; a misconfigured mode is one value and the end.
+    // Each cached value is mapped and enriched in order, one at a time; a malformed week is an
+    // error event and the stream stays open.
+    core::Stream<core::Result<ScheduleWeek>> watch(qint64 weekOffset);
+
+    // The week with each lesson's teacher display name and photo taken from the matching card
+    // (a later card with the same key wins); unchanged without cards.
+    static ScheduleWeek enrichWeek(const ScheduleWeek &week, const QList<TeacherInfo> &teachers);
+
+    struct Deps {
+        std::shared_ptr<ScheduleRepository> schedule;
+        std::shared_ptr<TeacherRepository> teachers;
+        std::shared_ptr<SettingsRepository> settings;
+    };
+
+private:
+    QCoro::Task<core::Result<core::Unit>> syncInternal(qint64 weekOffset, bool skipRetry);
+
+    Deps m_deps;
+};
+
+} // namespace pylo::hub
