@@ -1,9 +1,13 @@
-// The sign-in page as a user meets it, over the authentication holder's view contract: typing,
-// validation, submitting by button and by Enter, the loading state, failures, the eye toggle,
-// the legal links, and pictures of the page in every form of two presets.
+// The sign-in page as a user meets it, over the real authentication holder and a repository
+// whose answers the test gives: typing, validation, submitting by button and by Enter, the
+// loading state, failures, the eye toggle, the legal links, and pictures of the page in every
+// form of two presets.
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "auth_test_support.h"
+#include "presentation/auth/bloc/auth_bloc.h"
+#include "test_await.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
 
@@ -25,6 +29,7 @@ private slots:
     void validationDecidesWhatIsSent();
     void enterInThePasswordFieldSignsIn();
     void whileSigningInClicksAndEnterStartNothing();
+    void thePageItselfIgnoresEnterWhileSigningIn();
     void aFailureShowsTheServersMessage();
     void signingInAsksForTheSchedule();
     void theEyeShowsThePasswordAndKeepsIt();
@@ -74,14 +79,30 @@ private:
     QString m_message;
 };
 
+pylo::hub::User student() {
+    pylo::hub::User u;
+    u.id = 7;
+    u.firstname = QStringLiteral("Иван");
+    u.lastname = QStringLiteral("Петров");
+    u.username = QStringLiteral("ivanov.ii");
+    return u;
+}
+
 struct Page {
-    ScriptedAuth auth; // outlives the page
+    // Both outlive the page.
+    std::shared_ptr<auth_test::FakeAuthRepository> repo = std::make_shared<auth_test::FakeAuthRepository>();
+    std::shared_ptr<pylo::hub::AuthBloc> bloc =
+        std::make_shared<pylo::hub::AuthBloc>(pylo::hub::LoginUseCase(repo), pylo::hub::LogoutUseCase(repo),
+                                              pylo::hub::CheckSessionUseCase(repo), repo);
+    ScriptedAuth scripted;
     ViewHarness h;
     QQuickItem *view = nullptr;
 
-    bool open(QSize size = QSize(480, 800)) {
+    ~Page() { bloc->close(); }
+
+    bool open(QSize size = QSize(480, 800), QObject *holder = nullptr) {
         view = h.load(QStringLiteral("LoginPage"),
-                      {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(&auth)},
+                      {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(holder ? holder : bloc.get())},
                        {QStringLiteral("webBaseUrl"), QStringLiteral("https://web.test")},
                        {QStringLiteral("openLinksExternally"), false}},
                       size);
@@ -92,6 +113,11 @@ struct Page {
     QQuickItem *passwordField() const { return item("loginPasswordField"); }
     QQuickItem *button() const { return item("loginSubmitButton"); }
     QString buttonText() const { return button()->property("text").toString(); }
+    QString state() const { return bloc->stateName(); }
+    void fillIn() {
+        h.typeInto(userField(), QStringLiteral("bob"));
+        h.typeInto(passwordField(), QStringLiteral("secret"));
+    }
 };
 Page *p = nullptr;
 
@@ -136,11 +162,13 @@ void TstLoginPage::validationDecidesWhatIsSent() {
     QCOMPARE(p->userField()->property("errorText").toString(), userError);
     QCOMPARE(p->passwordField()->property("errorText").toString(), passwordError);
     if (userError.isEmpty() && passwordError.isEmpty()) {
-        QCOMPARE(p->auth.logins.size(), 1);
-        QCOMPARE(p->auth.logins[0].first, userName);
-        QCOMPARE(p->auth.logins[0].second, password);
+        QCOMPARE(p->repo->logins.size(), std::size_t(1));
+        QCOMPARE(p->repo->logins[0].userName, userName);
+        QCOMPARE(p->repo->logins[0].password, password);
+        QCOMPARE(p->state(), QStringLiteral("AuthLoading"));
     } else {
-        QVERIFY(p->auth.logins.isEmpty());
+        QVERIFY(p->repo->logins.empty());
+        QCOMPARE(p->state(), QStringLiteral("AuthInitial"));
         // The message goes once the field is corrected.
         QQuickItem *wrong = userError.isEmpty() ? p->passwordField() : p->userField();
         p->h.typeInto(wrong, QStringLiteral("x"));
@@ -149,36 +177,65 @@ void TstLoginPage::validationDecidesWhatIsSent() {
 }
 
 void TstLoginPage::enterInThePasswordFieldSignsIn() {
+    p->repo->presetLogins.push_back(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
     p->h.typeInto(p->userField(), QStringLiteral("bob"));
     p->h.pressKey(Qt::Key_Return); // "next": on to the password
     QVERIFY(p->passwordField()->property("input").value<QQuickItem *>()->hasActiveFocus());
     p->h.typeText(QStringLiteral("secret"));
     p->h.pressKey(Qt::Key_Return);
-    QCOMPARE(p->auth.logins.size(), 1);
-    QCOMPARE(p->auth.logins[0], qMakePair(QStringLiteral("bob"), QStringLiteral("secret")));
+    QCOMPARE(p->repo->logins.size(), std::size_t(1));
+    QCOMPARE(p->repo->logins[0].userName, QStringLiteral("bob"));
+    QCOMPARE(p->repo->logins[0].password, QStringLiteral("secret"));
+    QVERIFY(pylo::test::spinUntil([&] { return p->bloc->authenticated(); }));
 }
 
 void TstLoginPage::whileSigningInClicksAndEnterStartNothing() {
-    p->h.typeInto(p->userField(), QStringLiteral("bob"));
-    p->h.typeInto(p->passwordField(), QStringLiteral("secret"));
-    p->auth.setState(QStringLiteral("AuthLoading"));
-    p->h.settle();
+    p->fillIn();
+    p->h.click(p->button()); // the server has not answered yet
+    QCOMPARE(p->state(), QStringLiteral("AuthLoading"));
     QCOMPARE(p->buttonText(), QStringLiteral("Вход..."));
     QVERIFY(p->button()->property("isLoading").toBool());
+    QVERIFY(ViewHarness::isShown(p->item("buttonSpinner")));
 
-    // The page guards by itself: this holder would take a second sign-in.
     p->h.click(p->button());
     p->h.typeInto(p->passwordField(), QString());
     p->h.pressKey(Qt::Key_Return);
     p->h.pressKey(Qt::Key_Enter);
-    QVERIFY(p->auth.logins.isEmpty());
+    QCOMPARE(p->repo->logins.size(), std::size_t(1));
+
+    p->repo->loginCalls.back()->answerWith(pylo::core::Left(pylo::core::ServerFailure(QStringLiteral("Сервер недоступен"))));
+    QVERIFY(pylo::test::spinUntil([&] { return p->state() == QLatin1String("AuthError"); }));
+    p->h.settle();
+    QCOMPARE(p->buttonText(), QStringLiteral("Войти"));
+    // Once the first sign-in is over, the next one goes out.
+    p->repo->presetLogins.push_back(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
+    p->h.pressKey(Qt::Key_Return);
+    QCOMPARE(p->repo->logins.size(), std::size_t(2));
+}
+
+void TstLoginPage::thePageItselfIgnoresEnterWhileSigningIn() {
+    // A holder that would take a second sign-in: the page must not send one.
+    delete p;
+    p = new Page;
+    QVERIFY(p->open(QSize(480, 800), &p->scripted));
+    p->fillIn();
+    p->scripted.setState(QStringLiteral("AuthLoading"));
+    p->h.settle();
+    QCOMPARE(p->buttonText(), QStringLiteral("Вход..."));
+    p->h.click(p->button());
+    p->h.typeInto(p->passwordField(), QString());
+    p->h.pressKey(Qt::Key_Return);
+    QVERIFY(p->scripted.logins.isEmpty());
 }
 
 void TstLoginPage::aFailureShowsTheServersMessage() {
     QQuickItem *snack = p->item("loginErrorSnackBar");
     QVERIFY(!ViewHarness::isShown(snack));
-    p->auth.setState(QStringLiteral("AuthLoading"));
-    p->auth.setState(QStringLiteral("AuthError"), QStringLiteral("Неверный логин или пароль"));
+    p->repo->presetLogins.push_back(
+        pylo::core::Left(pylo::core::ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
+    p->fillIn();
+    p->h.click(p->button());
+    QVERIFY(pylo::test::spinUntil([&] { return p->state() == QLatin1String("AuthError"); }));
     p->h.settle();
     QVERIFY(ViewHarness::isShown(snack));
     QCOMPARE(snack->property("text").toString(), QStringLiteral("Неверный логин или пароль"));
@@ -191,11 +248,13 @@ void TstLoginPage::aFailureShowsTheServersMessage() {
 
 void TstLoginPage::signingInAsksForTheSchedule() {
     QSignalSpy navigation(p->view, SIGNAL(navigationRequested(QString)));
-    p->auth.setState(QStringLiteral("AuthLoading"));
+    p->fillIn();
+    p->h.click(p->button());
     QCOMPARE(navigation.count(), 0);
-    p->auth.setState(QStringLiteral("Authenticated"));
-    QCOMPARE(navigation.count(), 1);
+    p->repo->loginCalls.back()->answerWith(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
+    QVERIFY(pylo::test::spinUntil([&] { return navigation.count() == 1; }));
     QCOMPARE(navigation[0][0].toString(), QStringLiteral("/"));
+    QCOMPARE(p->bloc->userName(), QStringLiteral("ivanov.ii"));
 }
 
 void TstLoginPage::theEyeShowsThePasswordAndKeepsIt() {
