@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(a.status, status);
         const Json body = a.json();
         if (from == QLatin1String("fixture"))
-            QCOMPARE(body.value("username", std::string()), std::string("student"));
+            QCOMPARE(body.value("user", Json::object()).value("username", std::string()), std::string("student"));
         else if (from == QLatin1String("404"))
             QCOMPARE(body.value("code", std::string()), std::string("NOT_FOUND"));
         else
@@ -301,13 +301,13 @@ private slots:
         QTest::addColumn<QByteArray>("expected"); // JSON; empty for no body
 
         const QByteArray user =
-            R"({"id":1,"username":"student","first_name":"Иван","last_name":"Петров","is_admin":false,"is_developer":false})";
+            R"({"id":1,"lastname":"Петров","name":"Петров Иван","firstname":"Иван","username":"student","isAdmin":false,"isDeveloper":false})";
         QTest::newRow("login") << QByteArray("POST") << QStringLiteral("/api/auth/login")
-                               << QByteArray(R"({"access_token":"standin-access-1","refresh_token":"standin-refresh-1","user":)" +
+                               << QByteArray(R"({"success":true,"access_token":"standin-access-1","refresh_token":"standin-refresh-1","user":)" +
                                              user + "}");
         QTest::newRow("refresh") << QByteArray("POST") << QStringLiteral("/api/auth/refresh")
                                  << QByteArray(R"({"access_token":"standin-access-2","refresh_token":"standin-refresh-2"})");
-        QTest::newRow("me") << QByteArray("GET") << QStringLiteral("/api/users/me") << user;
+        QTest::newRow("me") << QByteArray("GET") << QStringLiteral("/api/users/me") << QByteArray(R"({"user":)" + user + "}");
         QTest::newRow("root") << QByteArray("GET") << QStringLiteral("/") << QByteArray(R"({"status":"ok"})");
         QTest::newRow("root head") << QByteArray("HEAD") << QStringLiteral("/") << QByteArray();
     }

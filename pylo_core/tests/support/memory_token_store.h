@@ -49,7 +49,9 @@ private:
         // A failing platform store answers none, as the real store does after logging.
         if (failReads)
             co_return std::nullopt;
-        co_return *slot;
+        // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the store.
+        std::optional<QString> value = *slot;
+        co_return value;
     }
 };
 

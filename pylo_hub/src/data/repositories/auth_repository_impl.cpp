@@ -1,0 +1,314 @@
+#include "data/repositories/auth_repository_impl.h"
+
+#include <chrono>
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "core/analytics/analytics_events.h"
+#include "core/analytics/username_hash.h"
+#include "data/models/auth_response_model.h"
+#include "data/models/user_profile_model.h"
+#include "error/app_exception.h"
+#include "platform/log_channels.h"
+#include "utils/json_read.h"
+
+namespace pylo::hub {
+
+using core::Json;
+using core::Left;
+using core::Result;
+using core::Right;
+namespace ev = analytics::event;
+namespace pr = analytics::prop;
+
+namespace {
+
+const QLoggingCategory &channel() { return core::logChannel(AuthRepositoryImpl::kLogger); }
+
+std::chrono::microseconds elapsed(const QElapsedTimer &watch) {
+    return std::chrono::microseconds(watch.nsecsElapsed() / 1000);
+}
+
+// Only the server's integer ids name a database file; anything else found in the secure store
+// (edited by hand, written by another program) must not become a path.
+bool isUserId(const QString &id) {
+    if (id.isEmpty() || id.size() > 19)
+        return false;
+    for (const QChar c : id)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+QString exceptionTypeName(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const core::Exception &e) {
+        return e.typeName();
+    } catch (...) {
+    }
+    return QStringLiteral("unknown");
+}
+
+bool isTokenExpired(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const core::TokenExpiredException &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// Usage recording never holds up or breaks a sign-in.
+QCoro::Task<> trackDetached(std::shared_ptr<AnalyticsRepository> analytics, QString name, Json props) {
+    try {
+        QCoro::Task<> task = analytics->track(std::move(name), std::move(props));
+        co_await std::move(task);
+    } catch (...) {
+        qCDebug(channel()).noquote() << "AuthRepository: usage recording failed:" << core::textFormOf(std::current_exception());
+    }
+}
+
+QCoro::Task<> trackTimingDetached(std::shared_ptr<AnalyticsRepository> analytics, QString name,
+                                  std::chrono::microseconds duration, Json props) {
+    try {
+        QCoro::Task<> task = analytics->trackTiming(std::move(name), duration, std::move(props));
+        co_await std::move(task);
+    } catch (...) {
+        qCDebug(channel()).noquote() << "AuthRepository: usage recording failed:" << core::textFormOf(std::current_exception());
+    }
+}
+
+QCoro::Task<> warmUp(std::shared_ptr<LocalStorageContract> storage) {
+    try {
+        QCoro::Task<std::optional<QString>> read = storage->getSetting(AuthRepositoryImpl::kWarmupKey);
+        co_await std::move(read);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+struct AuthRepositoryImpl::State {
+    std::shared_ptr<AuthApiService> api;
+    std::shared_ptr<core::PyloApiClient> client;
+    std::shared_ptr<core::SecureTokenStorage> tokens;
+    std::shared_ptr<core::PlatformInfo> platform;
+    std::shared_ptr<LocalStorageContract> storage;
+    std::shared_ptr<AnalyticsRepository> analytics;
+    ServerAddresses addresses;
+    // Counts the operations that decide which database is open. Work that started before one
+    // of them (the early opening, a background profile refresh) must not undo its decision.
+    quint64 generation = 0;
+
+    void track(const char *name, Json props) { trackDetached(analytics, QString::fromLatin1(name), std::move(props)); }
+    void timing(const char *name, const QElapsedTimer &watch, Json props) {
+        trackTimingDetached(analytics, QString::fromLatin1(name), elapsed(watch), std::move(props));
+    }
+    void open(const QString &userId) {
+        storage->initDatabase(userId);
+        warmUp(storage);
+    }
+    User userOf(const Json &meAnswer) const {
+        return UserProfileModelMapper::toDomain(UserProfileModel::fromJson(core::json::member(meAnswer, "user"), addresses));
+    }
+
+    static QCoro::Task<> initializeLocalDatabase(std::shared_ptr<State> s);
+    static QCoro::Task<> refreshProfile(std::shared_ptr<State> s, std::optional<QString> storedId);
+    static QCoro::Task<Result<AuthResult>> login(std::shared_ptr<State> s, QString userName, QString password);
+    static QCoro::Task<Result<User>> checkSession(std::shared_ptr<State> s);
+    static QCoro::Task<Result<core::Unit>> logout(std::shared_ptr<State> s);
+};
+
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiService> authApi,
+                                       std::shared_ptr<core::PyloApiClient> apiClient,
+                                       std::shared_ptr<core::SecureTokenStorage> tokenStorage,
+                                       std::shared_ptr<core::PlatformInfo> platformInfo,
+                                       std::shared_ptr<LocalStorageContract> storage,
+                                       std::shared_ptr<AnalyticsRepository> analytics, ServerAddresses addresses)
+    : m_state(std::make_shared<State>(State{std::move(authApi), std::move(apiClient), std::move(tokenStorage),
+                                            std::move(platformInfo), std::move(storage), std::move(analytics),
+                                            std::move(addresses)})) {
+    std::weak_ptr<State> weak = m_state;
+    QTimer::singleShot(0, [weak] {
+        if (auto s = weak.lock())
+            State::initializeLocalDatabase(std::move(s));
+    });
+}
+
+AuthRepositoryImpl::~AuthRepositoryImpl() = default;
+
+QCoro::Task<> AuthRepositoryImpl::State::initializeLocalDatabase(std::shared_ptr<State> s) {
+    const quint64 generation = s->generation;
+    try {
+        const std::optional<QString> userId = co_await s->tokens->getUserId();
+        if (!userId || generation != s->generation)
+            co_return;
+        if (!isUserId(*userId)) {
+            qCWarning(channel()).noquote() << "AuthRepository: the stored user id is not a number; not opening a database";
+            co_return;
+        }
+        qCDebug(channel()).noquote() << "AuthRepository: Pre-initializing database for user " + *userId;
+        s->open(*userId);
+    } catch (...) {
+        qCWarning(channel()).noquote() << "AuthRepository: Failed to pre-initialize database"
+                                       << core::textFormOf(std::current_exception());
+    }
+}
+
+QCoro::Task<Result<AuthResult>> AuthRepositoryImpl::login(QString userName, QString password) {
+    return State::login(m_state, std::move(userName), std::move(password));
+}
+
+QCoro::Task<Result<AuthResult>> AuthRepositoryImpl::State::login(std::shared_ptr<State> s, QString userName,
+                                                                 QString password) {
+    QElapsedTimer watch;
+    watch.start();
+    ++s->generation;
+    s->track(ev::loginAttempt, Json{{pr::method, "password"}, {pr::usernameHash, hashUsername(userName).toStdString()}});
+
+    std::exception_ptr failure;
+    try {
+        const QString deviceName = co_await s->platform->getDeviceName();
+        const Json answer = co_await s->api->login(userName, password, deviceName, kDeviceType);
+        const AuthResponseModel response = AuthResponseModel::fromJson(answer, s->addresses);
+        // An empty token is as unusable as a missing one.
+        if (response.accessToken && !response.accessToken->isEmpty() && response.user) {
+            co_await s->client->setTokens(*response.accessToken, response.refreshToken);
+            const User user = UserProfileModelMapper::toDomain(*response.user);
+            const QString userId = QString::number(user.id);
+            co_await s->tokens->saveUserId(userId);
+            s->storage->initDatabase(userId);
+            co_await s->storage->insertUserProfile(user);
+            s->timing(ev::loginDuration, watch, Json{{pr::method, "password"}, {pr::result, "success"}});
+            s->track(ev::loginResult, Json{{pr::result, "success"}});
+            co_return Right(AuthResult{*response.accessToken, response.refreshToken, user});
+        }
+        s->timing(ev::loginDuration, watch, Json{{pr::method, "password"}, {pr::result, "error"}});
+        s->track(ev::loginResult, Json{{pr::result, "error"}, {pr::reason, "empty_token_or_user"}});
+        co_return Left(core::ServerFailure(kEmptyAnswer));
+    } catch (const core::Exception &) {
+        failure = std::current_exception();
+    }
+    s->timing(ev::loginDuration, watch, Json{{pr::method, "password"}, {pr::result, "error"}});
+    s->track(ev::loginResult, Json{{pr::result, "error"}, {pr::reason, exceptionTypeName(failure).toStdString()}});
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+QCoro::Task<Result<User>> AuthRepositoryImpl::checkSession() { return State::checkSession(m_state); }
+
+QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_ptr<State> s) {
+    QElapsedTimer watch;
+    watch.start();
+    ++s->generation;
+
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> token = co_await s->tokens->getAccessToken();
+        if (!token) {
+            s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "no_token"}});
+            co_return Left(core::AuthFailure(kNoSession));
+        }
+        std::optional<QString> storedId = co_await s->tokens->getUserId();
+        if (storedId && !isUserId(*storedId))
+            storedId.reset();
+        if (storedId)
+            s->open(*storedId);
+
+        const std::optional<User> cached = co_await s->storage->getCachedUserProfile();
+        if (!cached) {
+            const Json answer = co_await s->api->me();
+            const User user = s->userOf(answer);
+            const QString userId = QString::number(user.id);
+            co_await s->tokens->saveUserId(userId);
+            if (storedId != userId)
+                s->open(userId);
+            co_await s->storage->insertUserProfile(user);
+            s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "success"}});
+            co_return Right(user);
+        }
+        refreshProfile(s, storedId);
+        s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "success"}});
+        co_return Right(*cached);
+    } catch (const core::Exception &) {
+        failure = std::current_exception();
+    }
+    if (isTokenExpired(failure)) {
+        s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "token_expired"}});
+        try {
+            co_await s->client->clearTokens();
+            co_await s->storage->closeDatabase();
+        } catch (const core::Exception &) {
+            qCWarning(channel()).noquote() << "AuthRepository: ending the expired session failed"
+                                           << core::textFormOf(std::current_exception());
+        }
+    } else {
+        s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "error"}});
+    }
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+}
+
+// The cached profile was answered at once; the server's newer one replaces it when it comes.
+QCoro::Task<> AuthRepositoryImpl::State::refreshProfile(std::shared_ptr<State> s, std::optional<QString> storedId) {
+    const quint64 generation = s->generation;
+    try {
+        const Json answer = co_await s->api->me();
+        if (generation != s->generation)
+            co_return;
+        const User user = s->userOf(answer);
+        const QString userId = QString::number(user.id);
+        // A profile of another account must not land in this account's database, where a
+        // second row would break every later read of the cached profile.
+        if (storedId != userId) {
+            co_await s->tokens->saveUserId(userId);
+            if (generation != s->generation)
+                co_return;
+            s->open(userId);
+        }
+        co_await s->storage->insertUserProfile(user);
+    } catch (...) {
+        qCDebug(channel()).noquote() << "AuthRepository: background profile refresh failed:"
+                                     << core::textFormOf(std::current_exception());
+    }
+}
+
+QCoro::Task<Result<core::Unit>> AuthRepositoryImpl::logout() { return State::logout(m_state); }
+
+QCoro::Task<Result<core::Unit>> AuthRepositoryImpl::State::logout(std::shared_ptr<State> s) {
+    ++s->generation;
+    s->track(ev::logout, Json{{pr::reason, "user_initiated"}});
+
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> refreshToken = co_await s->tokens->getRefreshToken();
+        if (refreshToken)
+            co_await s->api->logout(*refreshToken);
+    } catch (const core::Exception &) {
+        failure = std::current_exception();
+    }
+    // Whatever the server said, nothing of the session stays usable here.
+    try {
+        co_await s->client->clearTokens();
+    } catch (const core::Exception &) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        co_await s->storage->closeDatabase();
+    } catch (const core::Exception &) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    co_return Right(core::unit);
+}
+
+core::Stream<std::optional<User>> AuthRepositoryImpl::watchUser() const { return m_state->storage->watchUserProfile(); }
+
+core::Stream<core::Unit> AuthRepositoryImpl::onSessionExpired() const { return m_state->api->onSessionExpired(); }
+
+} // namespace pylo::hub

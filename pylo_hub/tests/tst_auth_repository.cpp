@@ -1,0 +1,416 @@
+// The auth repository with its real collaborators: the API client over HTTPS to the stand-in,
+// the secure store in the real keyring, the user's database in real SQLite files. Only the
+// computer's name and the usage store are fakes (their real ones have their own suites).
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "auth_test_support.h"
+#include "core/analytics/username_hash.h"
+#include "data/datasources/local/app_database.h"
+#include "data/datasources/local/local_storage_impl.h"
+#include "data/datasources/local/secure_storage.h"
+#include "data/repositories/auth_repository_impl.h"
+#include "log_capture.h"
+#include "platform/keychain_secret_store.h"
+#include "raw_sqlite.h"
+#include "repo_test_support.h"
+#include "stream_recorder.h"
+
+using namespace pylo::hub;
+using namespace pylo::core;
+using namespace pylo::standin;
+using pylo::test::await;
+using auth_test::RecordingAnalytics;
+using pylo::test::StreamRecorder;
+
+namespace {
+
+Json userJson(qint64 id, const char *first = "Иван") {
+    return Json{{"id", id},           {"lastname", "Петров"},  {"name", "Петров Иван"}, {"firstname", first},
+                {"username", "student" + std::to_string(id)}, {"isAdmin", false}, {"isDeveloper", id == 2}};
+}
+
+Json loginAnswer(qint64 id, std::optional<std::string> refresh = "refresh-" + std::string("1")) {
+    Json a{{"success", true}, {"access_token", "access-for-" + std::to_string(id)}};
+    if (refresh)
+        a["refresh_token"] = *refresh;
+    a["user"] = userJson(id);
+    return a;
+}
+
+const QString kSessionExpired = QStringLiteral("Сессия истекла. Войдите заново.");
+
+} // namespace
+
+class TstAuthRepository : public QObject {
+    Q_OBJECT
+
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> server;
+    QTemporaryDir dir;
+    QString home;
+    int n = 0;
+    std::shared_ptr<KeychainSecretStore> secrets;
+    std::shared_ptr<SecureStorage> tokens;
+    std::shared_ptr<PyloApiClientImpl> client;
+    std::shared_ptr<LocalStorageImpl> storage;
+    std::shared_ptr<RecordingAnalytics> analytics;
+    std::unique_ptr<AuthRepositoryImpl> repo;
+
+    void build(const QUrl &base) {
+        ApiClientOptions o;
+        o.baseUrl = base;
+        o.security = pylo::test::pinnedTo(certs.serverPin());
+        o.extraCaCertificates = certs.ca();
+        o.timeouts = {std::chrono::seconds(3), std::chrono::seconds(3), std::chrono::seconds(3)};
+        o.retry.baseDelay = std::chrono::milliseconds(5);
+        client = std::make_shared<PyloApiClientImpl>(tokens, o);
+        repo = std::make_unique<AuthRepositoryImpl>(std::make_shared<AuthApiServiceImpl>(client), client, tokens,
+                                                    std::make_shared<auth_test::FixedPlatformInfo>(), storage, analytics,
+                                                    ServerAddresses{base.toString(), base.toString(),
+                                                                    QStringLiteral("https://web.test")});
+    }
+    QString fileOf(const QString &userId) const { return QDir(home).filePath(AppDatabase::fileName(userId)); }
+    std::optional<QString> openUserId() const {
+        try {
+            return storage->db()->userId();
+        } catch (const StateError &) {
+            return std::nullopt;
+        }
+    }
+    QStringList recorded() const { return analytics->texts(); }
+    Result<AuthResult> signIn(qint64 id) {
+        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, loginAnswer(id)));
+        return await(repo->login(QStringLiteral("student%1").arg(id), QStringLiteral("pw")));
+    }
+    // Lets the pending user-database work of a step finish (background closes, warm-up reads).
+    void settle() {
+        await(storage->getSetting(AuthRepositoryImpl::kWarmupKey));
+        pylo::test::drainEvents(10);
+    }
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("no session bus: run the suites through ./test.sh");
+            QSKIP("no session bus with a keyring; ./test.sh provides one");
+        }
+        QVERIFY(certs.isValid());
+        QVERIFY(dir.isValid());
+    }
+    void init() {
+        server = pylo::test::startStandin(certs);
+        const QString service = QStringLiteral("PyloHubTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        secrets = std::make_shared<KeychainSecretStore>(service, SecureStorage::allKeys());
+        tokens = std::make_shared<SecureStorage>(secrets);
+        home = dir.filePath(QString::number(++n));
+        storage = std::make_shared<LocalStorageImpl>(home);
+        analytics = std::make_shared<RecordingAnalytics>();
+        build(server->baseUrl());
+        pylo::test::drainEvents();
+    }
+    void cleanup() {
+        repo.reset();
+        if (storage)
+            await(storage->closeDatabase());
+        if (secrets)
+            await(secrets->removeAll());
+        client.reset();
+        storage.reset();
+        server.reset();
+    }
+
+    void loginAnswers_data();
+    void loginAnswers();
+    void aSecondUserClosesTheFirstUsersDatabase();
+    void checkSessionWithoutATokenAsksNobody();
+    void checkSessionAnswersTheCachedProfileAtOnce();
+    void checkSessionWithoutACacheAsksTheServer();
+    void aBackgroundProfileOfAnotherAccountMovesToItsOwnDatabase();
+    void anExpiredSessionIsEndedByTheCheck();
+    void logout_data();
+    void logout();
+    void aReturningUsersDatabaseOpensRightAfterStart_data();
+    void aReturningUsersDatabaseOpensRightAfterStart();
+    void aBrokenUsageStoreChangesNothing();
+};
+
+void TstAuthRepository::loginAnswers_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("failure"); // empty: signed in
+    QTest::addColumn<QString>("reason");  // login_result's reason
+
+    QTest::newRow("signed in") << "ok" << "" << "";
+    QTest::newRow("empty token") << "emptyToken" << "ServerFailure(message: " + AuthRepositoryImpl::kEmptyAnswer + ")"
+                                 << "empty_token_or_user";
+    QTest::newRow("no user") << "noUser" << "ServerFailure(message: " + AuthRepositoryImpl::kEmptyAnswer + ")"
+                             << "empty_token_or_user";
+    QTest::newRow("wrong password") << "wrongPassword" << "ServerFailure(message: Неверный логин или пароль)"
+                                    << "ServerException";
+    QTest::newRow("server error, not retried") << "overloaded" << "ServerFailure(message: Сервер перегружен)"
+                                               << "ServerException";
+    QTest::newRow("refused connection")
+        << "refused" << "TimeoutFailure(message: Нет сетевого подключения или сервер недоступен)" << "NetworkTimeoutException";
+}
+
+void TstAuthRepository::loginAnswers() {
+    QFETCH(QString, answer);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    StreamRecorder<std::optional<User>> users(repo->watchUser());
+
+    if (answer == "ok") {
+        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, loginAnswer(1)));
+    } else if (answer == "emptyToken") {
+        Json a = loginAnswer(1);
+        a["access_token"] = "";
+        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, a));
+    } else if (answer == "noUser") {
+        Json a = loginAnswer(1);
+        a.erase("user");
+        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, a));
+    } else if (answer == "wrongPassword") {
+        server->script("POST", "/api/auth/login",
+                       ScriptedAnswer::json(401, {{"error", "Неверный логин или пароль"}, {"code", "INVALID_CREDENTIALS"}}));
+    } else if (answer == "overloaded") {
+        server->script("POST", "/api/auth/login", ScriptedAnswer::json(503, {{"error", "Сервер перегружен"}}), 5);
+    } else {
+        build(repo_test::deadAddress());
+    }
+
+    const Result<AuthResult> result = await(repo->login(QStringLiteral("Student1"), QStringLiteral("Секрет 1")));
+    settle();
+
+    if (answer != "refused") {
+        // One request, no bearer token, the computer's name and "desktop".
+        QCOMPARE(server->count("POST", "/api/auth/login"), 1);
+        const ReceivedRequest sent = server->received().first();
+        QCOMPARE(sent.header("authorization"), std::nullopt);
+        QCOMPARE(QString::fromStdString(sent.jsonBody().dump()),
+                 QStringLiteral(R"({"username":"Student1","password":"Секрет 1","device_name":"Учебный ПК","device_type":"desktop"})"));
+    }
+
+    const QString hash = hashUsername(QStringLiteral("Student1"));
+    QCOMPARE(recorded().value(0), "login_attempt {\"method\":\"password\",\"username_hash\":\"" + hash + "\"}");
+    if (failure.isEmpty()) {
+        QVERIFY(result.isRight());
+        const AuthResult &r = result.rightValue();
+        QCOMPARE(r.accessToken, QStringLiteral("access-for-1"));
+        QCOMPARE(r.refreshToken, QStringLiteral("refresh-1"));
+        QCOMPARE(r.user.id, 1);
+        QCOMPARE(r.user.firstname, QStringLiteral("Иван"));
+        QCOMPARE(client->accessToken(), QStringLiteral("access-for-1"));
+        QCOMPARE(await(tokens->getAccessToken()), QStringLiteral("access-for-1"));
+        QCOMPARE(await(tokens->getRefreshToken()), QStringLiteral("refresh-1"));
+        QCOMPARE(await(tokens->getUserId()), QStringLiteral("1"));
+        QCOMPARE(openUserId(), QStringLiteral("1"));
+        QVERIFY(QFileInfo::exists(fileOf("1")));
+        QCOMPARE(await(storage->getCachedUserProfile()), r.user);
+        QVERIFY(pylo::test::spinUntil([&] { return users.count() > 0 && users.last() == r.user; }));
+        QCOMPARE(recorded().mid(1), (QStringList{"login_duration {\"method\":\"password\",\"result\":\"success\"}",
+                                                 "login_result {\"result\":\"success\"}"}));
+    } else {
+        QVERIFY(result.isLeft());
+        QCOMPARE(result.leftValue().toString(), failure);
+        // Nothing of a session was stored.
+        QCOMPARE(client->accessToken(), std::nullopt);
+        QCOMPARE(await(tokens->getAccessToken()), std::nullopt);
+        QCOMPARE(await(tokens->getUserId()), std::nullopt);
+        QCOMPARE(openUserId(), std::nullopt);
+        QCOMPARE(QDir(home).entryList(QDir::Files), QStringList{});
+        QCOMPARE(recorded().mid(1),
+                 (QStringList{"login_duration {\"method\":\"password\",\"result\":\"error\"}",
+                              "login_result {\"result\":\"error\",\"reason\":\"" + reason + "\"}"}));
+    }
+    QVERIFY(analytics->events.at(1).durationUs.has_value());
+}
+
+void TstAuthRepository::aSecondUserClosesTheFirstUsersDatabase() {
+    QVERIFY(signIn(1).isRight());
+    settle();
+    StreamRecorder<std::optional<User>> users(repo->watchUser());
+    QVERIFY(signIn(2).isRight());
+    settle();
+    QCOMPARE(openUserId(), QStringLiteral("2"));
+    QCOMPARE(await(tokens->getUserId()), QStringLiteral("2"));
+    QVERIFY(pylo::test::spinUntil([&] { return users.count() > 0 && users.last() && users.last()->id == 2; }));
+    // Each user's profile lives in that user's own file.
+    pylo::test::RawSqlite first(fileOf("1"));
+    QCOMPARE(first.column("SELECT id FROM user_profile_cache"), QStringList{"1"});
+    pylo::test::RawSqlite second(fileOf("2"));
+    QCOMPARE(second.column("SELECT id FROM user_profile_cache"), QStringList{"2"});
+}
+
+void TstAuthRepository::checkSessionWithoutATokenAsksNobody() {
+    const Result<User> result = await(repo->checkSession());
+    QVERIFY(result.isLeft());
+    QCOMPARE(result.leftValue(), AuthFailure(AuthRepositoryImpl::kNoSession));
+    QCOMPARE(server->received().size(), 0);
+    QCOMPARE(recorded(), QStringList{"check_session_duration {\"result\":\"no_token\"}"});
+}
+
+void TstAuthRepository::checkSessionAnswersTheCachedProfileAtOnce() {
+    QVERIFY(signIn(1).isRight());
+    settle();
+    server->clearReceived();
+    analytics->events.clear();
+    StreamRecorder<std::optional<User>> users(repo->watchUser());
+    pylo::test::drainEvents();
+    const int before = users.count();
+
+    // Answered from the cache while the server has not answered at all.
+    server->script("GET", "/api/users/me", ScriptedAnswer::neverAnswer());
+    const Result<User> result = await(repo->checkSession());
+    QVERIFY(result.isRight());
+    QCOMPARE(result.rightValue().firstname, QStringLiteral("Иван"));
+    QCOMPARE(recorded(), QStringList{"check_session_duration {\"result\":\"success\"}"});
+
+    // The next check's refresh is answered: the newer profile arrives through watchUser.
+    server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(1, "Пётр")}}));
+    QCOMPARE(await(repo->checkSession()).rightValue().firstname, QStringLiteral("Иван"));
+    QVERIFY(pylo::test::spinUntil([&] { return users.count() > before && users.last()->firstname == QStringLiteral("Пётр"); }));
+    QCOMPARE(await(storage->getCachedUserProfile())->firstname, QStringLiteral("Пётр"));
+    QCOMPARE(server->count("GET", "/api/users/me"), 2);
+    QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer access-for-1"));
+}
+
+void TstAuthRepository::checkSessionWithoutACacheAsksTheServer() {
+    await(tokens->saveTokens(QStringLiteral("stored-access"), QStringLiteral("stored-refresh")));
+    build(server->baseUrl()); // a new run, which finds the tokens but no user id
+    server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(2)}}));
+    const Result<User> result = await(repo->checkSession());
+    settle();
+    QVERIFY(result.isRight());
+    QCOMPARE(result.rightValue().id, 2);
+    QVERIFY(result.rightValue().isDeveloper);
+    QCOMPARE(await(tokens->getUserId()), QStringLiteral("2"));
+    QCOMPARE(openUserId(), QStringLiteral("2"));
+    QCOMPARE(await(storage->getCachedUserProfile()), result.rightValue());
+    QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer stored-access"));
+}
+
+void TstAuthRepository::aBackgroundProfileOfAnotherAccountMovesToItsOwnDatabase() {
+    QVERIFY(signIn(1).isRight());
+    settle();
+    // The server now says these tokens belong to account 2.
+    server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(2)}}));
+    const Result<User> result = await(repo->checkSession());
+    QCOMPARE(result.rightValue().id, 1);
+    QVERIFY(pylo::test::spinUntil([&] { return openUserId() == QStringLiteral("2"); }));
+    settle();
+    QCOMPARE(await(tokens->getUserId()), QStringLiteral("2"));
+    QCOMPARE(await(storage->getCachedUserProfile())->id, 2);
+    pylo::test::RawSqlite first(fileOf("1"));
+    QCOMPARE(first.column("SELECT id FROM user_profile_cache"), QStringList{"1"});
+}
+
+void TstAuthRepository::anExpiredSessionIsEndedByTheCheck() {
+    await(tokens->saveTokens(QStringLiteral("stale-access"), QStringLiteral("stale-refresh")));
+    await(tokens->saveUserId(QStringLiteral("3")));
+    build(server->baseUrl());
+    int expired = 0;
+    Subscription sub = repo->onSessionExpired().listen([&](const Unit &) { ++expired; });
+    server->script("GET", "/api/users/me", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+    server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
+
+    const Result<User> result = await(repo->checkSession());
+    QVERIFY(result.isLeft());
+    QCOMPARE(result.leftValue(), AuthFailure(kSessionExpired));
+    QCOMPARE(openUserId(), std::nullopt);
+    QCOMPARE(client->accessToken(), std::nullopt);
+    QCOMPARE(await(tokens->getAccessToken()), std::nullopt);
+    QCOMPARE(await(tokens->getRefreshToken()), std::nullopt);
+    QCOMPARE(await(tokens->getUserId()), QStringLiteral("3"));
+    QVERIFY(pylo::test::spinUntil([&] { return expired == 1; }));
+    QCOMPARE(recorded(), QStringList{"check_session_duration {\"result\":\"token_expired\"}"});
+}
+
+void TstAuthRepository::logout_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("with a refresh token") << "ok";
+    QTest::newRow("without a refresh token") << "noRefresh";
+    QTest::newRow("the request fails") << "fails";
+}
+
+void TstAuthRepository::logout() {
+    QFETCH(QString, kind);
+    server->script("POST", "/api/auth/login",
+                   ScriptedAnswer::json(200, loginAnswer(4, kind == "noRefresh" ? std::nullopt : std::optional<std::string>("refresh-4"))));
+    QVERIFY(await(repo->login(QStringLiteral("student4"), QStringLiteral("pw"))).isRight());
+    settle();
+    server->clearReceived();
+    analytics->events.clear();
+    if (kind == "fails")
+        server->script("POST", "/api/auth/logout", ScriptedAnswer::json(500, {{"error", "Сервис недоступен"}}));
+
+    const Result<Unit> result = await(repo->logout());
+    settle();
+
+    if (kind == "noRefresh") {
+        QCOMPARE(server->received().size(), 0);
+    } else {
+        QCOMPARE(server->count("POST", "/api/auth/logout"), 1);
+        const ReceivedRequest sent = server->received().first();
+        QCOMPARE(QString::fromStdString(sent.jsonBody().dump()), QStringLiteral(R"({"refresh_token":"refresh-4"})"));
+        QCOMPARE(sent.header("authorization"), QByteArray("Bearer access-for-4"));
+    }
+    if (kind == "fails") {
+        QVERIFY(result.isLeft());
+        QCOMPARE(result.leftValue(), ServerFailure(QStringLiteral("Сервис недоступен"), 500));
+    } else {
+        QVERIFY(result.isRight());
+    }
+    // Signed out whatever the server said; the user id stays for the next start.
+    QCOMPARE(client->accessToken(), std::nullopt);
+    QCOMPARE(await(tokens->getAccessToken()), std::nullopt);
+    QCOMPARE(await(tokens->getRefreshToken()), std::nullopt);
+    QCOMPARE(await(tokens->getUserId()), QStringLiteral("4"));
+    QCOMPARE(openUserId(), std::nullopt);
+    QVERIFY(QFileInfo::exists(fileOf("4")));
+    QCOMPARE(recorded(), QStringList{"logout {\"reason\":\"user_initiated\"}"});
+}
+
+void TstAuthRepository::aReturningUsersDatabaseOpensRightAfterStart_data() {
+    QTest::addColumn<QString>("storedId");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a user id") << "17" << true;
+    QTest::newRow("a path instead of an id") << "../../outside" << false;
+    QTest::newRow("nothing stored") << "" << false;
+}
+
+void TstAuthRepository::aReturningUsersDatabaseOpensRightAfterStart() {
+    QFETCH(QString, storedId);
+    QFETCH(bool, opens);
+    repo.reset();
+    if (!storedId.isEmpty())
+        await(tokens->saveUserId(storedId));
+    pylo::test::LogCapture logs;
+    build(server->baseUrl());
+    // Not during construction: right after the current step of the event loop.
+    QCOMPARE(openUserId(), std::nullopt);
+    if (opens) {
+        QVERIFY(pylo::test::spinUntil([&] { return openUserId() == storedId; }));
+        settle();
+        QVERIFY(QFileInfo::exists(fileOf(storedId)));
+        QVERIFY(logs.contains("AuthRepository: Pre-initializing database for user 17"));
+    } else {
+        pylo::test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        QCOMPARE(openUserId(), std::nullopt);
+        QCOMPARE(QDir(home).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(dir.path()).entryList({"pylo_hub_*"}, QDir::Files), QStringList{});
+    }
+}
+
+void TstAuthRepository::aBrokenUsageStoreChangesNothing() {
+    analytics->failing = true;
+    QVERIFY(signIn(5).isRight());
+    QCOMPARE(await(repo->checkSession()).rightValue().id, 5);
+    QVERIFY(await(repo->logout()).isRight());
+    QCOMPARE(client->accessToken(), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(TstAuthRepository)
+#include "tst_auth_repository.moc"
