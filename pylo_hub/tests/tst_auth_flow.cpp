@@ -320,7 +320,7 @@ void TstAuthFlow::signInThroughThePage() {
         QCOMPARE(server->count("POST", "/api/auth/login"), 2);
         QCOMPARE(navigation.count(), 1);
         QCOMPARE(navigation[0][0].toString(), QStringLiteral("/"));
-        h.saveScreenshot(QStringLiteral("signed_in"));
+        h.saveScreenshot(QStringLiteral("after_sign_in"));
     }
     QVERIFY(spinUntil([&] { return QFileInfo::exists(databaseFile()); }));
     QCOMPARE(await(run.storage->getCachedUserProfile())->username, QString::fromLatin1(kUserName));
