@@ -23,6 +23,7 @@ using namespace pylo::hub;
 using namespace pylo::core;
 using namespace pylo::standin;
 using pylo::test::await;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -228,17 +229,18 @@ private slots:
         QVERIFY2(!answer.contains("code"), qPrintable(repo_test::dump(answer)));
     }
 
-    void aDroppedConnectionIsRetriedOnlyWhereAllowed_data() {
+    void aSilentServerIsRetriedOnlyWhereAllowed_data() {
         QTest::addColumn<int>("index");
         for (std::size_t i = 0; i < rows().size(); ++i)
             if (rows()[i].retried >= 0 && rows()[i].method == "GET")
                 QTest::newRow(rows()[i].name) << int(i);
     }
-    void aDroppedConnectionIsRetriedOnlyWhereAllowed() {
+    void aSilentServerIsRetriedOnlyWhereAllowed() {
         QFETCH(int, index);
         const Row &row = rows()[std::size_t(index)];
-        // The path as the stand-in decodes it, per segment.
-        server->script(row.method, QUrl::fromPercentEncoding(row.rawPath.toUtf8()), ScriptedAnswer::dropConnection());
+        services = std::make_unique<Services>(repo_test::makeClient(certs, server->baseUrl(), 300ms), siteBase());
+        // The first request times out unanswered; a repeat gets the fixture.
+        server->script(row.method, QUrl::fromPercentEncoding(row.rawPath.toUtf8()), ScriptedAnswer::neverAnswer());
         bool failed = false;
         try {
             await(row.call(*services));

@@ -5,10 +5,13 @@ namespace pylo::hub {
 QString normalizeTeacherLookupKey(const std::optional<QString> &name) {
     if (!name)
         return QString();
-    QString key = *name;
-    key.remove(QLatin1Char(' '));
-    key.remove(QLatin1Char('.'));
-    return key.toLower();
+    // One pass and one allocation: the week's enrichment runs this for every card of the list.
+    QString key;
+    key.reserve(name->size());
+    for (const QChar c : *name)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('.'))
+            key.append(c);
+    return std::move(key).toLower();
 }
 
 std::array<QString, 3> teacherInfoLookupKeys(const TeacherInfo &card) {

@@ -49,11 +49,17 @@ struct ListSource {
     }
 };
 
-// Renews a cached list without anyone waiting; the cached list stays when it fails.
-QCoro::Task<void> refreshInBackground(ListSource source, std::shared_ptr<LocalStorageContract> storage, QString key) {
+// Renews a cached list without anyone waiting; the cached list stays when it fails, and an
+// answer that cannot be read never replaces it.
+template <typename T>
+QCoro::Task<void> refreshInBackground(ListSource source, std::shared_ptr<LocalStorageContract> storage, QString key,
+                                      QList<T> (*parse)(const std::string &)) {
     try {
         const Json answer = co_await source.fetch();
-        co_await storage->setSetting(key, repo::encodeCompact(answer));
+        const QString text = repo::encodeCompact(answer);
+        auto checking = inBackground([text = text.toStdString(), parse] { return parse(text); });
+        co_await std::move(checking);
+        co_await storage->setSetting(key, text);
     } catch (...) {
         qWarning().noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
@@ -76,7 +82,7 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
                 parseError = std::current_exception();
             }
             if (list) {
-                refreshInBackground(source, storage, key);
+                refreshInBackground<T>(source, storage, key, parse);
                 co_return Right(std::move(*list));
             }
             qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
@@ -84,9 +90,10 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
         }
         const Json answer = co_await source.fetch();
         const QString text = repo::encodeCompact(answer);
-        co_await storage->setSetting(key, text);
+        // Read before storing: an unreadable answer is a failure, not the next cache.
         auto parsing = inBackground([text = text.toStdString(), parse] { return parse(text); });
         QList<T> list = co_await std::move(parsing);
+        co_await storage->setSetting(key, text);
         co_return Right(std::move(list));
     } catch (...) {
         failure = std::current_exception();

@@ -275,6 +275,9 @@ QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::setSetting(QString key, 
         try {
             co_await state->storage->setSetting(key, value);
             co_await state->mark(key, kSet);
+            // Without an open database nothing can wait for later: the server is told directly.
+            const Json marks = co_await state->pendingMarks();
+            storedLocally = marks.contains(key.toStdString());
         } catch (...) {
             storedLocally = false;
             qCWarning(channel()).noquote() << "SettingsRepository: local write failed for key: " + key
@@ -311,6 +314,9 @@ QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::deleteSetting(QString ke
         try {
             co_await state->storage->deleteSetting(key);
             co_await state->mark(key, kDelete);
+            // Without an open database nothing can wait for later: the server is told directly.
+            const Json marks = co_await state->pendingMarks();
+            storedLocally = marks.contains(key.toStdString());
         } catch (...) {
             storedLocally = false;
             qCWarning(channel()).noquote() << "SettingsRepository: local delete failed for key: " + key

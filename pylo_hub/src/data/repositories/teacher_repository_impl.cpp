@@ -24,13 +24,19 @@ const QString kNoWeekCached = QStringLiteral("Кэш расписания не �
 // Fetches the list only when the server is reachable; nobody waits, a failure is only logged.
 QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService> api,
                                               std::shared_ptr<core::NetworkInfo> networkInfo,
-                                              std::shared_ptr<LocalStorageContract> storage) {
+                                              std::shared_ptr<LocalStorageContract> storage, ServerAddresses addresses) {
     try {
         const bool online = co_await networkInfo->isOnline();
         if (!online)
             co_return;
         const Json answer = co_await api->getTeachers();
-        co_await storage->setSetting(TeacherRepositoryImpl::kTeachersKey, repo::encodeCompact(answer));
+        const QString text = repo::encodeCompact(answer);
+        // An answer that cannot be read never replaces the cached list.
+        auto checking = inBackground([text = text.toStdString(), addresses] {
+            return TeacherRepositoryImpl::parseTeachers(text, addresses);
+        });
+        co_await std::move(checking);
+        co_await storage->setSetting(TeacherRepositoryImpl::kTeachersKey, text);
     } catch (...) {
         qWarning().noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
@@ -61,21 +67,28 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
     auto networkInfo = m_networkInfo;
     auto storage = m_storage;
     const ServerAddresses addresses = m_addresses;
+    auto parsed = m_parsed;
     std::exception_ptr failure;
     try {
         const std::optional<QString> cached = co_await storage->getSetting(kTeachersKey);
         if (cached) {
             std::optional<QList<TeacherInfo>> list;
             std::exception_ptr parseError;
-            try {
-                auto parsing =
-                    inBackground([text = cached->toStdString(), addresses] { return parseTeachers(text, addresses); });
-                list = co_await std::move(parsing);
-            } catch (...) {
-                parseError = std::current_exception();
+            if (!parsed->text.isNull() && parsed->text == *cached) {
+                list = parsed->teachers;
+            } else {
+                try {
+                    auto parsing =
+                        inBackground([text = cached->toStdString(), addresses] { return parseTeachers(text, addresses); });
+                    list = co_await std::move(parsing);
+                    parsed->text = *cached;
+                    parsed->teachers = *list;
+                } catch (...) {
+                    parseError = std::current_exception();
+                }
             }
             if (list) {
-                refreshTeachersInBackground(api, networkInfo, storage);
+                refreshTeachersInBackground(api, networkInfo, storage, addresses);
                 co_return Right(std::move(*list));
             }
             qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
@@ -86,9 +99,11 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
             co_return Right(QList<TeacherInfo>{});
         const Json answer = co_await api->getTeachers();
         const QString text = repo::encodeCompact(answer);
-        co_await storage->setSetting(kTeachersKey, text);
         auto parsing = inBackground([text = text.toStdString(), addresses] { return parseTeachers(text, addresses); });
         QList<TeacherInfo> list = co_await std::move(parsing);
+        co_await storage->setSetting(kTeachersKey, text);
+        parsed->text = text;
+        parsed->teachers = list;
         co_return Right(std::move(list));
     } catch (...) {
         failure = std::current_exception();

@@ -31,7 +31,15 @@ public:
     // The parse of a stored teacher list (run in a background worker).
     static QList<TeacherInfo> parseTeachers(const std::string &text, const ServerAddresses &addresses);
 
+    // The list parsed from the stored text last time: every enrichment reads the list, and a
+    // text equal to the one already parsed is not parsed again. UI thread only.
+    struct ParsedList {
+        QString text;
+        QList<TeacherInfo> teachers;
+    };
+
 private:
+    std::shared_ptr<ParsedList> m_parsed = std::make_shared<ParsedList>();
     std::shared_ptr<TeacherApiService> m_api;
     std::shared_ptr<core::NetworkInfo> m_networkInfo;
     std::shared_ptr<LocalStorageContract> m_storage;

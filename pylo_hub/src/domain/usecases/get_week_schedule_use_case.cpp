@@ -3,6 +3,7 @@
 #include <deque>
 #include <variant>
 
+#include <QSet>
 #include <QTimer>
 
 #include "core/utils/teacher_lookup.h"
@@ -220,12 +221,24 @@ core::Stream<Result<ScheduleWeek>> GetWeekScheduleUseCase::watch(qint64 weekOffs
 ScheduleWeek GetWeekScheduleUseCase::enrichWeek(const ScheduleWeek &week, const QList<TeacherInfo> &teachers) {
     if (teachers.isEmpty())
         return week;
+    // Only the keys the week's lessons can ask for enter the index, so a long list costs one
+    // key computation per card and no copies of cards nobody teaches this week.
+    QSet<QString> wanted;
+    for (const ScheduleDay &day : week.days) {
+        for (const Lesson &lesson : day.lessons) {
+            for (const QString &key :
+                 {normalizeTeacherLookupKey(lesson.teacher), normalizeTeacherLookupKey(lesson.teacherDisplayName)})
+                if (!key.isEmpty())
+                    wanted.insert(key);
+        }
+    }
+    if (wanted.isEmpty())
+        return week;
     TeacherIndex index;
-    index.reserve(teachers.size() * 2);
     for (const TeacherInfo &teacher : teachers) {
         for (const QString &key : teacherInfoLookupKeys(teacher)) {
-            if (!key.isEmpty())
-                index.insert(key, teacher);
+            if (!key.isEmpty() && wanted.contains(key))
+                index.insert(key, teacher); // a later card with the same key wins
         }
     }
     ScheduleWeek out;

@@ -1,0 +1,289 @@
+// The week use case over the real repositories (stand-in over HTTPS, per-user database, the
+// settings mirror), and the teacher lookup that enriches its lessons.
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "core/utils/teacher_lookup.h"
+#include "data/datasources/remote/auth_api_service.h"
+#include "data/datasources/remote/schedule_api_service.h"
+#include "data/datasources/remote/settings_api_service.h"
+#include "data/datasources/remote/teacher_api_service.h"
+#include "data/repositories/schedule_repository_impl.h"
+#include "data/repositories/settings_repository_impl.h"
+#include "data/repositories/teacher_repository_impl.h"
+#include "domain/usecases/get_teacher_info_use_case.h"
+#include "domain/usecases/get_week_schedule_use_case.h"
+#include "repo_test_support.h"
+#include "stream_recorder.h"
+
+using namespace pylo::hub;
+using namespace pylo::core;
+using namespace pylo::standin;
+using pylo::test::await;
+using pylo::test::spinUntil;
+using pylo::test::StreamRecorder;
+
+namespace {
+QString T(const char *s) { return QString::fromUtf8(s); }
+const QString F = T("Факультет информационных технологий");
+
+TeacherInfo card(std::optional<QString> name, std::optional<QString> full, std::optional<QString> lookup,
+                 std::optional<QString> photo = std::nullopt) {
+    TeacherInfo t;
+    t.name = std::move(name);
+    t.fullName = std::move(full);
+    t.lookupName = std::move(lookup);
+    t.photoUrl = std::move(photo);
+    return t;
+}
+Lesson lessonOf(QString teacher, std::optional<QString> display = std::nullopt) {
+    Lesson l;
+    l.id = QStringLiteral("1");
+    l.subject = T("Алгебра");
+    l.teacher = std::move(teacher);
+    l.teacherDisplayName = std::move(display);
+    return l;
+}
+ScheduleWeek weekOf(QList<Lesson> lessons) {
+    ScheduleWeek w;
+    w.weekStart = QStringLiteral("02.09.2024");
+    for (const char *d : {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб"})
+        w.days.append(ScheduleDay{QStringLiteral("02.09.2024"), T(d), {}});
+    w.days[0].lessons = std::move(lessons);
+    return w;
+}
+} // namespace
+
+class TstWeekUseCase : public QObject {
+    Q_OBJECT
+
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir dir;
+    int n = 0;
+    std::unique_ptr<StandinServer> server;
+    repo_test::StorageRoutes routes;
+    std::shared_ptr<repo_test::CountingStorage> storage;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
+    std::shared_ptr<ScheduleRepositoryImpl> schedule;
+    std::shared_ptr<TeacherRepositoryImpl> teachers;
+    std::shared_ptr<SettingsRepositoryImpl> settings;
+    std::unique_ptr<GetWeekScheduleUseCase> useCase;
+
+    void configure(std::initializer_list<std::pair<const char *, const char *>> values) {
+        for (const auto &[k, v] : values)
+            routes.stored[k] = v;
+    }
+    void settle() {
+        await(storage->real->getSetting(QStringLiteral("warmup_db_connection")));
+        pylo::test::drainEvents(10);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(certs.isValid());
+        QVERIFY(dir.isValid());
+    }
+    void init() {
+        server = pylo::test::startStandin(certs);
+        routes = repo_test::StorageRoutes{};
+        routes.attach(*server);
+        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
+        storage->initDatabase(QStringLiteral("7"));
+        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        auto client = repo_test::makeClient(certs, server->baseUrl());
+        const QString base = server->baseUrl().toString();
+        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
+        teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net, storage,
+                                                           ServerAddresses{base, base, base});
+        settings = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
+                                                            std::make_shared<AuthApiServiceImpl>(client), storage, net);
+        useCase = std::make_unique<GetWeekScheduleUseCase>(schedule, teachers, settings);
+    }
+    void cleanup() {
+        useCase.reset();
+        settings.reset();
+        teachers.reset();
+        schedule.reset();
+        await(storage->closeDatabase());
+        storage.reset();
+        server.reset();
+    }
+
+    void workModeResolution_data() {
+        QTest::addColumn<QStringList>("values"); // key=value pairs on the server
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        const int auth = int(Failure::Kind::Auth), srv = int(Failure::Kind::Server);
+        QTest::newRow("no work mode") << QStringList{} << auth << GetWeekScheduleUseCase::kNotConfigured;
+        QTest::newRow("capital Student") << QStringList{T("work_mode=Student"), T("faculty_name=Ф"), T("group_name=Г")}
+                                         << auth << GetWeekScheduleUseCase::kNotConfigured;
+        QTest::newRow("padded teacher") << QStringList{T("work_mode= teacher"), T("teacher_name=Ли")} << auth
+                                        << GetWeekScheduleUseCase::kNotConfigured;
+        QTest::newRow("student empty group") << QStringList{T("work_mode=student"), T("faculty_name=Ф"), T("group_name=")}
+                                             << srv << GetWeekScheduleUseCase::kStudentMisconfigured;
+        QTest::newRow("student no faculty") << QStringList{T("work_mode=student"), T("group_name=ИС-21")} << srv
+                                            << GetWeekScheduleUseCase::kStudentMisconfigured;
+        QTest::newRow("teacher no name") << QStringList{T("work_mode=teacher")} << srv
+                                         << GetWeekScheduleUseCase::kTeacherMisconfigured;
+        QTest::newRow("teacher empty name") << QStringList{T("work_mode=teacher"), T("teacher_name=")} << srv
+                                            << GetWeekScheduleUseCase::kTeacherMisconfigured;
+    }
+    void workModeResolution() {
+        QFETCH(QStringList, values);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        for (const QString &kv : values)
+            routes.stored[kv.section(QLatin1Char('='), 0, 0).toStdString()] = kv.section(QLatin1Char('='), 1).toStdString();
+        const Result<ScheduleWeek> got = await(useCase->get(0));
+        const Result<Unit> synced = await(useCase->sync(0));
+        const Result<Unit> quiet = await(useCase->syncQuiet(0));
+        StreamRecorder<Result<ScheduleWeek>> watch(useCase->watch(0));
+        QVERIFY(spinUntil([&] { return watch.done; }));
+        for (const Failure &f : {got.leftValue(), synced.leftValue(), quiet.leftValue(), watch.last().leftValue()}) {
+            QCOMPARE(int(f.kind()), kind);
+            QCOMPARE(f.message(), message);
+        }
+        QCOMPARE(watch.count(), 1); // one value, then the end
+        QCOMPARE(server->count("GET", "/api/schedule/week"), 0);
+    }
+
+    void aGroupWeekFromNothingToEnriched() {
+        configure({{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
+        QCOMPARE(await(useCase->get(0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
+        StreamRecorder<Result<ScheduleWeek>> watch(useCase->watch(0));
+        QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
+        QCOMPARE(watch.last().leftValue(), CacheFailure(T("Кэш расписания не найден")));
+
+        QVERIFY(await(useCase->sync(0)).isRight());
+        const auto asked = server->received();
+        const auto weekRequest = std::find_if(asked.rbegin(), asked.rend(), [](const ReceivedRequest &r) {
+            return r.path == QLatin1String("/api/schedule/week");
+        });
+        QVERIFY(weekRequest != asked.rend());
+        QCOMPARE(weekRequest->queryValue(QStringLiteral("group")), T("ИС-21_1"));
+        QVERIFY(spinUntil([&] { return watch.last().isRight(); }));
+        const ScheduleWeek watched = watch.last().rightValue();
+        const ScheduleWeek week = await(useCase->get(0)).rightValue();
+        QCOMPARE(week, watched);
+        QCOMPARE(week.days.size(), 6);
+        const Lesson monday = week.days[0].lessons.value(0);
+        QCOMPARE(monday.teacherDisplayName, T("Иванов Иван Иванович"));
+        QCOMPARE(monday.teacherPhotoUrl, T("https://pylo.example/photos/ivanov.jpg"));
+        QCOMPARE(week.days[1].lessons.value(0).teacherDisplayName, T("Петрова Анна Сергеевна"));
+        // A card without a full name gives its short name; without a photo the lesson keeps none.
+        QCOMPARE(week.days[2].lessons.value(0).teacherDisplayName, T("Сидоров П.П."));
+        QCOMPARE(week.days[2].lessons.value(0).teacherPhotoUrl, std::nullopt);
+
+        // An unchanged week: the quiet sync succeeds and the watch delivers nothing new.
+        settle();
+        const int deliveries = watch.count();
+        const int writes = storage->scheduleWrites;
+        QVERIFY(await(useCase->syncQuiet(0)).isRight());
+        settle();
+        QCOMPARE(storage->scheduleWrites, writes);
+        QCOMPARE(watch.count(), deliveries);
+        QVERIFY(watch.errors.isEmpty());
+    }
+
+    void aTeacherWeekUnderANameThatNeedsEscaping() {
+        configure({{"work_mode", "teacher"}, {"teacher_name", "x/../../admin/stats?y=1"}});
+        QVERIFY(await(useCase->sync(-1)).isRight());
+        const auto asked = server->received();
+        const ReceivedRequest r = *std::find_if(asked.rbegin(), asked.rend(), [](const ReceivedRequest &x) {
+            return x.path.endsWith(QLatin1String("/schedule"));
+        });
+        QCOMPARE(r.param(QStringLiteral("name")), T("x/../../admin/stats?y=1"));
+        QCOMPARE(r.query, (std::vector<std::pair<QString, QString>>{{T("offset"), T("-1")}}));
+        const ScheduleWeek week = await(useCase->get(-1)).rightValue();
+        QCOMPARE(week.days[0].lessons.value(0).teacherDisplayName, T("Иванов Иван Иванович"));
+        QCOMPARE(week.days[3].lessons.value(0).subject, T("Математический анализ (Пр)"));
+        QCOMPARE(server->count("GET", "/api/admin/stats"), 0);
+    }
+
+    void aMalformedCachedWeekIsAnErrorEventAndTheWatchGoesOn() {
+        configure({{"work_mode", "student"}, {"faculty_name", "Ф"}, {"group_name", "Г"}});
+        StreamRecorder<Result<ScheduleWeek>> watch(useCase->watch(0));
+        QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
+        await(storage->real->cacheSchedule(T("Ф_Г_0"), T(R"({"schedule":[{"id":"nope"}]})"), 3600));
+        QVERIFY(spinUntil([&] { return !watch.errors.isEmpty(); }));
+        QVERIFY(!watch.done);
+        QVERIFY(await(useCase->sync(0)).isRight());
+        QVERIFY(spinUntil([&] { return watch.last().isRight(); }));
+        QCOMPARE(watch.last().rightValue().days[0].lessons.size(), 1);
+    }
+
+    void teacherCardUseCaseForwards() {
+        GetTeacherInfoUseCase info(teachers);
+        QCOMPARE(await(info.call(T("Иванов И.И."))).rightValue().fullName, T("Иванов Иван Иванович"));
+        net->online = false;
+        QCOMPARE(await(info.call(T("Никто"))).leftValue(),
+                 NetworkFailure(T("Нет подключения к интернету для загрузки информации о преподавателе")));
+    }
+
+    void lookupKeys_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("initials") << T("Иванов И.И.") << T("ивановии");
+        QTest::newRow("spaced initials") << T("Иванов И. И.") << T("ивановии");
+        QTest::newRow("capitals") << T("ИВАНОВ И.И.") << T("ивановии");
+        QTest::newRow("yo stays") << T("Ёлкин Ё.") << T("ёлкинё");
+        QTest::newRow("no-break space stays") << T("Иванов\u00A0И.И.") << T("иванов\u00A0ии");
+        QTest::newRow("tab stays") << T("Иванов\tИ.") << T("иванов\tи");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void lookupKeys() {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QCOMPARE(normalizeTeacherLookupKey(name), key);
+        QCOMPARE(normalizeTeacherLookupKey(std::nullopt), QString());
+        const auto keys = teacherInfoLookupKeys(card(T("Иванов И.И."), T("Иванов Иван Иванович"), T("Иванов И.И.")));
+        QCOMPARE(QStringList(keys.begin(), keys.end()), (QStringList{T("ивановии"), T("ивановиваниванович"), T("ивановии")}));
+        const auto none = teacherInfoLookupKeys(card(std::nullopt, std::nullopt, std::nullopt));
+        QCOMPARE(QStringList(none.begin(), none.end()), (QStringList{QString(), QString(), QString()}));
+    }
+
+    void enrichment_data() {
+        QTest::addColumn<QList<TeacherInfo>>("cards");
+        QTest::addColumn<Lesson>("lesson");
+        QTest::addColumn<std::optional<QString>>("display");
+        QTest::addColumn<std::optional<QString>>("photo");
+        const TeacherInfo ivanov = card(T("Иванов И.И."), T("Иванов Иван Иванович"), T("Иванов И.И."), T("https://p/i.jpg"));
+        QTest::newRow("by teacher text") << QList<TeacherInfo>{ivanov} << lessonOf(T("Иванов И. И."))
+                                         << std::optional<QString>(T("Иванов Иван Иванович")) << std::optional<QString>(T("https://p/i.jpg"));
+        QTest::newRow("by full name") << QList<TeacherInfo>{ivanov} << lessonOf(T("Иванов Иван Иванович"))
+                                      << std::optional<QString>(T("Иванов Иван Иванович")) << std::optional<QString>(T("https://p/i.jpg"));
+        QTest::newRow("by display name") << QList<TeacherInfo>{ivanov} << lessonOf(QString(), T("ИВАНОВ И.И."))
+                                         << std::optional<QString>(T("Иванов Иван Иванович")) << std::optional<QString>(T("https://p/i.jpg"));
+        QTest::newRow("later card wins")
+            << QList<TeacherInfo>{ivanov, card(T("Иванов И.И."), T("Иванов Игорь Ильич"), std::nullopt)}
+            << lessonOf(T("Иванов И.И.")) << std::optional<QString>(T("Иванов Игорь Ильич")) << std::optional<QString>();
+        QTest::newRow("no full name keeps the display")
+            << QList<TeacherInfo>{card(T("Ли Ю."), std::nullopt, std::nullopt)} << lessonOf(T("Ли Ю."), T("Ли"))
+            << std::optional<QString>(T("Ли")) << std::optional<QString>();
+        QTest::newRow("empty key never matches") << QList<TeacherInfo>{card(QString(), T("Пустой"), std::nullopt)}
+                                                 << lessonOf(QString()) << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("no-break space does not match") << QList<TeacherInfo>{ivanov} << lessonOf(T("Иванов\u00A0И.И."))
+                                                       << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("no cards") << QList<TeacherInfo>{} << lessonOf(T("Иванов И.И."), T("Иванов"))
+                                  << std::optional<QString>(T("Иванов")) << std::optional<QString>();
+    }
+    void enrichment() {
+        QFETCH(QList<TeacherInfo>, cards);
+        QFETCH(Lesson, lesson);
+        QFETCH(std::optional<QString>, display);
+        QFETCH(std::optional<QString>, photo);
+        const ScheduleWeek before = weekOf({lesson});
+        const ScheduleWeek after = GetWeekScheduleUseCase::enrichWeek(before, cards);
+        QCOMPARE(after.weekStart, before.weekStart);
+        QCOMPARE(after.days.size(), 6);
+        QCOMPARE(after.days[0].lessons[0].teacherDisplayName, display);
+        QCOMPARE(after.days[0].lessons[0].teacherPhotoUrl, photo);
+        QCOMPARE(after.days[0].lessons[0].subject, lesson.subject);
+        for (int i = 1; i < 6; ++i)
+            QCOMPARE(after.days[i], before.days[i]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWeekUseCase)
+#include "tst_week_use_case.moc"
