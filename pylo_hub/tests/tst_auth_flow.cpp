@@ -1,6 +1,7 @@
 // Sign-in from end to end: AuthBloc over the real repository, the API client over HTTPS to the
 // stand-in, the secure store in the real keyring and the user's database in its real file under
-// the suite's home. Only the computer's name and the usage store are fakes.
+// the suite's home, once driven through the holder and once through the sign-in page's fields.
+// Only the computer's name and the usage store are fakes.
 #include <QtTest>
 
 #include <QDirIterator>
@@ -23,6 +24,7 @@
 #include "test_await.h"
 #include "test_certs.h"
 #include "test_standin.h"
+#include "view_harness.h"
 
 using namespace pylo::hub;
 using namespace pylo::core;
@@ -66,6 +68,7 @@ private slots:
 
     void signInRestoreAndSignOut();
     void aFailedRefreshSignsOutButKeepsTheUsersData();
+    void signInThroughThePage();
 };
 
 namespace {
@@ -276,5 +279,61 @@ void TstAuthFlow::aFailedRefreshSignsOutButKeepsTheUsersData() {
     stop(run);
 }
 
-QTEST_GUILESS_MAIN(TstAuthFlow)
+void TstAuthFlow::signInThroughThePage() {
+    Run run = start();
+    {
+        pylo::test::ViewHarness h;
+        QQuickItem *page = h.load(QStringLiteral("LoginPage"),
+                                  {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(run.bloc.get())},
+                                   {QStringLiteral("webBaseUrl"), QStringLiteral("https://web.test")},
+                                   {QStringLiteral("openLinksExternally"), false}});
+        QVERIFY(page);
+        QSignalSpy navigation(page, SIGNAL(navigationRequested(QString)));
+        QQuickItem *userField = h.find(QStringLiteral("loginUserNameField"));
+        QQuickItem *passwordField = h.find(QStringLiteral("loginPasswordField"));
+        QQuickItem *submit = h.find(QStringLiteral("loginSubmitButton"));
+        QQuickItem *snack = h.find(QStringLiteral("loginErrorSnackBar"));
+        QVERIFY(userField && passwordField && submit && snack);
+
+        // A wrong password: the server's message in the snack bar. The mapper's diagnostics line
+        // is the only warning this may log.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Exception encountered: .*")));
+        h.typeInto(userField, QString::fromLatin1(kUserName));
+        h.typeInto(passwordField, QStringLiteral("не тот"));
+        h.click(submit);
+        QVERIFY(spinUntil([&] { return run.bloc->stateName() == QStringLiteral("AuthError"); }));
+        h.settle();
+        QVERIFY(pylo::test::ViewHarness::isShown(snack));
+        QCOMPARE(snack->property("text").toString(), kWrongPassword);
+
+        // The right password, sent with Enter; Enter again while it runs sends nothing more.
+        h.typeInto(passwordField, QString());
+        h.pressKey(Qt::Key_A, Qt::ControlModifier);
+        h.typeText(password);
+        QCOMPARE(passwordField->property("text").toString(), password);
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QVERIFY(run.bloc->loading());
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        h.click(submit);
+        QVERIFY(spinUntil([&] { return run.bloc->authenticated(); }));
+        h.settle();
+        QCOMPARE(server->count("POST", "/api/auth/login"), 2);
+        QCOMPARE(navigation.count(), 1);
+        QCOMPARE(navigation[0][0].toString(), QStringLiteral("/"));
+        h.saveScreenshot(QStringLiteral("after_sign_in"));
+    }
+    QVERIFY(spinUntil([&] { return QFileInfo::exists(databaseFile()); }));
+    QCOMPARE(await(run.storage->getCachedUserProfile())->username, QString::fromLatin1(kUserName));
+    QCOMPARE(keyring(QStringLiteral("access_token")), accessToken);
+    QCOMPARE(keyring(QStringLiteral("refresh_token")), refreshToken);
+
+    run.bloc->logout();
+    QVERIFY(spinUntil([&] { return run.bloc->stateName() == QStringLiteral("Unauthenticated"); }));
+    QCOMPARE(server->count("POST", "/api/auth/logout"), 1);
+    QCOMPARE(keyring(QStringLiteral("access_token")), QString());
+    QVERIFY_THROWS_EXCEPTION(StateError, run.storage->db());
+    stop(run);
+}
+
+PYLO_VIEW_TEST_MAIN(TstAuthFlow)
 #include "tst_auth_flow.moc"
