@@ -297,7 +297,7 @@ void TstAuthFlow::signInThroughThePage() {
 
         // A wrong password: the server's message in the snack bar. The mapper's diagnostics line
         // is the only warning this may log.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Exception encountered: .*")));
+        h.expectWarning(QRegularExpression(QStringLiteral("^Exception encountered: .*")));
         h.typeInto(userField, QString::fromLatin1(kUserName));
         h.typeInto(passwordField, QStringLiteral("не тот"));
         h.click(submit);
