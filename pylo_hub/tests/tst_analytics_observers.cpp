@@ -86,15 +86,15 @@ public:
 
 private:
     int m_attempts = 0;
-    QCoro::Task<> _onLoad(LoadWeek, pylo::core::Emitter<ScheduleState> emit) {
-        emit(ScheduleLoading{++m_attempts});
+    QCoro::Task<> _onLoad(LoadWeek, pylo::core::Emitter<ScheduleState> emitter) {
+        emitter(ScheduleLoading{++m_attempts});
         co_return;
     }
-    QCoro::Task<> _onArrived(WeekArrived e, pylo::core::Emitter<ScheduleState> emit) {
+    QCoro::Task<> _onArrived(WeekArrived e, pylo::core::Emitter<ScheduleState> emitter) {
         if (e.failed)
-            emit(ScheduleError{});
+            emitter(ScheduleError{});
         else
-            emit(ScheduleLoaded{e.note});
+            emitter(ScheduleLoaded{e.note});
         co_return;
     }
     QCoro::Task<> _onExplode(Explode, pylo::core::Emitter<ScheduleState>) {
