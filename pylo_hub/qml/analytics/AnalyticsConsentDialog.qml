@@ -8,7 +8,7 @@ Dialog {
     id: root
 
     // An AnalyticsConsentDialog.
-    required property QtObject controller
+    required property var controller
 
     objectName: "analyticsConsentDialog"
     title: "Анонимная аналитика"

@@ -28,7 +28,7 @@ struct AnalyticsRepositoryOptions {
 // secure store per transaction. A secure store that does not answer within
 // AnalyticsRepositoryOptions::secureStoreTimeout is logged and the events go on without a user id; a database
 // that fails (full disk, locked or damaged file) is logged and the events are lost. Nothing is
-// ever thrown to a caller.
+// ever thrown to a caller. Called on the thread that built it (the UI thread).
 class AnalyticsRepositoryImpl final : public AnalyticsRepository {
 public:
     static inline const QString kConsentKey = QStringLiteral("analytics_consent_state");
