@@ -9,8 +9,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-declarative-dev qt6-l10n-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qml6-module-qtqml qml6-module-qtquick-shapes
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libsqlite3-dev sqlite3
   libbenchmark-dev
+  # the one typeface of every view
+  fonts-inter
   # test environment: private session bus, keyring, X server, certificates
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth openssl
   # a real XEmbed system tray host for the window and tray suites

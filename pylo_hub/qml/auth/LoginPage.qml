@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Layouts
+import Pylo.Hub
+
+// The sign-in page: the learning system's user name and password go to the authentication
+// holder; its progress shows on the button, its failure as a floating message, and a signed-in
+// state asks the router for "/".
+Rectangle {
+    id: page
+
+    // Any object with the authentication holder's view contract: loading, stateName,
+    // errorMessage, authenticated and login(userName, password).
+    required property QtObject authBloc
+    // The product's public web site; its pages hold the user agreement and the privacy policy.
+    property string webBaseUrl
+    // The page asks; whoever shows it decides (tests listen instead of a browser opening).
+    property bool openLinksExternally: true
+    property bool passwordHidden: true
+    // The holder may go before the page does.
+    readonly property bool signingIn: page.authBloc !== null && page.authBloc.loading
+
+    signal navigationRequested(string path)
+    signal externalLinkRequested(string url)
+
+    color: Theme.pageBackground
+
+    function submit() {
+        // A second sign-in while one runs would open a second server session.
+        if (page.signingIn || page.authBloc === null)
+            return
+        const userValid = userNameField.validate()
+        const passwordValid = passwordField.validate()
+        if (!userValid || !passwordValid)
+            return
+        page.authBloc.login(userNameField.text, passwordField.text)
+    }
+
+    function openLink(path) {
+        const url = page.webBaseUrl + path
+        page.externalLinkRequested(url)
+        if (page.openLinksExternally)
+            Qt.openUrlExternally(url)
+    }
+
+    Connections {
+        target: page.authBloc
+        function onStateChanged() {
+            if (page.authBloc.authenticated)
+                page.navigationRequested("/")
+            else if (page.authBloc.stateName === "AuthError")
+                snackBar.show(page.authBloc.errorMessage)
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, box.height + 32)
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: true
+
+        Item {
+            id: box
+            x: (scroller.width - width) / 2
+            y: 16
+            width: Math.max(0, Math.min(400, scroller.width - 60))
+            height: Math.max(scroller.height - 32, content.implicitHeight)
+
+            ColumnLayout {
+                id: content
+                anchors.fill: parent
+                spacing: 0
+
+                Item { Layout.fillHeight: true }
+
+                AppLogo {
+                    objectName: "loginLogo"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 70
+                    Layout.preferredHeight: 70
+                    fit: Image.PreserveAspectFit
+                }
+                Item { Layout.preferredHeight: 10 }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Pylo Hub"
+                    color: Theme.colors.onSurface
+                    font.pixelSize: 28 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                }
+                Item { Layout.preferredHeight: 10 }
+
+                PyloTextField {
+                    id: userNameField
+                    objectName: "loginUserNameField"
+                    Layout.fillWidth: true
+                    label: "Логин"
+                    hint: "Логин"
+                    prefixIcon: "person"
+                    inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                    validator: function(text) { return text.trim().length === 0 ? "Введите логин" : "" }
+                    onSubmitted: passwordField.focusInput()
+                }
+                Item { Layout.preferredHeight: 20 }
+                PyloTextField {
+                    id: passwordField
+                    objectName: "loginPasswordField"
+                    Layout.fillWidth: true
+                    label: "Пароль"
+                    hint: "Пароль"
+                    prefixIcon: "lock"
+                    obscureText: page.passwordHidden
+                    inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
+                    validator: function(text) { return text.trim().length === 0 ? "Введите пароль" : "" }
+                    onSubmitted: page.submit()
+                    suffix: Component {
+                        Item {
+                            objectName: "loginPasswordToggle"
+                            width: 32
+                            height: 32
+                            Accessible.role: Accessible.Button
+                            Accessible.name: page.passwordHidden ? "Показать пароль" : "Скрыть пароль"
+                            Accessible.onPressAction: page.passwordHidden = !page.passwordHidden
+                            Icon {
+                                anchors.centerIn: parent
+                                name: page.passwordHidden ? "eye" : "eyeOff"
+                                size: 20
+                                color: Theme.colors.onSurfaceVariant
+                            }
+                            TapHandler {
+                                onTapped: page.passwordHidden = !page.passwordHidden
+                            }
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
+                    }
+                }
+                Item { Layout.preferredHeight: 20 }
+                Item { Layout.preferredHeight: 20 }
+
+                PyloButton {
+                    objectName: "loginSubmitButton"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 54
+                    type: PyloButton.Primary
+                    text: page.signingIn ? "Вход..." : "Войти"
+                    isLoading: page.signingIn
+                    onPressed: page.submit()
+                }
+                Item { Layout.preferredHeight: 10 }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Используйте свой логин и пароль от системы СДО"
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: Theme.colors.onSurfaceVariant
+                    font.pixelSize: 12 * Theme.fontScale
+                }
+
+                Item { Layout.fillHeight: true }
+                Item { Layout.preferredHeight: 16 }
+
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 2
+
+                    Text {
+                        width: parent.width
+                        text: "Нажимая «Войти», вы принимаете "
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        color: Theme.colors.onSurfaceVariant
+                        font.pixelSize: 12 * Theme.fontScale
+                    }
+                    Flow {
+                        id: links
+                        readonly property real naturalWidth: agreementLink.implicitWidth + joiner.implicitWidth
+                                                             + privacyLink.implicitWidth
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(parent.width, naturalWidth + 1)
+
+                        LinkText {
+                            id: agreementLink
+                            objectName: "loginUserAgreementLink"
+                            text: "пользовательское соглашение"
+                            onActivated: page.openLink("/articles/?id=_user-agreement")
+                        }
+                        Text {
+                            id: joiner
+                            text: " и "
+                            color: Theme.colors.onSurfaceVariant
+                            font.pixelSize: 12 * Theme.fontScale
+                        }
+                        LinkText {
+                            id: privacyLink
+                            objectName: "loginPrivacyLink"
+                            text: "политику конфиденциальности"
+                            onActivated: page.openLink("/privacy")
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SnackBar {
+        id: snackBar
+        objectName: "loginErrorSnackBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: Math.min(page.width - 32, 560)
+        height: implicitHeight
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Pylo.Hub
+
+// A labelled text field of the kit. It is active (primary border) while it has the focus or
+// holds text. `validator` answers the message for a text, or "" when the text is valid; the
+// message shows once validate() ran.
+Column {
+    id: field
+
+    property string label
+    property string hint
+    property string prefixIcon
+    property alias text: textInput.text
+    property bool obscureText: false
+    property int inputMethodHints: Qt.ImhNone
+    property var validator: null
+    property Component suffix: null
+    property string errorText
+
+    readonly property Item input: textInput
+    readonly property bool active: textInput.activeFocus || textInput.text.length > 0
+
+    signal submitted()
+
+    function validate() {
+        field.errorText = field.validator ? (field.validator(textInput.text) || "") : ""
+        return field.errorText === ""
+    }
+
+    function focusInput() {
+        textInput.forceActiveFocus()
+    }
+
+    spacing: 6
+
+    Text {
+        visible: field.label !== ""
+        text: field.label
+        color: Theme.colors.onSurface
+        font.pixelSize: 14 * Theme.fontScale
+        font.weight: Font.Medium
+    }
+
+    Rectangle {
+        id: box
+        objectName: "fieldBox"
+        width: field.width
+        height: Math.max(52, textInput.implicitHeight + 8)
+        radius: 12
+        color: Theme.colors.surfaceContainerHighest
+        border.width: 1
+        border.color: field.active ? Theme.colors.primary : Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
+        Behavior on border.color {
+            ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
+        }
+
+        TapHandler {
+            onTapped: textInput.forceActiveFocus()
+        }
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 10
+            spacing: 0
+
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: field.prefixIcon !== ""
+                name: field.prefixIcon
+                size: 20
+                color: field.active ? Theme.colors.primary : Theme.colors.onSurface
+            }
+            Item {
+                visible: field.prefixIcon !== ""
+                width: 12
+                height: 1
+            }
+            TextField {
+                id: textInput
+                objectName: "fieldInput"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - x - (suffixLoader.active ? suffixLoader.width + 8 : 0)
+                background: null
+                leftPadding: 0
+                rightPadding: 0
+                topPadding: 8
+                bottomPadding: 8
+                placeholderText: field.hint
+                placeholderTextColor: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+                color: Theme.colors.onSurface
+                selectionColor: Theme.withOpacity(Theme.colors.primary, 0.35)
+                selectedTextColor: Theme.colors.onSurface
+                font.pixelSize: 16 * Theme.fontScale
+                echoMode: field.obscureText ? TextInput.Password : TextInput.Normal
+                inputMethodHints: field.inputMethodHints
+                Accessible.name: field.label !== "" ? field.label : field.hint
+                onAccepted: field.submitted()
+                onTextEdited: if (field.errorText !== "") field.validate()
+            }
+            Item {
+                visible: suffixLoader.active
+                width: 8
+                height: 1
+            }
+            Loader {
+                id: suffixLoader
+                anchors.verticalCenter: parent.verticalCenter
+                active: field.suffix !== null
+                sourceComponent: field.suffix
+            }
+        }
+    }
+
+    Text {
+        objectName: "fieldError"
+        visible: field.errorText !== ""
+        width: field.width
+        leftPadding: 14
+        text: field.errorText
+        color: Theme.colors.error
+        font.pixelSize: 12 * Theme.fontScale
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,202 @@
+#include "presentation/theme/bloc/theme_bloc.h"
+
+#include <cmath>
+
+#include "core/analytics/analytics_events.h"
+#include "data/datasources/local/app_database.h"
+#include "data/datasources/local/custom_themes_dao.h"
+#include "data/datasources/local/local_storage_contract.h"
+
+namespace pylo::hub {
+
+namespace {
+
+double storedFontScale(const core::PreferencesStore &preferences) {
+    std::optional<double> scale = preferences.getDouble(theme_keys::fontScale);
+    if (!scale) {
+        // A whole number written by hand reads as a number all the same.
+        if (const auto whole = preferences.getInt(theme_keys::fontScale))
+            scale = double(*whole);
+    }
+    if (!scale || !std::isfinite(*scale) || *scale < ThemeBloc::kMinFontScale || *scale > ThemeBloc::kMaxFontScale)
+        return 1.0;
+    return *scale;
+}
+
+// Recording is fire-and-forget: nothing it does may reach the state holder.
+QCoro::Task<> recordDetached(std::shared_ptr<AnalyticsRepository> analytics, QString name, core::Json props) {
+    try {
+        co_await analytics->track(std::move(name), std::move(props));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+ThemeBloc::ThemeBloc(std::shared_ptr<core::PreferencesStore> preferences, std::shared_ptr<LocalStorageContract> storage,
+                     std::shared_ptr<AnalyticsRepository> analytics)
+    : Bloc(loadInitialState(*preferences)), m_preferences(std::move(preferences)), m_storage(std::move(storage)),
+      m_analytics(std::move(analytics)) {
+    on<SetThemeModeEvent>(&ThemeBloc::onSetThemeMode);
+    on<ToggleGlassEvent>(&ThemeBloc::onToggleGlass);
+    on<SetFontScaleEvent>(&ThemeBloc::onSetFontScale);
+    on<CheckShaderSupportEvent>(&ThemeBloc::onCheckShaderSupport);
+    on<ToggleFloatingBarEvent>(&ThemeBloc::onToggleFloatingBar);
+    on<ToggleAmoledEvent>(&ThemeBloc::onToggleAmoled);
+    on<SetThemePresetEvent>(&ThemeBloc::onSetThemePreset);
+    on<ToggleTimelineScheduleEvent>(&ThemeBloc::onToggleTimelineSchedule);
+    on<ToggleMergeTeacherSubgroupsEvent>(&ThemeBloc::onToggleMergeTeacherSubgroups);
+    on<ToggleShowFullLessonTypeNamesEvent>(&ThemeBloc::onToggleShowFullLessonTypeNames);
+    on<SetCustomThemeManifestEvent>(&ThemeBloc::onSetCustomThemeManifest);
+    on<LoadActiveCustomThemeEvent>(&ThemeBloc::onLoadActiveCustomTheme);
+    add(LoadActiveCustomThemeEvent{});
+}
+
+ThemeState ThemeBloc::loadInitialState(const core::PreferencesStore &p) {
+    ThemeState s;
+    s.themeMode = themeModeFromName(p.getString(theme_keys::themeMode).value_or(QString())).value_or(ThemeMode::system);
+    s.isGlassEnabled = p.getBool(theme_keys::isGlassEnabled).value_or(false);
+    s.fontScale = storedFontScale(p);
+    s.isShaderSupported = true;
+    s.useFloatingBottomBar = p.getBool(theme_keys::useFloatingBar).value_or(true);
+    s.useAmoled = p.getBool(theme_keys::useAmoled).value_or(true);
+    s.themePreset = core::themePresetFromName(p.getString(theme_keys::themePreset).value_or(QString()))
+                        .value_or(core::ThemePreset::classicBlue);
+    s.useTimelineSchedule = p.getBool(theme_keys::useTimelineSchedule).value_or(false);
+    s.mergeTeacherSubgroups = p.getBool(theme_keys::mergeTeacherSubgroups).value_or(true);
+    s.showFullLessonTypeNames = p.getBool(theme_keys::showFullLessonTypeNames).value_or(false);
+    return s;
+}
+
+void ThemeBloc::setThemeMode(const QString &mode) {
+    if (const auto parsed = themeModeFromName(mode))
+        add(SetThemeModeEvent{*parsed});
+}
+
+void ThemeBloc::setThemePreset(const QString &preset) {
+    if (const auto parsed = core::themePresetFromName(preset))
+        add(SetThemePresetEvent{*parsed});
+}
+
+QCoro::Task<> ThemeBloc::onSetThemeMode(SetThemeModeEvent event, core::Emitter<ThemeState> emitter) {
+    m_preferences->setString(theme_keys::themeMode, themeModeName(event.mode));
+    ThemeState next = emitter.state();
+    next.themeMode = event.mode;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onToggleGlass(ToggleGlassEvent, core::Emitter<ThemeState>) { co_return; }
+
+QCoro::Task<> ThemeBloc::onSetFontScale(SetFontScaleEvent event, core::Emitter<ThemeState> emitter) {
+    m_preferences->setDouble(theme_keys::fontScale, event.scale);
+    ThemeState next = emitter.state();
+    next.fontScale = event.scale;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onCheckShaderSupport(CheckShaderSupportEvent, core::Emitter<ThemeState> emitter) {
+    ThemeState next = emitter.state();
+    next.isShaderSupported = true;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onToggleFloatingBar(ToggleFloatingBarEvent event, core::Emitter<ThemeState> emitter) {
+    m_preferences->setBool(theme_keys::useFloatingBar, event.value);
+    ThemeState next = emitter.state();
+    next.useFloatingBottomBar = event.value;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onToggleAmoled(ToggleAmoledEvent event, core::Emitter<ThemeState> emitter) {
+    m_preferences->setBool(theme_keys::useAmoled, event.value);
+    ThemeState next = emitter.state();
+    next.useAmoled = event.value;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onSetThemePreset(SetThemePresetEvent event, core::Emitter<ThemeState> emitter) {
+    m_preferences->setString(theme_keys::themePreset, core::themePresetName(event.preset));
+    ThemeState next = emitter.state();
+    next.themePreset = event.preset;
+    emitter(next);
+    recordThemeApplied(next);
+    co_return;
+}
+
+void ThemeBloc::recordThemeApplied(const ThemeState &state) {
+    if (!m_analytics)
+        return;
+    namespace prop = analytics::prop;
+    core::Json props = core::Json::object();
+    props[prop::presetName] = core::themePresetName(state.themePreset).toStdString();
+    props[prop::isDarkMode] = state.themeMode == ThemeMode::dark;
+    try {
+        recordDetached(m_analytics, QString::fromLatin1(analytics::event::themeApplied), std::move(props));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> ThemeBloc::onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter) {
+    m_preferences->setBool(theme_keys::useTimelineSchedule, event.value);
+    ThemeState next = emitter.state();
+    next.useTimelineSchedule = event.value;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onToggleMergeTeacherSubgroups(ToggleMergeTeacherSubgroupsEvent event,
+                                                       core::Emitter<ThemeState> emitter) {
+    m_preferences->setBool(theme_keys::mergeTeacherSubgroups, event.value);
+    ThemeState next = emitter.state();
+    next.mergeTeacherSubgroups = event.value;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onToggleShowFullLessonTypeNames(ToggleShowFullLessonTypeNamesEvent event,
+                                                         core::Emitter<ThemeState> emitter) {
+    m_preferences->setBool(theme_keys::showFullLessonTypeNames, event.value);
+    ThemeState next = emitter.state();
+    next.showFullLessonTypeNames = event.value;
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onSetCustomThemeManifest(SetCustomThemeManifestEvent event, core::Emitter<ThemeState> emitter) {
+    ThemeState next = emitter.state().withoutManifest();
+    next.customThemeManifest = std::move(event.manifest);
+    emitter(std::move(next));
+    co_return;
+}
+
+QCoro::Task<> ThemeBloc::onLoadActiveCustomTheme(LoadActiveCustomThemeEvent, core::Emitter<ThemeState> emitter) {
+    // Every failure here (no open database, a row that does not read) keeps the state.
+    if (!m_storage)
+        co_return;
+    try {
+        std::shared_ptr<AppDatabase> db = m_storage->db();
+        std::optional<CustomTheme> row = co_await db->customThemesDao().getActiveTheme();
+        if (!emitter.isActive())
+            co_return;
+        if (!row) {
+            emitter(emitter.state().withoutManifest());
+            co_return;
+        }
+        const QByteArray text = row->jsonPayload.toUtf8();
+        const core::Json json = core::Json::parse(text.constData(), text.constData() + text.size());
+        if (!json.is_object())
+            co_return;
+        auto manifest = std::make_shared<const core::CustomThemeManifest>(core::CustomThemeManifest::fromJson(json));
+        ThemeState next = emitter.state();
+        next.customThemeManifest = std::move(manifest);
+        emitter(std::move(next));
+    } catch (...) {
+    }
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,161 @@
+#include "view_harness.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "presentation/qml/qml_setup.h"
+#include "presentation/qml/qml_singletons.h"
+
+Q_IMPORT_QML_PLUGIN(PyloHubPlugin)
+
+namespace pylo::test {
+
+namespace {
+
+QPoint centreOf(const QQuickItem *item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void prepareViewTestEnvironment() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void configureViewApplication() { pylo::hub::applyApplicationLook(); }
+
+ViewHarness::ViewHarness()
+    : m_theme(std::make_unique<pylo::hub::ThemeProvider>()),
+      m_searchRegistry(std::make_unique<pylo::hub::SearchFocusRegistry>()),
+      m_engine(std::make_unique<QQmlEngine>()) {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    pylo::hub::QmlSingleton<pylo::hub::ThemeProvider>::provide(m_theme.get());
+    pylo::hub::QmlSingleton<pylo::hub::SearchFocusRegistry>::provide(m_searchRegistry.get());
+    pylo::hub::prepareQmlEngine(*m_engine);
+}
+
+ViewHarness::~ViewHarness() {
+    delete m_view.data();
+    m_window.reset();
+    m_engine.reset();
+}
+
+QQuickItem *ViewHarness::load(const QString &typeName, const QVariantMap &initialProperties, QSize size) {
+    return loadQml(QStringLiteral("import Pylo.Hub\n%1 {}\n").arg(typeName).toUtf8(), initialProperties, size,
+                   typeName);
+}
+
+QQuickItem *ViewHarness::loadQml(const QByteArray &qml, const QVariantMap &initialProperties, QSize size,
+                                 const QString &typeName) {
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/pylo_view_harness/%1Host.qml").arg(typeName)));
+    if (component.isError()) {
+        QTest::qFail(qPrintable(component.errorString()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    QObject *object = component.createWithInitialProperties(initialProperties, m_engine->rootContext());
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        delete object;
+        QTest::qFail(qPrintable(QStringLiteral("%1 is not a view: %2").arg(typeName, component.errorString())),
+                     __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setTitle(typeName);
+    m_window->setColor(m_theme->pageBackground());
+    m_window->resize(size);
+    item->setParentItem(m_window->contentItem());
+    item->setSize(QSizeF(size));
+    QObject::connect(m_window.get(), &QWindow::widthChanged, item, [item](int w) { item->setWidth(w); });
+    QObject::connect(m_window.get(), &QWindow::heightChanged, item, [item](int h) { item->setHeight(h); });
+    m_view = item;
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get())) {
+        QTest::qFail("the view's window was not exposed", __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_window->requestActivate();
+    settle();
+    return item;
+}
+
+QQuickItem *ViewHarness::find(const QString &objectName) const { return findIn(m_view.data(), objectName); }
+
+bool ViewHarness::isShown(const QQuickItem *item) {
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible() || i->opacity() <= 0)
+            return false;
+    }
+    return item != nullptr;
+}
+
+void ViewHarness::click(QQuickItem *item) {
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
+    settle();
+}
+
+void ViewHarness::hover(QQuickItem *item) {
+    QTest::mouseMove(m_window.get(), centreOf(item));
+    settle();
+}
+
+void ViewHarness::typeInto(QQuickItem *item, const QString &text) {
+    click(item);
+    typeText(text);
+}
+
+void ViewHarness::typeText(const QString &text) {
+    // Key by key with the text each key produces, so any script can be typed.
+    for (const QChar c : text) {
+        const auto key = c.isLetterOrNumber() && c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(m_window.get(), &press);
+        QGuiApplication::sendEvent(m_window.get(), &release);
+    }
+    settle();
+}
+
+void ViewHarness::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_window.get(), key, modifiers);
+    settle();
+}
+
+void ViewHarness::settle(int milliseconds) {
+    QTest::qWait(milliseconds);
+}
+
+QString ViewHarness::saveScreenshot(const QString &name) {
+    const QString suite = QCoreApplication::applicationName();
+    const QString dir = QStringLiteral(PYLO_SCREENSHOT_DIR "/") + suite;
+    QDir().mkpath(dir);
+    settle(100);
+    const QImage image = m_window->grabWindow();
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (image.isNull() || !image.save(path))
+        QTest::qFail(qPrintable(QStringLiteral("cannot save the screenshot %1").arg(path)), __FILE__, __LINE__);
+    return path;
+}
+
+} // namespace pylo::test
