@@ -2,9 +2,13 @@
 // stores, over the real repository and its real files.
 #include <QtTest>
 
+#include <QQuickItem>
+#include <QQuickWindow>
+
 #include "analytics_test_support.h"
 #include "core/analytics/analytics_consent_dialog.h"
 #include "core/analytics/analytics_consent_gate.h"
+#include "view_harness.h"
 
 using namespace pylo::hub;
 using analytics_test::Bench;
@@ -21,7 +25,55 @@ private slots:
     void nothingIsAsked();
     void noAnswerStoresNothingAndTheNextCheckAsksAgain();
     void anAnswerAfterTheFrameWentIsNotStored();
+    void theViewAsksInItsOwnWordsAndOnlyItsButtonsClose_data();
+    void theViewAsksInItsOwnWordsAndOnlyItsButtonsClose();
 };
+
+namespace {
+
+// Popups live in the window's overlay, outside the view's own items.
+QQuickItem *findInWindow(QQuickItem *item, const QString &objectName) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findInWindow(child, objectName))
+            return found;
+    return nullptr;
+}
+
+struct PlacedText {
+    QPointF at;
+    QString text;
+};
+
+void collectTexts(QQuickItem *item, QList<PlacedText> &out) {
+    if (!item || !item->isVisible())
+        return;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty() && item->inherits("QQuickText"))
+        out.append({item->mapToScene(QPointF(0, 0)), text.toString()});
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, out);
+}
+
+// Every text shown in the window, as a reader meets them: top to bottom, then left to right.
+QStringList textsInReadingOrder(QQuickItem *root) {
+    QList<PlacedText> placed;
+    collectTexts(root, placed);
+    std::sort(placed.begin(), placed.end(), [](const PlacedText &a, const PlacedText &b) {
+        if (qAbs(a.at.y() - b.at.y()) > 2)
+            return a.at.y() < b.at.y();
+        return a.at.x() < b.at.x();
+    });
+    QStringList out;
+    for (const auto &p : placed)
+        out << p.text;
+    return out;
+}
+
+} // namespace
 
 void TstAnalyticsConsent::theDialogAnswersWhatWasChosen_data() {
     QTest::addColumn<QString>("choice");
@@ -130,5 +182,56 @@ void TstAnalyticsConsent::anAnswerAfterTheFrameWentIsNotStored() {
     QCOMPARE(await(repo->getConsent()), AnalyticsConsent::unknown);
 }
 
-QTEST_GUILESS_MAIN(TstAnalyticsConsent)
+void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Разрешить") << QStringLiteral("consentAllow") << true;
+    QTest::newRow("Отклонить") << QStringLiteral("consentDecline") << false;
+}
+
+void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
+    QFETCH(QString, button);
+    QFETCH(bool, answer);
+    AnalyticsConsentDialog controller;
+    pylo::test::ViewHarness h;
+    QQuickItem *view = h.loadQml("import QtQuick\nimport Pylo.Hub\n"
+                                 "Item {\n"
+                                 "    id: frame\n"
+                                 "    required property var consent\n"
+                                 "    AnalyticsConsentDialog { controller: frame.consent }\n"
+                                 "}\n",
+                                 {{QStringLiteral("consent"), QVariant::fromValue<QObject *>(&controller)}},
+                                 QSize(800, 700));
+    QVERIFY(view);
+    QObject *dialog = view->findChild<QObject *>(QStringLiteral("analyticsConsentDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("visible").toBool(), false);
+
+    auto question = controller.show();
+    QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
+    QCOMPARE(textsInReadingOrder(h.window()->contentItem()), (QStringList{"Анонимная аналитика",
+                                 "Мы собираем анонимную статистику использования приложения, чтобы улучшать его работу и "
+                                 "находить ошибки.",
+                                 "Что мы собираем:", "• Время загрузки экранов", "• Использование функций",
+                                 "• Информация об ошибках", "• Тип устройства и версия ОС", "Мы НЕ собираем:",
+                                 "• Пароли и личные данные", "• Содержимое расписания", "• Тексты новостей",
+                                 "Вы можете изменить это решение в любое время в настройках.", "Отклонить", "Разрешить"}));
+    h.saveScreenshot(QStringLiteral("consent_dialog"));
+
+    // Neither a press outside it nor Escape closes it.
+    QTest::mouseClick(h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    h.pressKey(Qt::Key_Escape);
+    h.settle(300);
+    QVERIFY(dialog->property("visible").toBool());
+    QVERIFY(!question.isReady());
+
+    QQuickItem *target = findInWindow(h.window()->contentItem(), button);
+    QVERIFY(target);
+    h.click(target);
+    QCOMPARE(await(std::move(question)), std::optional<bool>(answer));
+    QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
+    QVERIFY(!controller.isOpen());
+}
+
+PYLO_VIEW_TEST_MAIN(TstAnalyticsConsent)
 #include "tst_analytics_consent.moc"

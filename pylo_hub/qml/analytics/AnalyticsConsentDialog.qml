@@ -17,7 +17,6 @@ Dialog {
     visible: root.controller.open
     anchors.centerIn: Overlay.overlay
     width: Math.min(480, (parent ? parent.width : 480) - 48)
-    Accessible.name: root.title
 
     component BodyText: Label {
         Layout.fillWidth: true
@@ -32,6 +31,8 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
 
         BodyText {
             objectName: "consentIntro"
