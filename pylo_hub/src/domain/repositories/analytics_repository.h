@@ -26,6 +26,9 @@ public:
     virtual QCoro::Task<> startSession() = 0;
     virtual QCoro::Task<AnalyticsConsent> getConsent() = 0;
     virtual QCoro::Task<> setConsent(AnalyticsConsent consent) = 0;
+    // Ends once every recording started before it has been stored or given up. Implementations
+    // that store at once have nothing to wait for.
+    virtual QCoro::Task<> flush() { co_return; }
 };
 
 } // namespace pylo::hub

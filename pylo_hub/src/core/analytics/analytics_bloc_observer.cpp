@@ -1,0 +1,65 @@
+#include "core/analytics/analytics_bloc_observer.h"
+
+#include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_log.h"
+#include "error/exceptions.h"
+
+namespace pylo::hub {
+
+using core::Json;
+using core::json::toStd;
+namespace ev = analytics::event;
+namespace pr = analytics::prop;
+
+namespace {
+void logFailure(const char *what, const std::exception_ptr &error) {
+    qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);
+}
+} // namespace
+
+AnalyticsBlocObserver::AnalyticsBlocObserver(std::shared_ptr<AnalyticsRepository> repository, NowFunction now)
+    : m_repository(std::move(repository)), m_now(now ? std::move(now) : systemLocalClock()) {}
+
+void AnalyticsBlocObserver::onEvent(const core::StateHolderBase &holder, const core::EventRecord &event) {
+    try {
+        Json props = Json::object();
+        props[pr::bloc] = toStd(holder.holderName());
+        props[pr::event] = toStd(event.typeName);
+        auto recording = m_repository->track(QString::fromLatin1(ev::blocEvent), std::move(props));
+    } catch (...) {
+        logFailure("onEvent", std::current_exception());
+    }
+}
+
+void AnalyticsBlocObserver::onError(const core::StateHolderBase &holder, const core::ErrorRecord &error) {
+    try {
+        Json props = Json::object();
+        props[pr::bloc] = toStd(holder.holderName());
+        props[pr::error] = toStd(error.typeName);
+        auto recording = m_repository->track(QString::fromLatin1(ev::blocError), std::move(props));
+    } catch (...) {
+        logFailure("onError", std::current_exception());
+    }
+}
+
+void AnalyticsBlocObserver::onTransition(const core::StateHolderBase &holder, const core::TransitionRecord &transition) {
+    try {
+        const QString name = holder.holderName();
+        const QDateTime now = m_now();
+        const auto it = m_snapshots.find(name);
+        if (transition.currentText.contains(QLatin1String("Loading")) && it != m_snapshots.end()) {
+            const bool error = transition.nextText.contains(QLatin1String("Error"));
+            if (error || transition.nextText.contains(QLatin1String("Loaded"))) {
+                const auto shown = std::chrono::milliseconds(it->second.at.msecsTo(now));
+                Json props = Json::object();
+                props[pr::result] = error ? "error" : "loaded";
+                auto recording = m_repository->trackTiming(QLatin1String(ev::spinnerPrefix) + name, shown, std::move(props));
+            }
+        }
+        m_snapshots[name] = StateSnapshot{now};
+    } catch (...) {
+        logFailure("onTransition", std::current_exception());
+    }
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,71 @@
+#include "core/analytics/analytics_router_observer.h"
+
+#include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_log.h"
+#include "error/exceptions.h"
+
+namespace pylo::hub {
+
+using core::Json;
+using core::json::toStd;
+namespace ev = analytics::event;
+namespace pr = analytics::prop;
+
+namespace {
+void logFailure(const char *what, const std::exception_ptr &error) {
+    qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);
+}
+} // namespace
+
+AnalyticsRouterObserver::AnalyticsRouterObserver(std::shared_ptr<AnalyticsRepository> repository, NowFunction now)
+    : m_repository(std::move(repository)), m_now(now ? std::move(now) : systemLocalClock()) {}
+
+void AnalyticsRouterObserver::didPush(const AnalyticsRoute &route, const std::optional<AnalyticsRoute> &) {
+    try {
+        changeTo(route);
+    } catch (...) {
+        logFailure("didPush", std::current_exception());
+    }
+}
+
+void AnalyticsRouterObserver::didReplace(const std::optional<AnalyticsRoute> &newRoute, const std::optional<AnalyticsRoute> &) {
+    try {
+        if (newRoute)
+            changeTo(*newRoute);
+    } catch (...) {
+        logFailure("didReplace", std::current_exception());
+    }
+}
+
+void AnalyticsRouterObserver::didPop(const AnalyticsRoute &, const std::optional<AnalyticsRoute> &previous) {
+    try {
+        recordDuration();
+        if (previous)
+            changeTo(*previous);
+    } catch (...) {
+        logFailure("didPop", std::current_exception());
+    }
+}
+
+void AnalyticsRouterObserver::changeTo(const AnalyticsRoute &route) {
+    recordDuration();
+    const QString name = route.name && !route.name->isEmpty() ? *route.name : route.typeName;
+    m_current = name;
+    m_since = m_now();
+    Json props = Json::object();
+    props[pr::route] = toStd(name);
+    auto recording = m_repository->track(QString::fromLatin1(ev::screenView), std::move(props));
+}
+
+void AnalyticsRouterObserver::recordDuration() {
+    if (m_current && m_since) {
+        const auto shown = std::chrono::milliseconds(m_since->msecsTo(m_now()));
+        Json props = Json::object();
+        props[pr::route] = toStd(*m_current);
+        auto recording = m_repository->trackTiming(QString::fromLatin1(ev::screenDuration), shown, std::move(props));
+    }
+    m_current.reset();
+    m_since.reset();
+}
+
+} // namespace pylo::hub
