@@ -33,6 +33,14 @@ function(pylo_add_test)
   if(T_NEEDS_CERTS)
     set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED pylo_test_certs)
   endif()
+  # Suites that show windows on the session's X display take turns: keyboard focus and the
+  # pointer are one per display, so two of them typing at once steal each other's input.
+  foreach(src ${T_SOURCES})
+    file(READ ${src} text)
+    if(text MATCHES "view_harness\\.h|window_probe|PYLO_TRAY_HOST")
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK pylo_x_display)
+    endif()
+  endforeach()
 endfunction()
 
 add_test(NAME generate_test_certs
