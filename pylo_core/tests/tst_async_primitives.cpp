@@ -9,7 +9,9 @@
 
 #include "error/app_exception.h"
 #include "test_await.h"
+#include "log_capture.h"
 #include "utils/async_lock.h"
+#include "utils/detach.h"
 #include "utils/shared_result.h"
 #include "utils/stream.h"
 
@@ -116,6 +118,10 @@ private slots:
     void guardReleasesOnEveryExit();
     void nobodyBargesInOnHandOver();
     void releasedLockIsFree();
+
+    void detachedFailureIsLoggedAndReported_data();
+    void detachedFailureIsLoggedAndReported();
+    void detachedWorkRunsToItsEnd();
 };
 
 void TstAsyncPrimitives::cleanup() {
@@ -623,6 +629,52 @@ void TstAsyncPrimitives::releasedLockIsFree() {
     QVERIFY(t.isReady()); // taken without the event loop
     AsyncLock::Guard again = await(std::move(t));
     QVERIFY(again.ownsLock());
+}
+
+
+Q_LOGGING_CATEGORY(lcDetachTest, "PYLO_TEST_DETACH")
+
+namespace {
+QCoro::Task<int> failLater(std::exception_ptr error) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    std::rethrow_exception(error);
+}
+} // namespace
+
+void TstAsyncPrimitives::detachedFailureIsLoggedAndReported_data() {
+    QTest::addColumn<bool>("ours");
+    // Our own failure family and anything else (a bug) take the same way out.
+    QTest::newRow("server exception") << true;
+    QTest::newRow("logic error") << false;
+}
+
+void TstAsyncPrimitives::detachedFailureIsLoggedAndReported() {
+    QFETCH(bool, ours);
+    pylo::test::LogCapture log;
+    std::vector<QString> reported;
+    pylo::core::setUnhandledErrorSink([&](std::exception_ptr e) { reported.push_back(pylo::core::textFormOf(e)); });
+    const std::exception_ptr error = ours ? std::make_exception_ptr(pylo::core::ServerException(QStringLiteral("сбой")))
+                                          : std::make_exception_ptr(std::logic_error("broken"));
+    pylo::core::detach(failLater(error), lcDetachTest());
+    QTRY_COMPARE(reported.size(), std::size_t(1));
+    pylo::core::setUnhandledErrorSink({});
+    QVERIFY(reported.front().contains(ours ? QStringLiteral("сбой") : QStringLiteral("broken")));
+    QVERIFY(log.contains(QStringLiteral("PYLO_TEST_DETACH: Detached work failed:")));
+}
+
+void TstAsyncPrimitives::detachedWorkRunsToItsEnd() {
+    // Nobody holds the task, yet it finishes, and a clean end reports nothing.
+    int reported = 0;
+    pylo::core::setUnhandledErrorSink([&](std::exception_ptr) { ++reported; });
+    auto done = std::make_shared<bool>(false);
+    pylo::core::detach([](std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        *flag = true;
+    }(done), lcDetachTest());
+    QTRY_VERIFY(*done);
+    QTest::qWait(5);
+    pylo::core::setUnhandledErrorSink({});
+    QCOMPARE(reported, 0);
 }
 
 QTEST_GUILESS_MAIN(TstAsyncPrimitives)

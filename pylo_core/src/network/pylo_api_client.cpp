@@ -8,6 +8,7 @@
 #include "network/error_interceptor.h"
 #include "platform/app_config.h"
 #include "platform/log_channels.h"
+#include "utils/detach.h"
 
 namespace pylo::core {
 
@@ -35,7 +36,8 @@ PyloApiClientImpl::PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenSt
     callbacks.accessToken = [this] { return m_accessToken; };
     callbacks.refreshToken = [this] { return m_refreshToken; };
     callbacks.refreshFailed = [this] {
-        clearTokens(); // started, not awaited: the in-memory tokens are gone at once
+        // The in-memory tokens are gone at once; the stored ones follow.
+        detach(clearTokens(), lcApi());
         m_sessionExpired.add(unit);
     };
     callbacks.tokensRefreshed = [this](QString access, QString refresh) -> QCoro::Task<void> {
@@ -54,7 +56,7 @@ PyloApiClientImpl::PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenSt
     m_http->addInterceptor(std::make_shared<RetryInterceptor>(m_http.get(), options.retry));
 
     m_pendingTokenLoad.emplace();
-    loadTokens();
+    detach(loadTokens(), lcApi());
 }
 
 PyloApiClientImpl::~PyloApiClientImpl() { m_http->abortAll(); }

@@ -12,6 +12,7 @@
 #include "data/models/user_profile_model.h"
 #include "error/app_exception.h"
 #include "platform/log_channels.h"
+#include "utils/detach.h"
 #include "utils/json_read.h"
 
 namespace pylo::hub {
@@ -62,26 +63,6 @@ bool isTokenExpired(const std::exception_ptr &error) {
     return false;
 }
 
-// Usage recording never holds up or breaks a sign-in.
-QCoro::Task<> trackDetached(std::shared_ptr<AnalyticsRepository> analytics, QString name, Json props) {
-    try {
-        QCoro::Task<> task = analytics->track(std::move(name), std::move(props));
-        co_await std::move(task);
-    } catch (...) {
-        qCDebug(channel()).noquote() << "AuthRepository: usage recording failed:" << core::textFormOf(std::current_exception());
-    }
-}
-
-QCoro::Task<> trackTimingDetached(std::shared_ptr<AnalyticsRepository> analytics, QString name,
-                                  std::chrono::microseconds duration, Json props) {
-    try {
-        QCoro::Task<> task = analytics->trackTiming(std::move(name), duration, std::move(props));
-        co_await std::move(task);
-    } catch (...) {
-        qCDebug(channel()).noquote() << "AuthRepository: usage recording failed:" << core::textFormOf(std::current_exception());
-    }
-}
-
 QCoro::Task<> warmUp(std::shared_ptr<LocalStorageContract> storage) {
     try {
         QCoro::Task<std::optional<QString>> read = storage->getSetting(AuthRepositoryImpl::kWarmupKey);
@@ -104,13 +85,16 @@ struct AuthRepositoryImpl::State {
     // of them (the early opening, a background profile refresh) must not undo its decision.
     quint64 generation = 0;
 
-    void track(const char *name, Json props) { trackDetached(analytics, QString::fromLatin1(name), std::move(props)); }
+    // Usage recording never holds up or breaks a sign-in.
+    void track(const char *name, Json props) {
+        core::detach(analytics->track(QString::fromLatin1(name), std::move(props)), channel());
+    }
     void timing(const char *name, const QElapsedTimer &watch, Json props) {
-        trackTimingDetached(analytics, QString::fromLatin1(name), elapsed(watch), std::move(props));
+        core::detach(analytics->trackTiming(QString::fromLatin1(name), elapsed(watch), std::move(props)), channel());
     }
     void open(const QString &userId) {
         storage->initDatabase(userId);
-        warmUp(storage);
+        core::detach(warmUp(storage), channel());
     }
     User userOf(const Json &meAnswer) const {
         return UserProfileModelMapper::toDomain(UserProfileModel::fromJson(core::json::member(meAnswer, "user"), addresses));

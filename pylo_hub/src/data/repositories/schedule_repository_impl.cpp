@@ -11,6 +11,7 @@
 #include "error/failure_mapper.h"
 #include "platform/log_channels.h"
 #include "sql/watch_stream.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -82,7 +83,8 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
                 parseError = std::current_exception();
             }
             if (list) {
-                refreshInBackground<T>(source, storage, key, parse);
+                core::detach(refreshInBackground<T>(source, storage, key, parse),
+                             core::logChannel(ScheduleRepositoryImpl::kLogger));
                 co_return Right(std::move(*list));
             }
             qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);

@@ -7,7 +7,9 @@
 #include "data/repositories/repository_support.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "error/failure_mapper.h"
+#include "platform/log_channels.h"
 #include "sql/watch_stream.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -88,7 +90,8 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
                 }
             }
             if (list) {
-                refreshTeachersInBackground(api, networkInfo, storage, addresses);
+                core::detach(refreshTeachersInBackground(api, networkInfo, storage, addresses),
+                             core::logChannel(TeacherRepositoryImpl::kLogger));
                 co_return Right(std::move(*list));
             }
             qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);

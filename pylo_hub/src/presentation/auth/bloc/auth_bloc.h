@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+
+#include <QtQmlIntegration>
 #include <optional>
 
 #include "domain/repositories/auth_repository.h"
@@ -19,6 +21,8 @@ namespace pylo::hub {
 // Events are handled concurrently; the last answer decides the final state.
 class AuthBloc final : public core::Bloc<AuthEvent, AuthState> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The one authentication holder comes from the composition root")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(bool authenticated READ authenticated NOTIFY stateChanged)

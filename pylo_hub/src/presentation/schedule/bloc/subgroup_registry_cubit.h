@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QtQmlIntegration>
+
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +17,8 @@ namespace pylo::hub {
 // kept for the whole run; after an error the next load tries again.
 class SubgroupRegistryCubit : public core::Cubit<SubgroupRegistryState> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The root view owns the one registry holder")
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY stateChanged)
 
 public:

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/analytics/analytics_events.h"
+#include "platform/log_channels.h"
+#include "utils/detach.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_contract.h"
@@ -21,14 +23,6 @@ double storedFontScale(const core::PreferencesStore &preferences) {
     if (!scale || !std::isfinite(*scale) || *scale < ThemeBloc::kMinFontScale || *scale > ThemeBloc::kMaxFontScale)
         return 1.0;
     return *scale;
-}
-
-// Recording is fire-and-forget: nothing it does may reach the state holder.
-QCoro::Task<> recordDetached(std::shared_ptr<AnalyticsRepository> analytics, QString name, core::Json props) {
-    try {
-        co_await analytics->track(std::move(name), std::move(props));
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -135,10 +129,9 @@ void ThemeBloc::recordThemeApplied(const ThemeState &state) {
     core::Json props = core::Json::object();
     props[prop::presetName] = core::themePresetName(state.themePreset).toStdString();
     props[prop::isDarkMode] = state.themeMode == ThemeMode::dark;
-    try {
-        recordDetached(m_analytics, QString::fromLatin1(analytics::event::themeApplied), std::move(props));
-    } catch (...) {
-    }
+    // Recording is fire-and-forget: nothing it does may reach the state holder.
+    core::detach(m_analytics->track(QString::fromLatin1(analytics::event::themeApplied), std::move(props)),
+                 core::logChannel(QStringLiteral("PYLO_HUB_THEME")));
 }
 
 QCoro::Task<> ThemeBloc::onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QtQmlIntegration>
+
 #include "domain/repositories/analytics_repository.h"
 #include "platform/preferences_store.h"
 #include "presentation/theme/bloc/theme_event.h"
@@ -30,6 +32,8 @@ inline const QString showFullLessonTypeNames = QStringLiteral("show_full_lesson_
 // that throws ends its handler and the state keeps the old value.
 class ThemeBloc : public core::Bloc<ThemeEvent, ThemeState> {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The one interface-preferences holder comes from the composition root")
     Q_PROPERTY(QString themeMode READ themeModeText NOTIFY stateChanged)
     Q_PROPERTY(double fontScale READ fontScale NOTIFY stateChanged)
     Q_PROPERTY(bool useFloatingBottomBar READ useFloatingBottomBar NOTIFY stateChanged)

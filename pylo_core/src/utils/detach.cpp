@@ -1,0 +1,36 @@
+#include "utils/detach.h"
+
+#include "error/exceptions.h"
+
+namespace pylo::core {
+
+namespace {
+UnhandledErrorSink &sink() {
+    static UnhandledErrorSink instance;
+    return instance;
+}
+thread_local bool reporting = false;
+} // namespace
+
+void setUnhandledErrorSink(UnhandledErrorSink next) { sink() = std::move(next); }
+
+void reportUnhandled(std::exception_ptr error, const QLoggingCategory &channel) {
+    QString text;
+    try {
+        text = textFormOf(error);
+    } catch (...) {
+        text = QStringLiteral("unreadable error");
+    }
+    qCWarning(channel).noquote() << "Detached work failed:" << text;
+    if (reporting || !sink())
+        return;
+    reporting = true;
+    try {
+        sink()(error);
+    } catch (...) {
+        qCWarning(channel).noquote() << "Reporting a detached failure failed in turn";
+    }
+    reporting = false;
+}
+
+} // namespace pylo::core

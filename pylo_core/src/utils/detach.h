@@ -1,0 +1,41 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace pylo::core {
+
+// Where an exception that escaped detached work goes after it was logged on its channel: the
+// start-up points this at the crash handler. None installed: the log line is all there is.
+using UnhandledErrorSink = std::function<void(std::exception_ptr error)>;
+void setUnhandledErrorSink(UnhandledErrorSink sink);
+// Logs the error on `channel` and hands it to the sink. Never throws, never recurses: an error
+// raised while the sink runs is only logged.
+void reportUnhandled(std::exception_ptr error, const QLoggingCategory &channel);
+
+namespace detail {
+template <typename T> QCoro::Task<> runDetached(QCoro::Task<T> task, const QLoggingCategory *channel) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        reportUnhandled(std::current_exception(), *channel);
+    }
+}
+} // namespace detail
+
+// Work that nobody awaits. QCoro drops the exception of a task that is never awaited, so every
+// such task goes through here: what escapes it is logged on `channel` and reported as unhandled.
+// The work must keep what it touches alive itself (shared state or a checked QPointer); the
+// channel must live for the whole run, as every logging category of ours does.
+template <typename T> void detach(QCoro::Task<T> task, const QLoggingCategory &channel) {
+    // The wrapper finishes and frees itself once the task ends; it is never awaited.
+    [[maybe_unused]] QCoro::Task<> wrapper = detail::runDetached(std::move(task), &channel);
+}
+
+} // namespace pylo::core
