@@ -17,7 +17,7 @@
 // bindings to those would not compile ahead of time. moc reads the QObject base, the compiler the
 // template; both are the same meta-object at run time, since the templates declare no Q_OBJECT.
 #ifdef Q_MOC_RUN
-#define PYLO_STATE_HOLDER(...) ::pylo::core::StateHolderBase
+#define PYLO_STATE_HOLDER(...) pylo::core::StateHolderBase
 #else
 #define PYLO_STATE_HOLDER(...) __VA_ARGS__
 #endif

@@ -12,7 +12,7 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(QObject *parent) : QObject(parent
 AnalyticsConsentDialog::~AnalyticsConsentDialog() {
     // Left waiting, the asker's coroutine would never end (and never be freed).
     if (m_pending)
-        m_pending->complete(std::nullopt);
+        m_pending->complete(std::optional<bool>());
 }
 
 QCoro::Task<std::optional<bool>> AnalyticsConsentDialog::show() {
