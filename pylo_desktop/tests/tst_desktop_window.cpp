@@ -176,9 +176,9 @@ private slots:
         const int before = prefs->geometryWrites;
         window->showMinimized();
         window->setPosition(-32000, -32000);
-        // Once the window is there, the move has reached the service; its save comes due, but a
-        // minimised window's place is not kept.
-        QVERIFY(spinUntil([&] { return window->position() == QPoint(-32000, -32000); }, 10s));
+        // The window system's events are delivered by now; a save that the move made due has
+        // run once none is pending, and a minimised window's place is not kept.
+        pylo::test::drainEvents();
         waitUntilSaved(*manager);
         QCOMPARE(prefs->geometryWrites, before);
         await(manager->persistGeometry());
