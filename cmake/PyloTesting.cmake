@@ -8,8 +8,9 @@ set(PYLO_TEST_TZ "Europe/Moscow" CACHE STRING "Time zone the suites run in")
 macro(pylo_test_directory name)
   set(PYLO_TEST_PCH ${name}_pch)
   add_library(${PYLO_TEST_PCH} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
-  # The same Qt modules as the suites (through pylo_core), so the header is valid for all of them.
-  target_link_libraries(${PYLO_TEST_PCH} PRIVATE Qt6::Core Qt6::Network Qt6::Gui Qt6::Widgets Qt6::Quick Qt6::Test QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
+  # The same Qt modules as the suites of the core (through pylo_core), so the header is valid for
+  # all of them; a directory whose suites link more (the GUI stack) links it to ${PYLO_TEST_PCH}.
+  target_link_libraries(${PYLO_TEST_PCH} PRIVATE Qt6::Core Qt6::Network Qt6::Test QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
   target_precompile_headers(${PYLO_TEST_PCH} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pylo_pch.h)
   pylo_target_warnings(${PYLO_TEST_PCH})
 endmacro()

@@ -4,11 +4,9 @@
 
 #include "di/pylo_core_package_module.h"
 #include "di/service_locator.h"
-#include "interfaces/desktop_window_contract.h"
 #include "memory_token_store.h"
 #include "network/network_info.h"
 #include "network/pylo_api_client.h"
-#include "platform/desktop_window_manager.h"
 #include "platform/platform_info.h"
 #include "platform/preferences_store.h"
 #include "standin_server.h"
@@ -81,10 +79,8 @@ private slots:
 
         QVERIFY(locator.isBuilt<NetworkInfo>());
         QVERIFY(locator.isBuilt<PlatformInfo>());
-        for (bool registered : {locator.isRegistered<DesktopWindowContract>(), locator.isRegistered<AppClock>(),
-                                locator.isRegistered<PyloApiClient>()})
+        for (bool registered : {locator.isRegistered<AppClock>(), locator.isRegistered<PyloApiClient>()})
             QVERIFY(registered);
-        QVERIFY(!locator.isBuilt<DesktopWindowContract>());
         QVERIFY(!locator.isBuilt<AppClock>());
         QVERIFY(!locator.isBuilt<PyloApiClient>());
         // The connectivity monitor started checking the API server on its own.
@@ -112,7 +108,6 @@ private slots:
         const auto clock = locator.get<AppClock>();
         QCOMPARE(clock->mode(), AppClock::Mode::Offset);
         QCOMPARE(locator.get<AppClock>(), clock);
-        QVERIFY(std::dynamic_pointer_cast<DesktopWindowManager>(locator.get<DesktopWindowContract>()));
         QVERIFY(std::dynamic_pointer_cast<PyloApiClientImpl>(locator.get<PyloApiClient>()));
         QCOMPARE(await(locator.get<PlatformInfo>()->getDeviceName()).isEmpty(), false);
         locator.reset();

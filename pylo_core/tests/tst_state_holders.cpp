@@ -34,11 +34,16 @@ private slots:
     void anEventWithoutHandlerIsReportedAsAnError();
     void holdersKeepTheObserverTheyWereBuiltWith();
     void cubitChangesWithoutTransitions();
+    void textFormsAreBuiltOnlyForAnObserver_data();
+    void textFormsAreBuiltOnlyForAnObserver();
     void readableTypeNames_data();
     void readableTypeNames();
 };
 
 namespace {
+
+// How many text forms of events and states were built.
+int textForms = 0;
 
 // Opened by the test to let a waiting handler go on, in an order the test chooses.
 class Gate : public QObject {
@@ -54,7 +59,10 @@ struct Append {
     QString text;
     Gate *gate = nullptr;
     bool operator==(const Append &) const = default;
-    QString textForm() const { return QStringLiteral("Append(%1)").arg(text); }
+    QString textForm() const {
+        ++textForms;
+        return QStringLiteral("Append(%1)").arg(text);
+    }
 };
 struct Fail {
     int kind = 0;
@@ -71,7 +79,10 @@ struct ListLoading {
 struct ListLoaded {
     QStringList items;
     bool operator==(const ListLoaded &) const = default;
-    QString textForm() const { return QStringLiteral("ListLoaded(%1)").arg(items.join(u',')); }
+    QString textForm() const {
+        ++textForms;
+        return QStringLiteral("ListLoaded(%1)").arg(items.join(u','));
+    }
 };
 using ListState = std::variant<ListLoading, ListLoaded>;
 
@@ -336,6 +347,39 @@ namespace outer::inner {
 template <typename T> struct Box {};
 struct Plain {};
 } // namespace outer::inner
+
+void TestStateHolders::textFormsAreBuiltOnlyForAnObserver_data() {
+    QTest::addColumn<bool>("observed");
+    QTest::newRow("nobody observes") << false;
+    QTest::newRow("an observer is installed") << true;
+}
+
+void TestStateHolders::textFormsAreBuiltOnlyForAnObserver() {
+    QFETCH(bool, observed);
+    auto observer = std::make_shared<RecordingObserver>();
+    if (observed)
+        StateHolderBase::installObserver(observer);
+    auto bloc = std::make_shared<ListBloc>();
+    QSignalSpy changed(bloc.get(), &StateHolderBase::stateChanged);
+    pylo::test::LogCapture log;
+    textForms = 0;
+    bloc->add(Append{QStringLiteral("a"), nullptr});
+    bloc->add(Append{QStringLiteral("b"), nullptr});
+    bloc->add(Unhandled{});
+    pylo::test::drainEvents();
+
+    QCOMPARE(bloc->items(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(textForms > 0, observed);
+    QCOMPARE(observer->only("event").size(), std::size_t(observed ? 3 : 0));
+    QCOMPARE(observer->only("transition").size(), std::size_t(observed ? 2 : 0));
+    // A fault still names its event.
+    QVERIFY2(log.contains("no handler registered for Unhandled in ListBloc"), qPrintable(log.all()));
+    // Asked for, the text is there either way.
+    textForms = 0;
+    QCOMPARE(bloc->stateText(), QStringLiteral("ListLoaded(a,b)"));
+    QCOMPARE(textForms, 1);
+}
 
 void TestStateHolders::readableTypeNames_data() {
     QTest::addColumn<QString>("actual");

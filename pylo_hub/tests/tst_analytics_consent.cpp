@@ -25,6 +25,7 @@ private slots:
     void nothingIsAsked();
     void noAnswerStoresNothingAndTheNextCheckAsksAgain();
     void anAnswerAfterTheFrameWentIsNotStored();
+    void aDialogThatGoesWhileOpenAnswersNothing();
     void theViewAsksInItsOwnWordsAndOnlyItsButtonsClose_data();
     void theViewAsksInItsOwnWordsAndOnlyItsButtonsClose();
 };
@@ -182,6 +183,21 @@ void TstAnalyticsConsent::anAnswerAfterTheFrameWentIsNotStored() {
     QCOMPARE(await(repo->getConsent()), AnalyticsConsent::unknown);
 }
 
+void TstAnalyticsConsent::aDialogThatGoesWhileOpenAnswersNothing() {
+    Bench bench;
+    auto repo = bench.repository();
+    auto dialog = std::make_unique<AnalyticsConsentDialog>();
+    AnalyticsConsentPrompt prompt(repo, dialog.get(), [] { return true; }, [] { return true; });
+    auto check = prompt.check();
+    QVERIFY(pylo::test::spinUntil([&] { return dialog->isOpen(); }));
+    auto direct = dialog->show(); // a second asker of the same question
+    dialog.reset();
+    // Both askers go on, with no answer, instead of waiting for ever.
+    QCOMPARE(await(std::move(direct)), std::nullopt);
+    QCOMPARE(await(std::move(check)), std::nullopt);
+    QVERIFY(!bench.prefs->contains(AnalyticsRepositoryImpl::kConsentKey));
+}
+
 void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("answer");
@@ -197,7 +213,7 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
     QQuickItem *view = h.loadQml("import QtQuick\nimport Pylo.Hub\n"
                                  "Item {\n"
                                  "    id: frame\n"
-                                 "    required property var consent\n"
+                                 "    required property AnalyticsConsentQuestion consent\n"
                                  "    AnalyticsConsentDialog { controller: frame.consent }\n"
                                  "}\n",
                                  {{QStringLiteral("consent"), QVariant::fromValue<QObject *>(&controller)}},
@@ -221,8 +237,9 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
     // Neither a press outside it nor Escape closes it.
     QTest::mouseClick(h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     h.pressKey(Qt::Key_Escape);
-    h.settle(300);
+    h.waitForFrame();
     QVERIFY(dialog->property("visible").toBool());
+    QVERIFY(dialog->property("opened").toBool());
     QVERIFY(!question.isReady());
 
     QQuickItem *target = findInWindow(h.window()->contentItem(), button);

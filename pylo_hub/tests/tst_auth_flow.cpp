@@ -301,9 +301,8 @@ void TstAuthFlow::signInThroughThePage() {
         h.typeInto(userField, QString::fromLatin1(kUserName));
         h.typeInto(passwordField, QStringLiteral("не тот"));
         h.click(submit);
-        QVERIFY(spinUntil([&] { return run.bloc->stateName() == QStringLiteral("AuthError"); }));
-        h.settle();
-        QVERIFY(pylo::test::ViewHarness::isShown(snack));
+        QVERIFY(spinUntil([&] { return run.bloc->hasError(); }));
+        QTRY_VERIFY(pylo::test::ViewHarness::isShown(snack));
         QCOMPARE(snack->property("text").toString(), kWrongPassword);
 
         // The right password, sent with Enter; Enter again while it runs sends nothing more.
@@ -316,9 +315,8 @@ void TstAuthFlow::signInThroughThePage() {
         QTest::keyClick(h.window(), Qt::Key_Return);
         h.click(submit);
         QVERIFY(spinUntil([&] { return run.bloc->authenticated(); }));
-        h.settle();
         QCOMPARE(server->count("POST", "/api/auth/login"), 2);
-        QCOMPARE(navigation.count(), 1);
+        QTRY_COMPARE(navigation.count(), 1);
         QCOMPARE(navigation[0][0].toString(), QStringLiteral("/"));
         h.saveScreenshot(QStringLiteral("after_sign_in"));
     }

@@ -41,44 +41,6 @@ private slots:
 
 namespace {
 
-// The authentication holder as the page sees it; the test sets its state.
-class ScriptedAuth : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
-    Q_PROPERTY(bool authenticated READ authenticated NOTIFY stateChanged)
-    Q_PROPERTY(QString userName READ userName NOTIFY stateChanged)
-    Q_PROPERTY(QString userDisplayName READ userName NOTIFY stateChanged)
-
-public:
-    QList<QPair<QString, QString>> logins;
-
-    QString stateName() const { return m_state; }
-    bool loading() const { return m_state == QLatin1String("AuthLoading"); }
-    QString errorMessage() const { return m_state == QLatin1String("AuthError") ? m_message : QString(); }
-    bool authenticated() const { return m_state == QLatin1String("Authenticated"); }
-    QString userName() const { return authenticated() ? QStringLiteral("bob") : QString(); }
-
-    void setState(const QString &state, const QString &message = {}) {
-        m_state = state;
-        m_message = message;
-        emit stateChanged();
-    }
-
-    // Takes every call, also while loading, so what the page sends is what is seen.
-    Q_INVOKABLE void login(const QString &userName, const QString &password) { logins.append({userName, password}); }
-    Q_INVOKABLE void logout() {}
-    Q_INVOKABLE void checkSession() {}
-
-signals:
-    void stateChanged();
-
-private:
-    QString m_state = QStringLiteral("AuthInitial");
-    QString m_message;
-};
-
 pylo::hub::User student() {
     pylo::hub::User u;
     u.id = 7;
@@ -94,15 +56,14 @@ struct Page {
     std::shared_ptr<pylo::hub::AuthBloc> bloc =
         std::make_shared<pylo::hub::AuthBloc>(pylo::hub::LoginUseCase(repo), pylo::hub::LogoutUseCase(repo),
                                               pylo::hub::CheckSessionUseCase(repo), repo);
-    ScriptedAuth scripted;
     ViewHarness h;
     QQuickItem *view = nullptr;
 
     ~Page() { bloc->close(); }
 
-    bool open(QSize size = QSize(480, 800), QObject *holder = nullptr) {
+    bool open(QSize size = QSize(480, 800)) {
         view = h.load(QStringLiteral("LoginPage"),
-                      {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(holder ? holder : bloc.get())},
+                      {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(bloc.get())},
                        {QStringLiteral("webBaseUrl"), QStringLiteral("https://web.test")},
                        {QStringLiteral("openLinksExternally"), false}},
                       size);
@@ -205,7 +166,7 @@ void TstLoginPage::whileSigningInClicksAndEnterStartNothing() {
 
     p->repo->loginCalls.back()->answerWith(pylo::core::Left(pylo::core::ServerFailure(QStringLiteral("Сервер недоступен"))));
     QVERIFY(pylo::test::spinUntil([&] { return p->state() == QLatin1String("AuthError"); }));
-    p->h.settle();
+    p->h.waitForFrame();
     QCOMPARE(p->buttonText(), QStringLiteral("Войти"));
     // Once the first sign-in is over, the next one goes out.
     p->repo->presetLogins.push_back(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
@@ -214,18 +175,25 @@ void TstLoginPage::whileSigningInClicksAndEnterStartNothing() {
 }
 
 void TstLoginPage::thePageItselfIgnoresEnterWhileSigningIn() {
-    // A holder that would take a second sign-in: the page must not send one.
-    delete p;
-    p = new Page;
-    QVERIFY(p->open(QSize(480, 800), &p->scripted));
+    // The holder ignores a second sign-in too; what shows that the page stops first is that it
+    // does not even check the fields while one runs.
     p->fillIn();
-    p->scripted.setState(QStringLiteral("AuthLoading"));
-    p->h.settle();
-    QCOMPARE(p->buttonText(), QStringLiteral("Вход..."));
     p->h.click(p->button());
-    p->h.typeInto(p->passwordField(), QString());
+    QVERIFY(p->bloc->loading());
+    p->h.click(p->passwordField());
+    p->h.pressKey(Qt::Key_A, Qt::ControlModifier);
+    p->h.pressKey(Qt::Key_Backspace);
+    QCOMPARE(p->passwordField()->property("text").toString(), QString());
     p->h.pressKey(Qt::Key_Return);
-    QVERIFY(p->scripted.logins.isEmpty());
+    p->h.click(p->button());
+    QCOMPARE(p->passwordField()->property("errorText").toString(), QString());
+    QCOMPARE(p->repo->logins.size(), std::size_t(1));
+    // Once it is over, the same Enter checks the fields again.
+    p->repo->loginCalls.back()->answerWith(pylo::core::Left(pylo::core::ServerFailure(QStringLiteral("Сервер недоступен"))));
+    QTRY_VERIFY(p->bloc->hasError());
+    p->h.pressKey(Qt::Key_Return);
+    QCOMPARE(p->passwordField()->property("errorText").toString(), QStringLiteral("Введите пароль"));
+    QCOMPARE(p->repo->logins.size(), std::size_t(1));
 }
 
 void TstLoginPage::aFailureShowsTheServersMessage() {
@@ -236,8 +204,7 @@ void TstLoginPage::aFailureShowsTheServersMessage() {
     p->fillIn();
     p->h.click(p->button());
     QVERIFY(pylo::test::spinUntil([&] { return p->state() == QLatin1String("AuthError"); }));
-    p->h.settle();
-    QVERIFY(ViewHarness::isShown(snack));
+    QTRY_VERIFY(ViewHarness::isShown(snack));
     QCOMPARE(snack->property("text").toString(), QStringLiteral("Неверный логин или пароль"));
     QCOMPARE(snack->property("color").value<QColor>(), p->h.theme().colors().error);
     QCOMPARE(p->buttonText(), QStringLiteral("Войти"));

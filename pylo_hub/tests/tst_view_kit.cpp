@@ -2,11 +2,12 @@
 // Pylo.Hub module in a real window, pressed, hovered and typed into; plus the search slot and
 // the theme assembly in C++.
 #include <QSignalSpy>
-#include <QStyleHints>
 #include <QtTest>
 
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/theme_provider.h"
+#include "platform/desktop_window_manager.h"
+#include "platform/preferences_store.h"
 #include "presentation/title_bar/title_bar_controller.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "test_await.h"
@@ -36,6 +37,7 @@ private slots:
     void aLogoWhosePictureIsMissingShowsTheIcon();
     void titleBarDrivesTheWindow();
     void titleBarOverARealWindow();
+    void everyColourRoleReachesTheViews();
     void kitSheets_data();
     void kitSheets();
 };
@@ -43,16 +45,23 @@ private slots:
 namespace {
 
 // Records what the title bar asked of the window; the test plays the window's events.
-class RecordingWindow final : public WindowControl {
+class RecordingWindow final : public pylo::core::DesktopWindowContract {
 public:
     QStringList calls;
     bool maximized = false;
+    QCoro::Task<void> initialize(QWindow *) override { co_return; }
+    QCoro::Task<void> restoreGeometry() override { co_return; }
+    QCoro::Task<void> persistGeometry() override { co_return; }
+    QCoro::Task<void> minimizeToTray() override {
+        calls << QStringLiteral("tray");
+        co_return;
+    }
+    QCoro::Task<void> showFromTray() override { co_return; }
     bool isMaximized() const override { return maximized; }
     void maximize() override { calls << QStringLiteral("maximize"); }
     void unmaximize() override { calls << QStringLiteral("unmaximize"); }
     void minimize() override { calls << QStringLiteral("minimize"); }
     void startSystemMove() override { calls << QStringLiteral("move"); }
-    void minimizeToTray() override { calls << QStringLiteral("tray"); }
     void report(bool now) {
         maximized = now;
         emit maximizedChanged(now);
@@ -209,14 +218,13 @@ void TstViewKit::buttonPresses() {
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     if (dragAway) {
         QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
-        h.settle();
         QVERIFY(button->property("isPressed").toBool());
+        QTRY_VERIFY(button->scale() < 1.0); // it shrinks while held
         QTest::mouseMove(h.window(), centre + QPoint(0, 40));
         QTest::mouseMove(h.window(), centre + QPoint(0, 200));
         QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, centre + QPoint(0, 200));
-        h.settle(600);
         QVERIFY(!button->property("isPressed").toBool());
-        QCOMPARE(button->scale(), 1.0);
+        QTRY_COMPARE(button->scale(), 1.0);
     } else {
         h.click(button);
     }
@@ -233,7 +241,8 @@ void TstViewKit::aLoadingButtonShowsOnlyItsSpinnerAndDoesNotGrow() {
     QVERIFY(host);
     QQuickItem *button = h.find(QStringLiteral("button"));
     h.hover(button);
-    h.settle(600);
+    // The pointer is over it, yet it takes no hover and so has no size to grow to.
+    QVERIFY(!button->property("isHovered").toBool());
     QCOMPARE(button->scale(), 1.0);
     QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("buttonSpinner"))));
     QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("buttonContent"))));
@@ -259,7 +268,6 @@ Item {
     QVERIFY(field);
     QQuickItem *filled = h.find(QStringLiteral("filled"));
     QQuickItem *empty = h.find(QStringLiteral("empty"));
-    h.settle(300); // past the border animation
     const QColor primary = h.theme().colors().primary;
     auto borderOf = [](QQuickItem *f) {
         QQuickItem *box = nullptr;
@@ -270,7 +278,7 @@ Item {
     };
     QVERIFY(!filled->property("input").value<QQuickItem *>()->hasActiveFocus());
     QVERIFY(filled->property("active").toBool());
-    QCOMPARE(borderOf(filled), primary);
+    QTRY_COMPARE(borderOf(filled), primary); // at the end of the border's animation
     QVERIFY(!empty->property("active").toBool());
     QVERIFY(borderOf(empty) != primary);
 
@@ -328,20 +336,17 @@ void TstViewKit::titleBarDrivesTheWindow() {
     window->calls.clear();
     QQuickItem *drag = h.find(QStringLiteral("titleBarDragArea"));
     const QPoint inDrag = drag->mapToScene(QPointF(200, 18)).toPoint();
+    // The test's clock puts each double click well apart from the one before (QTest's mouse
+    // events carry their own time stamps), so no real time needs to pass between them.
     QTest::mouseDClick(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag);
-    h.settle();
     window->report(false);
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mouseDClick(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag);
-    h.settle();
     QCOMPARE(window->calls, QStringList({"unmaximize", "maximize"}));
     window->calls.clear();
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag);
     for (int dx = 5; dx <= 60; dx += 5)
         QTest::mouseMove(h.window(), inDrag + QPoint(dx, 0));
     QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag + QPoint(60, 0));
-    h.settle();
     QCOMPARE(window->calls, QStringList({"move"}));
 
     window->calls.clear();
@@ -353,26 +358,50 @@ void TstViewKit::titleBarDrivesTheWindow() {
 void TstViewKit::titleBarOverARealWindow() {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         QSKIP("without a window manager an X server keeps the window's state as it is");
+    QTemporaryDir dir;
+    auto preferences = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json")));
     QWindow window;
     window.resize(400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    bool trayed = false;
-    auto control = std::make_shared<QWindowControl>(&window, [&] { trayed = true; });
-    TitleBarController controller(control);
+    // The window service the tray uses; here, without a QApplication, it has no tray.
+    auto manager = std::make_shared<pylo::core::DesktopWindowManager>(preferences);
+    pylo::test::await(manager->initialize(&window));
+    TitleBarController controller(manager);
     QSignalSpy changes(&controller, &TitleBarController::maximizedChanged);
     controller.toggleMaximize();
     QVERIFY(QTest::qWaitFor([&] { return controller.isMaximized(); }));
     controller.toggleMaximize();
     QVERIFY(QTest::qWaitFor([&] { return !controller.isMaximized(); }));
     QCOMPARE(changes.count(), 2);
-    controller.close();
-    QVERIFY(trayed);
+    // Maximised by other means, the title bar follows too.
+    window.showMaximized();
+    QVERIFY(QTest::qWaitFor([&] { return controller.isMaximized(); }));
+    window.showNormal();
+    QVERIFY(QTest::qWaitFor([&] { return !controller.isMaximized(); }));
 
     // Without a tray, closing minimises: a hidden window could not come back.
-    QWindowControl noTray(&window);
-    noTray.minimizeToTray();
+    controller.close();
     QVERIFY(QTest::qWaitFor([&] { return window.windowStates().testFlag(Qt::WindowMinimized); }));
+    QVERIFY(window.isVisible());
+}
+
+void TstViewKit::everyColourRoleReachesTheViews() {
+    // Each role its own colour, so a role shown under another's name cannot pass.
+    pylo::core::ColorScheme scheme;
+    quint32 next = 0xFF102030;
+    for (const pylo::core::ColorRole &role : pylo::core::kColorRoles)
+        scheme.*role.member = pylo::core::Argb{next++};
+    const ThemeColors colors(scheme);
+    const QMetaObject &meta = ThemeColors::staticMetaObject;
+    QCOMPARE(std::size_t(meta.propertyCount()), pylo::core::kColorRoles.size());
+    for (const pylo::core::ColorRole &role : pylo::core::kColorRoles) {
+        const QByteArray name(role.name.data(), qsizetype(role.name.size()));
+        const int index = meta.indexOfProperty(name.constData());
+        QVERIFY2(index >= 0, name.constData());
+        const QColor shown = meta.property(index).readOnGadget(&colors).value<QColor>();
+        QCOMPARE(shown, QColor::fromRgba((scheme.*role.member).value));
+    }
 }
 
 void TstViewKit::kitSheets_data() {
@@ -386,7 +415,6 @@ void TstViewKit::kitSheets() {
     ViewHarness h;
     h.theme().setTheme(AppTheme::buildThemeData(brightness, ThemePreset::classicBlue, false));
     QVERIFY(h.loadQml(kKitSheet, {}, QSize(480, 1000)));
-    h.settle(300);
     const QString path = h.saveScreenshot(QStringLiteral("kit_") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QFile::exists(path));
 }

@@ -1,11 +1,9 @@
 #include "di/pylo_core_package_module.h"
 
 #include "di/service_locator.h"
-#include "interfaces/desktop_window_contract.h"
 #include "interfaces/secure_token_storage.h"
 #include "network/network_info.h"
 #include "network/pylo_api_client.h"
-#include "platform/desktop_window_manager.h"
 #include "platform/platform_info.h"
 #include "platform/preferences_store.h"
 #include "utils/app_clock.h"
@@ -19,8 +17,6 @@ QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator) {
     gh->registerSingleton<NetworkInfo>(std::make_shared<ConnectivityNetworkInfo>(
         ConnectivityNetworkInfo::Options::fromConfig(config), std::make_unique<SystemInterfaceStatusSource>()));
     gh->registerSingleton<PlatformInfo>(std::make_shared<PlatformInfoImpl>(std::make_unique<SystemDeviceInfoSource>()));
-    gh->registerLazySingleton<DesktopWindowContract>(
-        [gh] { return std::make_shared<DesktopWindowManager>(gh->get<PreferencesStore>()); });
     gh->registerLazySingleton<AppClock>([gh] { return std::make_shared<AppClock>(gh->get<PreferencesStore>()); });
     gh->registerLazySingleton<PyloApiClient>([gh, config] {
         return std::make_shared<PyloApiClientImpl>(gh->get<SecureTokenStorage>(), ApiClientOptions::fromConfig(config));

@@ -11,7 +11,7 @@ class ServiceLocator;
 // The core package's own registrations, made before anything of the application's:
 //   1 NetworkInfo            eager  ConnectivityNetworkInfo (its first check starts at once)
 //   2 PlatformInfo           eager  PlatformInfoImpl over the system's device information
-//   3 DesktopWindowContract  lazy   DesktopWindowManager(PreferencesStore)
+//   3 DesktopWindowContract  lazy   (the desktop library's PyloDesktopPackageModule, run next)
 //   4 AppClock               lazy   AppClock(PreferencesStore)
 //   5 PyloApiClient          lazy   PyloApiClientImpl(SecureTokenStorage)
 // The lazy ones look up the preferences store and the token store, which the application

@@ -92,12 +92,15 @@ public:
             qCDebug(stateHolderLog).noquote() << this->holderName() << "closed: ignoring" << typeNameOf(event);
             return;
         }
-        EventRecord record{typeNameOf(event), textFormOf(event)};
-        this->reportEvent(record);
+        EventRecord record;
+        if (this->isObserved()) {
+            record = EventRecord{typeNameOf(event), textFormOf(event)};
+            this->reportEvent(record);
+        }
         const Handler *handler = handlerFor(event);
         if (!handler) {
-            this->addError(std::make_exception_ptr(
-                StateError(("no handler registered for " + record.typeName + " in " + this->holderName()).toStdString())));
+            this->addError(std::make_exception_ptr(StateError(
+                ("no handler registered for " + typeNameOf(event) + " in " + this->holderName()).toStdString())));
             return;
         }
         Emitter<State> emitter(this, std::move(record));

@@ -10,6 +10,18 @@
 
 #include "utils/stream.h"
 
+// A concrete holder names its framework base through this macro:
+//   class AuthBloc final : public PYLO_STATE_HOLDER(core::Bloc<AuthEvent, AuthState>) { Q_OBJECT ...
+// moc cannot see through the framework's templates, so without it QML's type information would
+// not know a holder as a StateHolderBase (stateChanged, stateName, closed, close()) and the views'
+// bindings to those would not compile ahead of time. moc reads the QObject base, the compiler the
+// template; both are the same meta-object at run time, since the templates declare no Q_OBJECT.
+#ifdef Q_MOC_RUN
+#define PYLO_STATE_HOLDER(...) pylo::core::StateHolderBase
+#else
+#define PYLO_STATE_HOLDER(...) __VA_ARGS__
+#endif
+
 namespace pylo::core {
 
 class StateHolderBase;
@@ -99,6 +111,10 @@ protected:
     void keepSubscription(Subscription subscription);
     // Subclasses release their own resources here; called once, before closedChanged.
     virtual void onClosing() {}
+
+    // Whether an observer watches this holder. The text forms of events and states exist for
+    // the observer alone: without one, an event or an emit builds no text.
+    bool isObserved() const { return m_observer != nullptr; }
 
     void reportCreatedOnce();
     void reportChange(const QString &currentText, const QString &nextText);

@@ -25,16 +25,19 @@ protected:
     explicit StateHolderOf(State initial) : m_state(std::move(initial)) {}
 
     // Drops the state when the holder is closed or the state equals the current one; otherwise
-    // reports it (as a transition when an event caused it) and makes it current.
+    // reports it to the observer, if any (as a transition when an event caused it), and makes it
+    // current. `cause` is empty when nobody observes.
     bool applyState(State next, const EventRecord *cause) {
         if (isClosed() || next == m_state)
             return false;
-        reportCreatedOnce();
-        const QString currentText = textFormOf(m_state);
-        const QString nextText = textFormOf(next);
-        if (cause)
-            reportTransition(TransitionRecord{currentText, *cause, nextText});
-        reportChange(currentText, nextText);
+        if (isObserved()) {
+            reportCreatedOnce();
+            const QString currentText = textFormOf(m_state);
+            const QString nextText = textFormOf(next);
+            if (cause)
+                reportTransition(TransitionRecord{currentText, *cause, nextText});
+            reportChange(currentText, nextText);
+        }
         m_state = std::move(next);
         emit stateChanged();
         return true;

@@ -7,8 +7,8 @@ namespace pylo::core {
 
 namespace {
 
-// The 23 roles in the order of ColorScheme's first block.
-using RoleRow = std::array<quint32, 23>;
+// The set roles, in the order of color_roles.h.
+using RoleRow = std::array<quint32, kSetColorRoleCount>;
 
 // One row per preset, in the order of ThemePreset.
 constexpr std::array<RoleRow, 6> kLightRoles{{
@@ -37,14 +37,8 @@ quint8 lerpChannel(quint8 from, quint8 to, double t) {
 ColorScheme fromRow(Brightness brightness, const RoleRow &r) {
     ColorScheme s;
     s.brightness = brightness;
-    Argb *roles[] = {&s.primary,          &s.onPrimary,           &s.primaryContainer,     &s.onPrimaryContainer,
-                     &s.secondary,        &s.onSecondary,         &s.secondaryContainer,   &s.onSecondaryContainer,
-                     &s.tertiary,         &s.onTertiary,          &s.tertiaryContainer,    &s.onTertiaryContainer,
-                     &s.error,            &s.onError,             &s.errorContainer,       &s.onErrorContainer,
-                     &s.surface,          &s.onSurface,           &s.surfaceContainerLow,  &s.surfaceContainerHighest,
-                     &s.onSurfaceVariant, &s.outline,             &s.outlineVariant};
     for (std::size_t i = 0; i < r.size(); ++i)
-        *roles[i] = Argb{r[i]};
+        s.*kColorRoles[i].member = Argb{r[i]};
     return s;
 }
 

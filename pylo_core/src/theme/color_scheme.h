@@ -1,6 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 #include "theme/color_converter.h"
+#include "theme/color_roles.h"
 #include "theme/theme_preset.h"
 
 namespace pylo::core {
@@ -10,51 +15,35 @@ Argb lerpArgb(Argb from, Argb to, double t);
 // The colour with its alpha replaced by opacity (0..1) of full, rounded.
 Argb withOpacity(Argb color, double opacity);
 
-// The colour roles every view reads. The first block is what a preset (or a custom theme) sets;
-// the second block is derived from it in one place, completeColorScheme(), for the roles the
-// presets leave open.
+// The colour roles every view reads (color_roles.h lists them). The set roles are what a preset
+// (or a custom theme) gives; the derived ones are filled in one place, completeColorScheme(), for
+// the roles the presets leave open.
 struct ColorScheme {
     Brightness brightness = Brightness::light;
 
-    Argb primary;
-    Argb onPrimary;
-    Argb primaryContainer;
-    Argb onPrimaryContainer;
-    Argb secondary;
-    Argb onSecondary;
-    Argb secondaryContainer;
-    Argb onSecondaryContainer;
-    Argb tertiary;
-    Argb onTertiary;
-    Argb tertiaryContainer;
-    Argb onTertiaryContainer;
-    Argb error;
-    Argb onError;
-    Argb errorContainer;
-    Argb onErrorContainer;
-    Argb surface;
-    Argb onSurface;
-    Argb surfaceContainerLow;
-    Argb surfaceContainerHighest;
-    Argb onSurfaceVariant;
-    Argb outline;
-    Argb outlineVariant;
-
-    // derived
-    Argb surfaceContainerLowest;
-    Argb surfaceContainer;
-    Argb surfaceContainerHigh;
-    Argb inverseSurface;
-    Argb onInverseSurface;
-    Argb inversePrimary;
-    Argb shadow;
-    Argb scrim;
-    Argb surfaceTint;
-    Argb disabled; // content of a control that does not react
+#define PYLO_COLOR_ROLE_MEMBER(role) Argb role;
+    PYLO_COLOR_ROLES(PYLO_COLOR_ROLE_MEMBER)
+#undef PYLO_COLOR_ROLE_MEMBER
 
     bool isDark() const { return brightness == Brightness::dark; }
     friend bool operator==(const ColorScheme &, const ColorScheme &) = default;
 };
+
+// A role's name (as views spell it) and its place in ColorScheme.
+struct ColorRole {
+    std::string_view name;
+    Argb ColorScheme::*member;
+};
+
+#define PYLO_COLOR_ROLE_ENTRY(role) ColorRole{#role, &ColorScheme::role},
+// Every role, the set ones first, in the order of color_roles.h.
+inline constexpr std::array kColorRoles{PYLO_COLOR_ROLES(PYLO_COLOR_ROLE_ENTRY)};
+#undef PYLO_COLOR_ROLE_ENTRY
+
+#define PYLO_COLOR_ROLE_ONE(role) +1
+// How many of kColorRoles a preset sets: the first ones.
+inline constexpr std::size_t kSetColorRoleCount = 0 PYLO_SET_COLOR_ROLES(PYLO_COLOR_ROLE_ONE);
+#undef PYLO_COLOR_ROLE_ONE
 
 // Fills the derived roles from the set ones.
 ColorScheme completeColorScheme(ColorScheme scheme);

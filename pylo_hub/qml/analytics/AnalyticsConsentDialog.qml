@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Pylo.Hub
 
-// The question whether anonymous usage statistics may be recorded. Visible while the C++
-// AnalyticsConsentDialog it is given is open; only its two buttons close it.
+// The question whether anonymous usage statistics may be recorded. Visible while the question it
+// is given (the C++ AnalyticsConsentDialog) is open; only its two buttons close it.
 Dialog {
     id: root
 
-    // An AnalyticsConsentDialog.
-    required property var controller
+    required property AnalyticsConsentQuestion controller
 
     objectName: "analyticsConsentDialog"
     title: "Анонимная аналитика"

@@ -8,9 +8,7 @@ import Pylo.Hub
 Rectangle {
     id: page
 
-    // Any object with the authentication holder's view contract: loading, stateName,
-    // errorMessage, authenticated and login(userName, password).
-    required property QtObject authBloc
+    required property AuthBloc authBloc
     // The product's public web site; its pages hold the user agreement and the privacy policy.
     property string webBaseUrl
     // The page asks; whoever shows it decides (tests listen instead of a browser opening).
@@ -47,7 +45,7 @@ Rectangle {
         function onStateChanged() {
             if (page.authBloc.authenticated)
                 page.navigationRequested("/")
-            else if (page.authBloc.stateName === "AuthError")
+            else if (page.authBloc.hasError)
                 snackBar.show(page.authBloc.errorMessage)
         }
     }

@@ -34,6 +34,9 @@ QQuickItem *findIn(QQuickItem *item, const QString &objectName) {
     return nullptr;
 }
 
+// A frame takes milliseconds; a loaded machine running suites side by side may take far longer.
+constexpr int kFrameDeadlineMs = 10000;
+
 // The harness alive now, and the handler it chains to.
 ViewHarness *g_active = nullptr;
 QtMessageHandler g_previous = nullptr;
@@ -120,7 +123,7 @@ QQuickItem *ViewHarness::loadQml(const QByteArray &qml, const QVariantMap &initi
         return nullptr;
     }
     m_window->requestActivate();
-    settle();
+    waitForFrame();
     return item;
 }
 
@@ -141,12 +144,12 @@ bool ViewHarness::isShown(const QQuickItem *item) {
 
 void ViewHarness::click(QQuickItem *item) {
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
-    settle();
+    waitForFrame();
 }
 
 void ViewHarness::hover(QQuickItem *item) {
     QTest::mouseMove(m_window.get(), centreOf(item));
-    settle();
+    waitForFrame();
 }
 
 void ViewHarness::typeInto(QQuickItem *item, const QString &text) {
@@ -163,23 +166,34 @@ void ViewHarness::typeText(const QString &text) {
         QGuiApplication::sendEvent(m_window.get(), &press);
         QGuiApplication::sendEvent(m_window.get(), &release);
     }
-    settle();
+    waitForFrame();
 }
 
 void ViewHarness::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(m_window.get(), key, modifiers);
-    settle();
+    waitForFrame();
 }
 
-void ViewHarness::settle(int milliseconds) {
-    QTest::qWait(milliseconds);
+bool ViewHarness::waitForFrame() {
+    if (!m_window)
+        return false;
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    // A frame is asked for, so one comes even when the input changed nothing on screen.
+    m_window->update();
+    const bool drawn = QTest::qWaitFor([&frames] { return frames > 0; }, kFrameDeadlineMs);
+    QObject::disconnect(counting);
+    if (!drawn)
+        QTest::qFail("the view's window drew no frame", __FILE__, __LINE__);
+    return drawn;
 }
 
 QString ViewHarness::saveScreenshot(const QString &name) {
     const QString suite = QCoreApplication::applicationName();
     const QString dir = QStringLiteral(PYLO_SCREENSHOT_DIR "/") + suite;
     QDir().mkpath(dir);
-    settle(100);
+    waitForFrame();
     const QImage image = m_window->grabWindow();
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (image.isNull() || !image.save(path))

@@ -69,8 +69,11 @@ public:
     void typeText(const QString &text);
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-    // Lets bindings, animations and pending deliveries run for a while.
-    void settle(int milliseconds = 50);
+    // Waits until the window has drawn a frame that began after this call: by then every
+    // binding, layout and polish that the last input caused has run. Each input above ends with
+    // it. Animations go on past it; wait for their end state with QTRY_* instead. Fails the test
+    // when no frame comes within a generous deadline.
+    bool waitForFrame();
 
     // Saves what the window shows as <build>/screenshots/<suite>/<name>.png and answers the path.
     QString saveScreenshot(const QString &name);

@@ -9,6 +9,12 @@ namespace pylo::hub {
 
 AnalyticsConsentDialog::AnalyticsConsentDialog(QObject *parent) : QObject(parent) {}
 
+AnalyticsConsentDialog::~AnalyticsConsentDialog() {
+    // Left waiting, the asker's coroutine would never end (and never be freed).
+    if (m_pending)
+        m_pending->complete(std::optional<bool>());
+}
+
 QCoro::Task<std::optional<bool>> AnalyticsConsentDialog::show() {
     if (!m_pending) {
         m_pending.emplace();

@@ -15,14 +15,17 @@
 namespace pylo::hub {
 
 // The question whether anonymous usage statistics may be recorded. The view
-// (AnalyticsConsentDialog.qml) is visible while `open` holds and answers through allow(),
-// decline() or dismiss(). It only asks: storing the answer is the caller's.
+// (AnalyticsConsentDialog.qml, which takes it as its AnalyticsConsentQuestion) is visible while
+// `open` holds and answers through allow(), decline() or dismiss(). It only asks: storing the
+// answer is the caller's.
 class AnalyticsConsentDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
 
 public:
     explicit AnalyticsConsentDialog(QObject *parent = nullptr);
+    // A dialog that goes while open answers "no answer": whoever awaits show() goes on.
+    ~AnalyticsConsentDialog() override;
 
     bool isOpen() const { return m_pending.has_value(); }
 

@@ -6,40 +6,11 @@ namespace pylo::hub {
 
 QColor toQColor(core::Argb color) { return QColor::fromRgba(color.value); }
 
-ThemeColors::ThemeColors(const core::ColorScheme &s)
-    : primary(toQColor(s.primary)),
-      onPrimary(toQColor(s.onPrimary)),
-      primaryContainer(toQColor(s.primaryContainer)),
-      onPrimaryContainer(toQColor(s.onPrimaryContainer)),
-      secondary(toQColor(s.secondary)),
-      onSecondary(toQColor(s.onSecondary)),
-      secondaryContainer(toQColor(s.secondaryContainer)),
-      onSecondaryContainer(toQColor(s.onSecondaryContainer)),
-      tertiary(toQColor(s.tertiary)),
-      onTertiary(toQColor(s.onTertiary)),
-      tertiaryContainer(toQColor(s.tertiaryContainer)),
-      onTertiaryContainer(toQColor(s.onTertiaryContainer)),
-      error(toQColor(s.error)),
-      onError(toQColor(s.onError)),
-      errorContainer(toQColor(s.errorContainer)),
-      onErrorContainer(toQColor(s.onErrorContainer)),
-      surface(toQColor(s.surface)),
-      onSurface(toQColor(s.onSurface)),
-      surfaceContainerLow(toQColor(s.surfaceContainerLow)),
-      surfaceContainerHighest(toQColor(s.surfaceContainerHighest)),
-      onSurfaceVariant(toQColor(s.onSurfaceVariant)),
-      outline(toQColor(s.outline)),
-      outlineVariant(toQColor(s.outlineVariant)),
-      surfaceContainerLowest(toQColor(s.surfaceContainerLowest)),
-      surfaceContainer(toQColor(s.surfaceContainer)),
-      surfaceContainerHigh(toQColor(s.surfaceContainerHigh)),
-      inverseSurface(toQColor(s.inverseSurface)),
-      onInverseSurface(toQColor(s.onInverseSurface)),
-      inversePrimary(toQColor(s.inversePrimary)),
-      shadow(toQColor(s.shadow)),
-      scrim(toQColor(s.scrim)),
-      surfaceTint(toQColor(s.surfaceTint)),
-      disabled(toQColor(s.disabled)) {}
+ThemeColors::ThemeColors(const core::ColorScheme &s) {
+#define PYLO_THEME_COLOR_FROM(role) role = toQColor(s.role);
+    PYLO_COLOR_ROLES(PYLO_THEME_COLOR_FROM)
+#undef PYLO_THEME_COLOR_FROM
+}
 
 ThemeExtensionValues::ThemeExtensionValues(const core::AppThemeExtension &e)
     : lectureColor(toQColor(e.lectureColor)),

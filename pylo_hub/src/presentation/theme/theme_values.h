@@ -5,86 +5,28 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "theme/app_theme.h"
+#include "theme/color_roles.h"
 #include "theme/shadow_tokens.h"
 
 namespace pylo::hub {
 
-// The colour roles of the current theme as QML reads them: Theme.colors.primary.
+// The colour roles of the current theme as QML reads them: Theme.colors.primary. One property
+// and one member per role of color_roles.h.
 class ThemeColors {
     Q_GADGET
     QML_VALUE_TYPE(themeColors)
     QML_UNCREATABLE("The theme's colours come from Theme.colors")
-    Q_PROPERTY(QColor primary MEMBER primary CONSTANT)
-    Q_PROPERTY(QColor onPrimary MEMBER onPrimary CONSTANT)
-    Q_PROPERTY(QColor primaryContainer MEMBER primaryContainer CONSTANT)
-    Q_PROPERTY(QColor onPrimaryContainer MEMBER onPrimaryContainer CONSTANT)
-    Q_PROPERTY(QColor secondary MEMBER secondary CONSTANT)
-    Q_PROPERTY(QColor onSecondary MEMBER onSecondary CONSTANT)
-    Q_PROPERTY(QColor secondaryContainer MEMBER secondaryContainer CONSTANT)
-    Q_PROPERTY(QColor onSecondaryContainer MEMBER onSecondaryContainer CONSTANT)
-    Q_PROPERTY(QColor tertiary MEMBER tertiary CONSTANT)
-    Q_PROPERTY(QColor onTertiary MEMBER onTertiary CONSTANT)
-    Q_PROPERTY(QColor tertiaryContainer MEMBER tertiaryContainer CONSTANT)
-    Q_PROPERTY(QColor onTertiaryContainer MEMBER onTertiaryContainer CONSTANT)
-    Q_PROPERTY(QColor error MEMBER error CONSTANT)
-    Q_PROPERTY(QColor onError MEMBER onError CONSTANT)
-    Q_PROPERTY(QColor errorContainer MEMBER errorContainer CONSTANT)
-    Q_PROPERTY(QColor onErrorContainer MEMBER onErrorContainer CONSTANT)
-    Q_PROPERTY(QColor surface MEMBER surface CONSTANT)
-    Q_PROPERTY(QColor onSurface MEMBER onSurface CONSTANT)
-    Q_PROPERTY(QColor surfaceContainerLow MEMBER surfaceContainerLow CONSTANT)
-    Q_PROPERTY(QColor surfaceContainerHighest MEMBER surfaceContainerHighest CONSTANT)
-    Q_PROPERTY(QColor onSurfaceVariant MEMBER onSurfaceVariant CONSTANT)
-    Q_PROPERTY(QColor outline MEMBER outline CONSTANT)
-    Q_PROPERTY(QColor outlineVariant MEMBER outlineVariant CONSTANT)
-    Q_PROPERTY(QColor surfaceContainerLowest MEMBER surfaceContainerLowest CONSTANT)
-    Q_PROPERTY(QColor surfaceContainer MEMBER surfaceContainer CONSTANT)
-    Q_PROPERTY(QColor surfaceContainerHigh MEMBER surfaceContainerHigh CONSTANT)
-    Q_PROPERTY(QColor inverseSurface MEMBER inverseSurface CONSTANT)
-    Q_PROPERTY(QColor onInverseSurface MEMBER onInverseSurface CONSTANT)
-    Q_PROPERTY(QColor inversePrimary MEMBER inversePrimary CONSTANT)
-    Q_PROPERTY(QColor shadow MEMBER shadow CONSTANT)
-    Q_PROPERTY(QColor scrim MEMBER scrim CONSTANT)
-    Q_PROPERTY(QColor surfaceTint MEMBER surfaceTint CONSTANT)
-    Q_PROPERTY(QColor disabled MEMBER disabled CONSTANT)
+#define PYLO_THEME_COLOR_PROPERTY(role) Q_PROPERTY(QColor role MEMBER role CONSTANT)
+    PYLO_COLOR_ROLES(PYLO_THEME_COLOR_PROPERTY)
+#undef PYLO_THEME_COLOR_PROPERTY
 
 public:
     ThemeColors() = default;
     explicit ThemeColors(const core::ColorScheme &scheme);
 
-    QColor primary;
-    QColor onPrimary;
-    QColor primaryContainer;
-    QColor onPrimaryContainer;
-    QColor secondary;
-    QColor onSecondary;
-    QColor secondaryContainer;
-    QColor onSecondaryContainer;
-    QColor tertiary;
-    QColor onTertiary;
-    QColor tertiaryContainer;
-    QColor onTertiaryContainer;
-    QColor error;
-    QColor onError;
-    QColor errorContainer;
-    QColor onErrorContainer;
-    QColor surface;
-    QColor onSurface;
-    QColor surfaceContainerLow;
-    QColor surfaceContainerHighest;
-    QColor onSurfaceVariant;
-    QColor outline;
-    QColor outlineVariant;
-    QColor surfaceContainerLowest;
-    QColor surfaceContainer;
-    QColor surfaceContainerHigh;
-    QColor inverseSurface;
-    QColor onInverseSurface;
-    QColor inversePrimary;
-    QColor shadow;
-    QColor scrim;
-    QColor surfaceTint;
-    QColor disabled;
+#define PYLO_THEME_COLOR_MEMBER(role) QColor role;
+    PYLO_COLOR_ROLES(PYLO_THEME_COLOR_MEMBER)
+#undef PYLO_THEME_COLOR_MEMBER
 
     friend bool operator==(const ThemeColors &, const ThemeColors &) = default;
 };

@@ -1,10 +1,13 @@
 #include "presentation/title_bar/title_bar_controller.h"
 
+#include "platform/log_channels.h"
+#include "utils/detach.h"
+
 namespace pylo::hub {
 
-TitleBarController::TitleBarController(std::shared_ptr<WindowControl> window, QObject *parent)
+TitleBarController::TitleBarController(std::shared_ptr<core::DesktopWindowContract> window, QObject *parent)
     : QObject(parent), m_window(std::move(window)) {
-    connect(m_window.get(), &WindowControl::maximizedChanged, this, &TitleBarController::setMaximized);
+    connect(m_window.get(), &core::DesktopWindowContract::maximizedChanged, this, &TitleBarController::setMaximized);
     setMaximized(m_window->isMaximized());
 }
 
@@ -26,6 +29,9 @@ void TitleBarController::minimize() { m_window->minimize(); }
 
 void TitleBarController::startMove() { m_window->startSystemMove(); }
 
-void TitleBarController::close() { m_window->minimizeToTray(); }
+void TitleBarController::close() {
+    // Nothing waits for the window to go: the button has done its part once it asked.
+    core::detach(m_window->minimizeToTray(), lcDesktopWindow());
+}
 
 } // namespace pylo::hub

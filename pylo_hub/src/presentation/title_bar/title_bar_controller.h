@@ -5,12 +5,12 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "presentation/title_bar/window_control.h"
+#include "interfaces/desktop_window_contract.h"
 
 namespace pylo::hub {
 
 // The state of the custom title bar: whether the window is maximised, as the window last said,
-// and the caption buttons' actions.
+// and the caption buttons' actions, all through the window service that the tray uses too.
 class TitleBarController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -18,7 +18,7 @@ class TitleBarController : public QObject {
     Q_PROPERTY(bool maximized READ isMaximized NOTIFY maximizedChanged)
 
 public:
-    explicit TitleBarController(std::shared_ptr<WindowControl> window, QObject *parent = nullptr);
+    explicit TitleBarController(std::shared_ptr<core::DesktopWindowContract> window, QObject *parent = nullptr);
 
     bool isMaximized() const { return m_maximized; }
 
@@ -35,7 +35,7 @@ signals:
 private:
     void setMaximized(bool maximized);
 
-    std::shared_ptr<WindowControl> m_window;
+    std::shared_ptr<core::DesktopWindowContract> m_window;
     bool m_maximized = false;
 };
 

@@ -27,6 +27,8 @@ AuthBloc::AuthBloc(LoginUseCase login, LogoutUseCase logout, CheckSessionUseCase
 
 bool AuthBloc::loading() const { return std::holds_alternative<AuthLoading>(state()); }
 
+bool AuthBloc::hasError() const { return std::holds_alternative<AuthError>(state()); }
+
 QString AuthBloc::errorMessage() const {
     const auto *error = std::get_if<AuthError>(&state());
     return error ? error->message : QString();

@@ -19,11 +19,13 @@ namespace pylo::hub {
 // session at start, falls back to Unauthenticated when the API client gives up on a token
 // refresh, and keeps the signed-in user's profile current from the cached-profile stream.
 // Events are handled concurrently; the last answer decides the final state.
-class AuthBloc final : public core::Bloc<AuthEvent, AuthState> {
+class AuthBloc final : public PYLO_STATE_HOLDER(core::Bloc<AuthEvent, AuthState>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The one authentication holder comes from the composition root")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // The last sign-in failed: errorMessage says why.
+    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(bool authenticated READ authenticated NOTIFY stateChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY stateChanged)
@@ -37,6 +39,7 @@ public:
              std::shared_ptr<AuthRepository> repository);
 
     bool loading() const;
+    bool hasError() const;
     QString errorMessage() const;
     bool authenticated() const;
     std::optional<User> user() const;

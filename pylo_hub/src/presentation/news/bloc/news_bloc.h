@@ -13,7 +13,7 @@ namespace pylo::hub {
 
 // The news tab's state: the cached feed and its sync. The main-tab frame owns one for as long as
 // it exists; an article page makes its own.
-class NewsBloc : public core::Bloc<NewsEvent, NewsState> {
+class NewsBloc : public PYLO_STATE_HOLDER(core::Bloc<NewsEvent, NewsState>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the main-tab frame or an article page")

@@ -20,7 +20,7 @@ class LocalStorageContract;
 
 // The schedule tab's state: the week on screen, its active day and where it came from. The
 // main-tab frame owns one for as long as it exists and steps it from the keyboard.
-class ScheduleBloc : public core::Bloc<ScheduleEvent, ScheduleState> {
+class ScheduleBloc : public PYLO_STATE_HOLDER(core::Bloc<ScheduleEvent, ScheduleState>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the main-tab frame")

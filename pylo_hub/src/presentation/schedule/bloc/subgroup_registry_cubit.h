@@ -15,7 +15,7 @@ namespace pylo::hub {
 // Hands the subgroup registry to the views: which study groups are subgroups of one base, so
 // a lesson card can show the base name when all its subgroups attend. A loaded registry is
 // kept for the whole run; after an error the next load tries again.
-class SubgroupRegistryCubit : public core::Cubit<SubgroupRegistryState> {
+class SubgroupRegistryCubit : public PYLO_STATE_HOLDER(core::Cubit<SubgroupRegistryState>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The root view owns the one registry holder")

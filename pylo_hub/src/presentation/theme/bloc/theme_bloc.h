@@ -30,7 +30,7 @@ inline const QString showFullLessonTypeNames = QStringLiteral("show_full_lesson_
 // The process-wide holder of the interface preferences and of the signed-in user's active
 // custom theme. Each preference is written to the store before its state is emitted; a write
 // that throws ends its handler and the state keeps the old value.
-class ThemeBloc : public core::Bloc<ThemeEvent, ThemeState> {
+class ThemeBloc : public PYLO_STATE_HOLDER(core::Bloc<ThemeEvent, ThemeState>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The one interface-preferences holder comes from the composition root")

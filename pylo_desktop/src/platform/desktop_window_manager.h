@@ -23,7 +23,7 @@ class PreferencesStore;
 // DesktopWindowContract over a QWindow (the QML root's QQuickWindow) and a QSystemTrayIcon. The
 // tray needs a QApplication; under a QGuiApplication, or on a desktop without a tray, the window
 // is minimised where it would be hidden, so it can always be brought back.
-class DesktopWindowManager final : public QObject, public DesktopWindowContract {
+class DesktopWindowManager final : public DesktopWindowContract {
     Q_OBJECT
 public:
     static inline const QString kXKey = QStringLiteral("window_x");
@@ -44,12 +44,20 @@ public:
     QCoro::Task<void> minimizeToTray() override;
     QCoro::Task<void> showFromTray() override;
 
+    bool isMaximized() const override;
+    void maximize() override;
+    void unmaximize() override;
+    void minimize() override;
+    void startSystemMove() override;
+
     QWindow *window() const { return m_window; }
     // The tray's own objects; none until a tray set-up succeeded.
     QSystemTrayIcon *trayIcon() const { return m_tray.get(); }
     QAction *showAction() const { return m_showAction; }
     QAction *exitAction() const { return m_exitAction; }
     bool hasTray() const;
+    // Whether a geometry save waits for the end of a burst of moves and resizes.
+    bool hasPendingSave() const { return m_saveTimer.isActive(); }
 
     // Whether `rect` lies at least partly inside the available area of a connected screen.
     static bool meetsAScreen(const QRect &rect);
@@ -66,6 +74,9 @@ private:
     void onGeometryEvent();
     void onSaveTimer();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void onWindowStateChanged();
+    // Nothing before a window was taken over, or after it went.
+    void actOnWindow(void (QWindow::*action)());
 
     std::shared_ptr<PreferencesStore> m_prefs;
     QPointer<QWindow> m_window;
@@ -77,6 +88,8 @@ private:
     QElapsedTimer m_stopwatch;
     qint64 m_lastEventMs = 0;
     bool m_toldNoTray = false;
+    bool m_maximized = false;
+    QMetaObject::Connection m_stateConnection;
 };
 
 } // namespace pylo::core

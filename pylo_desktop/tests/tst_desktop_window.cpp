@@ -1,10 +1,13 @@
 // The window service over a real QQuickWindow on the offscreen platform, which has no system tray:
 // geometry restore and the debounced save into the real preferences file, close handling without
-// a tray. The tray itself is exercised under X11 with a tray host in tst_desktop_tray.
+// a tray, the title bar's operations and the service's registration. The tray itself is exercised
+// under X11 with a tray host in tst_desktop_tray.
 #include <QtTest>
 
 #include <QQuickWindow>
 
+#include "di/pylo_desktop_package_module.h"
+#include "di/service_locator.h"
 #include "error/exceptions.h"
 #include "log_capture.h"
 #include "platform/desktop_window_manager.h"
@@ -126,46 +129,57 @@ private slots:
             QVERIFY2(log.contains(logged), qPrintable(log.all()));
     }
 
+    // Until no save is pending: whatever moved the window before has been saved by then.
+    static void waitUntilSaved(const DesktopWindowManager &manager) {
+        QVERIFY(spinUntil([&] { return !manager.hasPendingSave(); }, 10s));
+    }
+
     void aBurstOfMovesIsSavedOnceAfterItEnds() {
         showWindow();
         auto manager = initialized();
-        pylo::test::drainEvents();
-        QTest::qWait(700); // whatever the restore itself caused has been saved by now
+        waitUntilSaved(*manager);
         const int before = prefs->geometryWrites;
 
+        // A drag: a move every 40 ms for one and a half seconds, three times the save's delay.
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, longestGap = 0;
         int step = 0;
-        while (clock.elapsed() < 1500) {
+        int writesAtLastMove = before;
+        QTimer pace;
+        QObject::connect(&pace, &QTimer::timeout, [&] {
             ++step;
             window->setPosition(startGeometry.topLeft() + QPoint(step * 3, step));
+            writesAtLastMove = prefs->geometryWrites;
             const qint64 now = clock.elapsed();
             longestGap = std::max(longestGap, now - last);
             last = now;
-            QTest::qWait(40);
-        }
-        const qint64 burstEnd = clock.elapsed();
-        const int duringBurst = prefs->geometryWrites - before;
-        QVERIFY(spinUntil([&] { return prefs->geometryWrites > before + duringBurst; }, 5s));
-        const qint64 savedAt = clock.elapsed();
-        QTest::qWait(800);
+        });
+        pace.start(40);
+        QVERIFY(spinUntil([&] { return clock.elapsed() >= 1500; }, 10s));
+        pace.stop();
+        QVERIFY(spinUntil([&] { return prefs->geometryWrites > writesAtLastMove; }, 10s));
+        waitUntilSaved(*manager);
+        // Exactly one save after the last move. A burst whose moves came closer than the delay
+        // saves nothing while it lasts; a loaded machine may leave a longer gap, and a save then
+        // comes in between, which is right too.
+        QCOMPARE(prefs->geometryWrites, writesAtLastMove + 1);
         if (longestGap < DesktopWindowManager::kSaveDelay.count())
-            QCOMPARE(duringBurst, 0);
-        QCOMPARE(prefs->geometryWrites, before + duringBurst + 1);
-        // The save waited for the burst to end, not for its first event.
-        QVERIFY(savedAt - burstEnd >= DesktopWindowManager::kSaveDelay.count() - 100);
+            QCOMPARE(writesAtLastMove, before);
         QCOMPARE(storedGeometry(), window->geometry());
     }
 
     void aMinimisedWindowIsNotSaved() {
         showWindow();
         auto manager = initialized();
-        QTest::qWait(700);
+        waitUntilSaved(*manager);
         const int before = prefs->geometryWrites;
         window->showMinimized();
         window->setPosition(-32000, -32000);
-        QTest::qWait(900);
+        // The window system's events are delivered by now; a save that the move made due has
+        // run once none is pending, and a minimised window's place is not kept.
+        pylo::test::drainEvents();
+        waitUntilSaved(*manager);
         QCOMPARE(prefs->geometryWrites, before);
         await(manager->persistGeometry());
         QCOMPARE(prefs->geometryWrites, before);
@@ -204,6 +218,45 @@ private slots:
     void initializeWithoutAWindowFails() {
         DesktopWindowManager manager(prefs);
         QVERIFY_THROWS_EXCEPTION(StateError, await(manager.initialize(nullptr)));
+    }
+
+    void theTitleBarsOperationsActOnTheWindowTakenOver() {
+        DesktopWindowManager manager(prefs);
+        QSignalSpy maximized(&manager, &DesktopWindowContract::maximizedChanged);
+        // Before a window is taken over there is nothing to act on.
+        manager.maximize();
+        manager.minimize();
+        manager.startSystemMove();
+        QVERIFY(!manager.isMaximized());
+        showWindow();
+        window->showMaximized();
+        QVERIFY(spinUntil([&] { return window->windowStates().testFlag(Qt::WindowMaximized); }));
+        await(manager.initialize(window.get()));
+        // Taken over maximised: said at once.
+        QVERIFY(manager.isMaximized());
+        QCOMPARE(maximized.count(), 1);
+        manager.unmaximize();
+        QVERIFY(spinUntil([&] { return !manager.isMaximized(); }));
+        QCOMPARE(maximized.count(), 2);
+        QCOMPARE(maximized.at(1).at(0).toBool(), false);
+        manager.minimize();
+        QVERIFY(spinUntil([&] { return window->windowStates().testFlag(Qt::WindowMinimized); }));
+        QVERIFY(!manager.isMaximized());
+        QCOMPARE(maximized.count(), 2);
+    }
+
+    void theDesktopModuleRegistersTheWindowServiceLazily() {
+        ServiceLocator locator;
+        PyloDesktopPackageModule().init(locator);
+        QVERIFY(locator.isRegistered<DesktopWindowContract>());
+        QVERIFY(!locator.isBuilt<DesktopWindowContract>());
+        // It needs the preferences store that the application registers later.
+        QVERIFY_THROWS_EXCEPTION(StateError, locator.get<DesktopWindowContract>());
+        locator.registerSingleton<PreferencesStore>(prefs);
+        const auto service = locator.get<DesktopWindowContract>();
+        QVERIFY(std::dynamic_pointer_cast<DesktopWindowManager>(service));
+        QCOMPARE(locator.get<DesktopWindowContract>(), service);
+        locator.reset();
     }
 };
 

@@ -1,6 +1,6 @@
 // A small program for the tray suite: it opens the application's kind of window (a frameless
 // QQuickWindow, shown at its start-up size and then handed to the window service), and answers
-// one JSON line per command read from stdin:
+// one JSON line per command read from stdin, as soon as the command has run:
 //   state   the window and tray as Qt and the X server see them
 //   close   a close request, as the window manager or Alt+F4 sends it
 //   show    the tray menu's "Показать Pylo Hub" item
@@ -19,7 +19,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -91,10 +90,8 @@ int main(int argc, char **argv) {
 
     if (app.arguments().contains(QStringLiteral("--wait-for-tray"))) {
         QDeadlineTimer deadline(10000);
-        while (!QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            QThread::msleep(20);
-        }
+        while (!QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
 
     // What start-up does before the window service takes over.
@@ -115,7 +112,7 @@ int main(int argc, char **argv) {
         // After the first frame, as start-up does.
         auto task = manager.initialize(&window);
         Q_UNUSED(task);
-        QTimer::singleShot(300, &app, [&] { report(&window, manager, QStringLiteral("ready")); });
+        QTimer::singleShot(0, &app, [&] { report(&window, manager, QStringLiteral("ready")); });
     });
 
     QByteArray pending;
@@ -141,8 +138,9 @@ int main(int argc, char **argv) {
                 emit manager.trayIcon()->activated(QSystemTrayIcon::Trigger);
             else if (command == QLatin1String("exit") && manager.exitAction())
                 manager.exitAction()->trigger();
-            // Let the X server and Qt settle before reporting what they show.
-            QTimer::singleShot(300, &app, [&, command] { report(&window, manager, command); });
+            // What the command caused at once; what the X server does later, the suite asks
+            // for with "state" until it shows.
+            QTimer::singleShot(0, &app, [&, command] { report(&window, manager, command); });
         }
     });
 

@@ -33,13 +33,14 @@ QString describe(const std::exception &e) { return QString::fromUtf8(e.what()); 
 } // namespace
 
 DesktopWindowManager::DesktopWindowManager(std::shared_ptr<PreferencesStore> prefs, QObject *parent)
-    : QObject(parent), m_prefs(std::move(prefs)) {
+    : DesktopWindowContract(parent), m_prefs(std::move(prefs)) {
     m_stopwatch.start();
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, &DesktopWindowManager::onSaveTimer);
 }
 
 DesktopWindowManager::~DesktopWindowManager() {
+    disconnect(m_stateConnection);
     if (m_window)
         m_window->removeEventFilter(this);
     // The icon goes before its menu, so the tray never points at a deleted menu.
@@ -58,10 +59,13 @@ QCoro::Task<void> DesktopWindowManager::initialize(QWindow *window) {
         throw StateError("DesktopWindowManager::initialize needs a window");
     if (m_window)
         m_window->removeEventFilter(this);
+    disconnect(m_stateConnection);
     m_window = window;
     // The filter is both the listener of window events and the close prevention: a close
     // request reaches it before the window and is refused there.
     window->installEventFilter(this);
+    m_stateConnection = connect(window, &QWindow::windowStateChanged, this, &DesktopWindowManager::onWindowStateChanged);
+    onWindowStateChanged();
     restoreNow();
     if (!m_menu)
         setUpTray();
@@ -86,6 +90,33 @@ QCoro::Task<void> DesktopWindowManager::minimizeToTray() {
 QCoro::Task<void> DesktopWindowManager::showFromTray() {
     showNow();
     co_return;
+}
+
+bool DesktopWindowManager::isMaximized() const { return m_maximized; }
+
+void DesktopWindowManager::maximize() { actOnWindow(&QWindow::showMaximized); }
+
+void DesktopWindowManager::unmaximize() { actOnWindow(&QWindow::showNormal); }
+
+void DesktopWindowManager::minimize() { actOnWindow(&QWindow::showMinimized); }
+
+void DesktopWindowManager::startSystemMove() {
+    if (m_window)
+        m_window->startSystemMove();
+}
+
+void DesktopWindowManager::actOnWindow(void (QWindow::*action)()) {
+    if (m_window)
+        (m_window.data()->*action)();
+}
+
+void DesktopWindowManager::onWindowStateChanged() {
+    // A maximised window that is minimised stays maximised: it comes back at full size.
+    const bool maximized = m_window && m_window->windowStates().testFlag(Qt::WindowMaximized);
+    if (maximized == m_maximized)
+        return;
+    m_maximized = maximized;
+    emit maximizedChanged(maximized);
 }
 
 bool DesktopWindowManager::meetsAScreen(const QRect &rect) {

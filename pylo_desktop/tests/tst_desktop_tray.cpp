@@ -42,6 +42,15 @@ public:
         m_process.write(what + '\n');
         return next();
     }
+    // Asks for the state until it shows what `shows` wants (the X server and the tray host act
+    // in their own time) or the deadline passes; answers the last state seen.
+    template <typename P> QJsonObject stateWhere(P &&shows, std::chrono::milliseconds deadline = 20s) {
+        QDeadlineTimer timer(deadline);
+        QJsonObject s = command("state");
+        while (!shows(s) && !timer.hasExpired() && m_process.state() == QProcess::Running)
+            s = command("state");
+        return s;
+    }
     QProcess &process() { return m_process; }
     // Everything the probe logged so far.
     QString errors() {
@@ -90,29 +99,42 @@ private slots:
         QVERIFY(s.value("trayAvailable").toBool());
         QVERIFY(s.value("tray").toBool());
         QCOMPARE(s.value("menu").toString(), QStringLiteral("Показать Pylo Hub|Выход"));
-        // The window opened at the saved place, as the X server itself reports it.
+        // The window opened at the saved place, as the X server itself reports it, and the tray
+        // host took the icon in.
+        s = probe.stateWhere([&](const QJsonObject &o) {
+            return rectOf(o.value("geometry").toObject()) == saved && rectOf(o.value("server").toObject()) == saved &&
+                   o.value("server").toObject().value("mapped").toBool() && o.value("trayIconEmbedded").toBool();
+        });
         QCOMPARE(rectOf(s.value("geometry").toObject()), saved);
         QCOMPARE(rectOf(s.value("server").toObject()), saved);
         QVERIFY(s.value("server").toObject().value("mapped").toBool());
-        // The tray host took the icon in.
-        for (int i = 0; i < 20 && !s.value("trayIconEmbedded").toBool(); ++i)
-            s = probe.command("state");
         QVERIFY(s.value("trayIconEmbedded").toBool());
 
+        const auto hidden = [](const QJsonObject &o) {
+            return !o.value("visible").toBool() && !o.value("server").toObject().value("mapped").toBool();
+        };
+        const auto shownAtTheSavedPlace = [&](const QJsonObject &o) {
+            return o.value("visible").toBool() && o.value("server").toObject().value("mapped").toBool() &&
+                   rectOf(o.value("server").toObject()) == saved;
+        };
         s = probe.command("close");
         QCOMPARE(s.value("visible").toBool(), false);
+        s = probe.stateWhere(hidden);
         QCOMPARE(s.value("server").toObject().value("mapped").toBool(), false);
         QCOMPARE(probe.process().state(), QProcess::Running);
 
         s = probe.command("show");
         QCOMPARE(s.value("visible").toBool(), true);
+        s = probe.stateWhere(shownAtTheSavedPlace);
         QVERIFY(s.value("server").toObject().value("mapped").toBool());
         QCOMPARE(rectOf(s.value("server").toObject()), saved);
 
         s = probe.command("close");
         QCOMPARE(s.value("visible").toBool(), false);
+        QVERIFY(hidden(probe.stateWhere(hidden)));
         s = probe.command("click");
         QCOMPARE(s.value("visible").toBool(), true);
+        QVERIFY(shownAtTheSavedPlace(probe.stateWhere(shownAtTheSavedPlace)));
 
         probe.process().write("exit\n");
         QVERIFY(probe.process().waitForFinished(10000));
@@ -142,7 +164,9 @@ private slots:
         QCOMPARE(s.value("trayAvailable").toBool(), false);
         QCOMPARE(s.value("tray").toBool(), false);
         // No saved geometry: the start-up place stays, centred on the screen.
-        QCOMPARE(rectOf(s.value("server").toObject()), QRect(190, 100, 900, 600));
+        const QRect centred(190, 100, 900, 600);
+        s = probe.stateWhere([&](const QJsonObject &o) { return rectOf(o.value("server").toObject()) == centred; });
+        QCOMPARE(rectOf(s.value("server").toObject()), centred);
 
         for (int i = 0; i < 2; ++i) {
             s = probe.command("close");
