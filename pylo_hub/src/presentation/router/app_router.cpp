@@ -11,4 +11,10 @@ AppRouter::AppRouter(std::shared_ptr<AuthBloc> authBloc, std::shared_ptr<Analyti
 
 AppRouter::~AppRouter() = default;
 
+void AppRouter::setPageRecipe(const QString &routePattern, PageRecipe recipe) {
+    m_pageRecipes.insert(routePattern, std::move(recipe));
+}
+
+PageRecipe AppRouter::pageRecipe(const QString &routePattern) const { return m_pageRecipes.value(routePattern); }
+
 } // namespace pylo::hub

@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include <QHash>
+
 #include <QObject>
 #include <QtQmlIntegration>
+
+#include "presentation/router/page_recipe.h"
 
 namespace pylo::hub {
 
@@ -22,9 +26,14 @@ public:
               QObject *parent = nullptr);
     ~AppRouter() override;
 
+    // Installed by the composition root; a route without a recipe gets only its arguments.
+    void setPageRecipe(const QString &routePattern, PageRecipe recipe);
+    PageRecipe pageRecipe(const QString &routePattern) const;
+
 private:
     std::shared_ptr<AuthBloc> m_authBloc;
     std::shared_ptr<AnalyticsRouterObserver> m_routeObserver;
+    QHash<QString, PageRecipe> m_pageRecipes;
 };
 
 } // namespace pylo::hub

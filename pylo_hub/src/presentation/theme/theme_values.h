@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QtQml/qqmlregistration.h>
 
 #include "theme/app_theme.h"
