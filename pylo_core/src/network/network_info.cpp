@@ -88,8 +88,9 @@ ConnectivityNetworkInfo::~ConnectivityNetworkInfo() {
 }
 
 bool ConnectivityNetworkInfo::isInterfaceOnline(const QStringList &kinds) {
+    // The loopback is up on every machine and leads nowhere: it is no connection.
     for (const auto &k : kinds)
-        if (k != QLatin1String("none"))
+        if (k != QLatin1String("none") && k != QLatin1String("loopback"))
             return true;
     return false;
 }
