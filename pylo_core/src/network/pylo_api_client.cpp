@@ -174,7 +174,7 @@ QCoro::Task<Json> PyloApiClientImpl::send(HttpRequest request) {
     try {
         std::rethrow_exception(failure);
     } catch (const TransportError &e) {
-        if (exceptionAs<AppException>(e.cause()))
+        if (exceptionIs<AppException>(e.cause()))
             std::rethrow_exception(e.cause());
         std::optional<int> status;
         if (e.response())

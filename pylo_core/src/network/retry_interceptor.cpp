@@ -29,7 +29,7 @@ bool RetryInterceptor::isRetryable(const TransportError &error) {
     default:
         break;
     }
-    return exceptionAs<SocketError>(error.cause()) || exceptionAs<NetworkTimeoutException>(error.cause());
+    return exceptionIs<SocketError>(error.cause()) || exceptionIs<NetworkTimeoutException>(error.cause());
 }
 
 bool RetryInterceptor::isSafeToRepeat(const TransportError &error) {
@@ -57,9 +57,15 @@ QCoro::Task<ErrorAction> RetryInterceptor::onError(TransportError error) {
     const qint64 cap = m_options.baseDelay.count() * (qint64(1) << attempt);
     const qint64 delay = m_options.randomDelay(cap);
     const QString causeType = [&] {
-        if (const auto *e = exceptionAs<Exception>(error.cause()))
-            return e->typeName();
-        return error.cause() ? QStringLiteral("Error") : QStringLiteral("null");
+        if (!error.cause())
+            return QStringLiteral("null");
+        try {
+            std::rethrow_exception(error.cause());
+        } catch (const Exception &e) {
+            return e.typeName();
+        } catch (...) {
+        }
+        return QStringLiteral("Error");
     }();
     const QString detail = error.transportMessage().value_or(textFormOf(error.cause()));
     qCDebug(lcApi).noquote() << head + QStringLiteral(" failed (") + causeType + QStringLiteral(": ") + detail +
