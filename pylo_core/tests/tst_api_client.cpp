@@ -628,6 +628,28 @@ private slots:
         QVERIFY(success->isRetry);
     }
 
+    void durationsComeFromTheMonotonicClock() {
+        // The wall clock plays no part: a clock that only the test moves gives the duration.
+        server->script("GET", "/api/users/7", ScriptedAnswer::json(200, {{"ok", true}}));
+        server->script("GET", "/api/users/8", ScriptedAnswer::json(404, {{"error", "Нет"}}));
+        auto client = makeClient();
+        qint64 now = 5'000'000;
+        std::vector<ApiTimingRecord> records;
+        client->addAnalyticsInterceptor(std::make_shared<AnalyticsInterceptor>(
+            [&](const ApiTimingRecord &r) { records.push_back(r); },
+            [&] {
+                const qint64 t = now;
+                now += 250;
+                return t;
+            }));
+        QVERIFY(capture(client->get(QStringLiteral("/api/users/7"))).type.isEmpty());
+        QVERIFY(!capture(client->get(QStringLiteral("/api/users/8"))).type.isEmpty());
+        QCOMPARE(records.size(), std::size_t(2));
+        QCOMPARE(records[0].durationMs, 250);
+        QCOMPARE(records[1].durationMs, 250);
+        QCOMPARE(records[1].statusCode, 404);
+    }
+
     void sanitizePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
