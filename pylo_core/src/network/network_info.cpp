@@ -54,10 +54,11 @@ void SystemInterfaceStatusSource::reread() {
     emit kindsChanged(now);
 }
 
-ConnectivityNetworkInfo::Options ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config) {
+ConnectivityNetworkInfo::Options ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config,
+                                                                             std::shared_ptr<const TransportSecurity> security) {
     Options o;
     o.apiBaseUrl = config.apiBaseUrl;
-    o.security = std::make_shared<TransportSecurity>(config.apiBaseUrl.host(), config.apiCertPins, config.productDomain);
+    o.security = std::move(security);
     o.extraCaCertificates = config.extraCaCertificates;
     return o;
 }
