@@ -10,6 +10,7 @@
 #include "platform/log_channels.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/shell/shell_navigation.h"
+#include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/detach.h"
 
@@ -81,7 +82,7 @@ MainFrameController::NavigationLayout MainFrameController::layoutFor(qreal windo
 }
 
 MainFrameController::MainFrameController(Dependencies d, QObject *parent)
-    : QObject(parent), m_authBloc(std::move(d.authBloc)), m_scheduleBloc(std::move(d.scheduleBloc)),
+    : QObject(parent), m_authBloc(std::move(d.authBloc)), m_themeBloc(std::move(d.themeBloc)), m_scheduleBloc(std::move(d.scheduleBloc)),
       m_newsBloc(std::move(d.newsBloc)), m_networkInfo(std::move(d.networkInfo)), m_analytics(std::move(d.analytics)),
       m_navigation(std::move(d.navigation)), m_searchRegistry(d.searchRegistry), m_clocks(std::move(d.clocks)),
       m_consentQuestion(std::make_unique<AnalyticsConsentDialog>()) {
@@ -101,6 +102,16 @@ MainFrameController::MainFrameController(Dependencies d, QObject *parent)
             const auto *signedIn = std::get_if<Authenticated>(&m_authBloc->state());
             if (signedIn && signedIn->isNewLogin)
                 checkConsent();
+        });
+    }
+
+    if (m_themeBloc) {
+        m_floatingBottomBar = m_themeBloc->useFloatingBottomBar();
+        connect(m_themeBloc.get(), &core::StateHolderBase::stateChanged, this, [this] {
+            if (m_floatingBottomBar == m_themeBloc->useFloatingBottomBar())
+                return;
+            m_floatingBottomBar = m_themeBloc->useFloatingBottomBar();
+            emit floatingBottomBarChanged();
         });
     }
 
@@ -131,6 +142,8 @@ MainFrameController::~MainFrameController() {
     if (m_newsBloc)
         m_newsBloc->close();
 }
+
+bool MainFrameController::isFloatingBottomBar() const { return m_floatingBottomBar; }
 
 void MainFrameController::setWindowWidth(qreal width) {
     if (qFuzzyCompare(width + 1, m_windowWidth + 1))
