@@ -8,7 +8,9 @@ Item {
 
     required property int branchIndex
     required property AppRouter router
-    readonly property RouteStackModel model: stack.router.branchStack(stack.branchIndex)
+    // Untyped on purpose: the ahead-of-time compiler of this Qt cannot take the result of an
+    // invokable returning a model of a namespace into a typed property.
+    readonly property var model: stack.router.branchStack(stack.branchIndex)
 
     objectName: "branchStack" + branchIndex
 

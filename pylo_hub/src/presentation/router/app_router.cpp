@@ -14,11 +14,6 @@ namespace pylo::hub {
 
 namespace {
 
-const QLoggingCategory &channel() {
-    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ROUTER"));
-    return category;
-}
-
 const QString kShellPage = QStringLiteral("qml/shell/PyloAdaptiveScaffold.qml");
 const QString kNotFoundPage = QStringLiteral("qml/app/NotFoundPage.qml");
 const QString kErrorPage = QStringLiteral("qml/app/RouterErrorPage.qml");
@@ -59,6 +54,11 @@ QCoro::Task<QVariant> resultOf(QFuture<QVariant> popped) {
 }
 
 } // namespace
+
+const QLoggingCategory &routerLog() {
+    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ROUTER"));
+    return category;
+}
 
 AppRouter::AppRouter(std::shared_ptr<AuthBloc> authBloc, std::shared_ptr<AnalyticsRouterObserver> routeObserver,
                      QObject *parent)
@@ -157,7 +157,7 @@ bool AppRouter::pop(const QVariant &result) {
 
 void AppRouter::goBranch(int index) {
     if (index < 0 || index >= routes::kBranchCount) {
-        qCWarning(channel()) << "no tab" << index;
+        qCWarning(routerLog()) << "no tab" << index;
         return;
     }
     RouteEntry *top = m_root->top();
@@ -211,10 +211,10 @@ RouteEntry *AppRouter::apply(const Resolution &resolution, const QString &reques
     const QString before = location();
     RouteEntry *pushed = nullptr;
     if (resolution.kind == Resolution::Kind::notFound) {
-        qCWarning(channel()).noquote() << "no page for" << requested;
+        qCWarning(routerLog()).noquote() << "no page for" << requested;
         replaceRoot(makeEntry(resolution, extra));
     } else if (resolution.kind == Resolution::Kind::tooManyRedirects) {
-        qCWarning(channel()).noquote() << "too many redirects:" << resolution.chain.join(QStringLiteral(" -> "));
+        qCWarning(routerLog()).noquote() << "too many redirects:" << resolution.chain.join(QStringLiteral(" -> "));
         replaceRoot(makeEntry(resolution, extra));
     } else if (resolution.route->isBranch()) {
         showBranch(resolution.route->branch, resolution, extra);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -19,6 +20,9 @@ namespace pylo::hub {
 class AnalyticsRouterObserver;
 class AuthBloc;
 class BlocRefreshListenable;
+
+// "PYLO_HUB_ROUTER": locations that lead nowhere, pages that cannot be shown.
+const QLoggingCategory &routerLog();
 
 // The application's one router: the route table, the tab shell and the sign-in and role
 // redirects, re-evaluated on every new state of the authentication holder.

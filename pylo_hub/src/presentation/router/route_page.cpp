@@ -4,17 +4,12 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
-#include "platform/log_channels.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_entry.h"
 
 namespace pylo::hub {
 
 namespace {
-const QLoggingCategory &channel() {
-    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ROUTER"));
-    return category;
-}
 const QString kSplashPage = QStringLiteral("qml/app/SplashView.qml");
 } // namespace
 
@@ -118,7 +113,7 @@ void RoutePage::rebuild() {
     QObject *made = component.isReady() ? component.beginCreate(context) : nullptr;
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {
-        qCWarning(channel()).noquote() << "cannot show" << m_entry->location() << "from" << url << component.errorString();
+        qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << "from" << url << component.errorString();
         delete made;
         delete scope;
         if (hadPage)
@@ -137,7 +132,7 @@ void RoutePage::rebuild() {
     item->setSize(size());
     component.completeCreate();
     if (component.isError()) {
-        qCWarning(channel()).noquote() << "cannot show" << m_entry->location() << component.errorString();
+        qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << component.errorString();
         delete item;
         delete scope;
         if (hadPage)
