@@ -50,7 +50,25 @@ Item {
 )"},
     {"qml/schedule/SchedulePage.qml", "import QtQuick\nRectangle { objectName: \"schedulePage\"; color: \"#e0f0e0\" }\n"},
     {"qml/news/NewsListPage.qml", "import QtQuick\nRectangle { objectName: \"newsPage\"; color: \"#e0e0f0\" }\n"},
-    {"qml/menu/MenuPage.qml", "import QtQuick\nRectangle { objectName: \"menuPage\" }\n"},
+    {"qml/menu/MenuPage.qml", R"(import QtQuick
+import Pylo.Hub
+Rectangle {
+    id: page
+    objectName: "menuPage"
+    required property AppRouter router
+    property var aboutResult: "none"
+    MouseArea {
+        objectName: "menuAbout"
+        anchors.fill: parent
+        Accessible.role: Accessible.Button
+        Accessible.name: "О приложении"
+        onClicked: {
+            const entry = page.router.push("/about")
+            entry.completed.connect(result => page.aboutResult = result)
+        }
+    }
+}
+)"},
     {"qml/settings/AboutPage.qml", R"(import QtQuick
 import Pylo.Hub
 Rectangle {
@@ -66,7 +84,7 @@ Rectangle {
         height: 48
         Accessible.role: Accessible.Button
         Accessible.name: "Назад"
-        onClicked: page.router.pop()
+        onClicked: page.router.pop("read")
     }
 }
 )"},
@@ -160,6 +178,7 @@ private slots:
     void noStoredSessionShowsTheSignInPage();
     void pushedPagesCoverTheFrameAndPopBack();
     void tabsAreBuiltOnceAndKept();
+    void aPageLearnsTheResultOfThePageItPushed();
     void signingOutEndsTheFrameAndItsHolders();
     void theNotFoundPageLeadsHome_data();
     void theNotFoundPageLeadsHome();
@@ -241,6 +260,26 @@ void TstAppRouterView::tabsAreBuiltOnceAndKept() {
     QCOMPARE(f.item("schedulePage"), schedule.data());
     QCOMPARE(f.item("newsPage"), news.data());
     QVERIFY(!f.item("menuPage"));
+}
+
+void TstAppRouterView::aPageLearnsTheResultOfThePageItPushed() {
+    Fixture f;
+    QVERIFY(f.open());
+    QCOMPARE(f.router->rootNavigatorKey(), f.view);
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    f.router->goBranch(2);
+    f.h->waitForFrame();
+    QQuickItem *menu = f.item("menuPage");
+    QVERIFY(menu && ViewHarness::isShown(menu));
+    f.h->click(f.item("menuAbout"));
+    QVERIFY(f.shown("aboutPage"));
+    QCOMPARE(menu->property("aboutResult").toString(), QStringLiteral("none"));
+    f.h->click(f.item("aboutBack"));
+    QTRY_VERIFY(!f.item("aboutPage"));
+    QCOMPARE(menu->property("aboutResult").toString(), QStringLiteral("read"));
+    QVERIFY(ViewHarness::isShown(menu));
+    QCOMPARE(f.router->currentBranch(), 2);
 }
 
 void TstAppRouterView::signingOutEndsTheFrameAndItsHolders() {
