@@ -472,14 +472,19 @@ void TstAppRouter::pagePropertiesComeFromArgumentsAndRecipes() {
     QVERIFY(f.restore(person(15)));
     QObject scope;
     QPointer<QObject> made;
-    f.router->setPageRecipe(QStringLiteral("/news/:id"), [&made](const RouteArguments &arguments, QObject *owner) {
+    const PageRecipe recipe = [&made](const RouteArguments &arguments, QObject *owner) {
         auto *holder = new QObject(owner);
         made = holder;
         return QVariantMap{{"bloc", QVariant::fromValue(holder)}, {"seen", arguments.params.value("id")}};
-    });
+    };
     f.router->go(QStringLiteral("/news/77?from=push"));
+    // Without a recipe, the arguments alone.
+    QCOMPARE(f.router->pageProperties(*f.root().top(), &scope), (QVariantMap{{"newsId", QStringLiteral("77")}}));
+    QVERIFY(!made);
+    f.router->setPageRecipe(QStringLiteral("/news/:id"), recipe);
+    // With one, what it makes: the page's own names for its arguments and its holders.
     const QVariantMap properties = f.router->pageProperties(*f.root().top(), &scope);
-    QCOMPARE(properties.value("id"), QVariant(QStringLiteral("77")));
+    QCOMPARE(properties.keys(), (QStringList{"bloc", "seen"}));
     QCOMPARE(properties.value("seen"), QVariant(QStringLiteral("77")));
     QVERIFY(made);
     QCOMPARE(made->parent(), &scope);

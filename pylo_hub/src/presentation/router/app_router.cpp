@@ -105,11 +105,9 @@ QVariantMap AppRouter::pageProperties(const RouteEntry &entry, QObject *scope) c
         properties.insert(QStringLiteral("location"), entry.location());
         break;
     }
-    if (const PageRecipe recipe = m_pageRecipes.value(recipeKey)) {
-        const QVariantMap made = recipe(entry.arguments(), scope);
-        for (auto it = made.cbegin(); it != made.cend(); ++it)
-            properties.insert(it.key(), it.value());
-    }
+    // A recipe names every property of its page, the arguments included, in the page's words.
+    if (const PageRecipe recipe = m_pageRecipes.value(recipeKey))
+        return recipe(entry.arguments(), scope);
     return properties;
 }
 

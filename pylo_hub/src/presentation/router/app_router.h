@@ -55,7 +55,8 @@ public:
     // Installed by the composition root; a route without a recipe gets only its arguments.
     void setPageRecipe(const QString &routePattern, PageRecipe recipe);
     PageRecipe pageRecipe(const QString &routePattern) const;
-    // The initial properties of the page of `entry`: its arguments, then what its recipe adds.
+    // The initial properties of the page of `entry`: what its recipe makes, or without one its
+    // arguments.
     QVariantMap pageProperties(const RouteEntry &entry, QObject *scope) const;
 
     // Shows `location` in place of everything on the root stack (the frame stays when the
