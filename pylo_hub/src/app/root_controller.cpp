@@ -71,7 +71,9 @@ void RootController::firstScreenShown() {
 }
 
 void RootController::viewFailed(const QString &typeName, const QString &text) {
-    const QString shown = m_parts.crashHandler ? m_parts.crashHandler->handleViewError(typeName, text) : maskSecrets(text);
+    const QString trimmed = text.trimmed();
+    const QString shown =
+        m_parts.crashHandler ? m_parts.crashHandler->handleViewError(typeName, trimmed) : maskSecrets(trimmed);
     qCWarning(rootLog).noquote() << "A view could not be built:" << shown;
     if (shown == m_viewError)
         return;
