@@ -213,6 +213,7 @@ void showRootView(Run &run) {
         showErrorScreen(run, run.crash->handleViewError(QStringLiteral("QmlComponentError"), errors.join(QLatin1Char('\n'))));
         return;
     }
+    qCInfo(rootLog) << "Root view shown";
     // After the first frame: the launch events, then the window's hand-over to the tray service.
     QObject::connect(
         run.window.get(), &QQuickWindow::frameSwapped, qApp,
@@ -265,8 +266,11 @@ int runApplication(int argc, char **argv) {
     CrashHandler::install(run.crash);
 
     run.instance = std::make_unique<SingleInstance>();
-    if (run.instance->claim(app.arguments().mid(1)) == SingleInstance::Claim::HandedOver)
+    const SingleInstance::Claim claim = run.instance->claim(app.arguments().mid(1));
+    if (claim == SingleInstance::Claim::HandedOver)
         return 0;
+    if (claim == SingleInstance::Claim::Primary)
+        qCInfo(rootLog).noquote() << "Listening for later launches on" << run.instance->serverName();
 
     applyApplicationLook();
     run.theme = std::make_unique<ThemeProvider>();
