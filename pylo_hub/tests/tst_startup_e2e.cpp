@@ -18,12 +18,14 @@ private slots:
     void cleanup();
     void aLaterLaunchHandsOverAndTheFirstComesToTheFront();
     void aLaunchAfterACrashStartsNormally();
+    void aFailedStartShowsTheErrorAndFreesTheKey();
 
 private:
-    std::unique_ptr<QProcess> launch(const QStringList &arguments = {});
+    std::unique_ptr<QProcess> launch(const QStringList &arguments = {}, const QString &program = QStringLiteral(PYLO_HUB_BINARY));
     QString socketPath() const { return runtime() + QStringLiteral("/pylo_hub_single_instance_checker"); }
     QString runtime() const { return dir->filePath(QStringLiteral("run")); }
     QString dataDir() const { return dir->filePath(QStringLiteral("data/Pylo/Pylo Hub")); }
+    QString configDir() const { return dir->filePath(QStringLiteral("config/Pylo/Pylo Hub")); }
     // Whether `process` has said `fragment` on its standard error so far.
     static bool said(QProcess &process, QByteArray &seen, const QByteArray &fragment) {
         seen += process.readAllStandardError();
@@ -56,7 +58,7 @@ void TstStartupE2e::cleanup() {
     dir.reset();
 }
 
-std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments) {
+std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments, const QString &program) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir->path());
@@ -70,7 +72,7 @@ std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments) {
     env.insert(QStringLiteral("PYLO_SITE_BASE_URL"), deadApi);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("PYLO_HUB_ROOT.info=true"));
     process->setProcessEnvironment(env);
-    process->setProgram(QStringLiteral(PYLO_HUB_BINARY));
+    process->setProgram(program);
     process->setArguments(arguments);
     process->start();
     return process;
@@ -110,8 +112,8 @@ void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
     QVERIFY(crashed.waitForFinished(10000));
     QVERIFY(QFileInfo::exists(socketPath()));
     // And a preferences file that is not JSON at all.
-    QVERIFY(QDir().mkpath(dataDir()));
-    QFile prefs(dataDir() + QStringLiteral("/preferences.json"));
+    QVERIFY(QDir().mkpath(configDir()));
+    QFile prefs(configDir() + QStringLiteral("/preferences.json"));
     QVERIFY(prefs.open(QIODevice::WriteOnly | QIODevice::Truncate));
     prefs.write("{\"theme_mode\": \"dark\", garbage");
     prefs.close();
@@ -128,6 +130,29 @@ void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
     QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Root view shown"), 30000);
     QCOMPARE(next.state(), QProcess::Running);
     QVERIFY(!QFileInfo::exists(dataDir() + QStringLiteral("/crash.log")));
+}
+
+void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
+    started.push_back(launch({}, QStringLiteral(PYLO_FAILING_START_BINARY)));
+    QProcess &failed = *started.back();
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT(said(failed, seen, "the error screen is shown") || failed.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(failed.state(), QProcess::Running);
+    // The failure reached the crash log, its token masked.
+    QFile log(dataDir() + QStringLiteral("/crash.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray entry = log.readAll();
+    QVERIFY2(entry.contains("] Error: registration failed holding [TOKEN_HIDDEN]\nStack: "), entry.constData());
+    QVERIFY(!entry.contains("eyJhbGciOiJIUzI1NiJ9"));
+    QVERIFY(!seen.contains("eyJhbGciOiJIUzI1NiJ9"));
+    // The window that shows the error does not hold the key: the next launch is a real start.
+    QVERIFY(!QFileInfo::exists(socketPath()));
+    started.push_back(launch());
+    QProcess &next = *started.back();
+    QByteArray nextSeen;
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, nextSeen, "Root view shown") || next.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(next.state(), QProcess::Running);
+    QVERIFY(nextSeen.contains("Listening for later launches"));
 }
 
 QTEST_GUILESS_MAIN(TstStartupE2e)

@@ -33,14 +33,6 @@
 
 namespace pylo::hub {
 
-namespace {
-QString dataDirectory() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
-    return dir;
-}
-} // namespace
-
 QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
     core::ServiceLocator *const gh = &locator;
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -50,7 +42,7 @@ QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
     co_await core::PyloCorePackageModule(config).init(*gh);
     core::PyloDesktopPackageModule().init(*gh);
     co_await gh->registerSingletonAsync<core::PreferencesStore>([]() -> QCoro::Task<std::shared_ptr<core::PreferencesStore>> {
-        co_return std::make_shared<core::SettingsPreferencesStore>(QDir(dataDirectory()).filePath(QStringLiteral("preferences.json")));
+        co_return std::make_shared<core::SettingsPreferencesStore>();
     });
 
     gh->registerSingleton<core::SecureTokenStorage>(std::make_shared<SecureStorage>(

@@ -55,6 +55,7 @@ constexpr int kStartupFailed = 1;
 
 // Everything one run holds; it outlives the event loop.
 struct Run {
+    ServiceRegistration registration;
     QElapsedTimer sinceStart;
     std::shared_ptr<CrashHandler> crash;
     std::unique_ptr<SingleInstance> instance;
@@ -111,6 +112,7 @@ void showErrorScreen(Run &run, const QString &maskedText) {
     window.setInitialProperties({{QStringLiteral("errorText"), maskedText}});
     window.setSource(kErrorScreen);
     bringToFront(&window);
+    qCWarning(rootLog) << "Start-up failed: the error screen is shown and later launches start afresh";
     QObject::connect(&window, &QWindow::visibleChanged, qApp, [](bool visible) {
         if (!visible)
             QCoreApplication::exit(kStartupFailed);
@@ -227,7 +229,7 @@ void showRootView(Run &run) {
 // Registration and everything after it; a failure ends here with the error screen.
 QCoro::Task<> startServices(Run *run) {
     try {
-        co_await registerServices(getIt());
+        co_await run->registration(getIt());
         getIt().get<core::AppClock>()->setPrefs(getIt().get<core::PreferencesStore>());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -253,8 +255,9 @@ QCoro::Task<> startServices(Run *run) {
 
 } // namespace
 
-int runApplication(int argc, char **argv) {
+int runApplication(int argc, char **argv, ServiceRegistration registration) {
     Run run;
+    run.registration = registration ? std::move(registration) : ServiceRegistration(&registerServices);
     run.sinceStart.start();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
