@@ -220,7 +220,9 @@ void showRootView(Run &run) {
     QObject::connect(
         run.window.get(), &QQuickWindow::frameSwapped, qApp,
         [&run] {
-            launchStep(run.sinceStart.nsecsElapsed());
+            const qint64 sinceStartNs = run.sinceStart.nsecsElapsed();
+            qCInfo(rootLog).noquote() << "First frame" << sinceStartNs / 1000000 << "ms after start";
+            launchStep(sinceStartNs);
             core::detach(windowStep(QPointer<QWindow>(run.window.get())), rootLog());
         },
         Qt::SingleShotConnection);
