@@ -16,6 +16,7 @@
 #include "app/composition.h"
 #include "app/crash_handler.h"
 #include "app/crash_log.h"
+#include "app/launch_steps.h"
 #include "app/root_controller.h"
 #include "app/single_instance.h"
 #include "core/analytics/analytics_bloc_observer.h"
@@ -41,8 +42,6 @@ namespace pylo::hub {
 
 namespace {
 
-namespace ev = analytics::event;
-namespace pr = analytics::prop;
 using core::getIt;
 
 const QUrl kRootView(QStringLiteral("qrc:/Pylo/Hub/qml/app/PyloHubApp.qml"));
@@ -119,22 +118,6 @@ void showErrorScreen(Run &run, const QString &maskedText) {
     });
 }
 
-void recordTiming(const std::shared_ptr<AnalyticsRepository> &analytics, const core::ApiTimingRecord &record) {
-    try {
-        core::Json props = core::Json::object();
-        props[pr::endpoint] = record.endpoint.toStdString();
-        props[pr::method] = record.method.toStdString();
-        props[pr::statusCode] = record.statusCode;
-        props[pr::durationMs] = record.durationMs;
-        props[pr::isRetry] = record.isRetry;
-        if (record.errorType)
-            props[pr::errorType] = record.errorType->toStdString();
-        const char *name = record.errorType ? ev::apiError : ev::apiRequest;
-        core::detach(analytics->track(QString::fromLatin1(name), std::move(props)), analyticsLog());
-    } catch (...) {
-    }
-}
-
 void attachTimingInterceptor() {
     try {
         core::ServiceLocator &gh = getIt();
@@ -142,45 +125,11 @@ void attachTimingInterceptor() {
         std::weak_ptr<AnalyticsRepository> analytics = gh.get<AnalyticsRepository>();
         client->addAnalyticsInterceptor(std::make_shared<core::AnalyticsInterceptor>([analytics](const core::ApiTimingRecord &r) {
             if (auto held = analytics.lock())
-                recordTiming(held, r);
+                recordApiTiming(held, r);
         }));
     } catch (...) {
         qCWarning(analyticsLog()).noquote() << "analytics: interceptor setup failed"
                                             << core::textFormOf(std::current_exception());
-    }
-}
-
-void launchStep(qint64 sinceStartNs) {
-    try {
-        auto analytics = getIt().get<AnalyticsRepository>();
-        core::detach(analytics->track(QString::fromLatin1(ev::appLaunch), core::Json{{pr::cold, true}}), analyticsLog());
-        core::detach(analytics->trackTiming(QString::fromLatin1(ev::appColdStartDuration),
-                                            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::nanoseconds(sinceStartNs)),
-                                            core::Json{{pr::warm, false}}),
-                     analyticsLog());
-    } catch (...) {
-        qCWarning(analyticsLog()).noquote() << "analytics: launch track failed" << core::textFormOf(std::current_exception());
-        return;
-    }
-    try {
-        getIt().get<TtucTracker>()->clearColdStart();
-    } catch (...) {
-    }
-}
-
-QCoro::Task<> windowStep(QPointer<QWindow> window) {
-    core::ServiceLocator &gh = getIt();
-    if (!gh.isRegistered<core::DesktopWindowContract>()) {
-        qCWarning(rootLog) << "DesktopWindowContract not registered in DI — tray/listeners disabled";
-        co_return;
-    }
-    try {
-        auto manager = gh.get<core::DesktopWindowContract>();
-        if (window)
-            co_await manager->initialize(window);
-    } catch (...) {
-        qCWarning(rootLog).noquote() << "Failed to initialize desktop window manager"
-                                     << core::textFormOf(std::current_exception());
     }
 }
 
@@ -222,8 +171,16 @@ void showRootView(Run &run) {
         [&run] {
             const qint64 sinceStartNs = run.sinceStart.nsecsElapsed();
             qCInfo(rootLog).noquote() << "First frame" << sinceStartNs / 1000000 << "ms after start";
-            launchStep(sinceStartNs);
-            core::detach(windowStep(QPointer<QWindow>(run.window.get())), rootLog());
+            core::ServiceLocator &gh = getIt();
+            try {
+                core::detach(runLaunchStep(gh.get<AnalyticsRepository>(), gh.get<TtucTracker>(),
+                                           std::chrono::nanoseconds(sinceStartNs)),
+                             rootLog());
+            } catch (...) {
+                qCWarning(analyticsLog()).noquote() << "analytics: launch track failed"
+                                                    << core::textFormOf(std::current_exception());
+            }
+            core::detach(runWindowStep(&gh, QPointer<QWindow>(run.window.get())), rootLog());
         },
         Qt::SingleShotConnection);
 }
