@@ -9,6 +9,8 @@
 #include "network/analytics_interceptor.h"
 #include "network/error_interceptor.h"
 #include "network/pylo_api_client.h"
+#include "platform/log_channels.h"
+#include "utils/detach.h"
 #include "standin_server.h"
 #include "test_await.h"
 #include "test_certs.h"
@@ -42,6 +44,17 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> task) {
         o.message = e.message();
     }
     co_return o;
+}
+
+// Runs a call that nobody awaits and keeps its outcome once it ends.
+QCoro::Task<void> collect(QCoro::Task<Json> task, std::shared_ptr<std::optional<Outcome>> out) {
+    *out = co_await outcomeOf(std::move(task));
+}
+
+std::shared_ptr<std::optional<Outcome>> start(QCoro::Task<Json> task) {
+    auto out = std::make_shared<std::optional<Outcome>>();
+    detach(collect(std::move(task), out), lcApi());
+    return out;
 }
 
 Outcome capture(QCoro::Task<Json> task, std::chrono::milliseconds deadline = 30s) {
@@ -539,6 +552,96 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QCOMPARE(AnalyticsInterceptor::sanitizePath(path), expected);
+    }
+
+    void destroyingTheClientCancelsWaitingCalls_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("first token load") << "load";
+        QTest::newRow("request on the wire") << "request";
+        QTest::newRow("retry back-off") << "backoff";
+        QTest::newRow("token refresh") << "refresh";
+        QTest::newRow("repeat after the refresh") << "repeat";
+    }
+    void destroyingTheClientCancelsWaitingCalls() {
+        QFETCH(QString, moment);
+        store->access = QStringLiteral("old-access");
+        store->refresh = QStringLiteral("old-refresh");
+        if (moment == QLatin1String("load"))
+            store->readGate.emplace();
+        auto options = clientOptions(certs.serverPin());
+        // A back-off far longer than any wait of this test: only the destruction can end it.
+        options.retry.baseDelay = 600s;
+        options.retry.randomDelay = [](qint64 cap) { return cap; };
+        const QString path = QStringLiteral("/api/x");
+        const QByteArray expired = R"({"error":"Токен истёк","code":"TOKEN_EXPIRED"})";
+        if (moment == QLatin1String("request")) {
+            server->script("GET", path, ScriptedAnswer::neverAnswer(), -1);
+        } else if (moment == QLatin1String("backoff")) {
+            server->script("GET", path, ScriptedAnswer::dropConnection(), -1);
+        } else {
+            server->script("GET", path, ScriptedAnswer::text(401, expired, "application/json"));
+            server->script("GET", path, ScriptedAnswer::neverAnswer());
+            server->script("POST", "/api/auth/refresh",
+                           moment == QLatin1String("refresh") ? ScriptedAnswer::neverAnswer()
+                                                              : ScriptedAnswer::json(200, {{"access_token", "new-access"}}));
+        }
+        pylo::test::LogCapture logs;
+        auto client = std::make_unique<PyloApiClientImpl>(store, options);
+        int sessionEnds = 0;
+        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++sessionEnds; });
+        const auto outcome = start(client->get(path));
+
+        const auto reached = [&] {
+            if (moment == QLatin1String("load"))
+                return true;
+            if (moment == QLatin1String("request"))
+                return server->count("GET", path) == 1;
+            if (moment == QLatin1String("backoff"))
+                return logs.contains(QStringLiteral("Retrying attempt 1/2"));
+            if (moment == QLatin1String("refresh"))
+                return server->count("POST", "/api/auth/refresh") == 1;
+            return server->count("GET", path) == 2;
+        };
+        QVERIFY(pylo::test::spinUntil(reached));
+        pylo::test::drainEvents();
+        QVERIFY(!outcome->has_value());
+
+        client.reset();
+        QVERIFY2(pylo::test::spinUntil([&] { return outcome->has_value(); }), "a caller was left waiting");
+        QCOMPARE((*outcome)->type, QStringLiteral("ServerException"));
+        QCOMPARE((*outcome)->message, QStringLiteral("Ошибка сети при выполнении запроса: Запрос отменён"));
+        // A cancelled refresh is no failed refresh: nobody is signed out.
+        QCOMPARE(sessionEnds, 0);
+        QCOMPARE(store->clears, 0);
+        QVERIFY(store->refresh.has_value());
+
+        // A store that answers after the client went away touches nothing of it.
+        if (store->readGate)
+            store->readGate->complete();
+        pylo::test::drainEvents();
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), moment == QLatin1String("refresh") || moment == QLatin1String("repeat") ? 1 : 0);
+    }
+
+    void refreshEndedByAnyThrownValueLetsTheNextRefreshRun() {
+        store->access = QStringLiteral("old-access");
+        store->refresh = QStringLiteral("r");
+        store->throwingSaves = 1; // the first refreshed tokens cannot be kept
+        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
+            if (r.header("authorization") == "Bearer second")
+                return ScriptedAnswer::json(200, {{"ok", true}});
+            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
+        });
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "first"}}));
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "second"}}));
+        auto client = makeClient();
+        const Outcome broken = capture(client->get(QStringLiteral("/api/x")), 10s);
+        QCOMPARE(broken.type, QStringLiteral("ServerException"));
+        QVERIFY2(broken.message.startsWith(QStringLiteral("Непредвиденная ошибка клиента: ")), qPrintable(broken.message));
+        // The next 401 carries the token now in use, so it needs a refresh of its own.
+        const Outcome next = capture(client->get(QStringLiteral("/api/x")), 10s);
+        QVERIFY2(next.type.isEmpty(), qPrintable(next.message));
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 2);
+        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("second")));
     }
 
     void setTokensKeepsRefreshWhenNoneGiven() {

@@ -12,8 +12,6 @@
 #include "network/http_client.h"
 #include "utils/stream.h"
 
-class QNetworkAccessManager;
-
 namespace pylo::core {
 
 struct AppConfig;
@@ -88,7 +86,6 @@ private:
 
     Options m_options;
     std::unique_ptr<InterfaceStatusSource> m_interfaces;
-    QNetworkAccessManager *m_nam;
     std::unique_ptr<HttpClient> m_probe;
     std::optional<bool> m_last;
     StreamController<bool> m_status;

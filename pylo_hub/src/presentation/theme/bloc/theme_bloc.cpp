@@ -13,6 +13,8 @@ namespace pylo::hub {
 
 namespace {
 
+const QLoggingCategory &themeChannel() { return core::logChannel(QStringLiteral("PYLO_HUB_THEME")); }
+
 double storedFontScale(const core::PreferencesStore &preferences) {
     std::optional<double> scale = preferences.getDouble(theme_keys::fontScale);
     if (!scale) {
@@ -131,7 +133,7 @@ void ThemeBloc::recordThemeApplied(const ThemeState &state) {
     props[prop::isDarkMode] = state.themeMode == ThemeMode::dark;
     // Recording is fire-and-forget: nothing it does may reach the state holder.
     core::detach(m_analytics->track(QString::fromLatin1(analytics::event::themeApplied), std::move(props)),
-                 core::logChannel(QStringLiteral("PYLO_HUB_THEME")));
+                 themeChannel());
 }
 
 QCoro::Task<> ThemeBloc::onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter) {
@@ -168,11 +170,17 @@ QCoro::Task<> ThemeBloc::onSetCustomThemeManifest(SetCustomThemeManifestEvent ev
 }
 
 QCoro::Task<> ThemeBloc::onLoadActiveCustomTheme(LoadActiveCustomThemeEvent, core::Emitter<ThemeState> emitter) {
-    // Every failure here (no open database, a row that does not read) keeps the state.
+    // Without an open database (nobody signed in) there is nothing to load.
     if (!m_storage)
         co_return;
+    std::shared_ptr<AppDatabase> db;
     try {
-        std::shared_ptr<AppDatabase> db = m_storage->db();
+        db = m_storage->db();
+    } catch (const core::StateError &) {
+        co_return;
+    }
+    // Every other failure (a query that fails, a row that does not read) keeps the state.
+    try {
         std::optional<CustomTheme> row = co_await db->customThemesDao().getActiveTheme();
         if (!emitter.isActive())
             co_return;
@@ -180,15 +188,15 @@ QCoro::Task<> ThemeBloc::onLoadActiveCustomTheme(LoadActiveCustomThemeEvent, cor
             emitter(emitter.state().withoutManifest());
             co_return;
         }
-        const QByteArray text = row->jsonPayload.toUtf8();
-        const core::Json json = core::Json::parse(text.constData(), text.constData() + text.size());
-        if (!json.is_object())
-            co_return;
-        auto manifest = std::make_shared<const core::CustomThemeManifest>(core::CustomThemeManifest::fromJson(json));
+        // The row may come from anything that wrote the file: it is read under the nesting guard.
+        auto manifest = std::make_shared<const core::CustomThemeManifest>(
+            core::CustomThemeManifest::fromText(row->jsonPayload.toStdString()));
         ThemeState next = emitter.state();
         next.customThemeManifest = std::move(manifest);
         emitter(std::move(next));
     } catch (...) {
+        qCWarning(themeChannel()).noquote() << "The active custom theme cannot be read; keeping the current theme:"
+                                           << core::textFormOf(std::current_exception());
     }
 }
 

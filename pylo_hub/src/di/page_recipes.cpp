@@ -1,0 +1,116 @@
+#include "di/page_recipes.h"
+
+#include "di/service_locator.h"
+#include "presentation/admin/bloc/admin_bloc.h"
+#include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/devmode/bloc/dev_mode_bloc.h"
+#include "presentation/news/bloc/news_bloc.h"
+#include "presentation/router/app_router.h"
+#include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/settings/bloc/notifications_settings_cubit.h"
+#include "presentation/settings/bloc/settings_bloc.h"
+#include "presentation/store/bloc/store_bloc.h"
+#include "presentation/theme/bloc/custom_themes_cubit.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/theme/bloc/themes_catalog_cubit.h"
+#include "presentation/workmode/bloc/work_mode_bloc.h"
+
+namespace pylo::hub {
+
+namespace {
+
+// Holds one state holder for a page's scope.
+class HolderLease final : public QObject {
+public:
+    HolderLease(std::shared_ptr<core::StateHolderBase> holder, QObject *scope)
+        : QObject(scope), m_holder(std::move(holder)) {}
+    ~HolderLease() override { m_holder->close(); }
+
+private:
+    std::shared_ptr<core::StateHolderBase> m_holder;
+};
+
+QVariant objectValue(QObject *object) { return QVariant::fromValue(object); }
+
+} // namespace
+
+QObject *ownedByScope(std::shared_ptr<core::StateHolderBase> holder, QObject *scope) {
+    if (!scope)
+        throw core::StateError("A page's state holder needs the scope it ends with");
+    QObject *const object = holder.get();
+    new HolderLease(std::move(holder), scope);
+    return object;
+}
+
+void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl) {
+    core::ServiceLocator *const gh = &locator;
+    // A new holder from its factory, owned by the page's scope.
+    const auto own = [gh]<typename T>(std::type_identity<T>, QObject *scope) {
+        return objectValue(ownedByScope(gh->get<T>(), scope));
+    };
+    // A process-wide holder: the page shows it and never ends it.
+    const auto shared = [gh]<typename T>(std::type_identity<T>) { return objectValue(gh->get<T>().get()); };
+    using std::type_identity;
+    namespace r = route_patterns;
+
+    // The main-tab frame owns the schedule and news holders its first two tabs show.
+    router.setPageRecipe(r::shell, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("scheduleBloc"), own(type_identity<ScheduleBloc>(), scope)},
+                           {QStringLiteral("newsBloc"), own(type_identity<NewsBloc>(), scope)}};
+    });
+    // The tabs' own pages read the frame's holders.
+    router.setPageRecipe(r::schedule, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    router.setPageRecipe(r::news, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+
+    router.setPageRecipe(r::login, [shared, webBaseUrl](const RouteArguments &, QObject *) {
+        return QVariantMap{{QStringLiteral("authBloc"), shared(type_identity<AuthBloc>())},
+                           {QStringLiteral("webBaseUrl"), webBaseUrl}};
+    });
+    router.setPageRecipe(r::workMode, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("workModeBloc"), own(type_identity<WorkModeBloc>(), scope)}};
+    });
+    router.setPageRecipe(r::appearance, [shared](const RouteArguments &, QObject *) {
+        return QVariantMap{{QStringLiteral("themeBloc"), shared(type_identity<ThemeBloc>())}};
+    });
+    router.setPageRecipe(r::devices, [own, shared](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("settingsBloc"), own(type_identity<SettingsBloc>(), scope)},
+                           {QStringLiteral("authBloc"), shared(type_identity<AuthBloc>())}};
+    });
+    router.setPageRecipe(r::notificationsSettings, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{
+            {QStringLiteral("notificationsSettingsCubit"), own(type_identity<NotificationsSettingsCubit>(), scope)}};
+    });
+    router.setPageRecipe(r::about, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    // The article page makes its own news holder; a missing id is the empty text.
+    router.setPageRecipe(r::newsDetail, [own](const RouteArguments &arguments, QObject *scope) {
+        return QVariantMap{{QStringLiteral("newsId"), arguments.params.value(QStringLiteral("id")).toString()},
+                           {QStringLiteral("newsBloc"), own(type_identity<NewsBloc>(), scope)}};
+    });
+    router.setPageRecipe(r::store, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("storeBloc"), own(type_identity<StoreBloc>(), scope)}};
+    });
+    router.setPageRecipe(r::admin, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("adminBloc"), own(type_identity<AdminBloc>(), scope)}};
+    });
+    router.setPageRecipe(r::devMode, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)}};
+    });
+    router.setPageRecipe(r::timeTravel, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    router.setPageRecipe(r::shaderTest, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    router.setPageRecipe(r::customThemes, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("customThemesCubit"), own(type_identity<CustomThemesCubit>(), scope)}};
+    });
+    router.setPageRecipe(r::themesCatalog, [own](const RouteArguments &, QObject *scope) {
+        return QVariantMap{{QStringLiteral("themesCatalogCubit"), own(type_identity<ThemesCatalogCubit>(), scope)}};
+    });
+    // The extra argument is the id of the custom theme to edit; without one a new theme is made.
+    router.setPageRecipe(r::themeEditor, [own](const RouteArguments &arguments, QObject *scope) {
+        bool isEdit = false;
+        const int themeId = arguments.extra.isValid() && !arguments.extra.isNull() ? arguments.extra.toInt(&isEdit) : 0;
+        return QVariantMap{{QStringLiteral("isEdit"), isEdit},
+                           {QStringLiteral("themeId"), isEdit ? themeId : -1},
+                           {QStringLiteral("customThemesCubit"), own(type_identity<CustomThemesCubit>(), scope)}};
+    });
+}
+
+} // namespace pylo::hub
