@@ -8,9 +8,9 @@ class ServiceLocator;
 
 namespace pylo::hub {
 
-// Fills the service locator with everything the shell needs to run: the core and desktop
-// packages, the stores, usage recording, the authentication and interface-preferences holders
-// and the router. Throws when a registration fails; nothing is built twice.
+// Fills the service locator for this computer: its configuration (environment, config.ini,
+// defaults) and its platform pieces, through the registration table. Throws when a registration
+// fails.
 QCoro::Task<void> registerServices(core::ServiceLocator &locator);
 
 } // namespace pylo::hub

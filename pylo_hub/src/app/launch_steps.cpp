@@ -4,6 +4,7 @@
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/services/notification_service.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "interfaces/desktop_window_contract.h"
@@ -21,6 +22,15 @@ namespace pr = analytics::prop;
 QCoro::Task<> swallowing(QCoro::Task<> recording) {
     try {
         co_await std::move(recording);
+    } catch (...) {
+    }
+}
+
+// init, then the permission request; a failure only means no notifications until their next use.
+QCoro::Task<> setUpNotifications(std::shared_ptr<NotificationService> service) {
+    try {
+        co_await service->init();
+        co_await service->requestPermissions();
     } catch (...) {
     }
 }
@@ -44,7 +54,8 @@ void recordApiTiming(const std::shared_ptr<AnalyticsRepository> &analytics, cons
 }
 
 QCoro::Task<> runLaunchStep(std::shared_ptr<AnalyticsRepository> analytics, std::shared_ptr<TtucTracker> ttuc,
-                            std::chrono::nanoseconds sinceStart) {
+                            std::chrono::nanoseconds sinceStart,
+                            std::function<std::shared_ptr<NotificationService>()> notifications) {
     // Built outside the awaits: GCC's coroutine frames cannot hold the key arrays' temporaries.
     core::Json launch = core::Json::object();
     launch[pr::cold] = true;
@@ -64,7 +75,14 @@ QCoro::Task<> runLaunchStep(std::shared_ptr<AnalyticsRepository> analytics, std:
             ttuc->clearColdStart();
     } catch (...) {
     }
-    // The ongoing-lesson notifications start here once their service is registered.
+    std::shared_ptr<NotificationService> service;
+    try {
+        if (notifications)
+            service = notifications();
+    } catch (...) {
+    }
+    if (service)
+        core::detach(setUpNotifications(std::move(service)), rootLog());
 }
 
 QCoro::Task<> runWindowStep(core::ServiceLocator *locator, QPointer<QWindow> window) {

@@ -14,7 +14,13 @@ RootController::RootController(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)),
       m_titleBar(std::make_unique<TitleBarController>(m_parts.window)) {}
 
-RootController::~RootController() = default;
+RootController::~RootController() {
+    // The holders this view made end with it; the process-wide ones belong to the locator.
+    if (m_registry)
+        m_registry->close();
+    if (m_updateBloc)
+        m_updateBloc->close();
+}
 
 void RootController::start() {
     if (m_started)
@@ -61,12 +67,18 @@ void RootController::firstScreenShown() {
     if (m_firstScreenShown)
         return;
     m_firstScreenShown = true;
-    if (!m_parts.onFirstScreen)
-        return;
     try {
-        m_parts.onFirstScreen();
+        if (m_parts.makeUpdateBloc && !m_updateBloc) {
+            m_updateBloc = m_parts.makeUpdateBloc();
+            if (m_updateBloc) {
+                m_updateBloc->add(CheckForUpdatesRequested{false});
+                emit updateBlocChanged();
+            }
+        }
+        if (m_parts.onFirstScreen)
+            m_parts.onFirstScreen();
     } catch (...) {
-        qCWarning(rootLog) << "The first screen's start-up work failed";
+        qCWarning(rootLog).noquote() << "The first screen's start-up work failed" << core::textFormOf(std::current_exception());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/title_bar/title_bar_controller.h"
+#include "presentation/update/bloc/update_bloc.h"
 
 namespace pylo::hub {
 
@@ -30,6 +31,8 @@ class RootController : public QObject {
     Q_PROPERTY(pylo::hub::ThemeBloc *themeBloc READ themeBloc CONSTANT)
     // Made at its first read.
     Q_PROPERTY(pylo::hub::SubgroupRegistryCubit *subgroupRegistry READ subgroupRegistry CONSTANT)
+    // Made when the first screen is built, with the run's first update check.
+    Q_PROPERTY(pylo::hub::UpdateBloc *updateBloc READ updateBloc NOTIFY updateBlocChanged)
     Q_PROPERTY(pylo::hub::AppRouter *router READ router CONSTANT)
     Q_PROPERTY(pylo::hub::TitleBarController *titleBar READ titleBar CONSTANT)
     // What the window shows below the title bar, and its initial properties.
@@ -48,7 +51,9 @@ public:
         std::shared_ptr<core::DesktopWindowContract> window;
         std::shared_ptr<DeviceProfileProvider> deviceProfiles;
         std::shared_ptr<CrashHandler> crashHandler;
-        // Runs once, when the first screen is built: the first update check of the run.
+        // A new update holder; asked once, when the first screen is built.
+        std::function<std::shared_ptr<UpdateBloc>()> makeUpdateBloc;
+        // Runs once, when the first screen is built.
         std::function<void()> onFirstScreen;
         QUrl screenUrl;
         QVariantMap screenProperties;
@@ -64,6 +69,7 @@ public:
     AuthBloc *authBloc() const { return m_parts.authBloc.get(); }
     ThemeBloc *themeBloc() const { return m_parts.themeBloc.get(); }
     SubgroupRegistryCubit *subgroupRegistry();
+    UpdateBloc *updateBloc() const { return m_updateBloc.get(); }
     AppRouter *router() const { return m_parts.router.get(); }
     TitleBarController *titleBar() const { return m_titleBar.get(); }
     QUrl screenUrl() const { return m_parts.screenUrl; }
@@ -79,12 +85,14 @@ public:
 
 signals:
     void viewErrorChanged();
+    void updateBlocChanged();
 
 private:
     void onAuthState();
 
     Parts m_parts;
     std::shared_ptr<SubgroupRegistryCubit> m_registry;
+    std::shared_ptr<UpdateBloc> m_updateBloc;
     std::unique_ptr<TitleBarController> m_titleBar;
     bool m_started = false;
     bool m_wasAuthenticated = false;

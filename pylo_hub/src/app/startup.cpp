@@ -18,6 +18,7 @@
 #include "app/crash_log.h"
 #include "app/launch_steps.h"
 #include "app/root_controller.h"
+#include "core/services/notification_service.h"
 #include "app/single_instance.h"
 #include "core/analytics/analytics_bloc_observer.h"
 #include "core/analytics/analytics_events.h"
@@ -139,8 +140,9 @@ RootController::Parts rootParts(Run &run) {
     parts.authBloc = gh.get<AuthBloc>();
     parts.themeBloc = gh.get<ThemeBloc>();
     parts.makeSubgroupRegistry = [] { return getIt().get<SubgroupRegistryCubit>(); };
+    parts.makeUpdateBloc = [] { return getIt().get<UpdateBloc>(); };
     parts.router = gh.get<AppRouter>();
-    parts.window = gh.isRegistered<core::DesktopWindowContract>() ? gh.get<core::DesktopWindowContract>() : nullptr;
+    parts.window = gh.get<core::DesktopWindowContract>();
     parts.deviceProfiles = gh.get<DeviceProfileProvider>();
     parts.crashHandler = run.crash;
     // Until the router's host view is in the tree, the screen below the title bar is the
@@ -174,7 +176,8 @@ void showRootView(Run &run) {
             core::ServiceLocator &gh = getIt();
             try {
                 core::detach(runLaunchStep(gh.get<AnalyticsRepository>(), gh.get<TtucTracker>(),
-                                           std::chrono::nanoseconds(sinceStartNs)),
+                                           std::chrono::nanoseconds(sinceStartNs),
+                                           [] { return getIt().get<NotificationService>(); }),
                              rootLog());
             } catch (...) {
                 qCWarning(analyticsLog()).noquote() << "analytics: launch track failed"
@@ -189,7 +192,6 @@ void showRootView(Run &run) {
 QCoro::Task<> startServices(Run *run) {
     try {
         co_await run->registration(getIt());
-        getIt().get<core::AppClock>()->setPrefs(getIt().get<core::PreferencesStore>());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         run->crash->handleUnhandled(error, QStringLiteral("null"));
