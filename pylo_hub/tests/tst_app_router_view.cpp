@@ -158,6 +158,14 @@ struct Fixture {
         return view != nullptr;
     }
     QQuickItem *item(const char *name) const { return h->find(QString::fromLatin1(name)); }
+    // The keyboard's focus is on the item or inside it.
+    bool holdsFocus(const char *name) const {
+        QQuickItem *target = item(name);
+        for (QQuickItem *i = h->window()->activeFocusItem(); target && i; i = i->parentItem())
+            if (i == target)
+                return true;
+        return false;
+    }
     bool shown(const char *name) const {
         QQuickItem *i = item(name);
         return i && ViewHarness::isShown(i);
@@ -230,9 +238,13 @@ void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
     f.restore();
     QTRY_VERIFY(f.shown("schedulePage"));
     QPointer<QQuickItem> schedule = f.item("schedulePage");
+    // The page on top has the keyboard: the frame's keys work while it is shown, and only then.
+    QTRY_VERIFY(f.holdsFocus("frame"));
     QVERIFY(f.router->push(QStringLiteral("/about")));
     f.h->waitForFrame();
     QVERIFY(f.shown("aboutPage"));
+    QTRY_VERIFY(f.holdsFocus("aboutPage"));
+    QVERIFY(!f.holdsFocus("frame"));
     // The frame stays beneath, hidden, with its state.
     QVERIFY(!f.shown("frame"));
     QVERIFY(f.item("frame"));
@@ -241,6 +253,7 @@ void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
     QVERIFY(f.shown("schedulePage"));
     QCOMPARE(f.item("schedulePage"), schedule.data());
     QVERIFY(!f.router->canPop());
+    QTRY_VERIFY(f.holdsFocus("frame"));
 }
 
 void TstAppRouterView::tabsAreBuiltOnceAndKept() {
