@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the stand-in servers on 127.0.0.1 with sample data.
-# The application window itself is not part of the tree yet; this starts what exists.
+# Installs what is missing, builds, starts the stand-in API server on 127.0.0.1 with sample data,
+# and then the application window against it. Closing the window hides it to the tray; the
+# tray's "Выход" (or Ctrl+C here) ends the program, and the stand-in with it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${PYLO_BUILD_DIR:-$root/build}
@@ -8,6 +9,23 @@ port=${PYLO_STANDIN_PORT:-8443}
 "$root/scripts/deps.sh"
 PYLO_BUILD_DIR="$build" "$root/scripts/build.sh"
 "$root/tools/standin_server/make_test_certs.sh" "$build/run-certs"
-echo "API stand-in: https://127.0.0.1:$port (CA: $build/run-certs/ca.pem, pin: $(cat "$build/run-certs/server.sha256"))"
-exec "$build/tools/standin_server/standin_server" --port "$port" \
-  --cert "$build/run-certs/server.pem" --key "$build/run-certs/server.key" --control
+pin=$(cat "$build/run-certs/server.sha256")
+
+"$build/tools/standin_server/standin_server" --port "$port" \
+  --cert "$build/run-certs/server.pem" --key "$build/run-certs/server.key" --control &
+standin_pid=$!
+trap 'kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  kill -0 "$standin_pid" 2>/dev/null || { echo "The stand-in server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+
+echo "API stand-in: https://127.0.0.1:$port (CA: $build/run-certs/ca.pem, pin: $pin)"
+echo "Sign in with the user name \"student\" and any non-empty password (the stand-in accepts every"
+echo "password and always answers with the sample student's account), for example: student / student"
+
+base="https://127.0.0.1:$port"
+PYLO_API_BASE_URL="$base" PYLO_SITE_BASE_URL="$base" PYLO_THEMES_BASE_URL="$base" PYLO_ASSET_BASE_URL="$base" \
+  PYLO_API_CERT_PINS="$pin" PYLO_EXTRA_CA_FILE="$build/run-certs/ca.pem" \
+  "$build/pylo_hub/pylo_hub" "$@"

@@ -1,6 +1,8 @@
 // The authenticated API client against the stand-in server over real HTTPS on 127.0.0.1.
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include "error/app_exception.h"
@@ -9,6 +11,8 @@
 #include "network/analytics_interceptor.h"
 #include "network/error_interceptor.h"
 #include "network/pylo_api_client.h"
+#include "platform/log_channels.h"
+#include "utils/detach.h"
 #include "standin_server.h"
 #include "test_await.h"
 #include "test_certs.h"
@@ -44,6 +48,17 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> task) {
     co_return o;
 }
 
+// Runs a call that nobody awaits and keeps its outcome once it ends.
+QCoro::Task<void> collect(QCoro::Task<Json> task, std::shared_ptr<std::optional<Outcome>> out) {
+    *out = co_await outcomeOf(std::move(task));
+}
+
+std::shared_ptr<std::optional<Outcome>> start(QCoro::Task<Json> task) {
+    auto out = std::make_shared<std::optional<Outcome>>();
+    detach(collect(std::move(task), out), lcApi());
+    return out;
+}
+
 Outcome capture(QCoro::Task<Json> task, std::chrono::milliseconds deadline = 30s) {
     return await(outcomeOf(std::move(task)), deadline);
 }
@@ -65,6 +80,54 @@ int countWithBearer(const StandinServer &server, const QString &path, const QByt
             ++n;
     return n;
 }
+
+// A plain HTTP server that takes in request bytes at a fixed pace (one slice per timer tick, with
+// its socket's read buffer capped so the sender really waits) and answers "{}" to each whole
+// request. Connections are kept open for the next request.
+class SlowReader final : public QObject {
+public:
+    explicit SlowReader(qint64 slice) : m_slice(slice) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                s->setReadBufferSize(m_slice);
+                m_buffers[s];
+                ++accepted;
+            }
+        });
+        QObject::connect(&m_tick, &QTimer::timeout, this, [this] { take(); });
+        m_tick.start(5);
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int accepted = 0;
+    int answered = 0;
+
+private:
+    void take() {
+        for (auto &[socket, buffer] : m_buffers) {
+            buffer += socket->read(m_slice);
+            const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                continue;
+            qint64 length = 0;
+            for (const QByteArray &line : buffer.left(headerEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            const qint64 whole = headerEnd + 4 + length;
+            if (buffer.size() < whole)
+                continue;
+            buffer.remove(0, whole);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+            ++answered;
+        }
+    }
+
+    QTcpServer m_server;
+    QTimer m_tick;
+    qint64 m_slice;
+    std::map<QTcpSocket *, QByteArray> m_buffers;
+};
 
 } // namespace
 
@@ -460,6 +523,43 @@ private slots:
             kind = e.kind();
         }
         QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
+        // Only one connection was made: the refusal came from the check of the answer on the
+        // reused connection, not from a handshake of a new one.
+        QCOMPARE(server->connectionsAccepted(), 1);
+        QCOMPARE(server->handshakesCompleted(), 1);
+    }
+
+    void longUploadIsTimedByTheSendLimit_data() {
+        QTest::addColumn<bool>("reuse");
+        QTest::newRow("new plain connection") << false;
+        QTest::newRow("reused connection") << true;
+    }
+    void longUploadIsTimedByTheSendLimit() {
+        // The upload takes far longer than the connect and receive limits while its bytes keep
+        // flowing: it is timed by the send limit, re-armed by its progress, from the moment the
+        // request is on its way (however the connection came about) until its last byte left.
+        QFETCH(bool, reuse);
+        SlowReader reader(64 * 1024);
+        QVERIFY(reader.listen());
+        QNetworkAccessManager nam;
+        HttpClientOptions o;
+        o.baseUrl = reader.baseUrl();
+        o.timeouts = {150ms, 2s, 400ms};
+        HttpClient client(&nam, o);
+        if (reuse)
+            QVERIFY(await(client.fetch(client.newRequest("GET", QStringLiteral("/warm")))).json());
+        HttpRequest upload = client.newRequest("POST", QStringLiteral("/upload"));
+        upload.setHeader("content-type", "application/octet-stream");
+        upload.body = QByteArray(16 * 1024 * 1024, 'u');
+        std::optional<TransportErrorKind> failed;
+        try {
+            QVERIFY(await(client.fetch(std::move(upload))).json());
+        } catch (const TransportError &e) {
+            failed = e.kind();
+        }
+        QCOMPARE(failed, std::nullopt);
+        QCOMPARE(reader.answered, reuse ? 2 : 1);
+        QCOMPARE(reader.accepted, 1);
     }
 
     void plainHttpIsRefusedByPinnedClient() {
@@ -528,6 +628,28 @@ private slots:
         QVERIFY(success->isRetry);
     }
 
+    void durationsComeFromTheMonotonicClock() {
+        // The wall clock plays no part: a clock that only the test moves gives the duration.
+        server->script("GET", "/api/users/7", ScriptedAnswer::json(200, {{"ok", true}}));
+        server->script("GET", "/api/users/8", ScriptedAnswer::json(404, {{"error", "Нет"}}));
+        auto client = makeClient();
+        qint64 now = 5'000'000;
+        std::vector<ApiTimingRecord> records;
+        client->addAnalyticsInterceptor(std::make_shared<AnalyticsInterceptor>(
+            [&](const ApiTimingRecord &r) { records.push_back(r); },
+            [&] {
+                const qint64 t = now;
+                now += 250;
+                return t;
+            }));
+        QVERIFY(capture(client->get(QStringLiteral("/api/users/7"))).type.isEmpty());
+        QVERIFY(!capture(client->get(QStringLiteral("/api/users/8"))).type.isEmpty());
+        QCOMPARE(records.size(), std::size_t(2));
+        QCOMPARE(records[0].durationMs, 250);
+        QCOMPARE(records[1].durationMs, 250);
+        QCOMPARE(records[1].statusCode, 404);
+    }
+
     void sanitizePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
@@ -539,6 +661,96 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QCOMPARE(AnalyticsInterceptor::sanitizePath(path), expected);
+    }
+
+    void destroyingTheClientCancelsWaitingCalls_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("first token load") << "load";
+        QTest::newRow("request on the wire") << "request";
+        QTest::newRow("retry back-off") << "backoff";
+        QTest::newRow("token refresh") << "refresh";
+        QTest::newRow("repeat after the refresh") << "repeat";
+    }
+    void destroyingTheClientCancelsWaitingCalls() {
+        QFETCH(QString, moment);
+        store->access = QStringLiteral("old-access");
+        store->refresh = QStringLiteral("old-refresh");
+        if (moment == QLatin1String("load"))
+            store->readGate.emplace();
+        auto options = clientOptions(certs.serverPin());
+        // A back-off far longer than any wait of this test: only the destruction can end it.
+        options.retry.baseDelay = 600s;
+        options.retry.randomDelay = [](qint64 cap) { return cap; };
+        const QString path = QStringLiteral("/api/x");
+        const QByteArray expired = R"({"error":"Токен истёк","code":"TOKEN_EXPIRED"})";
+        if (moment == QLatin1String("request")) {
+            server->script("GET", path, ScriptedAnswer::neverAnswer(), -1);
+        } else if (moment == QLatin1String("backoff")) {
+            server->script("GET", path, ScriptedAnswer::dropConnection(), -1);
+        } else {
+            server->script("GET", path, ScriptedAnswer::text(401, expired, "application/json"));
+            server->script("GET", path, ScriptedAnswer::neverAnswer());
+            server->script("POST", "/api/auth/refresh",
+                           moment == QLatin1String("refresh") ? ScriptedAnswer::neverAnswer()
+                                                              : ScriptedAnswer::json(200, {{"access_token", "new-access"}}));
+        }
+        pylo::test::LogCapture logs;
+        auto client = std::make_unique<PyloApiClientImpl>(store, options);
+        int sessionEnds = 0;
+        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++sessionEnds; });
+        const auto outcome = start(client->get(path));
+
+        const auto reached = [&] {
+            if (moment == QLatin1String("load"))
+                return true;
+            if (moment == QLatin1String("request"))
+                return server->count("GET", path) == 1;
+            if (moment == QLatin1String("backoff"))
+                return logs.contains(QStringLiteral("Retrying attempt 1/2"));
+            if (moment == QLatin1String("refresh"))
+                return server->count("POST", "/api/auth/refresh") == 1;
+            return server->count("GET", path) == 2;
+        };
+        QVERIFY(pylo::test::spinUntil(reached));
+        pylo::test::drainEvents();
+        QVERIFY(!outcome->has_value());
+
+        client.reset();
+        QVERIFY2(pylo::test::spinUntil([&] { return outcome->has_value(); }), "a caller was left waiting");
+        QCOMPARE((*outcome)->type, QStringLiteral("ServerException"));
+        QCOMPARE((*outcome)->message, QStringLiteral("Ошибка сети при выполнении запроса: Запрос отменён"));
+        // A cancelled refresh is no failed refresh: nobody is signed out.
+        QCOMPARE(sessionEnds, 0);
+        QCOMPARE(store->clears, 0);
+        QVERIFY(store->refresh.has_value());
+
+        // A store that answers after the client went away touches nothing of it.
+        if (store->readGate)
+            store->readGate->complete();
+        pylo::test::drainEvents();
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), moment == QLatin1String("refresh") || moment == QLatin1String("repeat") ? 1 : 0);
+    }
+
+    void refreshEndedByAnyThrownValueLetsTheNextRefreshRun() {
+        store->access = QStringLiteral("old-access");
+        store->refresh = QStringLiteral("r");
+        store->throwingSaves = 1; // the first refreshed tokens cannot be kept
+        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
+            if (r.header("authorization") == "Bearer second")
+                return ScriptedAnswer::json(200, {{"ok", true}});
+            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
+        });
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "first"}}));
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "second"}}));
+        auto client = makeClient();
+        const Outcome broken = capture(client->get(QStringLiteral("/api/x")), 10s);
+        QCOMPARE(broken.type, QStringLiteral("ServerException"));
+        QVERIFY2(broken.message.startsWith(QStringLiteral("Непредвиденная ошибка клиента: ")), qPrintable(broken.message));
+        // The next 401 carries the token now in use, so it needs a refresh of its own.
+        const Outcome next = capture(client->get(QStringLiteral("/api/x")), 10s);
+        QVERIFY2(next.type.isEmpty(), qPrintable(next.message));
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 2);
+        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("second")));
     }
 
     void setTokensKeepsRefreshWhenNoneGiven() {

@@ -174,6 +174,30 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(JsonTypeError, CustomThemeManifest::fromJson(in));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, CustomThemeManifest::fromJson(Json::array()));
     }
+
+    void storedTextsAreReadUnderTheNestingGuard_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("reads");
+        const std::string good = sample().dump();
+        QTest::newRow("a manifest") << QByteArray::fromStdString(good) << true;
+        Json extra = sample();
+        extra["_editor"] = Json{{"history", Json::array({Json::array({1})})}};
+        QTest::newRow("an unknown key that nests a little") << QByteArray::fromStdString(extra.dump()) << true;
+        QTest::newRow("not JSON") << QByteArray("{\"_name\":") << false;
+        QTest::newRow("an array") << QByteArray("[]") << false;
+        const int depth = 200000;
+        QTest::newRow("a hostile nesting")
+            << QByteArray("{\"_name\":") + QByteArray(depth, '[') + QByteArray(depth, ']') + QByteArray("}") << false;
+    }
+    void storedTextsAreReadUnderTheNestingGuard() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, reads);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        if (reads)
+            QCOMPARE(CustomThemeManifest::fromText(view).name, QStringLiteral("Ночь"));
+        else
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, CustomThemeManifest::fromText(view));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCustomThemeManifest)

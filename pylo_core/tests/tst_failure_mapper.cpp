@@ -86,6 +86,8 @@ private slots:
     void mapsEveryKindOfError_data();
     void mapsEveryKindOfError();
     void failureEqualityHashAndText();
+    void inspectsThrownValues_data();
+    void inspectsThrownValues();
 };
 
 void TstFailureMapper::mapsEveryKindOfError_data() {
@@ -295,6 +297,42 @@ void TstFailureMapper::failureEqualityHashAndText() {
     QCOMPARE(ServerFailure(m).toString(), QStringLiteral("ServerFailure(message: Ошибка)"));
     QCOMPARE(AuthFailure(m).toString(), QStringLiteral("AuthFailure(message: Ошибка)"));
     QCOMPARE(TimeoutFailure(m).toString(), QStringLiteral("TimeoutFailure(message: Ошибка)"));
+}
+
+void TstFailureMapper::inspectsThrownValues_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<bool>("isOurs");
+    QTest::addColumn<bool>("isTransport");
+    QTest::addColumn<bool>("isSocket");
+    HttpRequest request;
+    request.path = QStringLiteral("/api/x");
+    QTest::newRow("none") << std::exception_ptr() << false << false << false;
+    QTest::newRow("socket error") << std::make_exception_ptr(SocketError(QStringLiteral("reset"))) << true << false << true;
+    QTest::newRow("transport error")
+        << std::make_exception_ptr(TransportError(request, TransportErrorKind::ConnectionError, std::nullopt,
+                                                  std::make_exception_ptr(SocketError(QStringLiteral("reset")))))
+        << true << true << false;
+    QTest::newRow("programming error") << std::make_exception_ptr(StateError("bad state")) << false << false << false;
+    QTest::newRow("not an exception class") << std::make_exception_ptr(42) << false << false << false;
+}
+
+void TstFailureMapper::inspectsThrownValues() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(bool, isOurs);
+    QFETCH(bool, isTransport);
+    QFETCH(bool, isSocket);
+    QCOMPARE(exceptionIs<Exception>(error), isOurs);
+    QCOMPARE(exceptionIs<TransportError>(error), isTransport);
+    QCOMPARE(exceptionIs<SocketError>(error), isSocket);
+    std::optional<TransportError> copy = exceptionCopy<TransportError>(error);
+    QCOMPARE(copy.has_value(), isTransport);
+    // The copy stands on its own: it outlives every pointer to the thrown object.
+    error = nullptr;
+    if (copy) {
+        QCOMPARE(copy->kind(), TransportErrorKind::ConnectionError);
+        QCOMPARE(copy->request().path, QStringLiteral("/api/x"));
+        QVERIFY(exceptionIs<SocketError>(copy->cause()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFailureMapper)

@@ -63,6 +63,8 @@ private slots:
         QTest::addColumn<QStringList>("kinds");
         QTest::newRow("empty list") << QStringList{};
         QTest::newRow("only none") << QStringList{QStringLiteral("none")};
+        // The loopback reaches nothing beyond this machine.
+        QTest::newRow("only loopback") << QStringList{QStringLiteral("loopback")};
     }
     void noInterfaceIsOfflineWithoutAProbe() {
         QFETCH(QStringList, kinds);

@@ -124,7 +124,7 @@ struct Recorded {
 
 // Keeps every event it is given; with `failing` each call throws, as a broken analytics store
 // might, to show that recording can never change what a caller does.
-class RecordingAnalytics final : public pylo::hub::AnalyticsRepository {
+class RecordingAnalytics : public pylo::hub::AnalyticsRepository {
 public:
     std::vector<Recorded> events;
     bool failing = false;

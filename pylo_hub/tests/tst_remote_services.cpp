@@ -326,7 +326,7 @@ private slots:
             await(update.getLatestRelease(T("stable"), T("Windows")));
             QFAIL("an HTML page was taken for a release list");
         } catch (const TransportError &e) {
-            QVERIFY(exceptionAs<ServerHtmlException>(e.cause()));
+            QVERIFY(exceptionIs<ServerHtmlException>(e.cause()));
         }
     }
 };

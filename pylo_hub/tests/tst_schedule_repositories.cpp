@@ -114,7 +114,7 @@ private slots:
             pylo::test::LogCapture log;
             server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, {{"faculties", {{{"id", "x"}}}}}));
             QCOMPARE(await(schedule->getFaculties()).rightValue(), first.rightValue());
-            QVERIFY(spinUntil([&] { return log.contains(QStringLiteral("Background sync error")); }));
+            QVERIFY(spinUntil([&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
             QCOMPARE(setting(QStringLiteral("cache_faculties")), fixtureText(QStringLiteral("schedule/faculties.json")));
         }
 
@@ -197,7 +197,7 @@ private slots:
             goOffline();
         pylo::test::LogCapture log;
         const Result<QList<Group>> groups = await(schedule->getGroups(kFaculty));
-        QVERIFY(log.contains(QStringLiteral("Cache corrupted, fallback to network")));
+        QVERIFY(log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Cache corrupted, fallback to network")));
         if (online) {
             QCOMPARE(groups.rightValue().size(), 3);
             QCOMPARE(setting(key), fixtureText(QStringLiteral("schedule/groups.json")));
@@ -214,7 +214,7 @@ private slots:
         pylo::test::LogCapture log;
         const Result<QList<Faculty>> faculties = await(schedule->getFaculties());
         QCOMPARE(faculties.rightValue().size(), 2);
-        QVERIFY(spinUntil([&] { return log.contains(QStringLiteral("Background sync error")); }));
+        QVERIFY(spinUntil([&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
         QCOMPARE(setting(QStringLiteral("cache_faculties")), fixtureText(QStringLiteral("schedule/faculties.json")));
     }
 
@@ -382,6 +382,13 @@ private slots:
         // The changed text is read anew, not taken from the list parsed before.
         net->online = false;
         QCOMPARE(await(teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
+
+        // A damaged list is dropped, and said so on the repository's own channel.
+        await(storage->real->setSetting(QStringLiteral("cache_teachers_list"), T("{not json")));
+        pylo::test::LogCapture log;
+        QCOMPARE(await(teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
+        QCOMPARE(log.count(T("PYLO_HUB_TEACHER_REPOSITORY: Cache corrupted, fallback to network")), 1);
+        QCOMPARE(setting(QStringLiteral("cache_teachers_list")), std::nullopt);
     }
 
     void teacherCards_data() {

@@ -183,6 +183,33 @@ private slots:
         QVERIFY(spinUntil([&] { return !local(SettingsRepositoryImpl::kPendingKey).has_value(); }));
     }
 
+    // A server that takes its time with a pending change must not hold up reads: the schedule
+    // needs the work mode at once. What waits keeps its mark and goes out later.
+    void aSlowServerHoldsUpNoRead() {
+        net->online = false;
+        QVERIFY(await(repo->setSetting(T("favorite_groups"), T("ИС-21"))).isRight());
+        stored["work_mode"] = "teacher";
+        server->script("POST", "/api/storage/set", ScriptedAnswer::neverAnswer());
+        net->online = true;
+        auto flushing = repo->flushPending();
+        QVERIFY(spinUntil([&] { return server->count("POST", "/api/storage/set") == 1; }));
+
+        QCOMPARE(await(repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
+        QCOMPARE(await(repo->getSettings({T("work_mode"), T("favorite_groups")})).rightValue(),
+                 (SettingsMap{{T("work_mode"), T("teacher")}, {T("favorite_groups"), T("ИС-21")}}));
+        QCOMPARE(await(repo->getSetting(T("favorite_groups"))).rightValue(), T("ИС-21"));
+        QVERIFY(await(repo->setSetting(T("group_name"), T("ИС-22"))).isRight());
+        QVERIFY2(!flushing.isReady(), "a read or write waited for the held change");
+
+        // The held request ends; whatever did not get through is sent by the next flush.
+        server->closeConnections();
+        QVERIFY(spinUntil([&] { return flushing.isReady(); }));
+        await(repo->flushPending());
+        QCOMPARE(server_("favorite_groups"), T(R"("ИС-21")"));
+        QCOMPARE(server_("group_name"), T(R"("ИС-22")"));
+        QCOMPARE(local(SettingsRepositoryImpl::kPendingKey), std::nullopt);
+    }
+
     void onlineWritesReachTheServerAtOnce() {
         QVERIFY(await(repo->setSetting(T("group_name"), T("ИС-21"))).isRight());
         QCOMPARE(server_("group_name"), T(R"("ИС-21")"));

@@ -12,6 +12,7 @@
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_impl.h"
+#include "log_capture.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "test_await.h"
 
@@ -90,6 +91,7 @@ public:
     void setString(const QString &, const QString &) override { refuse(); }
     void setStringList(const QString &, const QStringList &) override { refuse(); }
     void remove(const QString &) override { refuse(); }
+    void write(const pylo::core::PreferencesBatch &) override { refuse(); }
     bool contains(const QString &k) const override { return m_inner->contains(k); }
     QStringList keys() const override { return m_inner->keys(); }
 
@@ -348,21 +350,31 @@ void TstThemeBloc::loadingTheActiveCustomTheme_data() {
     QTest::addColumn<QString>("payload"); // "" : no active row
     QTest::addColumn<bool>("startsWithManifest");
     QTest::addColumn<QString>("expectedName"); // "" : none; "=" : unchanged
-    QTest::newRow("an active theme") << QString::fromUtf8(kManifest) << false << QStringLiteral("Ночь");
+    QTest::addColumn<QString>("logged");       // the diagnostic line on the theme channel, "" : none
+    const QString unreadable = QStringLiteral("PYLO_HUB_THEME: The active custom theme cannot be read; keeping the current theme:");
+    QTest::newRow("an active theme") << QString::fromUtf8(kManifest) << false << QStringLiteral("Ночь") << QString();
     QTest::newRow("no active theme clears the previous user's")
-        << QString() << true << QString();
-    QTest::newRow("text that is no JSON") << QStringLiteral("{not json") << true << QStringLiteral("=");
-    QTest::newRow("JSON that is no object") << QStringLiteral("[1,2]") << true << QStringLiteral("=");
+        << QString() << true << QString() << QString();
+    QTest::newRow("text that is no JSON") << QStringLiteral("{not json") << true << QStringLiteral("=") << unreadable;
+    QTest::newRow("JSON that is no object") << QStringLiteral("[1,2]") << true << QStringLiteral("=") << unreadable;
     Json withoutFlag = Json::parse(kManifest.constData(), kManifest.constData() + kManifest.size());
     withoutFlag.erase("_is_dark");
     QTest::newRow("a manifest without _is_dark")
-        << QString::fromStdString(withoutFlag.dump()) << true << QStringLiteral("=");
+        << QString::fromStdString(withoutFlag.dump()) << true << QStringLiteral("=") << unreadable;
+    // A row written by anything but the editor may nest without end; parsing it must not
+    // exhaust the stack.
+    const int depth = 200000;
+    QTest::newRow("a hostile nesting")
+        << QStringLiteral("{\"_name\":") + QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']')) +
+               QLatin1Char('}')
+        << true << QStringLiteral("=") << unreadable;
 }
 
 void TstThemeBloc::loadingTheActiveCustomTheme() {
     QFETCH(QString, payload);
     QFETCH(bool, startsWithManifest);
     QFETCH(QString, expectedName);
+    QFETCH(QString, logged);
     f->storage->initDatabase(QStringLiteral("42"));
     CustomThemesDao &dao = f->storage->db()->customThemesDao();
     await(dao.insertTheme(CustomThemesCompanion{std::nullopt, QStringLiteral("{}"), false}));
@@ -380,8 +392,13 @@ void TstThemeBloc::loadingTheActiveCustomTheme() {
     if (startsWithManifest)
         addAndSettle(*bloc, SetCustomThemeManifestEvent{previous});
 
+    pylo::test::LogCapture log;
     bloc->add(LoadActiveCustomThemeEvent{});
     settle();
+    if (logged.isEmpty())
+        QVERIFY2(!log.contains(QStringLiteral("PYLO_HUB_THEME")), qPrintable(log.all()));
+    else
+        QCOMPARE(log.count(logged), 1);
     const ManifestPtr now = bloc->state().customThemeManifest;
     if (expectedName == QStringLiteral("=")) {
         QCOMPARE(now, previous);

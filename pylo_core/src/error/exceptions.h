@@ -96,4 +96,34 @@ private:
 // Text form of any thrown value, for logs and for messages built from it.
 QString textFormOf(const std::exception_ptr &error);
 
+// Inspecting a thrown value without rethrowing at every call site. Nothing here hands out a
+// reference or pointer into the rethrown object: rethrowing may produce a copy that lives only as
+// long as its handler, so a pointer kept past the catch would dangle on such a compiler.
+
+// Whether the value is an E (or of a type derived from E).
+template <typename E> bool exceptionIs(const std::exception_ptr &p) noexcept {
+    if (!p)
+        return false;
+    try {
+        std::rethrow_exception(p);
+    } catch (const E &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A copy of the value as an E (the E part of a derived type), or none when it is no E.
+template <typename E> std::optional<E> exceptionCopy(const std::exception_ptr &p) {
+    if (!p)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(p);
+    } catch (const E &e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace pylo::core

@@ -63,18 +63,18 @@ Failure map(const std::exception_ptr &error, const QString &d, const QLoggingCat
     qCWarning(channel).noquote().nospace()
         << "Exception encountered: " << d << " (error: " << textFormOf(error) << ')';
 
-    if (const auto *transport = exceptionAs<TransportError>(error)) {
+    if (const auto transport = exceptionCopy<TransportError>(error)) {
         const std::exception_ptr &cause = transport->cause();
         // An interceptor already decided what the user is told; its verdict wins.
-        if (exceptionAs<AppException>(cause))
+        if (exceptionIs<AppException>(cause))
             return map(cause, d, channel);
 
         const QString text = causeAndMessageText(*transport);
         const TransportErrorKind kind = transport->kind();
-        if (exceptionAs<SocketError>(cause) || kind == TransportErrorKind::ConnectionError ||
+        if (exceptionIs<SocketError>(cause) || kind == TransportErrorKind::ConnectionError ||
             text.contains(QLatin1String("SocketException")))
             return TimeoutFailure(d + QStringLiteral(": отсутствует подключение к интернету или сервер недоступен"));
-        if (exceptionAs<TlsError>(cause) || containsTlsFailureMarker(text))
+        if (exceptionIs<TlsError>(cause) || containsTlsFailureMarker(text))
             return ServerFailure(
                 d + QStringLiteral(": не удалось установить защищённое соединение. Проверьте интернет-подключение."));
         if (isTimeoutKind(kind))

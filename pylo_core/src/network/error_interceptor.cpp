@@ -56,7 +56,7 @@ QCoro::Task<ResponseAction> ErrorInterceptor::onResponse(HttpResponse &response,
 }
 
 QCoro::Task<ErrorAction> ErrorInterceptor::onError(TransportError error) {
-    if (exceptionAs<AppException>(error.cause()))
+    if (exceptionIs<AppException>(error.cause()))
         co_return error;
     if (const auto &response = error.response()) {
         if (isHtmlBody(*response)) {
@@ -73,8 +73,8 @@ QCoro::Task<ErrorAction> ErrorInterceptor::onError(TransportError error) {
                                                     QStringLiteral("Время ожидания запроса истекло"))));
     }
     const QString t = causeAndMessageText(error);
-    if (exceptionAs<TlsError>(error.cause()) || containsTlsFailureMarker(t) || error.kind() == TransportErrorKind::ConnectionError ||
-        exceptionAs<SocketError>(error.cause())) {
+    if (exceptionIs<TlsError>(error.cause()) || containsTlsFailureMarker(t) || error.kind() == TransportErrorKind::ConnectionError ||
+        exceptionIs<SocketError>(error.cause())) {
         co_return error.withCause(error.kind(), std::make_exception_ptr(NetworkTimeoutException(
                                                     QStringLiteral("Нет сетевого подключения или сервер недоступен"))));
     }

@@ -3,12 +3,14 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 
 #include "platform/log_channels.h"
 #include "utils/json_read.h"
+#include "utils/shared_result.h"
 
 namespace pylo::core {
 
@@ -62,40 +64,112 @@ ResponseBody decodeBody(const QByteArray &raw, const QByteArray &contentType) {
     return QString::fromUtf8(raw);
 }
 
-HttpClient::HttpClient(QNetworkAccessManager *nam, HttpClientOptions options)
-    : m_nam(nam), m_options(std::move(options)), m_sslConfiguration(QSslConfiguration::defaultConfiguration()),
-      m_open(std::make_shared<std::vector<QPointer<QObject>>>()) {
-    if (!m_options.extraCaCertificates.isEmpty())
-        m_sslConfiguration.addCaCertificates(m_options.extraCaCertificates);
+struct HttpClient::Core {
+    QPointer<QNetworkAccessManager> nam;
+    HttpClientOptions options;
+    QSslConfiguration sslConfiguration;
+    std::vector<std::shared_ptr<Interceptor>> interceptors;
+    std::vector<QPointer<QNetworkReply>> open;
+    std::vector<SharedResult<void>> pauses;
+    // The back-off timers' context: deleting it at close stops them.
+    std::unique_ptr<QObject> timers = std::make_unique<QObject>();
+    bool closed = false;
+
+    void abortOpen() {
+        auto replies = std::move(open);
+        open.clear();
+        for (const auto &reply : replies)
+            if (reply)
+                reply->abort();
+    }
+    void close() {
+        closed = true;
+        timers.reset();
+        abortOpen();
+        auto sleeping = std::move(pauses);
+        pauses.clear();
+        for (auto &wake : sleeping)
+            wake.complete();
+    }
+};
+
+QNetworkAccessManager *threadNetworkAccessManager() {
+    static thread_local QPointer<QNetworkAccessManager> shared;
+    if (!shared) {
+        auto *nam = new QNetworkAccessManager;
+        QThread *thread = QThread::currentThread();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == thread)
+            nam->setParent(app);
+        else
+            QObject::connect(thread, &QThread::finished, nam, [nam] { delete nam; }, Qt::DirectConnection);
+        shared = nam;
+    }
+    return shared.data();
 }
 
-HttpClient::~HttpClient() { abortAll(); }
+TransportError cancelledError(const HttpRequest &request) {
+    return TransportError(request, TransportErrorKind::Cancel, std::nullopt, nullptr, QStringLiteral("Запрос отменён"));
+}
+
+HttpClient::HttpClient(HttpClientOptions options) : HttpClient(threadNetworkAccessManager(), std::move(options)) {}
+
+HttpClient::HttpClient(QNetworkAccessManager *nam, HttpClientOptions options) : m_core(std::make_shared<Core>()) {
+    m_core->nam = nam;
+    m_core->options = std::move(options);
+    m_core->sslConfiguration = QSslConfiguration::defaultConfiguration();
+    if (!m_core->options.extraCaCertificates.isEmpty())
+        m_core->sslConfiguration.addCaCertificates(m_core->options.extraCaCertificates);
+}
+
+HttpClient::~HttpClient() { m_core->close(); }
+
+const HttpClientOptions &HttpClient::options() const { return m_core->options; }
+
+QNetworkAccessManager *HttpClient::networkAccessManager() const { return m_core->nam.data(); }
+
+const std::vector<std::shared_ptr<Interceptor>> &HttpClient::interceptors() const { return m_core->interceptors; }
 
 void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
-    m_interceptors.push_back(std::move(interceptor));
+    m_core->interceptors.push_back(std::move(interceptor));
 }
 
 void HttpClient::insertInterceptor(std::size_t index, std::shared_ptr<Interceptor> interceptor) {
-    index = std::min(index, m_interceptors.size());
-    m_interceptors.insert(m_interceptors.begin() + static_cast<std::ptrdiff_t>(index), std::move(interceptor));
+    auto &chain = m_core->interceptors;
+    index = std::min(index, chain.size());
+    chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(index), std::move(interceptor));
 }
 
 HttpRequest HttpClient::newRequest(const QByteArray &method, const QString &path) const {
+    const HttpClientOptions &o = m_core->options;
     HttpRequest r;
     r.method = method;
-    r.baseUrl = m_options.baseUrl;
+    r.baseUrl = o.baseUrl;
     r.path = path;
-    r.headers = m_options.defaultHeaders;
-    r.timeouts = m_options.timeouts;
+    r.headers = o.defaultHeaders;
+    r.timeouts = o.timeouts;
     return r;
 }
 
-void HttpClient::abortAll() {
-    auto open = std::move(*m_open);
-    m_open->clear();
-    for (const auto &p : open)
-        if (auto *reply = qobject_cast<QNetworkReply *>(p.data()))
-            reply->abort();
+void HttpClient::abortAll() { m_core->abortOpen(); }
+
+bool HttpClient::isOpen(const Handle &client) {
+    const auto core = client.lock();
+    return core && !core->closed;
+}
+
+QCoro::Task<bool> HttpClient::pause(Handle client, std::chrono::milliseconds delay) {
+    SharedResult<void> wake;
+    {
+        const auto core = client.lock();
+        if (!core || core->closed)
+            co_return false;
+        std::erase_if(core->pauses, [](const SharedResult<void> &p) { return p.isCompleted(); });
+        core->pauses.push_back(wake);
+        QTimer::singleShot(delay, core->timers.get(), [wake]() mutable { wake.complete(); });
+    }
+    co_await wake;
+    co_return isOpen(client);
 }
 
 namespace {
@@ -135,11 +209,16 @@ TransportError wrapThrown(const HttpRequest &request, std::exception_ptr thrown)
     }
 }
 
-} // namespace
 
-QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
+QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request);
+
+// The whole chain on a client's core, held by value: the client may close while this runs, and
+// each step after a wait then ends the call as "cancel" instead of going on.
+QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
+    if (core->closed)
+        throw cancelledError(request);
     // A snapshot: an interceptor added while this call runs takes part from the next call on.
-    const auto chain = m_interceptors;
+    const auto chain = core->interceptors;
     std::optional<TransportError> error;
     std::optional<HttpResponse> response;
     bool resolvedEarly = false;
@@ -159,6 +238,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
         } catch (...) {
             thrown = std::current_exception();
         }
+        if (core->closed)
+            throw cancelledError(request);
         if (thrown) {
             error = wrapThrown(request, thrown);
             break;
@@ -176,10 +257,12 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
 
     if (!error && !response) {
         try {
-            response = co_await transmit(request);
+            response = co_await transmitOn(core, request);
         } catch (const TransportError &e) {
             error = e;
         }
+        if (core->closed)
+            throw cancelledError(request);
     }
 
     if (!error && response && !resolvedEarly) {
@@ -196,6 +279,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
             } catch (...) {
                 thrown = std::current_exception();
             }
+            if (core->closed)
+                throw cancelledError(request);
             if (thrown) {
                 error = wrapThrown(request, thrown);
                 break;
@@ -223,8 +308,11 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
         } catch (const TransportError &e) {
             // A transport error thrown by an error handler is passed on in place of the old one.
             error = e;
-            continue;
         }
+        if (core->closed)
+            throw cancelledError(request);
+        if (!action)
+            continue;
         if (auto *next = std::get_if<TransportError>(&*action)) {
             error = std::move(*next);
         } else if (auto *resolved = std::get_if<HttpResponse>(&*action)) {
@@ -236,22 +324,58 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     throw std::move(*error);
 }
 
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) { return fetchOn(m_core, std::move(request)); }
+
+QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) { return transmitOn(m_core, std::move(request)); }
+
+QCoro::Task<HttpResponse> HttpClient::fetch(Handle client, HttpRequest request) {
+    auto core = client.lock();
+    if (!core || core->closed)
+        throw cancelledError(request);
+    co_return co_await fetchOn(std::move(core), std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::transmit(Handle client, HttpRequest request) {
+    auto core = client.lock();
+    if (!core || core->closed)
+        throw cancelledError(request);
+    co_return co_await transmitOn(std::move(core), std::move(request));
+}
+
 namespace {
 
 // Watches one reply: the connect, send and receive deadlines (one timer, re-armed per phase), the
 // certificate pin and the size limit. It lives as the reply's child; when it aborts the reply it
 // records why, so the finished reply can be reported by its real reason rather than "cancel".
+// What the watch learnt, kept apart from it: the watch dies with its reply, the waiting call
+// reads this afterwards. `done` completes when the reply finishes or is deleted unfinished.
+struct WatchOutcome {
+    SharedResult<void> done;
+    std::optional<TransportErrorKind> reason;
+    QString reasonMessage;
+    QList<QSslError> sslErrors;
+    bool sent = false;
+    bool uploaded = false;
+
+    bool mayHaveReachedServer() const { return sent || uploaded; }
+};
+
 class ReplyWatch final : public QObject {
 public:
-    ReplyWatch(QNetworkReply *reply, HttpTimeouts timeouts, std::shared_ptr<const TransportSecurity> security, QString host,
-               bool tls, qint64 maxBytes, bool hasBody)
-        : QObject(reply), m_reply(reply), m_timeouts(timeouts), m_security(std::move(security)), m_host(std::move(host)),
-          m_tls(tls), m_maxBytes(maxBytes) {
-        // The pin is decided when the handshake completes, before any request byte leaves; the
-        // answer's headers are checked as well, which covers a connection that was reused.
+    ReplyWatch(QNetworkReply *reply, std::shared_ptr<WatchOutcome> out, HttpTimeouts timeouts,
+               std::shared_ptr<const TransportSecurity> security, QString host, bool tls, qint64 maxBytes, bool hasBody)
+        : QObject(reply), m_reply(reply), m_out(std::move(out)), m_timeouts(timeouts), m_security(std::move(security)),
+          m_host(std::move(host)), m_tls(tls), m_maxBytes(maxBytes), m_hasBody(hasBody) {
+        connect(reply, &QNetworkReply::finished, this, [this] { m_out->done.complete(); }, Qt::DirectConnection);
+        // On a new TLS connection the pin is decided when the handshake completes, before any
+        // request byte leaves. A reused connection has no handshake: its request goes out before
+        // anything is checked, and the peer is judged at the answer's headers, which are checked
+        // on every connection.
         if (tls) {
             connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onEncrypted, Qt::DirectConnection);
-            connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &e) { sslErrors = e; },
+            connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &e) { m_out->sslErrors = e; },
                     Qt::DirectConnection);
         }
         if (hasBody)
@@ -261,12 +385,8 @@ public:
         connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatch::onDownloadProgress);
         enter(Phase::Connect);
     }
-
-    std::optional<TransportErrorKind> reason;
-    QString reasonMessage;
-    QList<QSslError> sslErrors;
-
-    bool mayHaveReachedServer() const { return m_sent || m_uploaded; }
+    // A reply deleted without finishing (its manager went away) still ends the wait.
+    ~ReplyWatch() override { m_out->done.complete(); }
 
 protected:
     void timerEvent(QTimerEvent *) override {
@@ -297,10 +417,10 @@ private:
     }
 
     void fail(TransportErrorKind kind, QString message) {
-        if (reason || m_reply->isFinished())
+        if (m_out->reason || m_reply->isFinished())
             return;
-        reason = kind;
-        reasonMessage = std::move(message);
+        m_out->reason = kind;
+        m_out->reasonMessage = std::move(message);
         m_reply->abort();
     }
 
@@ -313,22 +433,31 @@ private:
         return false;
     }
 
+    // The phases: connect until the request is on its way (the handshake of a new TLS connection,
+    // or the first sign of the request leaving on a plain or reused one), send while a body goes
+    // out (each progress re-arms it), receive from the last body byte (or a request without
+    // body) on. Qt reports the request as sent once its head has left, before the body.
     void onEncrypted() {
-        if (!checkPeer() || m_sent)
+        if (!checkPeer() || m_phase != Phase::Connect)
             return;
         enter(Phase::Send);
     }
-    void onUploadProgress(qint64 bytesSent, qint64) {
+    void onUploadProgress(qint64 bytesSent, qint64 bytesTotal) {
         if (bytesSent > 0)
-            m_uploaded = true;
-        if (m_phase == Phase::Send)
-            enter(Phase::Send); // progress keeps the send alive
+            m_out->uploaded = true;
+        if (m_answering)
+            return;
+        m_bodySent = bytesTotal > 0 && bytesSent >= bytesTotal;
+        enter(m_bodySent ? Phase::Receive : Phase::Send);
     }
     void onRequestSent() {
-        m_sent = true;
-        enter(Phase::Receive);
+        m_out->sent = true;
+        if (m_answering)
+            return;
+        enter(m_hasBody && !m_bodySent ? Phase::Send : Phase::Receive);
     }
     void onMetaData() {
+        m_answering = true;
         if (!checkPeer())
             return;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -339,6 +468,7 @@ private:
         enter(Phase::Receive);
     }
     void onDownloadProgress(qint64 received, qint64 total) {
+        m_answering = true;
         if (m_maxBytes > 0 && (received > m_maxBytes || total > m_maxBytes)) {
             fail(TransportErrorKind::Unknown, QStringLiteral("Ответ сервера слишком велик"));
             return;
@@ -347,23 +477,27 @@ private:
     }
 
     QNetworkReply *m_reply;
+    std::shared_ptr<WatchOutcome> m_out;
     HttpTimeouts m_timeouts;
     std::shared_ptr<const TransportSecurity> m_security;
     QString m_host;
     bool m_tls;
     qint64 m_maxBytes;
+    bool m_hasBody;
+    bool m_bodySent = false;
+    bool m_answering = false;
     Phase m_phase = Phase::Connect;
     int m_timer = 0;
-    bool m_sent = false;
-    bool m_uploaded = false;
 };
 
-} // namespace
-
-QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
+QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
     const QUrl url = request.url();
     const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    const auto security = m_options.security;
+    const HttpClientOptions &options = core->options;
+    const auto security = options.security;
+    QNetworkAccessManager *nam = core->nam.data();
+    if (core->closed || !nam)
+        throw cancelledError(request);
 
     if (security && !tls) {
         // A pinned client never speaks in the clear: there is no certificate to approve.
@@ -378,7 +512,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     qreq.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (tls)
-        qreq.setSslConfiguration(m_sslConfiguration);
+        qreq.setSslConfiguration(core->sslConfiguration);
     for (const auto &[name, value] : request.headers)
         qreq.setRawHeader(name, value);
 
@@ -413,49 +547,52 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     const bool noBody = !multipart && std::holds_alternative<std::monostate>(request.body);
     QNetworkReply *reply = nullptr;
     if (method == "HEAD")
-        reply = m_nam->head(qreq);
+        reply = nam->head(qreq);
     else if (method == "GET" && noBody)
-        reply = m_nam->get(qreq);
+        reply = nam->get(qreq);
     else if (method == "DELETE" && noBody)
-        reply = m_nam->deleteResource(qreq);
+        reply = nam->deleteResource(qreq);
     else if (multipart)
-        reply = m_nam->sendCustomRequest(qreq, method, multipart);
+        reply = nam->sendCustomRequest(qreq, method, multipart);
     else if (method == "POST")
-        reply = m_nam->post(qreq, payload);
+        reply = nam->post(qreq, payload);
     else if (method == "PUT")
-        reply = m_nam->put(qreq, payload);
+        reply = nam->put(qreq, payload);
     else
-        reply = m_nam->sendCustomRequest(qreq, method, payload);
+        reply = nam->sendCustomRequest(qreq, method, payload);
     if (multipart)
         multipart->setParent(reply);
-    m_open->push_back(reply);
+    core->open.push_back(reply);
 
-    auto *watch = new ReplyWatch(reply, request.timeouts, security, url.host(), tls, m_options.maxResponseBytes,
-                                 !noBody);
+    auto out = std::make_shared<WatchOutcome>();
+    new ReplyWatch(reply, out, request.timeouts, security, url.host(), tls, options.maxResponseBytes, !noBody);
 
-    // This client may be destroyed while the reply runs (its destructor aborts the reply), so
-    // nothing of `this` is touched after the wait.
-    const auto open = m_open;
-    const bool acceptAnyStatus = m_options.acceptAnyStatus;
-    const qint64 maxResponseBytes = m_options.maxResponseBytes;
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    // Only values are kept across the wait: the client may close meanwhile.
+    const bool acceptAnyStatus = options.acceptAnyStatus;
+    const qint64 maxResponseBytes = options.maxResponseBytes;
+    const QPointer<QNetworkReply> alive(reply);
+    if (!reply->isFinished()) {
+        SharedResult<void> done = out->done;
+        co_await done;
+    }
+    std::erase_if(core->open, [reply](const QPointer<QNetworkReply> &p) { return p.isNull() || p.data() == reply; });
+    core.reset();
 
-    reply->deleteLater();
-    std::erase_if(*open, [reply](const QPointer<QObject> &p) { return p.isNull() || p.data() == reply; });
-
-    const bool mayHaveReached = watch->mayHaveReachedServer();
+    const bool mayHaveReached = out->mayHaveReachedServer();
     auto raise = [&](TransportError e) -> TransportError { return e.setMayHaveReachedServer(mayHaveReached); };
+    if (!alive)
+        throw raise(cancelledError(request));
+    reply->deleteLater();
 
-    if (watch->reason)
-        throw raise(TransportError(request, *watch->reason, std::nullopt, nullptr, watch->reasonMessage));
+    if (out->reason)
+        throw raise(TransportError(request, *out->reason, std::nullopt, nullptr, out->reasonMessage));
 
     const auto netError = reply->error();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
 
     if (netError == QNetworkReply::OperationCanceledError)
-        throw raise(TransportError(request, TransportErrorKind::Cancel, std::nullopt, nullptr, QStringLiteral("Запрос отменён")));
+        throw raise(cancelledError(request));
     if (isSocketLevel(netError)) {
         throw raise(TransportError(request, TransportErrorKind::ConnectionError, std::nullopt,
                                    std::make_exception_ptr(SocketError(reply->errorString())), reply->errorString()));
@@ -466,10 +603,10 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     }
     if (netError == QNetworkReply::SslHandshakeFailedError) {
         std::exception_ptr cause =
-            watch->sslErrors.isEmpty()
+            out->sslErrors.isEmpty()
                 ? std::make_exception_ptr(TlsHandshakeError(QStringLiteral("HandshakeException: ") + reply->errorString()))
                 : std::make_exception_ptr(TlsCertificateError(QStringLiteral("CERTIFICATE_VERIFY_FAILED: ") +
-                                                              sslErrorsText(watch->sslErrors)));
+                                                              sslErrorsText(out->sslErrors)));
         throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt, cause, std::nullopt));
     }
     if (netError == QNetworkReply::InsecureRedirectError || netError == QNetworkReply::TooManyRedirectsError) {
@@ -503,5 +640,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     }
     co_return response;
 }
+
+} // namespace
 
 } // namespace pylo::core

@@ -28,21 +28,42 @@ struct HttpClientOptions {
     qint64 maxResponseBytes = 64 * 1024 * 1024;        // a larger answer fails instead of eating memory
 };
 
+// The one network access manager of the calling thread, made at its first use and deleted when
+// the thread ends (the application's thread: with the application object). Every client of a
+// thread shares it, so kept-alive connections are shared, and no client's end deletes the
+// replies of another.
+QNetworkAccessManager *threadNetworkAccessManager();
+
+// The error of a call that ended because its client closed (or aborted it) before it could finish.
+TransportError cancelledError(const HttpRequest &request);
+
 // An HTTP client over a QNetworkAccessManager that it does not own, with an ordered interceptor
 // chain. Redirects are never followed: a 3xx is an answer like any other.
+//
+// The client may be destroyed while its calls run: it then closes. Its open replies are aborted,
+// its back-offs end early, and every call still running ends as "cancel" at its next step; the
+// calls keep what they use alive themselves, so nothing of a destroyed client is touched.
 class HttpClient {
 public:
+    struct Core;
+    // What an interceptor keeps of the client it belongs to: it does not keep the client open (no
+    // cycle through the chain), and a call through a closed client ends as "cancel".
+    using Handle = std::weak_ptr<Core>;
+
+    // On this thread's shared manager.
+    explicit HttpClient(HttpClientOptions options);
     HttpClient(QNetworkAccessManager *nam, HttpClientOptions options);
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
-    const HttpClientOptions &options() const { return m_options; }
-    QNetworkAccessManager *networkAccessManager() const { return m_nam; }
+    const HttpClientOptions &options() const;
+    QNetworkAccessManager *networkAccessManager() const;
+    Handle handle() const { return m_core; }
 
     void addInterceptor(std::shared_ptr<Interceptor> interceptor);
     void insertInterceptor(std::size_t index, std::shared_ptr<Interceptor> interceptor);
-    const std::vector<std::shared_ptr<Interceptor>> &interceptors() const { return m_interceptors; }
+    const std::vector<std::shared_ptr<Interceptor>> &interceptors() const;
 
     // A request with this client's base address, default headers and time-outs.
     HttpRequest newRequest(const QByteArray &method, const QString &path) const;
@@ -54,17 +75,19 @@ public:
     // The transport alone, without interceptors, with the request's own time-outs.
     QCoro::Task<HttpResponse> transmit(HttpRequest request);
 
-    // Aborts everything this client still has open; those calls fail with kind "cancel".
+    // The same through a handle: a closed client answers "cancel" at once.
+    static QCoro::Task<HttpResponse> fetch(Handle client, HttpRequest request);
+    static QCoro::Task<HttpResponse> transmit(Handle client, HttpRequest request);
+    // Waits for `delay`, ended early when the client closes; answers whether it is still open.
+    static QCoro::Task<bool> pause(Handle client, std::chrono::milliseconds delay);
+    static bool isOpen(const Handle &client);
+
+    // Aborts everything this client still has open; those calls fail with kind "cancel". The
+    // client itself stays usable.
     void abortAll();
 
 private:
-    struct InFlight;
-
-    QNetworkAccessManager *m_nam;
-    HttpClientOptions m_options;
-    QSslConfiguration m_sslConfiguration;
-    std::vector<std::shared_ptr<Interceptor>> m_interceptors;
-    std::shared_ptr<std::vector<QPointer<QObject>>> m_open;
+    std::shared_ptr<Core> m_core;
 };
 
 // Decodes an answer body: JSON when the server declared JSON and it parses (and nests no deeper

@@ -131,19 +131,6 @@ private:
     bool m_mayHaveReachedServer = true;
 };
 
-// Helpers for inspecting a cause without rethrowing at every call site.
-template <typename E> const E *exceptionAs(const std::exception_ptr &p) {
-    if (!p)
-        return nullptr;
-    try {
-        std::rethrow_exception(p);
-    } catch (const E &e) {
-        return &e; // the exception object lives as long as the exception_ptr
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 // Whether a request path is an absolute "http://" or "https://" address (sent as given).
 bool isAbsoluteHttpUrl(const QString &path);
 

@@ -1,6 +1,5 @@
 #include "network/network_info.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QPointer>
@@ -55,25 +54,25 @@ void SystemInterfaceStatusSource::reread() {
     emit kindsChanged(now);
 }
 
-ConnectivityNetworkInfo::Options ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config) {
+ConnectivityNetworkInfo::Options ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config,
+                                                                             std::shared_ptr<const TransportSecurity> security) {
     Options o;
     o.apiBaseUrl = config.apiBaseUrl;
-    o.security = std::make_shared<TransportSecurity>(config.apiBaseUrl.host(), config.apiCertPins, config.productDomain);
+    o.security = std::move(security);
     o.extraCaCertificates = config.extraCaCertificates;
     return o;
 }
 
 ConnectivityNetworkInfo::ConnectivityNetworkInfo(Options options, std::unique_ptr<InterfaceStatusSource> interfaces,
                                                  QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_interfaces(std::move(interfaces)),
-      m_nam(new QNetworkAccessManager(this)) {
+    : QObject(parent), m_options(std::move(options)), m_interfaces(std::move(interfaces)) {
     HttpClientOptions probe;
     probe.baseUrl = m_options.apiBaseUrl;
     probe.timeouts = {m_options.probeTimeout, m_options.probeTimeout, m_options.probeTimeout};
     probe.acceptAnyStatus = true;
     probe.security = m_options.security;
     probe.extraCaCertificates = m_options.extraCaCertificates;
-    m_probe = std::make_unique<HttpClient>(m_nam, probe);
+    m_probe = std::make_unique<HttpClient>(probe);
 
     m_offlineTimer.setInterval(m_options.offlinePollInterval);
     connect(&m_offlineTimer, &QTimer::timeout, this, [this] { poll(); });
@@ -88,8 +87,9 @@ ConnectivityNetworkInfo::~ConnectivityNetworkInfo() {
 }
 
 bool ConnectivityNetworkInfo::isInterfaceOnline(const QStringList &kinds) {
+    // The loopback is up on every machine and leads nowhere: it is no connection.
     for (const auto &k : kinds)
-        if (k != QLatin1String("none"))
+        if (k != QLatin1String("none") && k != QLatin1String("loopback"))
             return true;
     return false;
 }

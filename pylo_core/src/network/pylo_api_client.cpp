@@ -1,8 +1,5 @@
 #include "network/pylo_api_client.h"
 
-#include <QNetworkAccessManager>
-#include <QPointer>
-
 #include "error/app_exception.h"
 #include "network/auth_interceptor.h"
 #include "network/error_interceptor.h"
@@ -12,17 +9,27 @@
 
 namespace pylo::core {
 
-ApiClientOptions ApiClientOptions::fromConfig(const AppConfig &config) {
+ApiClientOptions ApiClientOptions::fromConfig(const AppConfig &config, std::shared_ptr<const TransportSecurity> security) {
     ApiClientOptions o;
     o.baseUrl = config.apiBaseUrl;
-    o.security = std::make_shared<TransportSecurity>(config.apiBaseUrl.host(), config.apiCertPins, config.productDomain);
+    o.security = std::move(security);
     o.extraCaCertificates = config.extraCaCertificates;
     return o;
 }
 
+struct PyloApiClientImpl::State {
+    std::shared_ptr<SecureTokenStorage> store;
+    std::optional<QString> accessToken;
+    std::optional<QString> refreshToken;
+    std::optional<SharedResult<void>> pendingTokenLoad;
+    StreamController<Unit> sessionExpired;
+    bool closed = false;
+};
+
 PyloApiClientImpl::PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenStore, ApiClientOptions options,
                                      QObject *parent)
-    : QObject(parent), m_tokenStore(std::move(tokenStore)), m_nam(new QNetworkAccessManager(this)) {
+    : QObject(parent), m_state(std::make_shared<State>()) {
+    m_state->store = std::move(tokenStore);
     HttpClientOptions http;
     http.baseUrl = options.baseUrl;
     http.timeouts = options.timeouts;
@@ -30,41 +37,58 @@ PyloApiClientImpl::PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenSt
     http.security = options.security;
     http.extraCaCertificates = options.extraCaCertificates;
     http.maxResponseBytes = options.maxResponseBytes;
-    m_http = std::make_unique<HttpClient>(m_nam, http);
+    m_http = std::make_unique<HttpClient>(http);
 
+    // The interceptors outlive this object while a call runs: they reach its state weakly.
+    const std::weak_ptr<State> weak = m_state;
     AuthInterceptor::Callbacks callbacks;
-    callbacks.accessToken = [this] { return m_accessToken; };
-    callbacks.refreshToken = [this] { return m_refreshToken; };
-    callbacks.refreshFailed = [this] {
-        // The in-memory tokens are gone at once; the stored ones follow.
-        detach(clearTokens(), lcApi());
-        m_sessionExpired.add(unit);
+    callbacks.accessToken = [weak] {
+        const auto s = weak.lock();
+        return s ? s->accessToken : std::nullopt;
     };
-    callbacks.tokensRefreshed = [this](QString access, QString refresh) -> QCoro::Task<void> {
-        return setTokens(std::move(access), std::move(refresh));
+    callbacks.refreshToken = [weak] {
+        const auto s = weak.lock();
+        return s ? s->refreshToken : std::nullopt;
+    };
+    callbacks.refreshFailed = [weak] {
+        const auto s = weak.lock();
+        if (!s || s->closed)
+            return;
+        // The in-memory tokens are gone at once; the stored ones follow.
+        detach(forgetTokens(weak), lcApi());
+        s->sessionExpired.add(unit);
+    };
+    callbacks.tokensRefreshed = [weak](QString access, QString refresh) -> QCoro::Task<void> {
+        return storeTokens(weak, std::move(access), std::move(refresh));
     };
     AuthInterceptor::Options authOptions;
     authOptions.baseUrl = options.baseUrl;
-    authOptions.security = options.security;
-    authOptions.extraCaCertificates = options.extraCaCertificates;
     authOptions.repeatTimeouts = options.timeouts;
     authOptions.refreshTimeouts = HttpTimeouts{options.timeouts.connect, std::chrono::milliseconds(0), options.timeouts.receive};
     authOptions.checkAnswer = &ErrorInterceptor::checkAnswer;
 
-    m_http->addInterceptor(std::make_shared<AuthInterceptor>(m_nam, std::move(callbacks), std::move(authOptions)));
+    m_http->addInterceptor(std::make_shared<AuthInterceptor>(m_http->handle(), std::move(callbacks), std::move(authOptions)));
     m_http->addInterceptor(std::make_shared<ErrorInterceptor>());
-    m_http->addInterceptor(std::make_shared<RetryInterceptor>(m_http.get(), options.retry));
+    m_http->addInterceptor(std::make_shared<RetryInterceptor>(m_http->handle(), options.retry));
 
-    m_pendingTokenLoad.emplace();
-    detach(loadTokens(), lcApi());
+    m_state->pendingTokenLoad.emplace();
+    detach(loadTokens(m_state, *m_state->pendingTokenLoad, m_state->store), lcApi());
 }
 
-PyloApiClientImpl::~PyloApiClientImpl() { m_http->abortAll(); }
+PyloApiClientImpl::~PyloApiClientImpl() {
+    m_state->closed = true;
+    // Calls waiting for the stored tokens wake up and see the client closed.
+    if (m_state->pendingTokenLoad)
+        m_state->pendingTokenLoad->complete();
+    m_http.reset();
+}
 
-QCoro::Task<void> PyloApiClientImpl::loadTokens() {
-    SharedResult<void> pending = *m_pendingTokenLoad;
-    QPointer<PyloApiClientImpl> self(this);
-    auto store = m_tokenStore;
+std::optional<QString> PyloApiClientImpl::accessToken() const { return m_state->accessToken; }
+
+Stream<Unit> PyloApiClientImpl::onSessionExpired() const { return m_state->sessionExpired.stream(); }
+
+QCoro::Task<void> PyloApiClientImpl::loadTokens(std::weak_ptr<State> state, SharedResult<void> pending,
+                                                std::shared_ptr<SecureTokenStorage> store) {
     std::optional<QString> access;
     std::optional<QString> refresh;
     try {
@@ -75,13 +99,13 @@ QCoro::Task<void> PyloApiClientImpl::loadTokens() {
         access.reset();
         refresh.reset();
     }
-    if (self) {
+    if (const auto s = state.lock(); s && !s->closed) {
         // A login that finished while the store was read wins over the stored values.
-        if (!self->m_accessToken)
-            self->m_accessToken = access;
-        if (!self->m_refreshToken)
-            self->m_refreshToken = refresh;
-        self->m_pendingTokenLoad.reset();
+        if (!s->accessToken)
+            s->accessToken = access;
+        if (!s->refreshToken)
+            s->refreshToken = refresh;
+        s->pendingTokenLoad.reset();
     }
     pending.complete();
 }
@@ -91,7 +115,7 @@ QCoro::Task<Json> PyloApiClientImpl::get(QString path, QueryParams queryParams, 
     r.query = std::move(queryParams);
     r.extra.insert(QStringLiteral("skipAuth"), skipAuth);
     r.extra.insert(QStringLiteral("skipRetry"), skipRetry);
-    return send(std::move(r));
+    return send(m_state, m_http->handle(), std::move(r));
 }
 
 QCoro::Task<Json> PyloApiClientImpl::post(QString path, std::optional<Json> body, bool skipAuth, bool skipRetry) {
@@ -100,7 +124,7 @@ QCoro::Task<Json> PyloApiClientImpl::post(QString path, std::optional<Json> body
         r.body = std::move(*body);
     r.extra.insert(QStringLiteral("skipAuth"), skipAuth);
     r.extra.insert(QStringLiteral("skipRetry"), skipRetry);
-    return send(std::move(r));
+    return send(m_state, m_http->handle(), std::move(r));
 }
 
 QCoro::Task<Json> PyloApiClientImpl::patch(QString path, Json body) {
@@ -108,14 +132,14 @@ QCoro::Task<Json> PyloApiClientImpl::patch(QString path, Json body) {
     r.body = std::move(body);
     r.extra.insert(QStringLiteral("skipAuth"), false);
     r.extra.insert(QStringLiteral("skipRetry"), false);
-    return send(std::move(r));
+    return send(m_state, m_http->handle(), std::move(r));
 }
 
 QCoro::Task<Json> PyloApiClientImpl::del(QString path) {
     HttpRequest r = m_http->newRequest("DELETE", path);
     r.extra.insert(QStringLiteral("skipAuth"), false);
     r.extra.insert(QStringLiteral("skipRetry"), false);
-    return send(std::move(r));
+    return send(m_state, m_http->handle(), std::move(r));
 }
 
 namespace {
@@ -159,14 +183,17 @@ Json PyloApiClientImpl::processResponse(HttpResponse response) {
     throw ServerException(QStringLiteral("Ожидался JSON объект, получен: ") + bodyTypeName(response));
 }
 
-QCoro::Task<Json> PyloApiClientImpl::send(HttpRequest request) {
-    if (m_pendingTokenLoad) {
-        SharedResult<void> pending = *m_pendingTokenLoad;
-        co_await pending;
-    }
+QCoro::Task<Json> PyloApiClientImpl::send(std::shared_ptr<State> state, HttpClient::Handle http, HttpRequest request) {
     std::exception_ptr failure;
     try {
-        HttpResponse response = co_await m_http->fetch(std::move(request));
+        if (state->pendingTokenLoad) {
+            SharedResult<void> pending = *state->pendingTokenLoad;
+            co_await pending;
+        }
+        if (state->closed)
+            throw cancelledError(request);
+        state.reset();
+        HttpResponse response = co_await HttpClient::fetch(http, std::move(request));
         co_return processResponse(std::move(response));
     } catch (...) {
         failure = std::current_exception();
@@ -174,7 +201,7 @@ QCoro::Task<Json> PyloApiClientImpl::send(HttpRequest request) {
     try {
         std::rethrow_exception(failure);
     } catch (const TransportError &e) {
-        if (exceptionAs<AppException>(e.cause()))
+        if (exceptionIs<AppException>(e.cause()))
             std::rethrow_exception(e.cause());
         std::optional<int> status;
         if (e.response())
@@ -192,18 +219,33 @@ QCoro::Task<Json> PyloApiClientImpl::send(HttpRequest request) {
 }
 
 QCoro::Task<void> PyloApiClientImpl::setTokens(QString accessToken, std::optional<QString> refreshToken) {
-    m_accessToken = accessToken;
-    if (refreshToken)
-        m_refreshToken = refreshToken;
-    auto store = m_tokenStore;
-    co_await store->saveTokens(std::move(accessToken), std::move(refreshToken));
+    return storeTokens(m_state, std::move(accessToken), std::move(refreshToken));
 }
 
-QCoro::Task<void> PyloApiClientImpl::clearTokens() {
-    m_accessToken.reset();
-    m_refreshToken.reset();
-    auto store = m_tokenStore;
-    co_await store->clearTokens();
+QCoro::Task<void> PyloApiClientImpl::clearTokens() { return forgetTokens(m_state); }
+
+QCoro::Task<void> PyloApiClientImpl::storeTokens(std::weak_ptr<State> state, QString accessToken,
+                                                 std::optional<QString> refreshToken) {
+    std::shared_ptr<SecureTokenStorage> store;
+    if (const auto s = state.lock()) {
+        s->accessToken = accessToken;
+        if (refreshToken)
+            s->refreshToken = refreshToken;
+        store = s->store;
+    }
+    if (store)
+        co_await store->saveTokens(std::move(accessToken), std::move(refreshToken));
+}
+
+QCoro::Task<void> PyloApiClientImpl::forgetTokens(std::weak_ptr<State> state) {
+    std::shared_ptr<SecureTokenStorage> store;
+    if (const auto s = state.lock()) {
+        s->accessToken.reset();
+        s->refreshToken.reset();
+        store = s->store;
+    }
+    if (store)
+        co_await store->clearTokens();
 }
 
 void PyloApiClientImpl::addAnalyticsInterceptor(std::shared_ptr<AnalyticsInterceptor> interceptor) {

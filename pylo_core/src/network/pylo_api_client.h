@@ -48,9 +48,13 @@ struct ApiClientOptions {
     RetryInterceptor::Options retry;
     qint64 maxResponseBytes = HttpClientOptions().maxResponseBytes;
 
-    static ApiClientOptions fromConfig(const AppConfig &config);
+    // `security`: the one object built from the configuration, shared with the connectivity probe.
+    static ApiClientOptions fromConfig(const AppConfig &config, std::shared_ptr<const TransportSecurity> security);
 };
 
+// Destroying the client ends every call still waiting (for the stored tokens, an answer, a
+// back-off, a refresh or a repeat) as a cancellation; the calls keep the client's state alive
+// themselves, so nothing of the destroyed object is touched.
 class PyloApiClientImpl final : public QObject, public PyloApiClient {
     Q_OBJECT
 public:
@@ -65,8 +69,8 @@ public:
 
     QCoro::Task<void> setTokens(QString accessToken, std::optional<QString> refreshToken) override;
     QCoro::Task<void> clearTokens() override;
-    std::optional<QString> accessToken() const override { return m_accessToken; }
-    Stream<Unit> onSessionExpired() const override { return m_sessionExpired.stream(); }
+    std::optional<QString> accessToken() const override;
+    Stream<Unit> onSessionExpired() const override;
     void addAnalyticsInterceptor(std::shared_ptr<AnalyticsInterceptor> interceptor) override;
 
     HttpClient &httpClient() { return *m_http; }
@@ -75,16 +79,15 @@ public:
     static Json processResponse(HttpResponse response);
 
 private:
-    QCoro::Task<Json> send(HttpRequest request);
-    QCoro::Task<void> loadTokens();
+    struct State;
+    static QCoro::Task<Json> send(std::shared_ptr<State> state, HttpClient::Handle http, HttpRequest request);
+    static QCoro::Task<void> loadTokens(std::weak_ptr<State> state, SharedResult<void> pending,
+                                        std::shared_ptr<SecureTokenStorage> store);
+    static QCoro::Task<void> storeTokens(std::weak_ptr<State> state, QString accessToken, std::optional<QString> refreshToken);
+    static QCoro::Task<void> forgetTokens(std::weak_ptr<State> state);
 
-    std::shared_ptr<SecureTokenStorage> m_tokenStore;
-    QNetworkAccessManager *m_nam;
+    std::shared_ptr<State> m_state;
     std::unique_ptr<HttpClient> m_http;
-    std::optional<QString> m_accessToken;
-    std::optional<QString> m_refreshToken;
-    std::optional<SharedResult<void>> m_pendingTokenLoad;
-    StreamController<Unit> m_sessionExpired;
 };
 
 } // namespace pylo::core

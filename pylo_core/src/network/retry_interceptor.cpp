@@ -3,15 +3,14 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
-#include <qcoro/qcorotimer.h>
-
 #include "error/app_exception.h"
 #include "network/http_client.h"
 #include "platform/log_channels.h"
 
 namespace pylo::core {
 
-RetryInterceptor::RetryInterceptor(HttpClient *client, Options options) : m_client(client), m_options(std::move(options)) {
+RetryInterceptor::RetryInterceptor(HttpClient::Handle client, Options options)
+    : m_client(std::move(client)), m_options(std::move(options)) {
     if (!m_options.randomDelay) {
         m_options.randomDelay = [](qint64 cap) {
             return static_cast<qint64>(QRandomGenerator::system()->bounded(static_cast<quint64>(cap) + 1));
@@ -29,7 +28,7 @@ bool RetryInterceptor::isRetryable(const TransportError &error) {
     default:
         break;
     }
-    return exceptionAs<SocketError>(error.cause()) || exceptionAs<NetworkTimeoutException>(error.cause());
+    return exceptionIs<SocketError>(error.cause()) || exceptionIs<NetworkTimeoutException>(error.cause());
 }
 
 bool RetryInterceptor::isSafeToRepeat(const TransportError &error) {
@@ -41,6 +40,7 @@ bool RetryInterceptor::isSafeToRepeat(const TransportError &error) {
 }
 
 QCoro::Task<ErrorAction> RetryInterceptor::onError(TransportError error) {
+    // Decided and logged here, before any wait; the wait and the re-send run without `this`.
     if (error.request().flag("skipRetry") || !isRetryable(error) || !isSafeToRepeat(error))
         co_return error;
 
@@ -57,9 +57,15 @@ QCoro::Task<ErrorAction> RetryInterceptor::onError(TransportError error) {
     const qint64 cap = m_options.baseDelay.count() * (qint64(1) << attempt);
     const qint64 delay = m_options.randomDelay(cap);
     const QString causeType = [&] {
-        if (const auto *e = exceptionAs<Exception>(error.cause()))
-            return e->typeName();
-        return error.cause() ? QStringLiteral("Error") : QStringLiteral("null");
+        if (!error.cause())
+            return QStringLiteral("null");
+        try {
+            std::rethrow_exception(error.cause());
+        } catch (const Exception &e) {
+            return e.typeName();
+        } catch (...) {
+        }
+        return QStringLiteral("Error");
     }();
     const QString detail = error.transportMessage().value_or(textFormOf(error.cause()));
     qCDebug(lcApi).noquote() << head + QStringLiteral(" failed (") + causeType + QStringLiteral(": ") + detail +
@@ -68,14 +74,19 @@ QCoro::Task<ErrorAction> RetryInterceptor::onError(TransportError error) {
                                     QString::number(delay) + QStringLiteral("ms... [") +
                                     QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(']');
 
-    co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+    co_return co_await retry(m_client, std::move(error), delay, attempt);
+}
+
+QCoro::Task<ErrorAction> RetryInterceptor::retry(HttpClient::Handle client, TransportError error, qint64 delay, int attempt) {
+    if (!co_await HttpClient::pause(client, std::chrono::milliseconds(delay)))
+        co_return cancelledError(error.request());
 
     HttpRequest again = error.request();
     again.extra.insert(QStringLiteral("retryAttempt"), attempt + 1);
     std::optional<HttpResponse> answer;
     std::optional<TransportError> failed;
     try {
-        answer = co_await m_client->fetch(std::move(again));
+        answer = co_await HttpClient::fetch(client, std::move(again));
     } catch (const TransportError &e) {
         failed = e;
     }

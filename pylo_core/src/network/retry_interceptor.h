@@ -3,14 +3,14 @@
 #include <chrono>
 #include <functional>
 
+#include "network/http_client.h"
 #include "network/interceptor.h"
 
 namespace pylo::core {
 
-class HttpClient;
-
 // Sends again, after a randomised growing delay, the requests that failed for network reasons.
-// Each re-send passes the whole chain of `client` again.
+// Each re-send passes the whole chain of `client` again; a client that closes during the back-off
+// ends the call as "cancel" at once.
 class RetryInterceptor final : public Interceptor {
 public:
     struct Options {
@@ -21,7 +21,7 @@ public:
         std::function<qint64(qint64 cap)> randomDelay;
     };
 
-    RetryInterceptor(HttpClient *client, Options options);
+    RetryInterceptor(HttpClient::Handle client, Options options);
 
     unsigned phases() const override { return ErrorPhase; }
     QCoro::Task<ErrorAction> onError(TransportError error) override;
@@ -31,7 +31,9 @@ public:
     static bool isSafeToRepeat(const TransportError &error);
 
 private:
-    HttpClient *m_client;
+    static QCoro::Task<ErrorAction> retry(HttpClient::Handle client, TransportError error, qint64 delay, int attempt);
+
+    HttpClient::Handle m_client;
     Options m_options;
 };
 

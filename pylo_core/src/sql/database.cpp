@@ -179,6 +179,7 @@ public:
     }
 
     bool closed() const { return m_closed; }
+    int watchCount() const { return static_cast<int>(m_watches.size()); }
 
     void submit(std::shared_ptr<Job> job, std::coroutine_handle<> handle) {
         post([worker = m_worker, job = std::move(job), owner = m_owner, handle] {
@@ -199,6 +200,11 @@ public:
         w->statement = statement;
         m_byStatement.emplace(statement, w->id);
         m_watches.emplace(w->id, w);
+        // The last listener gone, the query is not run again for nobody.
+        w->controller.setOnIdle([weak = weak_from_this(), id = w->id] {
+            if (auto core = weak.lock())
+                core->drop(id);
+        });
         post([worker = m_worker, id = w->id, statement = std::move(statement), generation = w->generation]() mutable {
             worker->addWatch(id, std::move(statement), std::move(generation));
         });
@@ -212,12 +218,6 @@ public:
         WatchState &w = *it->second;
         if (generation < w.generation->load(std::memory_order_acquire))
             return; // a later write made this result stale; its own run is on the way
-        if (w.controller.hasListeners()) {
-            w.everListened = true;
-        } else if (w.everListened) {
-            drop(id);
-            return;
-        }
         if (auto *rows = std::get_if<Rows>(&result))
             w.controller.add(*rows);
         else
@@ -242,9 +242,8 @@ private:
         quint64 id = 0;
         Statement statement;
         Generation generation = std::make_shared<std::atomic<quint64>>(0);
-        StreamController<Rows> controller{true};
         // A stream nobody has listened to yet is kept: its listener may still come.
-        bool everListened = false;
+        StreamController<Rows> controller{true};
     };
 
     template <typename F> void post(F &&f) {
@@ -320,6 +319,8 @@ QCoro::Task<void> Database::batch(std::vector<Statement> statements) {
 }
 
 Stream<Rows> Database::watch(Statement statement) { return m_core->watch(std::move(statement)); }
+
+int Database::watchedQueries() const { return m_core->watchCount(); }
 
 QCoro::Task<void> Database::close() { return m_core->close(); }
 

@@ -93,7 +93,9 @@ void checkUsable(const DatabaseCore &core);
 // Watched queries run again after every write, made through this database, to a table that they
 // read (an upsert always counts; an UPDATE or DELETE only when it changed a row) and deliver each
 // new result, also when it equals the last one; a run overtaken by a later write is dropped. A
-// batch or transaction wakes them once. Their streams end when the database closes.
+// batch or transaction wakes them once. A watched query whose last listener has gone is dropped
+// at once (one nobody has listened to yet is kept for its listener). Their streams end when the
+// database closes.
 class Database {
 public:
     explicit Database(DatabaseOptions options);
@@ -121,6 +123,8 @@ public:
     // A watched query: the stream replays its latest result to each new listener. Watching the
     // same statement with the same values again gives the same stream while it is live.
     Stream<Rows> watch(Statement statement);
+    // How many watched queries are live (asked for and not yet dropped or ended).
+    int watchedQueries() const;
 
     // Closes the connection once the statements issued before have run, and ends every watched
     // query. Statements issued afterwards fail with DatabaseClosedError.

@@ -43,6 +43,13 @@ CustomThemeManifest CustomThemeManifest::fromJson(const Json &object) {
     return m;
 }
 
+CustomThemeManifest CustomThemeManifest::fromText(std::string_view text) {
+    const std::optional<Json> parsed = json::parseWithin(text);
+    if (!parsed)
+        throw JsonTypeError("the custom theme is not JSON, or nests too deep to read safely");
+    return fromJson(*parsed);
+}
+
 Json CustomThemeManifest::toJson() const {
     Json out = Json::object();
     out["_name"] = json::toStd(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include <QString>
 
@@ -39,6 +40,9 @@ struct CustomThemeManifest {
     // key is missing or holds the wrong type (or `object` is no object), ColorFormatError when a
     // colour text is not a number; nothing is half-built.
     static CustomThemeManifest fromJson(const Json &object);
+    // Reads a manifest from its stored text, parsed under the nesting guard. Throws JsonTypeError
+    // when the text is not JSON or nests deeper than any manifest, and as fromJson does.
+    static CustomThemeManifest fromText(std::string_view text);
     // All twenty keys in their fixed order; absent optional texts are written as null.
     Json toJson() const;
 };

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include <qcoro/qcorotimer.h>
 
 #include "interfaces/secure_token_storage.h"
+#include "utils/shared_result.h"
 
 namespace pylo::test {
 
@@ -18,6 +21,10 @@ public:
     std::optional<QString> userId;
     std::chrono::milliseconds readDelay{0};
     bool failReads = false;
+    // When set, reads wait until the test completes it: a store that has not answered yet.
+    std::optional<pylo::core::SharedResult<void>> readGate;
+    // The next this-many saves throw a value from outside our exception family.
+    int throwingSaves = 0;
     int saves = 0;
     int clears = 0;
 
@@ -26,6 +33,10 @@ public:
     QCoro::Task<std::optional<QString>> getUserId() override { co_return co_await read(&userId); }
     QCoro::Task<void> saveTokens(QString a, std::optional<QString> r) override {
         ++saves;
+        if (throwingSaves > 0) {
+            --throwingSaves;
+            throw std::runtime_error("the store broke");
+        }
         access = a;
         if (r)
             refresh = r;
@@ -46,6 +57,10 @@ private:
     QCoro::Task<std::optional<QString>> read(std::optional<QString> *slot) {
         if (readDelay.count() > 0)
             co_await QCoro::sleepFor(readDelay);
+        if (readGate) {
+            pylo::core::SharedResult<void> gate = *readGate;
+            co_await gate;
+        }
         // A failing platform store answers none, as the real store does after logging.
         if (failReads)
             co_return std::nullopt;

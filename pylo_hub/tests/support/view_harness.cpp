@@ -134,6 +134,10 @@ void ViewHarness::expectWarning(const QRegularExpression &pattern) {
 
 QQuickItem *ViewHarness::find(const QString &objectName) const { return findIn(m_view.data(), objectName); }
 
+QQuickItem *ViewHarness::findInWindow(const QString &objectName) const {
+    return m_window ? findIn(m_window->contentItem(), objectName) : nullptr;
+}
+
 bool ViewHarness::isShown(const QQuickItem *item) {
     for (const QQuickItem *i = item; i; i = i->parentItem()) {
         if (!i->isVisible() || i->opacity() <= 0)

@@ -20,13 +20,13 @@ core::Json decodeObject(std::string_view text) {
 }
 
 bool isUnreachable(const std::exception_ptr &error) {
-    if (core::exceptionAs<core::NetworkTimeoutException>(error) || core::exceptionAs<core::SocketError>(error))
+    if (core::exceptionIs<core::NetworkTimeoutException>(error) || core::exceptionIs<core::SocketError>(error))
         return true;
-    if (const auto *transport = core::exceptionAs<core::TransportError>(error)) {
+    if (const auto transport = core::exceptionCopy<core::TransportError>(error)) {
         const auto kind = transport->kind();
         return kind == core::TransportErrorKind::ConnectionError || kind == core::TransportErrorKind::ConnectionTimeout ||
-               core::exceptionAs<core::NetworkTimeoutException>(transport->cause()) ||
-               core::exceptionAs<core::SocketError>(transport->cause());
+               core::exceptionIs<core::NetworkTimeoutException>(transport->cause()) ||
+               core::exceptionIs<core::SocketError>(transport->cause());
     }
     return false;
 }

@@ -1,6 +1,5 @@
 #include "data/repositories/schedule_repository_impl.h"
 
-#include <QDebug>
 #include <QLoggingCategory>
 
 #include "data/models/faculty_group_models.h"
@@ -8,6 +7,7 @@
 #include "data/models/schedule_week_response_mapper.h"
 #include "data/repositories/background.h"
 #include "data/repositories/repository_support.h"
+#include "data/repositories/week_cache.h"
 #include "error/failure_mapper.h"
 #include "platform/log_channels.h"
 #include "sql/watch_stream.h"
@@ -23,7 +23,8 @@ using core::Right;
 namespace {
 
 const QString kWeekFailure = QStringLiteral("Ошибка загрузки расписания");
-const QString kNoWeekCached = QStringLiteral("Кэш расписания не найден");
+
+const QLoggingCategory &channel() { return core::logChannel(ScheduleRepositoryImpl::kLogger); }
 
 template <typename Model, typename Entity, typename Mapper>
 QList<Entity> parseList(const std::string &text, std::string_view member) {
@@ -62,7 +63,7 @@ QCoro::Task<void> refreshInBackground(ListSource source, std::shared_ptr<LocalSt
         co_await std::move(checking);
         co_await storage->setSetting(key, text);
     } catch (...) {
-        qWarning().noquote() << "Background sync error" << core::textFormOf(std::current_exception());
+        qCWarning(channel()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -83,11 +84,10 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
                 parseError = std::current_exception();
             }
             if (list) {
-                core::detach(refreshInBackground<T>(source, storage, key, parse),
-                             core::logChannel(ScheduleRepositoryImpl::kLogger));
+                core::detach(refreshInBackground<T>(source, storage, key, parse), channel());
                 co_return Right(std::move(*list));
             }
-            qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
+            qCWarning(channel()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
             co_await storage->deleteSetting(key);
         }
         const Json answer = co_await source.fetch();
@@ -100,7 +100,7 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
     } catch (...) {
         failure = std::current_exception();
     }
-    qWarning().noquote().nospace() << logPrefix << core::textFormOf(failure) << '\n';
+    qCWarning(channel()).noquote().nospace() << logPrefix << core::textFormOf(failure);
     // Only a server that could not be reached is "no internet"; a server that answered with an
     // error or with something unreadable is reported as what it was.
     if (repo::isUnreachable(failure))
@@ -116,11 +116,6 @@ QList<Faculty> ScheduleRepositoryImpl::parseFaculties(const std::string &text) {
 
 QList<Group> ScheduleRepositoryImpl::parseGroups(const std::string &text) {
     return parseList<GroupModel, Group, GroupModelMapper>(text, "groups");
-}
-
-ScheduleWeek ScheduleRepositoryImpl::parseWeek(const std::string &text, qint64 weekOffset) {
-    const Json root = repo::decodeObject(text);
-    return ScheduleWeekResponseMapper::toDomain(ScheduleWeekResponse::fromJson(root), weekOffset);
 }
 
 QCoro::Task<Result<QList<Faculty>>> ScheduleRepositoryImpl::getFaculties() {
@@ -141,40 +136,17 @@ QCoro::Task<Result<QList<Group>>> ScheduleRepositoryImpl::getGroups(QString facu
 
 QCoro::Task<Result<core::Unit>> ScheduleRepositoryImpl::syncWeeklySchedule(QString facultyName, QString groupName,
                                                                           qint64 weekOffset, bool skipRetry) {
-    auto api = m_api;
-    auto storage = m_storage;
-    std::exception_ptr failure;
-    try {
-        const QString key = repo::groupWeekKey(facultyName, groupName, weekOffset);
-        const Json answer = co_await api->getWeek(facultyName, groupName, weekOffset, skipRetry);
-        const QString text = repo::encodeCompact(answer);
-        const std::optional<QString> cached = co_await storage->getCachedSchedule(key);
-        if (cached && *cached == text)
-            co_return Right(core::unit);
-        co_await storage->cacheSchedule(key, text, 3600);
-        co_return Right(core::unit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+    const QString key = repo::groupWeekKey(facultyName, groupName, weekOffset);
+    auto fetch = [api = m_api, facultyName, groupName, weekOffset, skipRetry] {
+        return api->getWeek(facultyName, groupName, weekOffset, skipRetry);
+    };
+    return week_cache::sync(std::move(fetch), m_storage, key, kWeekFailure, kLogger);
 }
 
 QCoro::Task<Result<ScheduleWeek>> ScheduleRepositoryImpl::getWeekSchedule(QString facultyName, QString groupName,
                                                                          qint64 weekOffset) {
-    auto storage = m_storage;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> cached =
-            co_await storage->getCachedSchedule(repo::groupWeekKey(facultyName, groupName, weekOffset));
-        if (!cached)
-            co_return Left(core::CacheFailure(kNoWeekCached));
-        auto parsing = inBackground([text = cached->toStdString(), weekOffset] { return parseWeek(text, weekOffset); });
-        ScheduleWeek week = co_await std::move(parsing);
-        co_return Right(std::move(week));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+    return week_cache::read(m_storage, repo::groupWeekKey(facultyName, groupName, weekOffset), weekOffset, kWeekFailure,
+                            kLogger);
 }
 
 core::Stream<Result<Json>> ScheduleRepositoryImpl::watchWeeklySchedule(QString facultyName, QString groupName,
@@ -183,7 +155,7 @@ core::Stream<Result<Json>> ScheduleRepositoryImpl::watchWeeklySchedule(QString f
         m_storage->watchSchedule(repo::groupWeekKey(facultyName, groupName, weekOffset)),
         [](const std::optional<QString> &text) -> Result<Json> {
             if (!text)
-                return Left(core::CacheFailure(kNoWeekCached));
+                return Left(core::CacheFailure(week_cache::kNotCached));
             std::optional<Json> parsed = core::json::parseWithin(text->toStdString());
             if (!parsed || !parsed->is_object())
                 return Left(core::CacheFailure(QStringLiteral("Данные кэша повреждены")));

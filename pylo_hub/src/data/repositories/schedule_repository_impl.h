@@ -26,10 +26,9 @@ public:
     core::Stream<core::Result<core::Json>> watchWeeklySchedule(QString facultyName, QString groupName,
                                                                qint64 weekOffset) override;
 
-    // The parses the reads run in a background worker (text in, entities out).
+    // The parses the list reads run in a background worker (text in, entities out).
     static QList<Faculty> parseFaculties(const std::string &text);
     static QList<Group> parseGroups(const std::string &text);
-    static ScheduleWeek parseWeek(const std::string &text, qint64 weekOffset);
 
 private:
     std::shared_ptr<ScheduleApiService> m_api;

@@ -35,8 +35,13 @@ struct SettingsRepositoryImpl::State {
     std::shared_ptr<AuthApiService> authApi;
     std::shared_ptr<LocalStorageContract> storage;
     std::shared_ptr<core::NetworkInfo> networkInfo;
-    // Serialises every change of the pending marks and every flush.
+    // Serialises every change of the pending marks. Held only around local reads and writes,
+    // never across a request to the server: a slow server must not hold up anyone.
     core::AsyncLock lock;
+    // One flush at a time; a flush asked for while one runs makes that one go over the marks
+    // again once it is through, instead of waiting behind it.
+    bool flushing = false;
+    bool flushAgain = false;
 
     QCoro::Task<bool> online() {
         try {
@@ -83,18 +88,40 @@ struct SettingsRepositoryImpl::State {
         co_return co_await readMarks();
     }
 
+    // Sends every pending change, or returns at once when a flush is already on its way (that
+    // one then takes the newer marks as well).
     QCoro::Task<void> flush() {
-        auto guard = co_await lock.lock();
-        Json marks = co_await readMarks();
-        if (marks.empty())
+        if (flushing) {
+            flushAgain = true;
             co_return;
-        const Json snapshot = marks;
-        std::vector<std::pair<std::string, bool>> work;
-        for (auto it = snapshot.begin(); it != snapshot.end(); ++it)
-            work.emplace_back(it.key(), it->is_string() && it->get<std::string>() == kSet);
-        for (std::size_t i = 0; i < work.size(); ++i) {
-            const std::string k = work[i].first;
-            const bool isSet = work[i].second;
+        }
+        flushing = true;
+        std::exception_ptr escaped;
+        try {
+            bool allSent = true;
+            do {
+                flushAgain = false;
+                allSent = co_await flushOnce();
+            } while (allSent && flushAgain);
+        } catch (...) {
+            escaped = std::current_exception();
+        }
+        flushing = false;
+        if (escaped)
+            std::rethrow_exception(escaped);
+    }
+
+    // One pass over the marks; false when the server refused one (the rest waits then).
+    QCoro::Task<bool> flushOnce() {
+        Json marks;
+        {
+            auto guard = co_await lock.lock();
+            marks = co_await readMarks();
+        }
+        for (auto it = marks.begin(); it != marks.end(); ++it) {
+            const std::string k = it.key();
+            const Json op = it.value();
+            const bool isSet = op.is_string() && op.get<std::string>() == kSet;
             const QString key = QString::fromStdString(k);
             std::optional<QString> local;
             std::exception_ptr failure;
@@ -116,25 +143,22 @@ struct SettingsRepositoryImpl::State {
                     qCWarning(channel()).noquote()
                         << "SettingsRepository: Failed to delete remote setting for key: " + key + "." << errorText(failure);
                 // The server is most likely out of reach: the rest waits for the next chance.
-                break;
+                co_return false;
             }
-            // A change made while this one travelled keeps its mark and goes next time.
-            std::optional<QString> now;
             try {
-                now = co_await storage->getSetting(key);
-            } catch (...) {
-                now = local;
-            }
-            if (now == local)
-                marks.erase(k);
-        }
-        if (marks != snapshot) {
-            try {
-                co_await writeMarks(std::move(marks));
+                auto guard = co_await lock.lock();
+                Json now = co_await readMarks();
+                // A change made while this one travelled keeps its mark and goes next time.
+                const std::optional<QString> current = co_await storage->getSetting(key);
+                if (now.contains(k) && now[k] == op && current == local) {
+                    now.erase(k);
+                    co_await writeMarks(std::move(now));
+                }
             } catch (...) {
                 qCWarning(channel()).noquote() << "SettingsRepository: pending marks not saved" << errorText(std::current_exception());
             }
         }
+        co_return true;
     }
 };
 

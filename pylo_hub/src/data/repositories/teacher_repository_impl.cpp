@@ -1,11 +1,10 @@
 #include "data/repositories/teacher_repository_impl.h"
 
-#include <QDebug>
 
 #include "data/models/teacher_info_model.h"
 #include "data/repositories/background.h"
 #include "data/repositories/repository_support.h"
-#include "data/repositories/schedule_repository_impl.h"
+#include "data/repositories/week_cache.h"
 #include "error/failure_mapper.h"
 #include "platform/log_channels.h"
 #include "sql/watch_stream.h"
@@ -21,7 +20,8 @@ using core::Right;
 namespace {
 
 const QString kWeekFailure = QStringLiteral("Ошибка загрузки расписания преподавателя");
-const QString kNoWeekCached = QStringLiteral("Кэш расписания не найден");
+
+const QLoggingCategory &channel() { return core::logChannel(TeacherRepositoryImpl::kLogger); }
 
 // Fetches the list only when the server is reachable; nobody waits, a failure is only logged.
 QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService> api,
@@ -40,7 +40,7 @@ QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService>
         co_await std::move(checking);
         co_await storage->setSetting(TeacherRepositoryImpl::kTeachersKey, text);
     } catch (...) {
-        qWarning().noquote() << "Background sync error" << core::textFormOf(std::current_exception());
+        qCWarning(channel()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -90,11 +90,10 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
                 }
             }
             if (list) {
-                core::detach(refreshTeachersInBackground(api, networkInfo, storage, addresses),
-                             core::logChannel(TeacherRepositoryImpl::kLogger));
+                core::detach(refreshTeachersInBackground(api, networkInfo, storage, addresses), channel());
                 co_return Right(std::move(*list));
             }
-            qWarning().noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
+            qCWarning(channel()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
             co_await storage->deleteSetting(kTeachersKey);
         }
         const bool online = co_await networkInfo->isOnline();
@@ -146,40 +145,15 @@ QCoro::Task<Result<TeacherInfo>> TeacherRepositoryImpl::getTeacherInfo(QString t
 
 QCoro::Task<Result<core::Unit>> TeacherRepositoryImpl::syncTeacherWeeklySchedule(QString teacherName, qint64 weekOffset,
                                                                                 bool skipRetry) {
-    auto api = m_api;
-    auto storage = m_storage;
-    std::exception_ptr failure;
-    try {
-        const QString key = repo::teacherWeekKey(teacherName, weekOffset);
-        const Json answer = co_await api->getTeacherSchedule(teacherName, weekOffset, skipRetry);
-        const QString text = repo::encodeCompact(answer);
-        const std::optional<QString> cached = co_await storage->getCachedSchedule(key);
-        if (cached && *cached == text)
-            co_return Right(core::unit);
-        co_await storage->cacheSchedule(key, text, 3600);
-        co_return Right(core::unit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+    auto fetch = [api = m_api, teacherName, weekOffset, skipRetry] {
+        return api->getTeacherSchedule(teacherName, weekOffset, skipRetry);
+    };
+    return week_cache::sync(std::move(fetch), m_storage, repo::teacherWeekKey(teacherName, weekOffset), kWeekFailure,
+                            kLogger);
 }
 
 QCoro::Task<Result<ScheduleWeek>> TeacherRepositoryImpl::getTeacherSchedule(QString teacherName, qint64 weekOffset) {
-    auto storage = m_storage;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> cached = co_await storage->getCachedSchedule(repo::teacherWeekKey(teacherName, weekOffset));
-        if (!cached)
-            co_return Left(core::CacheFailure(kNoWeekCached));
-        auto parsing = inBackground([text = cached->toStdString(), weekOffset] {
-            return ScheduleRepositoryImpl::parseWeek(text, weekOffset);
-        });
-        ScheduleWeek week = co_await std::move(parsing);
-        co_return Right(std::move(week));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return Left(core::mapExceptionToFailure(failure, kWeekFailure, kLogger));
+    return week_cache::read(m_storage, repo::teacherWeekKey(teacherName, weekOffset), weekOffset, kWeekFailure, kLogger);
 }
 
 core::Stream<Result<Json>> TeacherRepositoryImpl::watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) {
@@ -187,7 +161,7 @@ core::Stream<Result<Json>> TeacherRepositoryImpl::watchTeacherWeeklySchedule(QSt
     return core::sql::mapStream<Result<Json>>(m_storage->watchSchedule(repo::teacherWeekKey(teacherName, weekOffset)),
                                               [](const std::optional<QString> &text) -> Result<Json> {
                                                   if (!text)
-                                                      return Left(core::CacheFailure(kNoWeekCached));
+                                                      return Left(core::CacheFailure(week_cache::kNotCached));
                                                   return Right(repo::decodeObject(text->toStdString()));
                                               });
 }

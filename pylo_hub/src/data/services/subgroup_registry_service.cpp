@@ -1,11 +1,13 @@
 #include "data/services/subgroup_registry_service.h"
 
 #include <QDateTime>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
 
 #include "data/repositories/repository_support.h"
+#include "platform/log_channels.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -33,6 +35,8 @@ struct SubgroupRegistryService::State {
 };
 
 namespace {
+
+const QLoggingCategory &channel() { return core::logChannel(QStringLiteral("PYLO_HUB_SUBGROUP_REGISTRY")); }
 
 QCoro::Task<void> refresh(std::shared_ptr<SubgroupRegistryService::State> state) {
     const core::Result<QList<Faculty>> faculties = co_await state->schedule->getFaculties();
@@ -65,16 +69,17 @@ QCoro::Task<void> refresh(std::shared_ptr<SubgroupRegistryService::State> state)
     }
     state->registry = registry;
     state->loaded = true;
-    state->prefs->setString(SubgroupRegistryService::kCacheKey,
-                            repo::encodeCompact(SubgroupRegistryService::encodeRegistry(registry)));
-    state->prefs->setInt(SubgroupRegistryService::kCacheTimeKey, state->nowMs());
+    state->prefs->write(core::PreferencesBatch()
+                            .setString(SubgroupRegistryService::kCacheKey,
+                                       repo::encodeCompact(SubgroupRegistryService::encodeRegistry(registry)))
+                            .setInt(SubgroupRegistryService::kCacheTimeKey, state->nowMs()));
 }
 
 QCoro::Task<void> refreshQuietly(std::shared_ptr<SubgroupRegistryService::State> state) {
     try {
         co_await refresh(state);
     } catch (...) {
-        qWarning().noquote() << "Subgroup registry refresh failed" << core::textFormOf(std::current_exception());
+        qCWarning(channel()).noquote() << "Subgroup registry refresh failed" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -105,7 +110,7 @@ QCoro::Task<void> SubgroupRegistryService::ensureLoaded() {
         co_return;
     if (tryLoadFromCache()) {
         if (isCacheStale())
-            refreshQuietly(state);
+            core::detach(refreshQuietly(state), channel());
         co_return;
     }
     co_await refreshQuietly(state);
@@ -121,7 +126,7 @@ bool SubgroupRegistryService::tryLoadFromCache() {
         m_state->loaded = true;
         return true;
     } catch (...) {
-        qWarning().noquote() << "Subgroup registry cache unreadable, removed" << core::textFormOf(std::current_exception());
+        qCWarning(channel()).noquote() << "Subgroup registry cache unreadable, removed" << core::textFormOf(std::current_exception());
         m_state->prefs->remove(kCacheKey);
         return false;
     }

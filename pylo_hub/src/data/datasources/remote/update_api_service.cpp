@@ -1,7 +1,5 @@
 #include "data/datasources/remote/update_api_service.h"
 
-#include <QNetworkAccessManager>
-
 #include "network/error_interceptor.h"
 #include "utils/json_read.h"
 
@@ -18,22 +16,19 @@ bool allowedChannelChar(QChar c) {
 }
 } // namespace
 
-UpdateApiServiceImpl::UpdateApiServiceImpl(QUrl siteBase, QList<QSslCertificate> extraCaCertificates)
-    : m_nam(std::make_unique<QNetworkAccessManager>()) {
+UpdateApiServiceImpl::UpdateApiServiceImpl(QUrl siteBase, QList<QSslCertificate> extraCaCertificates) {
     core::HttpClientOptions o;
     o.baseUrl = std::move(siteBase);
     o.timeouts = core::HttpTimeouts{15s, 30s, 30s};
     o.defaultHeaders["content-type"] = "application/json";
     o.extraCaCertificates = std::move(extraCaCertificates);
-    m_http = std::make_unique<core::HttpClient>(m_nam.get(), o);
+    // On the thread's shared manager; the platform's certificate checks alone.
+    m_http = std::make_unique<core::HttpClient>(o);
     m_http->addInterceptor(std::make_shared<core::ErrorInterceptor>());
 }
 
-UpdateApiServiceImpl::~UpdateApiServiceImpl() {
-    // Calls still open end as "cancel" before the manager they run on goes away.
-    m_http->abortAll();
-    m_http.reset();
-}
+// The client's end cancels the calls still open.
+UpdateApiServiceImpl::~UpdateApiServiceImpl() = default;
 
 QString UpdateApiServiceImpl::safeChannel(const QString &channel) {
     if (channel.isEmpty())

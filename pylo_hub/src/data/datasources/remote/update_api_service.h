@@ -6,8 +6,6 @@
 
 #include "network/http_client.h"
 
-class QNetworkAccessManager;
-
 namespace pylo::hub {
 
 // The newest release record of a platform and channel, from the site server's "releases"
@@ -35,7 +33,6 @@ public:
     static QString releaseFilter(const QString &channel, const QString &platform);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_nam;
     std::unique_ptr<core::HttpClient> m_http;
 };
 

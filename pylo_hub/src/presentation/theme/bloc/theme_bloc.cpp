@@ -13,6 +13,8 @@ namespace pylo::hub {
 
 namespace {
 
+const QLoggingCategory &themeChannel() { return core::logChannel(QStringLiteral("PYLO_HUB_THEME")); }
+
 double storedFontScale(const core::PreferencesStore &preferences) {
     std::optional<double> scale = preferences.getDouble(theme_keys::fontScale);
     if (!scale) {
@@ -72,21 +74,29 @@ void ThemeBloc::setThemePreset(const QString &preset) {
         add(SetThemePresetEvent{*parsed});
 }
 
-QCoro::Task<> ThemeBloc::onSetThemeMode(SetThemeModeEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setString(theme_keys::themeMode, themeModeName(event.mode));
+// The one shape of a preference event: the value reaches the file, then the state shows it. A
+// write that throws ends the handler before anything is emitted.
+template <typename T>
+ThemeState ThemeBloc::writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write,
+                                    T ThemeState::*field, T value) {
+    m_preferences->write(write);
     ThemeState next = emitter.state();
-    next.themeMode = event.mode;
-    emitter(std::move(next));
+    next.*field = std::move(value);
+    emitter(next);
+    return next;
+}
+
+QCoro::Task<> ThemeBloc::onSetThemeMode(SetThemeModeEvent event, core::Emitter<ThemeState> emitter) {
+    writeThenEmit(emitter, core::PreferencesBatch().setString(theme_keys::themeMode, themeModeName(event.mode)),
+                  &ThemeState::themeMode, event.mode);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleGlass(ToggleGlassEvent, core::Emitter<ThemeState>) { co_return; }
 
 QCoro::Task<> ThemeBloc::onSetFontScale(SetFontScaleEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setDouble(theme_keys::fontScale, event.scale);
-    ThemeState next = emitter.state();
-    next.fontScale = event.scale;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setDouble(theme_keys::fontScale, event.scale), &ThemeState::fontScale,
+                  event.scale);
     co_return;
 }
 
@@ -98,26 +108,21 @@ QCoro::Task<> ThemeBloc::onCheckShaderSupport(CheckShaderSupportEvent, core::Emi
 }
 
 QCoro::Task<> ThemeBloc::onToggleFloatingBar(ToggleFloatingBarEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::useFloatingBar, event.value);
-    ThemeState next = emitter.state();
-    next.useFloatingBottomBar = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::useFloatingBar, event.value),
+                  &ThemeState::useFloatingBottomBar, event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleAmoled(ToggleAmoledEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::useAmoled, event.value);
-    ThemeState next = emitter.state();
-    next.useAmoled = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::useAmoled, event.value), &ThemeState::useAmoled,
+                  event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onSetThemePreset(SetThemePresetEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setString(theme_keys::themePreset, core::themePresetName(event.preset));
-    ThemeState next = emitter.state();
-    next.themePreset = event.preset;
-    emitter(next);
+    const ThemeState next =
+        writeThenEmit(emitter, core::PreferencesBatch().setString(theme_keys::themePreset, core::themePresetName(event.preset)),
+                      &ThemeState::themePreset, event.preset);
     recordThemeApplied(next);
     co_return;
 }
@@ -131,32 +136,26 @@ void ThemeBloc::recordThemeApplied(const ThemeState &state) {
     props[prop::isDarkMode] = state.themeMode == ThemeMode::dark;
     // Recording is fire-and-forget: nothing it does may reach the state holder.
     core::detach(m_analytics->track(QString::fromLatin1(analytics::event::themeApplied), std::move(props)),
-                 core::logChannel(QStringLiteral("PYLO_HUB_THEME")));
+                 themeChannel());
 }
 
 QCoro::Task<> ThemeBloc::onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::useTimelineSchedule, event.value);
-    ThemeState next = emitter.state();
-    next.useTimelineSchedule = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::useTimelineSchedule, event.value),
+                  &ThemeState::useTimelineSchedule, event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleMergeTeacherSubgroups(ToggleMergeTeacherSubgroupsEvent event,
                                                        core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::mergeTeacherSubgroups, event.value);
-    ThemeState next = emitter.state();
-    next.mergeTeacherSubgroups = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::mergeTeacherSubgroups, event.value),
+                  &ThemeState::mergeTeacherSubgroups, event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleShowFullLessonTypeNames(ToggleShowFullLessonTypeNamesEvent event,
                                                          core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::showFullLessonTypeNames, event.value);
-    ThemeState next = emitter.state();
-    next.showFullLessonTypeNames = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::showFullLessonTypeNames, event.value),
+                  &ThemeState::showFullLessonTypeNames, event.value);
     co_return;
 }
 
@@ -168,11 +167,17 @@ QCoro::Task<> ThemeBloc::onSetCustomThemeManifest(SetCustomThemeManifestEvent ev
 }
 
 QCoro::Task<> ThemeBloc::onLoadActiveCustomTheme(LoadActiveCustomThemeEvent, core::Emitter<ThemeState> emitter) {
-    // Every failure here (no open database, a row that does not read) keeps the state.
+    // Without an open database (nobody signed in) there is nothing to load.
     if (!m_storage)
         co_return;
+    std::shared_ptr<AppDatabase> db;
     try {
-        std::shared_ptr<AppDatabase> db = m_storage->db();
+        db = m_storage->db();
+    } catch (const core::StateError &) {
+        co_return;
+    }
+    // Every other failure (a query that fails, a row that does not read) keeps the state.
+    try {
         std::optional<CustomTheme> row = co_await db->customThemesDao().getActiveTheme();
         if (!emitter.isActive())
             co_return;
@@ -180,15 +185,15 @@ QCoro::Task<> ThemeBloc::onLoadActiveCustomTheme(LoadActiveCustomThemeEvent, cor
             emitter(emitter.state().withoutManifest());
             co_return;
         }
-        const QByteArray text = row->jsonPayload.toUtf8();
-        const core::Json json = core::Json::parse(text.constData(), text.constData() + text.size());
-        if (!json.is_object())
-            co_return;
-        auto manifest = std::make_shared<const core::CustomThemeManifest>(core::CustomThemeManifest::fromJson(json));
+        // The row may come from anything that wrote the file: it is read under the nesting guard.
+        auto manifest = std::make_shared<const core::CustomThemeManifest>(
+            core::CustomThemeManifest::fromText(row->jsonPayload.toStdString()));
         ThemeState next = emitter.state();
         next.customThemeManifest = std::move(manifest);
         emitter(std::move(next));
     } catch (...) {
+        qCWarning(themeChannel()).noquote() << "The active custom theme cannot be read; keeping the current theme:"
+                                           << core::textFormOf(std::current_exception());
     }
 }
 

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Window
+import Pylo.Hub
+
+// The root view: the window's own title bar on top and the current screen below, on a surface
+// whose colour follows the theme over 200 ms. Every text below, the title bar's included, is
+// sized through Theme.fontScale. A screen that cannot be built gives way to the error screen.
+Rectangle {
+    id: app
+
+    required property RootController controller
+
+    objectName: "pyloHubApp"
+    color: Theme.pageBackground
+    Behavior on color {
+        ColorAnimation { duration: 200; easing.type: Easing.Linear }
+    }
+
+    function reportMetrics() {
+        app.controller.reportScreenMetrics(app.width, app.height, Screen.devicePixelRatio)
+    }
+    onWidthChanged: reportMetrics()
+    onHeightChanged: reportMetrics()
+    Screen.onDevicePixelRatioChanged: reportMetrics()
+    Component.onCompleted: {
+        screen.setSource(app.controller.screenUrl, app.controller.screenProperties)
+        reportMetrics()
+    }
+
+    PyloTitleBar {
+        id: titleBar
+        objectName: "pyloTitleBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        controller: app.controller.titleBar
+    }
+
+    Item {
+        objectName: "pyloScreenArea"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+
+        Loader {
+            id: screen
+            objectName: "pyloScreen"
+            anchors.fill: parent
+            visible: app.controller.viewError === ""
+            onStatusChanged: {
+                if (status === Loader.Ready) {
+                    app.controller.firstScreenShown()
+                } else if (status === Loader.Error) {
+                    const probe = Qt.createComponent(app.controller.screenUrl)
+                    const text = probe.status === Component.Error ? probe.errorString()
+                                                                  : "The screen could not be created"
+                    app.controller.viewFailed("QmlComponentError", text)
+                }
+            }
+        }
+
+        Loader {
+            objectName: "pyloErrorScreen"
+            anchors.fill: parent
+            active: app.controller.viewError !== ""
+            sourceComponent: ErrorScreen {
+                errorText: app.controller.viewError
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/router/app_router.h"
+#include "presentation/schedule/bloc/subgroup_registry_cubit.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/title_bar/title_bar_controller.h"
+#include "presentation/update/bloc/update_bloc.h"
+
+namespace pylo::hub {
+
+class CrashHandler;
+class DeviceProfileProvider;
+
+// The root view's logic (PyloHubApp): the process-wide state holders every view below it reads,
+// the one session check of the run, the reaction to each sign-in, the window's metrics for the
+// device profile, and the error screen in place of a view that could not be built.
+class RootController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The root view's controller is made by start-up")
+    Q_PROPERTY(pylo::hub::AuthBloc *authBloc READ authBloc CONSTANT)
+    Q_PROPERTY(pylo::hub::ThemeBloc *themeBloc READ themeBloc CONSTANT)
+    // Made at its first read.
+    Q_PROPERTY(pylo::hub::SubgroupRegistryCubit *subgroupRegistry READ subgroupRegistry CONSTANT)
+    // Made when the first screen is built, with the run's first update check.
+    Q_PROPERTY(pylo::hub::UpdateBloc *updateBloc READ updateBloc NOTIFY updateBlocChanged)
+    Q_PROPERTY(pylo::hub::AppRouter *router READ router CONSTANT)
+    Q_PROPERTY(pylo::hub::TitleBarController *titleBar READ titleBar CONSTANT)
+    // What the window shows below the title bar, and its initial properties.
+    Q_PROPERTY(QUrl screenUrl READ screenUrl CONSTANT)
+    Q_PROPERTY(QVariantMap screenProperties READ screenProperties CONSTANT)
+    // Not empty once a view failed: the error screen shows this text (secrets masked).
+    Q_PROPERTY(QString viewError READ viewError NOTIFY viewErrorChanged)
+
+public:
+    struct Parts {
+        std::shared_ptr<AuthBloc> authBloc;
+        std::shared_ptr<ThemeBloc> themeBloc;
+        // A new registry holder; asked once, at the first read.
+        std::function<std::shared_ptr<SubgroupRegistryCubit>()> makeSubgroupRegistry;
+        std::shared_ptr<AppRouter> router;
+        std::shared_ptr<core::DesktopWindowContract> window;
+        std::shared_ptr<DeviceProfileProvider> deviceProfiles;
+        std::shared_ptr<CrashHandler> crashHandler;
+        // A new update holder; asked once, when the first screen is built.
+        std::function<std::shared_ptr<UpdateBloc>()> makeUpdateBloc;
+        // Runs once, when the first screen is built.
+        std::function<void()> onFirstScreen;
+        QUrl screenUrl;
+        QVariantMap screenProperties;
+    };
+
+    explicit RootController(Parts parts, QObject *parent = nullptr);
+    ~RootController() override;
+
+    // Subscribes to the authentication holder, then asks it once for the saved session.
+    // Later calls do nothing: a second check would bounce a signed-in user through the splash.
+    void start();
+
+    AuthBloc *authBloc() const { return m_parts.authBloc.get(); }
+    ThemeBloc *themeBloc() const { return m_parts.themeBloc.get(); }
+    SubgroupRegistryCubit *subgroupRegistry();
+    UpdateBloc *updateBloc() const { return m_updateBloc.get(); }
+    AppRouter *router() const { return m_parts.router.get(); }
+    TitleBarController *titleBar() const { return m_titleBar.get(); }
+    QUrl screenUrl() const { return m_parts.screenUrl; }
+    QVariantMap screenProperties() const { return m_parts.screenProperties; }
+    QString viewError() const { return m_viewError; }
+
+    // From the view on every change of the window's size or pixel ratio; never fails.
+    Q_INVOKABLE void reportScreenMetrics(double width, double height, double devicePixelRatio);
+    // From the view when the first screen is shown.
+    Q_INVOKABLE void firstScreenShown();
+    // From the view when its screen could not be built: logged, recorded, shown in its place.
+    Q_INVOKABLE void viewFailed(const QString &typeName, const QString &text);
+
+signals:
+    void viewErrorChanged();
+    void updateBlocChanged();
+
+private:
+    void onAuthState();
+
+    Parts m_parts;
+    std::shared_ptr<SubgroupRegistryCubit> m_registry;
+    std::shared_ptr<UpdateBloc> m_updateBloc;
+    std::unique_ptr<TitleBarController> m_titleBar;
+    bool m_started = false;
+    bool m_wasAuthenticated = false;
+    bool m_firstScreenShown = false;
+    QString m_viewError;
+};
+
+} // namespace pylo::hub

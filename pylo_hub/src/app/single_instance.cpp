@@ -1,0 +1,167 @@
+#include "app/single_instance.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include "app/app_log.h"
+
+namespace pylo::hub {
+
+namespace {
+
+constexpr int kConnectMs = 1000;
+constexpr int kWriteMs = 3000;
+constexpr int kLockMs = 5000;
+
+QString serverNameFor(const QString &key) {
+#ifdef Q_OS_WIN
+    return key;
+#else
+    // A bare name would land in the shared temporary directory, where every user of the machine
+    // could connect to (or take over) another user's instance.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath() + QStringLiteral("/pylo-hub-") + qEnvironmentVariable("USER");
+    QDir().mkpath(runtime);
+    return QDir(runtime).filePath(key);
+#endif
+}
+
+// The state of one incoming connection.
+struct Incoming {
+    QByteArray bytes;
+    bool finished = false;
+};
+
+} // namespace
+
+SingleInstance::SingleInstance(QString key, QObject *parent)
+    : QObject(parent), m_key(std::move(key)), m_serverName(serverNameFor(m_key)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
+
+QByteArray SingleInstance::encodeMessage(const QStringList &arguments) {
+    return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QStringList> SingleInstance::parseMessage(const QByteArray &bytes) {
+    if (bytes.size() > kMaxMessageBytes)
+        return std::nullopt;
+    const qsizetype zero = bytes.indexOf('\0');
+    const QByteArray text = zero < 0 ? bytes : bytes.left(zero);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(text);
+    if (utf8.hasError())
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(decoded.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        arguments << value.toString();
+    }
+    return arguments;
+}
+
+SingleInstance::Claim SingleInstance::claim(const QStringList &arguments) {
+    QLockFile lock(m_serverName + QStringLiteral(".lock"));
+    const bool locked = lock.tryLock(kLockMs);
+    if (!locked)
+        qCWarning(rootLog).noquote() << "Single instance: the lock" << lock.fileName() << "stayed taken; going on without it";
+    if (sendTo(arguments))
+        return Claim::HandedOver;
+    return listen() ? Claim::Primary : Claim::PrimaryWithoutChannel;
+}
+
+bool SingleInstance::sendTo(const QStringList &arguments) {
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(kConnectMs))
+        return false;
+    const QByteArray message = encodeMessage(arguments);
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(kWriteMs)) {
+            qCWarning(rootLog).noquote() << "Single instance: the running instance did not take the arguments:"
+                                         << socket.errorString();
+            break;
+        }
+    }
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kWriteMs);
+    // Another instance answered: it runs, whatever became of the message.
+    return true;
+}
+
+bool SingleInstance::listen() {
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(8);
+    // Nothing answered, so a socket file still there was left by an instance that crashed.
+    QLocalServer::removeServer(m_serverName);
+    if (!m_server->listen(m_serverName)) {
+        qCWarning(rootLog).noquote() << "Pipe create failed:" << m_serverName << m_server->errorString();
+        m_server.reset();
+        return false;
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    return true;
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        auto incoming = std::make_shared<Incoming>();
+        // Reads what came; a message over the limit ends the connection unread.
+        auto read = [socket, incoming] {
+            if (incoming->finished)
+                return;
+            incoming->bytes += socket->readAll();
+            if (incoming->bytes.size() > kMaxMessageBytes) {
+                incoming->finished = true;
+                qCWarning(rootLog).noquote() << "[MultiInstanceHandler]: ERROR: ignored a message longer than"
+                                             << kMaxMessageBytes << "bytes";
+                socket->abort();
+                socket->deleteLater();
+            }
+        };
+        // The sender closed: the message is complete.
+        auto finish = [this, socket, incoming, read] {
+            read();
+            if (incoming->finished)
+                return;
+            incoming->finished = true;
+            if (const auto arguments = parseMessage(incoming->bytes))
+                emit argumentsReceived(*arguments);
+            else
+                qCWarning(rootLog).noquote()
+                    << "[MultiInstanceHandler]: ERROR: ignored a message that is not a JSON array of texts ("
+                    << incoming->bytes.size() << "bytes)";
+            socket->deleteLater();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        connect(socket, &QLocalSocket::disconnected, this, finish);
+        connect(socket, &QLocalSocket::errorOccurred, this, [socket](QLocalSocket::LocalSocketError error) {
+            if (error != QLocalSocket::PeerClosedError)
+                qCWarning(rootLog).noquote() << "[MultiInstanceHandler]: ERROR:" << socket->errorString();
+        });
+        read();
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            finish();
+    }
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,266 @@
+#include "app/startup.h"
+
+#include <chrono>
+#include <memory>
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
+
+#include "app/app_log.h"
+#include "app/composition.h"
+#include "app/crash_handler.h"
+#include "app/crash_log.h"
+#include "app/launch_steps.h"
+#include "app/root_controller.h"
+#include "core/services/notification_service.h"
+#include "app/single_instance.h"
+#include "core/analytics/analytics_bloc_observer.h"
+#include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_log.h"
+#include "core/analytics/ttuc_tracker.h"
+#include "data/models/server_addresses.h"
+#include "data/repositories/device_profile_provider.h"
+#include "di/service_locator.h"
+#include "domain/repositories/analytics_repository.h"
+#include "interfaces/desktop_window_contract.h"
+#include "network/analytics_interceptor.h"
+#include "network/pylo_api_client.h"
+#include "platform/preferences_store.h"
+#include "presentation/qml/qml_setup.h"
+#include "presentation/qml/qml_singletons.h"
+#include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/search_focus_registry.h"
+#include "utils/app_clock.h"
+#include "utils/detach.h"
+
+namespace pylo::hub {
+
+namespace {
+
+using core::getIt;
+
+const QUrl kRootView(QStringLiteral("qrc:/Pylo/Hub/qml/app/PyloHubApp.qml"));
+const QUrl kErrorScreen(QStringLiteral("qrc:/Pylo/Hub/qml/app/ErrorScreen.qml"));
+const QUrl kSignInPage(QStringLiteral("qrc:/Pylo/Hub/qml/auth/LoginPage.qml"));
+constexpr QSize kWindowSize(1280, 800);
+constexpr QSize kMinimumWindowSize(400, 600);
+// Exit code of a run whose start-up failed: the next launch must not mistake it for a hand-over.
+constexpr int kStartupFailed = 1;
+
+// Everything one run holds; it outlives the event loop.
+struct Run {
+    ServiceRegistration registration;
+    QElapsedTimer sinceStart;
+    std::shared_ptr<CrashHandler> crash;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickView> window;
+    std::unique_ptr<ThemeProvider> theme;
+    std::unique_ptr<SearchFocusRegistry> searchRegistry;
+    std::unique_ptr<RootController> root;
+};
+
+std::shared_ptr<AnalyticsRepository> builtAnalytics() {
+    core::ServiceLocator &gh = getIt();
+    return gh.isBuilt<AnalyticsRepository>() ? gh.get<AnalyticsRepository>() : nullptr;
+}
+
+void bringToFront(QWindow *window) {
+    if (!window)
+        return;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+// Size, place and show the window before the services exist, so the first frame comes early.
+void prepareWindow(QQuickView &window) {
+    window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setWindowStates(Qt::WindowNoState);
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.resize(kWindowSize);
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        window.setPosition(area.x() + (area.width() - kWindowSize.width()) / 2,
+                           area.y() + (area.height() - kWindowSize.height()) / 2);
+    }
+    // Qt sizes are logical already: the pixel ratio is the platform's business.
+    window.setMinimumSize(kMinimumWindowSize);
+    window.show();
+    window.requestActivate();
+}
+
+// The self-contained error screen in place of everything else; the channel of later launches
+// is given up, so the next launch starts afresh instead of focusing this window.
+void showErrorScreen(Run &run, const QString &maskedText) {
+    run.instance.reset();
+    run.root.reset();
+    QQuickView &window = *run.window;
+    window.setFlags(Qt::Window);
+    window.setTitle(QStringLiteral("Ошибка"));
+    window.setInitialProperties({{QStringLiteral("errorText"), maskedText}});
+    window.setSource(kErrorScreen);
+    bringToFront(&window);
+    qCWarning(rootLog) << "Start-up failed: the error screen is shown and later launches start afresh";
+    QObject::connect(&window, &QWindow::visibleChanged, qApp, [](bool visible) {
+        if (!visible)
+            QCoreApplication::exit(kStartupFailed);
+    });
+}
+
+void attachTimingInterceptor() {
+    try {
+        core::ServiceLocator &gh = getIt();
+        auto client = gh.get<core::PyloApiClient>();
+        std::weak_ptr<AnalyticsRepository> analytics = gh.get<AnalyticsRepository>();
+        client->addAnalyticsInterceptor(std::make_shared<core::AnalyticsInterceptor>([analytics](const core::ApiTimingRecord &r) {
+            if (auto held = analytics.lock())
+                recordApiTiming(held, r);
+        }));
+    } catch (...) {
+        qCWarning(analyticsLog()).noquote() << "analytics: interceptor setup failed"
+                                            << core::textFormOf(std::current_exception());
+    }
+}
+
+RootController::Parts rootParts(Run &run) {
+    core::ServiceLocator &gh = getIt();
+    RootController::Parts parts;
+    parts.authBloc = gh.get<AuthBloc>();
+    parts.themeBloc = gh.get<ThemeBloc>();
+    parts.makeSubgroupRegistry = [] { return getIt().get<SubgroupRegistryCubit>(); };
+    parts.makeUpdateBloc = [] { return getIt().get<UpdateBloc>(); };
+    parts.router = gh.get<AppRouter>();
+    parts.window = gh.get<core::DesktopWindowContract>();
+    parts.deviceProfiles = gh.get<DeviceProfileProvider>();
+    parts.crashHandler = run.crash;
+    // Until the router's host view is in the tree, the screen below the title bar is the
+    // sign-in page.
+    parts.screenUrl = kSignInPage;
+    parts.screenProperties = {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(parts.authBloc.get())},
+                              {QStringLiteral("webBaseUrl"), QString()}};
+    return parts;
+}
+
+void showRootView(Run &run) {
+    run.root = std::make_unique<RootController>(rootParts(run));
+    run.theme->follow(getIt().get<ThemeBloc>());
+    run.root->start();
+    run.window->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}});
+    run.window->setSource(kRootView);
+    if (run.window->status() == QQuickView::Error) {
+        QStringList errors;
+        for (const QQmlError &error : run.window->errors())
+            errors << error.toString();
+        showErrorScreen(run, run.crash->handleViewError(QStringLiteral("QmlComponentError"), errors.join(QLatin1Char('\n'))));
+        return;
+    }
+    qCInfo(rootLog) << "Root view shown";
+    // After the first frame: the launch events, then the window's hand-over to the tray service.
+    QObject::connect(
+        run.window.get(), &QQuickWindow::frameSwapped, qApp,
+        [&run] {
+            const qint64 sinceStartNs = run.sinceStart.nsecsElapsed();
+            qCInfo(rootLog).noquote() << "First frame" << sinceStartNs / 1000000 << "ms after start";
+            core::ServiceLocator &gh = getIt();
+            try {
+                core::detach(runLaunchStep(gh.get<AnalyticsRepository>(), gh.get<TtucTracker>(),
+                                           std::chrono::nanoseconds(sinceStartNs),
+                                           [] { return getIt().get<NotificationService>(); }),
+                             rootLog());
+            } catch (...) {
+                qCWarning(analyticsLog()).noquote() << "analytics: launch track failed"
+                                                    << core::textFormOf(std::current_exception());
+            }
+            core::detach(runWindowStep(&gh, QPointer<QWindow>(run.window.get())), rootLog());
+        },
+        Qt::SingleShotConnection);
+}
+
+// Registration and everything after it; a failure ends here with the error screen.
+QCoro::Task<> startServices(Run *run) {
+    try {
+        co_await run->registration(getIt());
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        run->crash->handleUnhandled(error, QStringLiteral("null"));
+        showErrorScreen(*run, maskSecrets(core::textFormOf(error)));
+        co_return;
+    }
+    try {
+        core::StateHolderBase::installObserver(getIt().get<AnalyticsBlocObserver>());
+        core::detach(getIt().get<AnalyticsRepository>()->startSession(), analyticsLog());
+    } catch (...) {
+        qCWarning(analyticsLog()).noquote() << "analytics: session start failed" << core::textFormOf(std::current_exception());
+    }
+    attachTimingInterceptor();
+    try {
+        showRootView(*run);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        run->crash->handleUnhandled(error, QStringLiteral("null"));
+        showErrorScreen(*run, maskSecrets(core::textFormOf(error)));
+    }
+}
+
+} // namespace
+
+int runApplication(int argc, char **argv, ServiceRegistration registration) {
+    Run run;
+    run.registration = registration ? std::move(registration) : ServiceRegistration(&registerServices);
+    run.sinceStart.start();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
+    // Closing the window hides it to the tray; only "Выход" ends the program.
+    app.setQuitOnLastWindowClosed(false);
+
+    run.crash = std::make_shared<CrashHandler>(&builtAnalytics);
+    CrashHandler::install(run.crash);
+
+    run.instance = std::make_unique<SingleInstance>();
+    const SingleInstance::Claim claim = run.instance->claim(app.arguments().mid(1));
+    if (claim == SingleInstance::Claim::HandedOver)
+        return 0;
+    if (claim == SingleInstance::Claim::Primary)
+        qCInfo(rootLog).noquote() << "Listening for later launches on" << run.instance->serverName();
+
+    applyApplicationLook();
+    run.theme = std::make_unique<ThemeProvider>();
+    run.searchRegistry = std::make_unique<SearchFocusRegistry>();
+    QmlSingleton<ThemeProvider>::provide(run.theme.get());
+    QmlSingleton<SearchFocusRegistry>::provide(run.searchRegistry.get());
+    run.engine = std::make_unique<QQmlEngine>();
+    prepareQmlEngine(*run.engine);
+    run.window = std::make_unique<QQuickView>(run.engine.get(), nullptr);
+    QObject::connect(run.instance.get(), &SingleInstance::argumentsReceived, run.window.get(), [&run](const QStringList &) {
+        qCInfo(rootLog) << "A later launch asked for the window";
+        bringToFront(run.window.get());
+    });
+    prepareWindow(*run.window);
+
+    core::detach(startServices(&run), rootLog());
+    const int exitCode = app.exec();
+
+    // Views go before the holders they show, the holders before the application object.
+    run.window.reset();
+    run.root.reset();
+    run.engine.reset();
+    core::StateHolderBase::installObserver(nullptr);
+    getIt().reset();
+    CrashHandler::install(nullptr);
+    return exitCode;
+}
+
+} // namespace pylo::hub

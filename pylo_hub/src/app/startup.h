@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace pylo::core {
+class ServiceLocator;
+}
+
+namespace pylo::hub {
+
+// Fills the service locator; a throw ends the start-up with the error screen.
+using ServiceRegistration = std::function<QCoro::Task<void>(core::ServiceLocator &)>;
+
+// The whole run of the program, from the first instruction to the exit code: one instance per
+// user, the window, the services, usage recording and the root view, with every error that
+// nothing else caught going to the crash handler.
+// `registration` is the composition root (tests hand in one that fails).
+int runApplication(int argc, char **argv, ServiceRegistration registration = {});
+
+} // namespace pylo::hub

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <QFuture>
+#include <QPromise>
+#include <QStringList>
+#include <qcoro/qcorofuture.h>
+
+#include "auth_test_support.h"
+#include "domain/repositories/analytics_repository.h"
+#include "network/network_info.h"
+#include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/shell/shell_navigation.h"
+#include "state/state_holder.h"
+
+// Stand-ins of the main-tab frame's suites: the router's tab shell, the connectivity monitor, an
+// analytics store with a stored consent, a schedule holder the test puts into a state, and an
+// observer that lists the events the frame sends to its holders.
+namespace frame_test {
+
+using pylo::core::Json;
+
+class RecordingNavigation final : public pylo::hub::ShellNavigation {
+public:
+    int index = 0;
+    bool poppable = false;
+    int pops = 0;
+    QStringList pushed;
+    std::vector<int> switches;
+    pylo::core::StreamController<int> changes;
+
+    int currentBranchIndex() const override { return index; }
+    void goBranch(int next) override {
+        switches.push_back(next);
+        index = next;
+        changes.add(next);
+    }
+    pylo::core::Stream<int> branchIndexChanges() const override { return changes.stream(); }
+    bool canPop() const override { return poppable; }
+    void pop() override { ++pops; }
+    void push(const QString &location) override { pushed << location; }
+};
+
+// isOnline() answers once the test says what.
+class ManualNetworkInfo final : public pylo::core::NetworkInfo {
+public:
+    pylo::core::StreamController<bool> status;
+    QPromise<bool> firstAnswer;
+
+    ManualNetworkInfo() { firstAnswer.start(); }
+    ~ManualNetworkInfo() override {
+        if (!answered)
+            answer(true);
+    }
+    void answer(bool online) {
+        answered = true;
+        firstAnswer.addResult(online);
+        firstAnswer.finish();
+    }
+    QCoro::Task<bool> isOnline() override {
+        QFuture<bool> future = firstAnswer.future();
+        const bool online = co_await future;
+        co_return online;
+    }
+    pylo::core::Stream<bool> onStatusChanged() const override { return status.stream(); }
+
+private:
+    bool answered = false;
+};
+
+// The recording analytics store of the sign-in suites with a consent the test sets and reads.
+class ConsentAnalytics final : public auth_test::RecordingAnalytics {
+public:
+    bool consentReadFails = false;
+    pylo::hub::AnalyticsConsent consent = pylo::hub::AnalyticsConsent::granted;
+    std::vector<pylo::hub::AnalyticsConsent> stored;
+    int consentReads = 0;
+
+    QCoro::Task<pylo::hub::AnalyticsConsent> getConsent() override {
+        ++consentReads;
+        if (consentReadFails)
+            throw std::runtime_error("preferences unreadable");
+        const pylo::hub::AnalyticsConsent now = consent;
+        co_return now;
+    }
+    QCoro::Task<> setConsent(pylo::hub::AnalyticsConsent next) override {
+        stored.push_back(next);
+        consent = next;
+        co_return;
+    }
+
+    QStringList named(const QString &name) const {
+        QStringList out;
+        for (const auto &e : events)
+            if (e.name == name)
+                out << QString::fromStdString(e.props.dump());
+        return out;
+    }
+};
+
+// The shell's schedule holder, put into whatever state the test needs.
+class PlacedSchedule final : public pylo::hub::ScheduleBloc {
+public:
+    PlacedSchedule() : ScheduleBloc(nullptr, nullptr, nullptr, nullptr) {}
+    void put(pylo::hub::ScheduleState next) { applyState(std::move(next), nullptr); }
+};
+
+inline pylo::hub::ScheduleLoaded loadedWeek(int activeDay, int days = 6) {
+    pylo::hub::ScheduleLoaded loaded;
+    loaded.week.weekStart = QStringLiteral("2026-03-02");
+    for (int i = 0; i < days; ++i)
+        loaded.week.days.append(pylo::hub::ScheduleDay{});
+    loaded.activeDayIndex = activeDay;
+    return loaded;
+}
+
+// Lists the events of the holders built while it is installed, by holder name.
+class EventLog final : public pylo::core::StateHolderObserver {
+public:
+    std::vector<std::pair<QString, QString>> events;
+    void onEvent(const pylo::core::StateHolderBase &holder, const pylo::core::EventRecord &event) override {
+        events.emplace_back(holder.holderName(), event.textForm.isEmpty() ? event.typeName : event.textForm);
+    }
+    QStringList of(const QString &holderName) const {
+        QStringList out;
+        for (const auto &[holder, text] : events)
+            if (holder == holderName)
+                out << text;
+        return out;
+    }
+};
+
+inline pylo::hub::User person(bool admin = false) {
+    pylo::hub::User u;
+    u.id = 7;
+    u.firstname = QStringLiteral("Иван");
+    u.lastname = QStringLiteral("Петров");
+    u.name = QStringLiteral("Петров Иван");
+    u.username = QStringLiteral("ivanov.ii");
+    u.isAdmin = admin;
+    return u;
+}
+
+inline std::shared_ptr<pylo::hub::AuthBloc> authBlocOver(const std::shared_ptr<auth_test::FakeAuthRepository> &repo) {
+    return std::make_shared<pylo::hub::AuthBloc>(pylo::hub::LoginUseCase(repo), pylo::hub::LogoutUseCase(repo),
+                                                 pylo::hub::CheckSessionUseCase(repo), repo);
+}
+
+} // namespace frame_test

@@ -1,0 +1,354 @@
+// The root view in a real window over the real holders: the one session check of the run, what
+// each sign-in loads, a custom dark theme against the chosen mode, the text scale in the title
+// bar, the window metrics for the device profile, and the error screen in place of a broken view.
+#include <QtTest>
+
+#include <QFile>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "app/crash_handler.h"
+#include "app/root_controller.h"
+#include "auth_test_support.h"
+#include "data/datasources/local/app_database.h"
+#include "data/datasources/local/custom_themes_dao.h"
+#include "data/datasources/local/local_storage_impl.h"
+#include "data/datasources/remote/schedule_api_service.h"
+#include "data/repositories/device_profile_provider.h"
+#include "data/repositories/schedule_repository_impl.h"
+#include "data/services/subgroup_registry_service.h"
+#include "platform/desktop_window_manager.h"
+#include "platform/preferences_store.h"
+#include "repo_test_support.h"
+#include "state/state_holder.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using namespace pylo::core;
+using namespace pylo::standin;
+using pylo::test::await;
+using pylo::test::ViewHarness;
+
+class TstRootView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void theSessionIsCheckedOnceAfterListening();
+    void eachSignInLoadsTheRegistryAndTheCustomThemeAgain();
+    void aCustomDarkThemeOverridesTheChosenMode();
+    void theTextScaleReachesTheTitleBar();
+    void wideFromExactly840_data();
+    void wideFromExactly840();
+    void aBrokenScreenGivesWayToTheErrorScreen();
+    void theErrorScreenShowsTheMaskedText();
+};
+
+namespace {
+
+const QByteArray kDarkManifest = R"({"_name":"Ночь","_description":null,"_is_dark":true,"_background_color_mask":false,
+"_background_color":"#FF101010","_background_image":null,"_accent_color":"#FF1E88E5","_default":"#FFFFFFFF",
+"_caption":"#B3FFFFFF","_link":"#FF82B1FF","_box1_background":"#FF1A1A1A","_box2_background":"#FF242424",
+"_color_lecture":"#FF4CAF50","_color_lab":"#FF2196F3","_color_practice":"#FFFF9800","_color_exam":"#FFF44336",
+"_color_test":"#FF9C27B0","_color_consult":"#FF00BCD4","_color_kusr":"#FF795548","_color_other":"#FF9E9E9E"})";
+
+User userNumbered(int id) {
+    User u;
+    u.id = id;
+    u.firstname = QStringLiteral("Иван");
+    u.lastname = QStringLiteral("Петров");
+    u.username = QStringLiteral("user%1").arg(id);
+    return u;
+}
+
+// What the holders were asked and how they changed, as the process-wide observer sees it.
+class Recorder final : public StateHolderObserver {
+public:
+    int themeLoads = 0;
+    int registryLoads = 0;
+    void onEvent(const StateHolderBase &holder, const EventRecord &event) override {
+        if (holder.holderName() == QLatin1String("ThemeBloc") && event.typeName == QLatin1String("LoadActiveCustomThemeEvent"))
+            ++themeLoads;
+    }
+    void onChange(const StateHolderBase &holder, const ChangeRecord &change) override {
+        if (holder.holderName() == QLatin1String("SubgroupRegistryCubit") &&
+            change.nextText.startsWith(QLatin1String("SubgroupRegistryLoading")))
+            ++registryLoads;
+    }
+};
+
+struct Fixture {
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir dir;
+    std::unique_ptr<StandinServer> server;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<SettingsPreferencesStore> prefs;
+    std::shared_ptr<LocalStorageImpl> storage;
+    std::shared_ptr<auth_test::FakeAuthRepository> repo = std::make_shared<auth_test::FakeAuthRepository>();
+    std::shared_ptr<AuthBloc> auth;
+    std::shared_ptr<ThemeBloc> theme;
+    std::shared_ptr<SubgroupRegistryService> registry;
+    std::shared_ptr<DeviceProfileProvider> profiles = std::make_shared<DeviceProfileProvider>();
+    std::shared_ptr<DesktopWindowManager> window;
+    std::shared_ptr<CrashHandler> crash;
+    std::unique_ptr<RootController> root;
+    ViewHarness h;
+    QQuickItem *view = nullptr;
+
+    Fixture() {
+        StateHolderBase::installObserver(recorder);
+        server = pylo::test::startStandin(certs);
+        serveRegistry();
+        prefs = std::make_shared<SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
+        storage = std::make_shared<LocalStorageImpl>(dir.filePath(QStringLiteral("users")));
+        auth = std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo), CheckSessionUseCase(repo), repo);
+        theme = std::make_shared<ThemeBloc>(prefs, storage, std::make_shared<auth_test::RecordingAnalytics>());
+        auto schedule = std::make_shared<ScheduleRepositoryImpl>(
+            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
+        registry = std::make_shared<SubgroupRegistryService>(schedule, prefs);
+        window = std::make_shared<DesktopWindowManager>(prefs);
+        crash = std::make_shared<CrashHandler>(CrashHandler::AnalyticsSource{}, dir.filePath(QStringLiteral("logs")));
+        h.theme().follow(theme);
+    }
+    ~Fixture() {
+        view = nullptr;
+        auth->close();
+        theme->close();
+        StateHolderBase::installObserver(nullptr);
+        await(storage->closeDatabase());
+    }
+
+    void serveRegistry() {
+        server->script("GET", "/api/schedule/faculties",
+                       ScriptedAnswer::json(200, {{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}), -1);
+        server->script("GET", "/api/schedule/groups",
+                       ScriptedAnswer::json(200, {{"groups", Json::array({Json{{"id", 1}, {"name", "ИС-21_1"}}})}}), -1);
+    }
+    // The next load of the registry fails; the one after it succeeds.
+    void failRegistryOnce() {
+        server->clearScripts();
+        server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(404, {{"error", "нет"}}), 1);
+        serveRegistry();
+        h.expectWarning(QRegularExpression(QStringLiteral("getFaculties error: ServerException")));
+        h.expectWarning(QRegularExpression(QStringLiteral("Ошибка загрузки факультетов")));
+    }
+    // No request of the registry may outlive its server.
+    bool registrySettled() const {
+        return !registryCubit || registryCubit->stateName() != QLatin1String("SubgroupRegistryLoading");
+    }
+
+    QUrl writeScreen(const QByteArray &qml) {
+        const QString path = dir.filePath(QStringLiteral("Screen.qml"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(qml);
+        return QUrl::fromLocalFile(path);
+    }
+
+    bool open(const QByteArray &screenQml = "import QtQuick\nItem { objectName: \"testScreen\"; required property string label }\n",
+              QSize size = QSize(900, 700)) {
+        RootController::Parts parts;
+        parts.authBloc = auth;
+        parts.themeBloc = theme;
+        parts.makeSubgroupRegistry = [this] {
+            registryCubit = std::make_shared<SubgroupRegistryCubit>(registry);
+            return registryCubit;
+        };
+        parts.window = window;
+        parts.deviceProfiles = profiles;
+        parts.crashHandler = crash;
+        parts.onFirstScreen = [this] { ++firstScreens; };
+        parts.screenUrl = writeScreen(screenQml);
+        parts.screenProperties = {{QStringLiteral("label"), QStringLiteral("экран")}};
+        root = std::make_unique<RootController>(parts);
+        root->start();
+        view = h.load(QStringLiteral("PyloHubApp"), {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(root.get())}},
+                      size);
+        return view != nullptr;
+    }
+
+    QQuickItem *titleText() const {
+        const QQuickItem *bar = h.find(QStringLiteral("pyloTitleBar"));
+        if (!bar)
+            return nullptr;
+        const QList<QQuickItem *> all = bar->findChildren<QQuickItem *>();
+        for (QQuickItem *item : all)
+            if (item->property("text").toString() == QLatin1String("Pylo Hub"))
+                return item;
+        return nullptr;
+    }
+    double titlePixelSize() const {
+        QQuickItem *text = titleText();
+        return text ? text->property("font").value<QFont>().pixelSize() : -1;
+    }
+
+    void signIn(int id) {
+        repo->presetLogins.push_back(Right(AuthResult{QStringLiteral("a"), QStringLiteral("r"), userNumbered(id)}));
+        auth->login(QStringLiteral("user%1").arg(id), QStringLiteral("secret"));
+    }
+
+    int firstScreens = 0;
+    std::shared_ptr<SubgroupRegistryCubit> registryCubit;
+};
+
+Fixture *f = nullptr;
+
+} // namespace
+
+void TstRootView::init() {
+    f = new Fixture;
+    QVERIFY(f->certs.isValid());
+}
+
+void TstRootView::cleanup() {
+    QTRY_VERIFY(f->registrySettled());
+    delete f;
+    f = nullptr;
+}
+
+void TstRootView::theSessionIsCheckedOnceAfterListening() {
+    const int themeLoadsBefore = f->recorder->themeLoads;
+    // The saved session answers at once: the sign-in it means must not slip past the listener.
+    f->repo->presetChecks.push_back(Right(userNumbered(1)));
+    QVERIFY(f->open());
+    f->root->start();
+    QTRY_VERIFY(f->auth->authenticated());
+    QCOMPARE(f->repo->checkCalls.size(), std::size_t(1));
+    QTRY_COMPARE(f->recorder->registryLoads, 1);
+    QTRY_COMPARE(f->recorder->themeLoads, themeLoadsBefore + 1);
+    // The screen was built with its properties, below the title bar, and counted once.
+    QQuickItem *screen = f->h.find(QStringLiteral("testScreen"));
+    QVERIFY(screen);
+    QCOMPARE(screen->property("label").toString(), QStringLiteral("экран"));
+    QCOMPARE(f->firstScreens, 1);
+    QVERIFY(screen->mapToScene(QPointF(0, 0)).y() >= f->h.find(QStringLiteral("pyloTitleBar"))->height());
+    f->h.saveScreenshot(QStringLiteral("signed-in"));
+}
+
+void TstRootView::eachSignInLoadsTheRegistryAndTheCustomThemeAgain() {
+    f->repo->presetChecks.push_back(Left(AuthFailure(QStringLiteral("Нет сохраненного токена сессии"))));
+    QVERIFY(f->open());
+    QTRY_COMPARE(f->auth->stateName(), QStringLiteral("Unauthenticated"));
+    pylo::test::drainEvents();
+    const int themeLoadsBefore = f->recorder->themeLoads;
+    QCOMPARE(f->recorder->registryLoads, 0);
+
+    f->failRegistryOnce();
+    f->signIn(1);
+    QTRY_COMPARE(f->recorder->registryLoads, 1);
+    QTRY_COMPARE(f->recorder->themeLoads, themeLoadsBefore + 1);
+    QTRY_COMPARE(f->registryCubit->stateName(), QStringLiteral("SubgroupRegistryError"));
+
+    // A newer profile of the same signed-in user is no sign-in.
+    User renamed = userNumbered(1);
+    renamed.firstname = QStringLiteral("Пётр");
+    f->repo->users.add(renamed);
+    QTRY_COMPARE(f->auth->userDisplayName(), QStringLiteral("Пётр Петров"));
+    pylo::test::drainEvents();
+    QCOMPARE(f->recorder->registryLoads, 1);
+    QCOMPARE(f->recorder->themeLoads, themeLoadsBefore + 1);
+
+    f->repo->presetLogouts.push_back(Right(Unit{}));
+    f->auth->logout();
+    QTRY_COMPARE(f->auth->stateName(), QStringLiteral("Unauthenticated"));
+    f->signIn(2);
+    QTRY_COMPARE(f->recorder->registryLoads, 2);
+    QTRY_COMPARE(f->recorder->themeLoads, themeLoadsBefore + 2);
+    // The same holder all run long: made at its first read, loaded again, loaded now.
+    QTRY_VERIFY(f->registryCubit->property("loaded").toBool());
+    QCOMPARE(f->repo->checkCalls.size(), std::size_t(1));
+}
+
+void TstRootView::aCustomDarkThemeOverridesTheChosenMode() {
+    f->prefs->setString(QStringLiteral("theme_mode"), QStringLiteral("light"));
+    f->theme->setThemeMode(QStringLiteral("light"));
+    QTRY_COMPARE(f->theme->themeModeText(), QStringLiteral("light"));
+    f->repo->presetChecks.push_back(Left(AuthFailure(QStringLiteral("Нет сохраненного токена сессии"))));
+    QVERIFY(f->open());
+    QTRY_COMPARE(f->auth->stateName(), QStringLiteral("Unauthenticated"));
+    QVERIFY(!f->h.theme().isDark());
+    const QColor light = f->h.theme().pageBackground();
+
+    // What signing in does: the user's database is open, and it holds an active dark theme.
+    f->storage->initDatabase(QStringLiteral("42"));
+    await(f->storage->db()->customThemesDao().insertTheme(CustomThemesCompanion{std::nullopt, QString::fromUtf8(kDarkManifest), true}));
+    f->signIn(42);
+    QTRY_VERIFY(f->h.theme().isDark());
+    QCOMPARE(f->theme->themeModeText(), QStringLiteral("light"));
+    QCOMPARE(f->h.theme().pageBackground(), QColor(0x10, 0x10, 0x10));
+    // The surface follows the theme with its animation and ends on the new colour.
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), QColor(0x10, 0x10, 0x10));
+    f->h.saveScreenshot(QStringLiteral("custom-dark-theme"));
+
+    // Removing the custom theme returns to the chosen mode at once.
+    f->theme->add(SetCustomThemeManifestEvent{});
+    QTRY_VERIFY(!f->h.theme().isDark());
+    QCOMPARE(f->h.theme().pageBackground(), light);
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), light);
+}
+
+void TstRootView::theTextScaleReachesTheTitleBar() {
+    QVERIFY(f->open());
+    QCOMPARE(f->titlePixelSize(), 12.0);
+    f->theme->setFontScale(1.5);
+    QTRY_COMPARE(f->titlePixelSize(), 18.0);
+    f->h.saveScreenshot(QStringLiteral("font-scale-1.5"));
+}
+
+void TstRootView::wideFromExactly840_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("840") << 840.0 << true;
+    QTest::newRow("839.5") << 839.5 << false;
+    QTest::newRow("1280") << 1280.0 << true;
+    QTest::newRow("not a number") << std::nan("") << false;
+}
+
+void TstRootView::wideFromExactly840() {
+    QFETCH(double, width);
+    QFETCH(bool, wide);
+    QVERIFY(f->open());
+    f->theme->setFontScale(1.2);
+    QTRY_COMPARE(f->theme->fontScale(), 1.2);
+    f->root->reportScreenMetrics(width, 700, 2.0);
+    const DeviceProfile profile = await(f->profiles->get());
+    QCOMPARE(profile.isWide, std::optional<bool>(wide));
+    QCOMPARE(profile.dpi, std::optional<double>(2.0));
+    QCOMPARE(profile.textScale, std::optional<double>(1.2));
+}
+
+void TstRootView::aBrokenScreenGivesWayToTheErrorScreen() {
+    f->h.expectWarning(QRegularExpression(QStringLiteral("Screen\\.qml.*")));
+    f->h.expectWarning(QRegularExpression(QStringLiteral("A view could not be built")));
+    QVERIFY(f->open("import QtQuick\nItem { objectName: \"testScreen\"; width: nosuchthing( }\n"));
+    QQuickItem *error = f->h.find(QStringLiteral("errorScreen"));
+    QTRY_VERIFY(error = f->h.find(QStringLiteral("errorScreen")));
+    QTRY_VERIFY(ViewHarness::isShown(error));
+    QCOMPARE(f->firstScreens, 0);
+    QVERIFY(f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString().contains(QStringLiteral("Screen.qml")));
+    QFile log(f->crash->directory() + QStringLiteral("/ui_crash.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("] UI Error: "));
+    // The title bar stays: the window can still be moved and closed.
+    QVERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("pyloTitleBar"))));
+    f->h.saveScreenshot(QStringLiteral("broken-screen"));
+}
+
+void TstRootView::theErrorScreenShowsTheMaskedText() {
+    const QString text = f->crash->handleViewError(QStringLiteral("FormatException"),
+                                                   QStringLiteral("bad token eyJa.eyJb.c in the page"));
+    QVERIFY(f->h.load(QStringLiteral("ErrorScreen"), {{QStringLiteral("errorText"), text}}));
+    QCOMPARE(f->h.find(QStringLiteral("errorScreenHeading"))->property("text").toString(),
+             QStringLiteral("Произошла непредвиденная ошибка"));
+    QCOMPARE(f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString(),
+             QStringLiteral("bad token [TOKEN_HIDDEN] in the page"));
+    QCOMPARE(f->h.view()->property("color").value<QColor>(), QColor(0xF4, 0x43, 0x36));
+    f->h.saveScreenshot(QStringLiteral("error-screen"));
+}
+
+PYLO_VIEW_TEST_MAIN(TstRootView)
+#include "tst_root_view.moc"

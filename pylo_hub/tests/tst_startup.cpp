@@ -1,0 +1,113 @@
+// The start-up's steps around the first frame: the API client's timing callback, the launch
+// events and the end of the cold start, and the window's hand-over to the window service.
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include "app/launch_steps.h"
+#include "auth_test_support.h"
+#include "core/analytics/ttuc_tracker.h"
+#include "di/service_locator.h"
+#include "log_capture.h"
+#include "network/analytics_interceptor.h"
+#include "platform/desktop_window_manager.h"
+#include "platform/preferences_store.h"
+#include "test_await.h"
+#include "utils/detach.h"
+
+using namespace pylo::hub;
+using namespace pylo::core;
+using auth_test::RecordingAnalytics;
+using pylo::test::await;
+
+class TstStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timingsBecomeRequestOrErrorEvents_data();
+    void timingsBecomeRequestOrErrorEvents();
+    void aFailingRecorderIsNotHeardOfByTheClient();
+    void theLaunchStepRecordsAndEndsTheColdStart();
+    void aFailedLaunchRecordingKeepsTheColdStart();
+    void theWindowStepHandsTheWindowOver();
+    void withoutAWindowServiceTheWindowStepOnlyLogs();
+};
+
+void TstStartup::timingsBecomeRequestOrErrorEvents_data() {
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("answered")
+        << false
+        << R"(api_request {"endpoint":"/api/news/:id","method":"GET","status_code":200,"duration_ms":42,"is_retry":false})";
+    QTest::newRow("failed")
+        << true
+        << R"(api_error {"endpoint":"/api/news/:id","method":"GET","status_code":200,"duration_ms":42,"is_retry":true,"error_type":"timeout"})";
+}
+
+void TstStartup::timingsBecomeRequestOrErrorEvents() {
+    QFETCH(bool, failed);
+    QFETCH(QString, expected);
+    auto analytics = std::make_shared<RecordingAnalytics>();
+    ApiTimingRecord record{QStringLiteral("/api/news/:id"), QStringLiteral("GET"), 200, 42, failed,
+                           failed ? std::optional<QString>(QStringLiteral("timeout")) : std::nullopt};
+    recordApiTiming(analytics, record);
+    QTRY_COMPARE(analytics->texts(), QStringList{expected});
+}
+
+void TstStartup::aFailingRecorderIsNotHeardOfByTheClient() {
+    auto analytics = std::make_shared<RecordingAnalytics>();
+    analytics->failing = true;
+    int reported = 0;
+    setUnhandledErrorSink([&](std::exception_ptr) { ++reported; });
+    recordApiTiming(analytics, ApiTimingRecord{QStringLiteral("/api/x"), QStringLiteral("POST"), 500, 3, false, {}});
+    pylo::test::drainEvents();
+    QCOMPARE(reported, 0);
+    setUnhandledErrorSink({});
+}
+
+void TstStartup::theLaunchStepRecordsAndEndsTheColdStart() {
+    auto analytics = std::make_shared<RecordingAnalytics>();
+    auto ttuc = std::make_shared<TtucTracker>(analytics);
+    QVERIFY(ttuc->isColdStart());
+    await(runLaunchStep(analytics, ttuc, std::chrono::milliseconds(1234) + std::chrono::microseconds(567)));
+    QCOMPARE(analytics->texts(), (QStringList{R"(app_launch {"cold":true})", R"(app_cold_start_duration {"warm":false})"}));
+    QCOMPARE(analytics->events.back().durationUs, std::optional<qint64>(1234567));
+    QVERIFY(!ttuc->isColdStart());
+}
+
+void TstStartup::aFailedLaunchRecordingKeepsTheColdStart() {
+    auto analytics = std::make_shared<RecordingAnalytics>();
+    auto ttuc = std::make_shared<TtucTracker>(analytics);
+    analytics->failing = true;
+    pylo::test::LogCapture log;
+    await(runLaunchStep(analytics, ttuc, std::chrono::seconds(1)));
+    QVERIFY(log.contains(QStringLiteral("analytics: launch track failed")));
+    QVERIFY(ttuc->isColdStart());
+}
+
+void TstStartup::theWindowStepHandsTheWindowOver() {
+    QTemporaryDir dir;
+    ServiceLocator locator;
+    auto prefs = std::make_shared<SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
+    auto manager = std::make_shared<DesktopWindowManager>(prefs);
+    locator.registerSingleton<DesktopWindowContract>(manager);
+    QWindow window;
+    window.resize(640, 480);
+    window.show();
+    pylo::test::LogCapture log;
+    await(runWindowStep(&locator, QPointer<QWindow>(&window)));
+    QCOMPARE(manager->window(), &window);
+    QVERIFY(!log.contains(QStringLiteral("Failed to initialize desktop window manager")));
+}
+
+void TstStartup::withoutAWindowServiceTheWindowStepOnlyLogs() {
+    ServiceLocator locator;
+    QWindow window;
+    pylo::test::LogCapture log;
+    await(runWindowStep(&locator, QPointer<QWindow>(&window)));
+    QVERIFY(log.contains(QStringLiteral("DesktopWindowContract not registered in DI — tray/listeners disabled")));
+}
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"

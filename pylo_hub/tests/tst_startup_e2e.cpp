@@ -1,0 +1,159 @@
+// The program itself, started twice and more as real processes: a later launch hands over and
+// ends with 0 while the first window comes to the front; after the first instance was killed,
+// leaving its socket behind, the next launch starts normally; a corrupt preferences file does not
+// stop a start. Each run has a home and a runtime directory of its own and no reachable server.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+class TstStartupE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void aLaterLaunchHandsOverAndTheFirstComesToTheFront();
+    void aLaunchAfterACrashStartsNormally();
+    void aFailedStartShowsTheErrorAndFreesTheKey();
+
+private:
+    std::unique_ptr<QProcess> launch(const QStringList &arguments = {}, const QString &program = QStringLiteral(PYLO_HUB_BINARY));
+    QString socketPath() const { return runtime() + QStringLiteral("/pylo_hub_single_instance_checker"); }
+    QString runtime() const { return dir->filePath(QStringLiteral("run")); }
+    QString dataDir() const { return dir->filePath(QStringLiteral("data/Pylo/Pylo Hub")); }
+    QString configDir() const { return dir->filePath(QStringLiteral("config/Pylo/Pylo Hub")); }
+    // Whether `process` has said `fragment` on its standard error so far.
+    static bool said(QProcess &process, QByteArray &seen, const QByteArray &fragment) {
+        seen += process.readAllStandardError();
+        return seen.contains(fragment);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString deadApi;
+    std::vector<std::unique_ptr<QProcess>> started;
+};
+
+void TstStartupE2e::init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir().mkpath(runtime()));
+    QVERIFY(QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    deadApi = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
+}
+
+void TstStartupE2e::cleanup() {
+    for (auto &process : started) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+    started.clear();
+    dir.reset();
+}
+
+std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments, const QString &program) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir->path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir->filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("PYLO_API_BASE_URL"), deadApi);
+    env.insert(QStringLiteral("PYLO_SITE_BASE_URL"), deadApi);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("PYLO_HUB_ROOT.info=true"));
+    process->setProcessEnvironment(env);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->start();
+    return process;
+}
+
+void TstStartupE2e::aLaterLaunchHandsOverAndTheFirstComesToTheFront() {
+    started.push_back(launch());
+    QProcess &first = *started.back();
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || first.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    for (const QStringList &arguments : {QStringList{}, QStringList{"--from", "ярлык"}}) {
+        auto second = launch(arguments);
+        QVERIFY(second->waitForFinished(30000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+    }
+    QByteArray seen;
+    const auto handOvers = [&] {
+        said(first, seen, {});
+        return seen.count("A later launch asked for the window");
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(handOvers(), qsizetype(2), 30000);
+    QCOMPARE(first.state(), QProcess::Running);
+    // It got as far as its root view, and nothing failed on the way.
+    QTRY_VERIFY_WITH_TIMEOUT(said(first, seen, "Root view shown"), 30000);
+    QVERIFY(!QFileInfo::exists(dataDir() + QStringLiteral("/crash.log")));
+}
+
+void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
+    started.push_back(launch());
+    QProcess &crashed = *started.back();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || crashed.state() == QProcess::NotRunning, 30000);
+    // Killed outright: nothing removes its socket.
+    crashed.kill();
+    QVERIFY(crashed.waitForFinished(10000));
+    QVERIFY(QFileInfo::exists(socketPath()));
+    // And a preferences file that is not JSON at all.
+    QVERIFY(QDir().mkpath(configDir()));
+    QFile prefs(configDir() + QStringLiteral("/preferences.json"));
+    QVERIFY(prefs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    prefs.write("{\"theme_mode\": \"dark\", garbage");
+    prefs.close();
+
+    started.push_back(launch());
+    QProcess &next = *started.back();
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Listening for later launches"), 30000);
+    // It became the running instance: a launch after it hands over to it.
+    auto later = launch({"again"});
+    QVERIFY(later->waitForFinished(30000));
+    QCOMPARE(later->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "A later launch asked for the window"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Root view shown"), 30000);
+    QCOMPARE(next.state(), QProcess::Running);
+    QVERIFY(!QFileInfo::exists(dataDir() + QStringLiteral("/crash.log")));
+}
+
+void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
+    started.push_back(launch({}, QStringLiteral(PYLO_FAILING_START_BINARY)));
+    QProcess &failed = *started.back();
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT(said(failed, seen, "the error screen is shown") || failed.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(failed.state(), QProcess::Running);
+    // The failure reached the crash log, its token masked.
+    QFile log(dataDir() + QStringLiteral("/crash.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray entry = log.readAll();
+    QVERIFY2(entry.contains("] Error: registration failed holding [TOKEN_HIDDEN]\nStack: "), entry.constData());
+    QVERIFY(!entry.contains("eyJhbGciOiJIUzI1NiJ9"));
+    QVERIFY(!seen.contains("eyJhbGciOiJIUzI1NiJ9"));
+    // The window that shows the error does not hold the key: the next launch is a real start.
+    QVERIFY(!QFileInfo::exists(socketPath()));
+    started.push_back(launch());
+    QProcess &next = *started.back();
+    QByteArray nextSeen;
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, nextSeen, "Root view shown") || next.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(next.state(), QProcess::Running);
+    QVERIFY(nextSeen.contains("Listening for later launches"));
+}
+
+QTEST_GUILESS_MAIN(TstStartupE2e)
+#include "tst_startup_e2e.moc"
