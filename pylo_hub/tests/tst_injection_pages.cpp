@@ -60,6 +60,8 @@ private slots:
         // "property:Class" of the holders the page owns, and of those it only shows.
         QTest::addColumn<QStringList>("owned");
         QTest::addColumn<QStringList>("shown");
+        // "property:Class" of the page's own objects, children of its scope.
+        QTest::addColumn<QStringList>("created");
         QTest::addColumn<QVariantMap>("arguments");
         // The page's QML type and title; none for the frame, whose view is not built here.
         QTest::addColumn<QString>("page");
@@ -68,70 +70,82 @@ private slots:
         const QVariantMap none;
         const QStringList no;
         QTest::newRow("main-tab frame") << "shell" << none << QVariant()
-                                        << QStringList{"scheduleBloc:ScheduleBloc", "newsBloc:NewsBloc"} << no << none
-                                        << ""
+                                        << QStringList{"scheduleBloc:ScheduleBloc", "newsBloc:NewsBloc"} << no
+                                        << QStringList{"controller:MainFrameController"} << none << ""
                                         << "";
-        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << none << "SchedulePage"
+        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << no << none << "SchedulePage"
                                       << "Расписание";
-        QTest::newRow("news tab") << "/news" << none << QVariant() << no << no << none << "NewsListPage"
+        QTest::newRow("news tab") << "/news" << none << QVariant() << no << no << no << none << "NewsListPage"
                                   << "Новости";
-        QTest::newRow("sign-in") << "/login" << none << QVariant() << no << QStringList{"authBloc:AuthBloc"}
+        QTest::newRow("menu tab") << "/menu" << none << QVariant() << no << no << QStringList{"viewModel:MenuViewModel"}
+                                  << none << "MenuPage"
+                                  << "";
+        QTest::newRow("problem report") << "/report" << none << QVariant() << no << no
+                                        << QStringList{"viewModel:ReportViewModel"} << none << "ReportPage"
+                                        << "";
+        QTest::newRow("sign-in") << "/login" << none << QVariant() << no << QStringList{"authBloc:AuthBloc"} << no
                                  << QVariantMap{{"webBaseUrl", "https://web.test"}} << "LoginPage"
                                  << "";
         QTest::newRow("work mode") << "/workmode" << none << QVariant() << QStringList{"workModeBloc:WorkModeBloc"}
-                                   << no << none << "WorkModePage"
+                                   << no << no << none << "WorkModePage"
                                    << "Режим работы";
         QTest::newRow("appearance") << "/appearance" << none << QVariant() << no << QStringList{"themeBloc:ThemeBloc"}
-                                    << none << "AppearancePage"
+                                    << no << none << "AppearancePage"
                                     << "Оформление";
         QTest::newRow("devices") << "/devices" << none << QVariant() << QStringList{"settingsBloc:SettingsBloc"}
-                                 << QStringList{"authBloc:AuthBloc"} << none << "DevicesPage"
+                                 << QStringList{"authBloc:AuthBloc"} << no << none << "DevicesPage"
                                  << "Устройства";
         QTest::newRow("notifications") << "/notifications_settings" << none << QVariant()
                                        << QStringList{"notificationsSettingsCubit:NotificationsSettingsCubit"} << no
-                                       << none << "NotificationsSettingsPage"
+                                       << no << none << "NotificationsSettingsPage"
                                        << "Уведомления";
-        QTest::newRow("about") << "/about" << none << QVariant() << no << no << none << "AboutPage"
+        QTest::newRow("about") << "/about" << none << QVariant() << no << no << no << none << "AboutPage"
                                << "О приложении";
         QTest::newRow("article") << "/news/:id" << QVariantMap{{"id", "rec_42"}} << QVariant()
-                                 << QStringList{"newsBloc:NewsBloc"} << no << QVariantMap{{"newsId", "rec_42"}}
+                                 << QStringList{"newsBloc:NewsBloc"} << no << no << QVariantMap{{"newsId", "rec_42"}}
                                  << "NewsDetailPage"
                                  << "Статья";
         QTest::newRow("article without id") << "/news/:id" << none << QVariant() << QStringList{"newsBloc:NewsBloc"}
-                                            << no << QVariantMap{{"newsId", ""}} << "NewsDetailPage"
+                                            << no << no << QVariantMap{{"newsId", ""}} << "NewsDetailPage"
                                             << "Статья";
-        QTest::newRow("store") << "/store" << none << QVariant() << QStringList{"storeBloc:StoreBloc"} << no << none
-                               << "StorePage"
+        QTest::newRow("store") << "/store" << none << QVariant() << QStringList{"storeBloc:StoreBloc"} << no << no
+                               << none << "StorePage"
                                << "Расширения";
-        QTest::newRow("admin") << "/admin" << none << QVariant() << QStringList{"adminBloc:AdminBloc"} << no << none
-                               << "AdminPage"
+        QTest::newRow("admin") << "/admin" << none << QVariant() << QStringList{"adminBloc:AdminBloc"} << no << no
+                               << none << "AdminPage"
                                << "Панель администратора";
         QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no
-                                   << none << "DevModePage"
+                                   << no << none << "DevModePage"
                                    << "Кабинет разработчика";
-        QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no << none << "TimeTravelPage"
+        QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no << no << none
+                                     << "TimeTravelPage"
                                      << "Time Travel";
-        QTest::newRow("shader demo") << "/shader_test" << none << QVariant() << no << no << none << "ShaderTestPage"
+        QTest::newRow("shader demo") << "/shader_test" << none << QVariant() << no << no << no << none
+                                     << "ShaderTestPage"
                                      << "Liquid Glass Components";
         QTest::newRow("custom themes") << "/custom_themes" << none << QVariant()
-                                       << QStringList{"customThemesCubit:CustomThemesCubit"} << no << none
+                                       << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no << none
                                        << "CustomThemesPage"
                                        << "Мои темы";
         QTest::newRow("themes catalog") << "/themes_catalog" << none << QVariant()
-                                        << QStringList{"themesCatalogCubit:ThemesCatalogCubit"} << no << none
+                                        << QStringList{"themesCatalogCubit:ThemesCatalogCubit"} << no << no << none
                                         << "ThemesCatalogPage"
                                         << "Каталог тем";
         QTest::newRow("theme editor, edit")
-            << "/theme_editor" << none << QVariant(7) << QStringList{"customThemesCubit:CustomThemesCubit"} << no
+            << "/theme_editor" << none << QVariant(7) << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
             << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
             << "Редактор темы";
+        QTest::newRow("theme editor, id from a view")
+            << "/theme_editor" << none << QVariant(7.0) << QStringList{"customThemesCubit:CustomThemesCubit"} << no
+            << no << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
+            << "Редактор темы";
         QTest::newRow("theme editor, new")
-            << "/theme_editor" << none << QVariant() << QStringList{"customThemesCubit:CustomThemesCubit"} << no
+            << "/theme_editor" << none << QVariant() << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
             << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
             << "Новая тема";
         QTest::newRow("theme editor, id not a number")
             << "/theme_editor" << none << QVariant(QStringLiteral("seven"))
-            << QStringList{"customThemesCubit:CustomThemesCubit"} << no
+            << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
             << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
             << "Новая тема";
     }
@@ -141,6 +155,7 @@ private slots:
         QFETCH(QVariant, extra);
         QFETCH(QStringList, owned);
         QFETCH(QStringList, shown);
+        QFETCH(QStringList, created);
         QFETCH(QVariantMap, arguments);
         QFETCH(QString, page);
         QFETCH(QString, title);
@@ -153,7 +168,7 @@ private slots:
         const QVariantMap properties = recipe(RouteArguments{params, extra, QString()}, scope.get());
 
         QStringList expectedKeys = arguments.keys();
-        for (const QString &entry : owned + shown)
+        for (const QString &entry : owned + shown + created)
             expectedKeys << entry.section(QLatin1Char(':'), 0, 0);
         expectedKeys.sort();
         QCOMPARE(properties.keys(), expectedKeys);
@@ -165,6 +180,13 @@ private slots:
             QObject *holder = objectOf(properties.value(entry.section(QLatin1Char(':'), 0, 0)));
             QCOMPARE(classOf(holder), entry.section(QLatin1Char(':'), 1));
             QCOMPARE(holder, sharedHolder(entry.section(QLatin1Char(':'), 1)));
+        }
+
+        // The page's own objects end with its scope.
+        for (const QString &entry : created) {
+            QObject *object = objectOf(properties.value(entry.section(QLatin1Char(':'), 0, 0)));
+            QCOMPARE(classOf(object), entry.section(QLatin1Char(':'), 1));
+            QCOMPARE(object->parent(), scope.get());
         }
 
         // The holders the page owns are new for each page, open while it lives, closed with it.
