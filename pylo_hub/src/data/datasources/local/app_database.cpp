@@ -122,6 +122,9 @@ core::sql::MigrationPlan AppDatabase::migrationPlan() {
     };
     // Steps 3 and 6 create their tables with the columns that steps 5 and 8 add later.
     plan.alreadyApplied = [](int, const core::sql::SqlError &e) { return e.isDuplicateColumn(); };
+    for (const TableDef *t : {&cachedScheduleWeeks(), &appSettings(), &newsCache(), &newsDetailCache(),
+                              &userProfileCache(), &customThemes()})
+        plan.tables << t->name();
     return plan;
 }
 

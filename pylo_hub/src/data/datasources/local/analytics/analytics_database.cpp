@@ -46,6 +46,7 @@ core::sql::MigrationPlan AnalyticsDatabase::migrationPlan() {
         c.execute(Statement(analyticsMetaTable().createSql()));
     };
     plan.step = [](Connection &, int) {};
+    plan.tables = {analyticsEventsTable().name(), analyticsMetaTable().name()};
     return plan;
 }
 
