@@ -251,13 +251,14 @@ private slots:
             pylo::test::RawSqlite raw(file);
             raw.exec(QStringLiteral("CREATE TABLE unrelated (x TEXT); PRAGMA user_version = %1").arg(AppDatabase::kSchemaVersion));
         }
+        // From before the first statement: the opening itself may be what fails.
+        pylo::test::LogCapture log;
         auto broken = std::make_shared<repo_test::CountingStorage>(folder);
         broken->initDatabase(QStringLiteral("7"));
         auto client = repo_test::makeClient(certs, server->baseUrl());
         ScheduleRepositoryImpl repo(std::make_shared<ScheduleApiServiceImpl>(client), broken);
         TeacherRepositoryImpl teacherRepo(std::make_shared<TeacherApiServiceImpl>(client), net, broken, addresses());
 
-        pylo::test::LogCapture log;
         QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
         QCOMPARE(await(repo.getGroups(kFaculty)).rightValue().size(), 3);
         QCOMPARE(await(teacherRepo.getTeachers()).rightValue().size(), 3);
