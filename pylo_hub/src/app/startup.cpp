@@ -12,9 +12,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QThreadPool>
 
 #include "app/app_log.h"
 #include "app/composition.h"
@@ -235,14 +232,6 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
     // Closing the window hides it to the tray; only "Выход" ends the program.
     app.setQuitOnLastWindowClosed(false);
-
-    // The first HTTPS request loads the TLS backend and the system's certificate authorities,
-    // which takes a good part of a second; done here on a worker, the connectivity check that
-    // registration starts on the UI thread finds them loaded and the first frame is not held up.
-    QThreadPool::globalInstance()->start([] {
-        if (QSslSocket::supportsSsl())
-            (void)QSslConfiguration::defaultConfiguration().caCertificates();
-    });
 
     run.crash = std::make_shared<CrashHandler>(&builtAnalytics);
     CrashHandler::install(run.crash);
