@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <coroutine>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotimer.h>
 
@@ -10,7 +12,8 @@
 namespace pylo::test {
 
 // An in-memory token store for the HTTP suites (the real keyring has its own suite); reads can be
-// slowed down to show that requests wait for the initial load.
+// slowed down to show that requests wait for the initial load, or held as by a store that does
+// not answer.
 class MemoryTokenStore final : public pylo::core::SecureTokenStorage {
 public:
     std::optional<QString> access;
@@ -18,8 +21,21 @@ public:
     std::optional<QString> userId;
     std::chrono::milliseconds readDelay{0};
     bool failReads = false;
+    // Reads wait until releaseHeldReads(): a store that does not answer.
+    bool holdReads = false;
     int saves = 0;
     int clears = 0;
+
+    ~MemoryTokenStore() override { releaseHeldReads(); }
+
+    // Lets every held read answer now. Whoever owns the store calls it before letting it go: a
+    // held reader keeps the store alive, so its destructor alone would never end the wait.
+    void releaseHeldReads() {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto reader : held)
+            reader.resume();
+    }
 
     QCoro::Task<std::optional<QString>> getAccessToken() override { co_return co_await read(&access); }
     QCoro::Task<std::optional<QString>> getRefreshToken() override { co_return co_await read(&refresh); }
@@ -43,7 +59,16 @@ public:
     }
 
 private:
+    struct Held {
+        std::vector<std::coroutine_handle<>> *held;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> reader) { held->push_back(reader); }
+        void await_resume() const noexcept {}
+    };
+
     QCoro::Task<std::optional<QString>> read(std::optional<QString> *slot) {
+        if (holdReads)
+            co_await Held{&m_held};
         if (readDelay.count() > 0)
             co_await QCoro::sleepFor(readDelay);
         // A failing platform store answers none, as the real store does after logging.
@@ -53,6 +78,8 @@ private:
         std::optional<QString> value = *slot;
         co_return value;
     }
+
+    std::vector<std::coroutine_handle<>> m_held;
 };
 
 } // namespace pylo::test
