@@ -82,6 +82,18 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QDate, expected);
         QCOMPARE(parseLessonDate(text).value_or(QDate()), expected);
+        // The second reading is answered from what the first one found.
+        QCOMPARE(parseLessonDate(text).value_or(QDate()), expected);
+    }
+
+    // Many distinct texts (a long session through many weeks) are still each read correctly.
+    void manyDates() {
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 600; ++i) {
+                const QDate date = kDay.addDays(i);
+                QCOMPARE(parseLessonDate(date.toString(Qt::ISODate)), std::optional(date));
+            }
+        }
     }
 
     void nextLessonIndex_data() {
@@ -107,6 +119,7 @@ private slots:
         QTest::newRow("unreadable times and dates are skipped")
             << QList<Lesson>{lesson("утро"), lesson("09:00-x"), lesson("09:50-11:00", T("когда-то")), lesson("12:00-13:00")}
             << at(9, 40) << 3;
+        QTest::newRow("now given in UTC is read in local time") << threePairs() << at(9, 40).toUTC() << 1;
         QTest::newRow("no lessons") << QList<Lesson>{} << at(9, 40) << -1;
     }
     void nextLessonIndex() {
@@ -175,6 +188,8 @@ private slots:
         QTest::newRow("next") << second << at(9, 0) << true << T("next|СЛЕДУЮЩАЯ|через 45 мин") << 0.0;
         QTest::newRow("next, imminent") << second << at(9, 42, 30) << true << T("next|СЛЕДУЮЩАЯ|через 02:30") << 0.0;
         QTest::newRow("next, two hours or more ahead") << second << at(7, 45) << true << T("next|СЛЕДУЮЩАЯ|") << 0.0;
+        QTest::newRow("now given in UTC") << second << at(10, 0).toUTC() << false << T("current|СЕЙЧАС|01:20:00 до конца")
+                                           << 15.0 / 95.0;
         QTest::newRow("ahead, not next") << second << at(9, 0) << false << T("||") << 0.0;
         QTest::newRow("yesterday") << second << at(10, 0, 0, kDay.addDays(1)) << false << T("past||") << 1.0;
         QTest::newRow("yesterday, marked next") << second << at(10, 0, 0, kDay.addDays(1)) << true << T("past||") << 1.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QHash>
 #include <QTimeZone>
 
 #include "data/models/lesson_date_parser.h"
@@ -11,8 +12,8 @@ namespace pylo::hub {
 
 namespace {
 
-// The zone an ISO text without an offset is read in. Looked up once: asking the system for it
-// on every lesson of every tick would cost more than the rest of the status together.
+// The zone an ISO text without an offset is read in, looked up once per run rather than for
+// every text.
 const QTimeZone &localZone() {
     static const QTimeZone zone = QTimeZone::systemTimeZone();
     return zone;
@@ -42,17 +43,35 @@ std::optional<QDate> parseWords(QStringView text) {
     return date;
 }
 
-QString twoDigits(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
-} // namespace
-
-std::optional<QDate> parseLessonDate(const QString &text) {
+std::optional<QDate> readDate(const QString &text) {
     if (const auto iso = lesson_date::parseIso(text, localZone()))
         return iso->dateTime.toLocalTime().date();
     // Only the calendar date is wanted, so the dotted form is read where midnight always exists.
     if (const auto dotted = lesson_date::parseDotted(text, QTimeZone::utc()))
         return dotted->dateTime.date();
     return parseWords(text);
+}
+
+void appendTwoDigits(QString &out, qint64 v) {
+    if (v < 10)
+        out += u'0';
+    out += QString::number(v);
+}
+
+} // namespace
+
+// The live views read the same few date texts (one per day of the week) every second; reading
+// one afresh costs far more than looking it up. Per thread, and forgotten when it grows, so a
+// long session that scrolls through many weeks does not keep them all.
+std::optional<QDate> parseLessonDate(const QString &text) {
+    thread_local QHash<QString, std::optional<QDate>> known;
+    if (const auto it = known.constFind(text); it != known.cend())
+        return *it;
+    if (known.size() >= 256)
+        known.clear();
+    const auto date = readDate(text);
+    known.insert(text, date);
+    return date;
 }
 
 std::optional<qsizetype> findNextLessonIndex(const QList<Lesson> &lessons, const QDateTime &now) {
@@ -91,17 +110,25 @@ std::optional<NextLessonTimerInfo> getNextLessonTimerInfo(const Lesson &lesson, 
     if (left >= 7200)
         return std::nullopt;
     const qint64 minutes = left / 60;
-    QString countdown;
+    QString text;
+    text.reserve(32);
+    text += QStringLiteral("Начнётся через ");
     if (minutes >= 60) {
         const qint64 hours = left / 3600;
-        countdown = QStringLiteral("%1 ч %2 мин").arg(hours).arg(minutes - 60 * hours);
+        text += QString::number(hours);
+        text += QStringLiteral(" ч ");
+        text += QString::number(minutes - 60 * hours);
+        text += QStringLiteral(" мин");
     } else if (minutes >= 5) {
-        countdown = QStringLiteral("%1 мин").arg(minutes);
+        text += QString::number(minutes);
+        text += QStringLiteral(" мин");
     } else {
-        countdown = twoDigits(minutes) + u':' + twoDigits(left % 60);
+        appendTwoDigits(text, minutes);
+        text += u':';
+        appendTwoDigits(text, left % 60);
     }
     const bool imminent = minutes < 5;
-    return NextLessonTimerInfo{QStringLiteral("Начнётся через ") + countdown, imminent, !imminent && minutes < 16};
+    return NextLessonTimerInfo{std::move(text), imminent, !imminent && minutes < 16};
 }
 
 TimelineSlotStatusInfo getTimelineSlotStatus(const Lesson &lesson, const QDateTime &now, bool isNext) {
@@ -125,13 +152,15 @@ TimelineSlotStatusInfo getTimelineSlotStatus(const Lesson &lesson, const QDateTi
         // is as far as it will ever get.
         const double progress =
             length == 0 ? 1.0 : std::clamp(static_cast<double>(nowSecs - times->start) / static_cast<double>(length), 0.0, 1.0);
-        return {true,
-                false,
-                false,
-                QStringLiteral("СЕЙЧАС"),
-                twoDigits(left / 3600) + u':' + twoDigits(left / 60 % 60) + u':' + twoDigits(left % 60) +
-                    QStringLiteral(" до конца"),
-                progress};
+        QString subtitle;
+        subtitle.reserve(20);
+        appendTwoDigits(subtitle, left / 3600);
+        subtitle += u':';
+        appendTwoDigits(subtitle, left / 60 % 60);
+        subtitle += u':';
+        appendTwoDigits(subtitle, left % 60);
+        subtitle += QStringLiteral(" до конца");
+        return {true, false, false, QStringLiteral("СЕЙЧАС"), std::move(subtitle), progress};
     }
     if (nowSecs > times->end)
         return TimelineSlotStatusInfo::past();
