@@ -3,12 +3,9 @@
 // written in each of the forms the server uses.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "bench_fixture.h"
 #include "data/models/schedule_week_response_mapper.h"
 #include "presentation/schedule/utils/lesson_status.h"
 #include "utils/json_read.h"
@@ -20,13 +17,7 @@ namespace {
 
 // The fixture's week (2 to 7 September 2024) as the schedule shows it on its Wednesday.
 ScheduleWeek fixtureWeek() {
-    const std::string path = std::string(PYLO_SOURCE_DIR) + "/benchmarks/fixtures/week_group_60.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        std::exit(1);
-    }
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string raw = pylo::bench::readFixture("week_group_60.json");
     const LocalCalendar wednesday{QDate(2024, 9, 4), QTimeZone::systemTimeZone()};
     return ScheduleWeekResponseMapper::toDomain(ScheduleWeekResponse::fromJson(Json::parse(raw)), 0, wednesday);
 }
