@@ -539,18 +539,20 @@ private slots:
         // flowing: it is timed by the send limit, re-armed by its progress, from the moment the
         // request is on its way (however the connection came about) until its last byte left.
         QFETCH(bool, reuse);
-        SlowReader reader(64 * 1024);
+        SlowReader reader(128 * 1024);
         QVERIFY(reader.listen());
         QNetworkAccessManager nam;
         HttpClientOptions o;
         o.baseUrl = reader.baseUrl();
-        o.timeouts = {150ms, 2s, 400ms};
+        // The receive limit leaves room for the bytes still in the socket buffers when the last
+        // one left, yet is far shorter than the upload.
+        o.timeouts = {500ms, 1s, 1s};
         HttpClient client(&nam, o);
         if (reuse)
             QVERIFY(await(client.fetch(client.newRequest("GET", QStringLiteral("/warm")))).json());
         HttpRequest upload = client.newRequest("POST", QStringLiteral("/upload"));
         upload.setHeader("content-type", "application/octet-stream");
-        upload.body = QByteArray(16 * 1024 * 1024, 'u');
+        upload.body = QByteArray(48 * 1024 * 1024, 'u');
         std::optional<TransportErrorKind> failed;
         try {
             QVERIFY(await(client.fetch(std::move(upload))).json());

@@ -158,6 +158,14 @@ struct Fixture {
         return view != nullptr;
     }
     QQuickItem *item(const char *name) const { return h->find(QString::fromLatin1(name)); }
+    // The keyboard's focus is on the item or inside it.
+    bool holdsFocus(const char *name) const {
+        QQuickItem *target = item(name);
+        for (QQuickItem *i = h->window()->activeFocusItem(); target && i; i = i->parentItem())
+            if (i == target)
+                return true;
+        return false;
+    }
     bool shown(const char *name) const {
         QQuickItem *i = item(name);
         return i && ViewHarness::isShown(i);
@@ -177,6 +185,7 @@ private slots:
     void theSplashWhileTheSessionIsChecked();
     void noStoredSessionShowsTheSignInPage();
     void pushedPagesCoverTheFrameAndPopBack();
+    void aScreenNotBuiltYetLeadsBack();
     void tabsAreBuiltOnceAndKept();
     void aPageLearnsTheResultOfThePageItPushed();
     void signingOutEndsTheFrameAndItsHolders();
@@ -230,9 +239,13 @@ void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
     f.restore();
     QTRY_VERIFY(f.shown("schedulePage"));
     QPointer<QQuickItem> schedule = f.item("schedulePage");
+    // The page on top has the keyboard: the frame's keys work while it is shown, and only then.
+    QTRY_VERIFY(f.holdsFocus("frame"));
     QVERIFY(f.router->push(QStringLiteral("/about")));
     f.h->waitForFrame();
     QVERIFY(f.shown("aboutPage"));
+    QTRY_VERIFY(f.holdsFocus("aboutPage"));
+    QVERIFY(!f.holdsFocus("frame"));
     // The frame stays beneath, hidden, with its state.
     QVERIFY(!f.shown("frame"));
     QVERIFY(f.item("frame"));
@@ -240,6 +253,25 @@ void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
     QTRY_VERIFY(!f.item("aboutPage"));
     QVERIFY(f.shown("schedulePage"));
     QCOMPARE(f.item("schedulePage"), schedule.data());
+    QVERIFY(!f.router->canPop());
+    QTRY_VERIFY(f.holdsFocus("frame"));
+}
+
+// The screens of later work open as their placeholder; a user who opens one is not stuck there.
+void TstAppRouterView::aScreenNotBuiltYetLeadsBack() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QVERIFY(f.router->push(QStringLiteral("/shader_test")));
+    QTRY_VERIFY(f.shown("pageBack"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.item("pageBack"));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Назад"));
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    f.h->click(f.item("pageBack"));
+    QTRY_VERIFY(!f.item("pageBack"));
+    QVERIFY(f.shown("schedulePage"));
     QVERIFY(!f.router->canPop());
 }
 

@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include "platform/log_channels.h"
 #include "utils/event_context.h"
 #include "utils/shared_result.h"
@@ -82,16 +84,47 @@ private:
         std::unique_ptr<Connection> c;
         try {
             c = Connection::open(path, o);
+            if (m_options.migrations) {
+                migrate(*c, *m_options.migrations, m_log);
+                checkTables(c, path);
+            }
         } catch (const DatabaseDamagedError &e) {
             qCWarning(m_log).noquote() << e.textForm();
             throw;
+        } catch (const SqlError &e) {
+            // A file that cannot be opened stays so for a while (a directory in its place, no
+            // permission, a full disk): said once, not at every statement.
+            if (!m_toldOpenFailure) {
+                m_toldOpenFailure = true;
+                qCWarning(m_log).noquote() << "Cannot open the database" << path + QStringLiteral(":") << e.message();
+            }
+            throw;
         }
-        if (m_options.migrations)
-            migrate(*c, *m_options.migrations, m_log);
         // Creating or upgrading the schema is not news for anyone watching.
         c->takeChangedTables();
         m_connection = std::move(c);
         return *m_connection;
+    }
+
+    // A file at the current version that lacks a table of it is set aside like a damaged one.
+    void checkTables(std::unique_ptr<Connection> &c, const QString &path) {
+        QSet<QString> present;
+        for (const Row &r : c->query(Statement(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))))
+            present.insert(r.text("name").toLower());
+        QStringList missing;
+        for (const QString &t : m_options.migrations->tables)
+            if (!present.contains(t.toLower()))
+                missing << t;
+        if (missing.isEmpty())
+            return;
+        c.reset();
+        const QString aside = Connection::setAside(path);
+        const QString what = QStringLiteral("%1 is at the current version without its tables (%2)")
+                                 .arg(path, missing.join(QStringLiteral(", ")));
+        throw DatabaseDamagedError(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                                   aside.isEmpty() ? what + QStringLiteral("; it could not be moved aside")
+                                                   : what + QStringLiteral("; kept aside as ") + aside,
+                                   path, aside);
     }
 
     void noteChanges(const QSet<QString> &tables) {
@@ -150,6 +183,7 @@ private:
     std::map<quint64, Watch> m_watches;
     bool m_flushQueued = false;
     bool m_closed = false;
+    bool m_toldOpenFailure = false;
 };
 
 // The owner's side: the worker thread, the queue into it and the live watched queries.

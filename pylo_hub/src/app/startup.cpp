@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -48,6 +49,7 @@ using core::getIt;
 const QUrl kRootView(QStringLiteral("qrc:/Pylo/Hub/qml/app/PyloHubApp.qml"));
 const QUrl kErrorScreen(QStringLiteral("qrc:/Pylo/Hub/qml/app/ErrorScreen.qml"));
 const QUrl kSignInPage(QStringLiteral("qrc:/Pylo/Hub/qml/auth/LoginPage.qml"));
+const QString kRouterViewResource = QStringLiteral(":/Pylo/Hub/qml/app/RouterView.qml");
 constexpr QSize kWindowSize(1280, 800);
 constexpr QSize kMinimumWindowSize(400, 600);
 // Exit code of a run whose start-up failed: the next launch must not mistake it for a hand-over.
@@ -145,11 +147,16 @@ RootController::Parts rootParts(Run &run) {
     parts.window = gh.get<core::DesktopWindowContract>();
     parts.deviceProfiles = gh.get<DeviceProfileProvider>();
     parts.crashHandler = run.crash;
-    // Until the router's host view is in the tree, the screen below the title bar is the
-    // sign-in page.
-    parts.screenUrl = kSignInPage;
-    parts.screenProperties = {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(parts.authBloc.get())},
-                              {QStringLiteral("webBaseUrl"), QString()}};
+    // Below the title bar: the router's host view, which shows the splash, the sign-in page or
+    // the main frame as the session decides. A build without it shows the sign-in page.
+    if (QFile::exists(kRouterViewResource)) {
+        parts.screenUrl = QUrl(QStringLiteral("qrc") + kRouterViewResource);
+        parts.screenProperties = {{QStringLiteral("router"), QVariant::fromValue<QObject *>(parts.router.get())}};
+    } else {
+        parts.screenUrl = kSignInPage;
+        parts.screenProperties = {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(parts.authBloc.get())},
+                                  {QStringLiteral("webBaseUrl"), QString()}};
+    }
     return parts;
 }
 

@@ -15,11 +15,8 @@ const QString kSplashPage = QStringLiteral("qml/app/SplashView.qml");
 
 RoutePage::RoutePage(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemIsFocusScope); }
 
-RoutePage::~RoutePage() {
-    // Page first, then the holders its bindings read.
-    delete m_page.data();
-    delete m_scope.data();
-}
+// The host may go while its page's own handler runs (a button that navigated away).
+RoutePage::~RoutePage() { dropPage(); }
 
 void RoutePage::setRouter(AppRouter *router) {
     if (m_router == router)
@@ -64,15 +61,10 @@ void RoutePage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
         m_page->setSize(newGeometry.size());
 }
 
-void RoutePage::itemChange(ItemChange change, const ItemChangeData &value) {
-    QQuickItem::itemChange(change, value);
-    if (change == ItemActiveFocusHasChanged && value.boolValue && m_page)
-        m_page->forceActiveFocus();
-}
-
 void RoutePage::dropPage() {
     // Later, not now: the page may be on the stack of the very call that made it go (a button
-    // of the page that signed the user out).
+    // of the page that signed the user out). The page goes before the holders its bindings read:
+    // deferred deletions run in the order they were asked for.
     if (m_page) {
         m_page->setVisible(false);
         m_page->setParentItem(nullptr);
@@ -145,8 +137,8 @@ void RoutePage::rebuild() {
     }
     m_page = item;
     m_scope = scope;
-    if (hasActiveFocus())
-        item->forceActiveFocus();
+    // The host is a focus scope: the page takes the focus whenever the host is given it.
+    item->setFocus(true);
     emit pageChanged();
 }
 
