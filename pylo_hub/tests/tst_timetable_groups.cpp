@@ -210,13 +210,16 @@ private slots:
         QTest::addColumn<QStringList>("combined");
         QTest::addColumn<bool>("merge");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("registry"); // none when empty
+        QTest::newRow("registry merges names without suffixes")
+            << T("<none>") << L("ИВТ-21а") << L("ИВТ-21б") << true << T("ФИТ • ИВТ-21") << T("ИВТ-21:ИВТ-21а,ИВТ-21б");
         QTest::newRow("label and merged names")
-            << T("Факультет информационных технологий") << L("ИВТ-21_1") << L("ИВТ-21_2,ПИ-22") << true << T("ФИТ • ИВТ-21, ПИ-22");
+            << T("Факультет информационных технологий") << L("ИВТ-21_1") << L("ИВТ-21_2,ПИ-22") << true << T("ФИТ • ИВТ-21, ПИ-22") << QString();
         QTest::newRow("merging off") << T("<none>") << L("ИВТ-21_1") << L("ИВТ-21_2,ИВТ-21_1") << false
-                                     << T("ФИТ • ИВТ-21_1, ИВТ-21_2");
-        QTest::newRow("no label") << T("<none>") << L("Z-1") << L0() << true << T("Z-1");
-        QTest::newRow("no groups") << T("Новый факультет") << L0() << L0() << true << T("Новый");
-        QTest::newRow("nothing") << T("<none>") << L0() << L(",") << true << QString();
+                                     << T("ФИТ • ИВТ-21_1, ИВТ-21_2") << QString();
+        QTest::newRow("no label") << T("<none>") << L("Z-1") << L0() << true << T("Z-1") << QString();
+        QTest::newRow("no groups") << T("Новый факультет") << L0() << L0() << true << T("Новый") << QString();
+        QTest::newRow("nothing") << T("<none>") << L0() << L(",") << true << QString() << QString();
     }
     void groupLine() {
         QFETCH(QString, faculty);
@@ -224,12 +227,14 @@ private slots:
         QFETCH(QStringList, combined);
         QFETCH(bool, merge);
         QFETCH(QString, expected);
+        QFETCH(QString, registry);
+        const SubgroupRegistry known = registryOf(registry.toUtf8().constData());
         Lesson l;
         l.groups = groups;
         l.combinedWith = combined;
         if (faculty != QStringLiteral("<none>"))
             l.faculty = faculty;
-        QCOMPARE(lessonGroupLine(l, merge, nullptr), expected);
+        QCOMPARE(lessonGroupLine(l, merge, registry.isEmpty() ? nullptr : &known), expected);
     }
 };
 
