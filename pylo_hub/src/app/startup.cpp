@@ -131,8 +131,9 @@ RootController::Parts rootParts(Run &run) {
 }
 
 void showRootView(Run &run) {
-    run.root = std::make_unique<RootController>(rootParts(run));
-    run.theme->follow(getIt().get<ThemeBloc>());
+    RootController::Parts parts = rootParts(run);
+    parts.theme = run.theme.get();
+    run.root = std::make_unique<RootController>(std::move(parts));
     run.root->start();
     run.window->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}});
     run.window->setSource(kRootView);
