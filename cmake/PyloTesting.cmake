@@ -2,6 +2,15 @@
 # and a private HOME/XDG tree under the build directory, so no suite sees the developer's files.
 set(PYLO_TEST_TZ "Europe/Moscow" CACHE STRING "Time zone the suites run in")
 
+# Under -DPYLO_SANITIZE=ON every suite runs with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer reporting: any finding fails the suite. The suppression files hold
+# only what comes from Qt's and the system's own code, each entry with its reason; allocation stacks
+# are unwound in full (slower, but a suppression can then name the Qt function that owns a block).
+set(PYLO_SANITIZER_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp")
+
 # One precompiled header per test directory, shared by its suites: Qt Test defines the
 # directory in its compile definitions, so suites of one directory can reuse one header.
 # pylo_test_directory(<name>) is called once at the top of each tests/CMakeLists.txt.
@@ -15,9 +24,13 @@ macro(pylo_test_directory name)
   pylo_target_warnings(${PYLO_TEST_PCH})
 endmacro()
 
-# pylo_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [NEEDS_CERTS] [TIMEOUT <s>])
+# pylo_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [NEEDS_CERTS] [USES_DISPLAY] [TIMEOUT <s>])
+# USES_DISPLAY: the suite shows windows on the session's X display (./test.sh starts one). Such
+# suites take turns on it: keyboard focus and the pointer are one per display, so two of them
+# typing at once steal each other's input. Every other suite runs without DISPLAY, so it cannot
+# reach the display by accident and runs on the offscreen platform.
 function(pylo_add_test)
-  cmake_parse_arguments(T "NEEDS_CERTS" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_CERTS;USES_DISPLAY" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pylo_test_support ${T_LIBS} Qt6::Test)
   target_precompile_headers(${T_NAME} REUSE_FROM ${PYLO_TEST_PCH})
@@ -28,22 +41,25 @@ function(pylo_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TZ=${PYLO_TEST_TZ};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_QPA_PLATFORM=offscreen;PYLO_TEST_HOME=${home};PYLO_TEST_CERT_DIR=${CMAKE_BINARY_DIR}/test-certs;LC_ALL=C.UTF-8")
+  set(environment "TZ=${PYLO_TEST_TZ};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_QPA_PLATFORM=offscreen;PYLO_TEST_HOME=${home};PYLO_TEST_CERT_DIR=${CMAKE_BINARY_DIR}/test-certs;LC_ALL=C.UTF-8")
+  if(PYLO_SANITIZE)
+    list(APPEND environment ${PYLO_SANITIZER_ENVIRONMENT})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
   if(T_NEEDS_CERTS)
     set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED pylo_test_certs)
   endif()
-  # Suites that show windows on the session's X display take turns: keyboard focus and the
-  # pointer are one per display, so two of them typing at once steal each other's input.
-  foreach(src ${T_SOURCES})
-    file(READ ${src} text)
-    if(text MATCHES "view_harness\\.h|window_probe|PYLO_TRAY_HOST")
-      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK pylo_x_display)
-    endif()
-  endforeach()
+  if(T_USES_DISPLAY)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK pylo_x_display LABELS display)
+  else()
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  endif()
 endfunction()
 
 add_test(NAME generate_test_certs
   COMMAND ${CMAKE_SOURCE_DIR}/tools/standin_server/make_test_certs.sh ${CMAKE_BINARY_DIR}/test-certs)
 set_tests_properties(generate_test_certs PROPERTIES FIXTURES_SETUP pylo_test_certs)
+
+# The test session itself: it refuses to run the suites on a display that is not there.
+add_test(NAME session_missing_x_server
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/tests/missing_x_server.sh ${CMAKE_SOURCE_DIR}/scripts/test-session.sh)

@@ -1,6 +1,12 @@
 # Warnings apply to our own targets only; Qt's and QCoro's headers come in as system headers.
 function(pylo_target_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  # A local hiding another local is the shadowing that bites; clang has no warning for only that
+  # (its -Wshadow also reports every local named like a member of the class).
+  set(shadow "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(shadow -Wshadow=local)
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic ${shadow} -Wnon-virtual-dtor)
   if(PYLO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

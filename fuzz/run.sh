@@ -4,6 +4,7 @@
 #   fuzz/run.sh [seconds per target]          default 60
 #   PYLO_FUZZ_BUILD_DIR=...                   default ./build-fuzz
 #   PYLO_FUZZ_TARGETS="fuzz_week_mapper"      default: every fuzz/fuzz_*.cpp
+#   PYLO_BUILD_JOBS=N                         parallel compile jobs (default: every processor)
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,10 +19,14 @@ if [ -z "${PYLO_FUZZ_TARGETS:-}" ]; then
     done
 fi
 
+# The project's packages, and the fuzzing compiler with its sanitizer and libFuzzer runtimes, which
+# only this script needs.
+"$root/scripts/deps.sh" clang libclang-rt-14-dev
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPYLO_BUILD_FUZZERS=ON -DPYLO_BUILD_TESTS=OFF -DPYLO_BUILD_BENCHMARKS=OFF -DPYLO_WERROR=OFF
+    -DPYLO_BUILD_FUZZERS=ON -DPYLO_BUILD_TESTS=OFF -DPYLO_BUILD_BENCHMARKS=OFF
 # shellcheck disable=SC2086 # one word per target
-cmake --build "$build" --target $PYLO_FUZZ_TARGETS
+cmake --build "$build" --parallel "${PYLO_BUILD_JOBS:-$(nproc)}" --target $PYLO_FUZZ_TARGETS
 
 status=0
 for target in $PYLO_FUZZ_TARGETS; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and ./run.sh need, and nothing twice.
+#   scripts/deps.sh [package...]   the same, and these packages too (fuzz/run.sh adds its compiler)
 set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  g++ cmake ninja-build ccache pkg-config
   # Qt 6 and the libraries on top of it
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-declarative-dev qt6-l10n-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
@@ -19,6 +20,7 @@ packages=(
   # a real XEmbed system tray host for the window and tray suites, and the X client library
   # through which the tray suite asks the X server where a window is
   trayer libxcb1-dev
+  "$@"
 )
 
 missing=()

@@ -13,12 +13,35 @@ if [ "${PYLO_IN_TEST_SESSION:-}" != 1 ]; then
     rm -rf "$runtime"
   }
   trap cleanup EXIT
-  exec 3>"$runtime/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+  # Xvfb writes its display number to the pipe once it accepts clients; if it cannot start, it
+  # exits and the pipe reaches its end with nothing written. Either way the read returns.
+  mkfifo "$runtime/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$runtime/display" >"$runtime/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -s "$runtime/display" ] && break; sleep 0.05; done
-  exec 3>&-
-  display=":$(head -n1 "$runtime/display")"
+  number=""
+  read_status=0
+  read -r -t 60 number <"$runtime/display" || read_status=$?
+  if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+    if [ "$read_status" -gt 128 ]; then
+      reason="it did not report a display number within 60 s"
+    else
+      xvfb_status=0
+      wait "$xvfb_pid" || xvfb_status=$?
+      xvfb_pid=""
+      if [ "$xvfb_status" -eq 127 ]; then
+        reason="the Xvfb program is not installed (scripts/deps.sh installs it)"
+      else
+        reason="it exited with status $xvfb_status"
+      fi
+    fi
+    echo "test-session: the X server (Xvfb) did not start: $reason." >&2
+    if [ -s "$runtime/xvfb.log" ]; then
+      echo "test-session: its output:" >&2
+      sed 's/^/  /' "$runtime/xvfb.log" >&2
+    fi
+    exit 1
+  fi
+  display=":$number"
   # The tray host owns the display's system tray selection from now on; suites that need it
   # check PYLO_TRAY_HOST and wait for the selection themselves.
   tray_host=0

@@ -1,6 +1,8 @@
 // The authenticated API client against the stand-in server over real HTTPS on 127.0.0.1.
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include "error/app_exception.h"
@@ -78,6 +80,54 @@ int countWithBearer(const StandinServer &server, const QString &path, const QByt
             ++n;
     return n;
 }
+
+// A plain HTTP server that takes in request bytes at a fixed pace (one slice per timer tick, with
+// its socket's read buffer capped so the sender really waits) and answers "{}" to each whole
+// request. Connections are kept open for the next request.
+class SlowReader final : public QObject {
+public:
+    explicit SlowReader(qint64 slice) : m_slice(slice) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                s->setReadBufferSize(m_slice);
+                m_buffers[s];
+                ++accepted;
+            }
+        });
+        QObject::connect(&m_tick, &QTimer::timeout, this, [this] { take(); });
+        m_tick.start(5);
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int accepted = 0;
+    int answered = 0;
+
+private:
+    void take() {
+        for (auto &[socket, buffer] : m_buffers) {
+            buffer += socket->read(m_slice);
+            const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                continue;
+            qint64 length = 0;
+            for (const QByteArray &line : buffer.left(headerEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            const qint64 whole = headerEnd + 4 + length;
+            if (buffer.size() < whole)
+                continue;
+            buffer.remove(0, whole);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+            ++answered;
+        }
+    }
+
+    QTcpServer m_server;
+    QTimer m_tick;
+    qint64 m_slice;
+    std::map<QTcpSocket *, QByteArray> m_buffers;
+};
 
 } // namespace
 
@@ -473,6 +523,45 @@ private slots:
             kind = e.kind();
         }
         QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
+        // Only one connection was made: the refusal came from the check of the answer on the
+        // reused connection, not from a handshake of a new one.
+        QCOMPARE(server->connectionsAccepted(), 1);
+        QCOMPARE(server->handshakesCompleted(), 1);
+    }
+
+    void longUploadIsTimedByTheSendLimit_data() {
+        QTest::addColumn<bool>("reuse");
+        QTest::newRow("new plain connection") << false;
+        QTest::newRow("reused connection") << true;
+    }
+    void longUploadIsTimedByTheSendLimit() {
+        // The upload takes far longer than the connect and receive limits while its bytes keep
+        // flowing: it is timed by the send limit, re-armed by its progress, from the moment the
+        // request is on its way (however the connection came about) until its last byte left.
+        QFETCH(bool, reuse);
+        SlowReader reader(128 * 1024);
+        QVERIFY(reader.listen());
+        QNetworkAccessManager nam;
+        HttpClientOptions o;
+        o.baseUrl = reader.baseUrl();
+        // The receive limit leaves room for the bytes still in the socket buffers when the last
+        // one left, yet is far shorter than the upload.
+        o.timeouts = {500ms, 1s, 1s};
+        HttpClient client(&nam, o);
+        if (reuse)
+            QVERIFY(await(client.fetch(client.newRequest("GET", QStringLiteral("/warm")))).json());
+        HttpRequest upload = client.newRequest("POST", QStringLiteral("/upload"));
+        upload.setHeader("content-type", "application/octet-stream");
+        upload.body = QByteArray(48 * 1024 * 1024, 'u');
+        std::optional<TransportErrorKind> failed;
+        try {
+            QVERIFY(await(client.fetch(std::move(upload))).json());
+        } catch (const TransportError &e) {
+            failed = e.kind();
+        }
+        QCOMPARE(failed, std::nullopt);
+        QCOMPARE(reader.answered, reuse ? 2 : 1);
+        QCOMPARE(reader.accepted, 1);
     }
 
     void plainHttpIsRefusedByPinnedClient() {
@@ -539,6 +628,28 @@ private slots:
         QVERIFY(success != records.end());
         QCOMPARE(success->statusCode, 200);
         QVERIFY(success->isRetry);
+    }
+
+    void durationsComeFromTheMonotonicClock() {
+        // The wall clock plays no part: a clock that only the test moves gives the duration.
+        server->script("GET", "/api/users/7", ScriptedAnswer::json(200, {{"ok", true}}));
+        server->script("GET", "/api/users/8", ScriptedAnswer::json(404, {{"error", "Нет"}}));
+        auto client = makeClient();
+        qint64 now = 5'000'000;
+        std::vector<ApiTimingRecord> records;
+        client->addAnalyticsInterceptor(std::make_shared<AnalyticsInterceptor>(
+            [&](const ApiTimingRecord &r) { records.push_back(r); },
+            [&] {
+                const qint64 t = now;
+                now += 250;
+                return t;
+            }));
+        QVERIFY(capture(client->get(QStringLiteral("/api/users/7"))).type.isEmpty());
+        QVERIFY(!capture(client->get(QStringLiteral("/api/users/8"))).type.isEmpty());
+        QCOMPARE(records.size(), std::size_t(2));
+        QCOMPARE(records[0].durationMs, 250);
+        QCOMPARE(records[1].durationMs, 250);
+        QCOMPARE(records[1].statusCode, 404);
     }
 
     void sanitizePath_data() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "log_capture.h"
 #include "platform/preferences_store.h"
 #include "test_await.h"
 #include "utils/app_clock.h"
@@ -204,6 +205,34 @@ private slots:
         QCOMPARE(timeTravelKeys(), QStringList{AppClock::kEnabledKey});
         QCOMPARE(stored->getBool(AppClock::kEnabledKey), false);
         QCOMPARE(stored->getString(QStringLiteral("theme_preset")), QStringLiteral("deepSpace"));
+    }
+
+    // Every change of the clock is one rewrite of the preferences file, however many keys it
+    // touches: counted by the one failure line each rewrite logs when the file cannot be written.
+    void eachChangeRewritesTheFileOnce_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("simulated") << QStringLiteral("simulated");
+        QTest::newRow("new speed") << QStringLiteral("multiplier");
+        QTest::newRow("reset") << QStringLiteral("reset");
+    }
+    void eachChangeRewritesTheFileOnce() {
+        QFETCH(QString, change);
+        // A file of its own: the store process-wide keeps what it could not write.
+        const QString path = dir.filePath(QStringLiteral("rewrites-%1.json").arg(change));
+        prefs = std::make_shared<SettingsPreferencesStore>(path);
+        auto clock = makeClock();
+        clock->setSimulatedTime(monday0800(), 60);
+        // From here on every rewrite fails: a directory stands where the file was.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        pylo::test::LogCapture log;
+        if (change == QLatin1String("simulated"))
+            clock->setSimulatedTime(monday0800().addDays(1), 2);
+        else if (change == QLatin1String("multiplier"))
+            clock->setMultiplier(10);
+        else
+            clock->reset();
+        QCOMPARE(log.count(QStringLiteral("Cannot save the preferences file")), 1);
     }
 
     void resetWithoutSavingLeavesTheStoreAlone() {

@@ -108,7 +108,12 @@ private slots:
         const auto clock = locator.get<AppClock>();
         QCOMPARE(clock->mode(), AppClock::Mode::Offset);
         QCOMPARE(locator.get<AppClock>(), clock);
-        QVERIFY(std::dynamic_pointer_cast<PyloApiClientImpl>(locator.get<PyloApiClient>()));
+        const auto api = std::dynamic_pointer_cast<PyloApiClientImpl>(locator.get<PyloApiClient>());
+        QVERIFY(api);
+        // One transport-security object, built from the configuration, for the client and the probe.
+        const auto info = std::dynamic_pointer_cast<ConnectivityNetworkInfo>(locator.get<NetworkInfo>());
+        QVERIFY(api->httpClient().options().security);
+        QCOMPARE(api->httpClient().options().security, info->options().security);
         QCOMPARE(await(locator.get<PlatformInfo>()->getDeviceName()).isEmpty(), false);
         locator.reset();
     }

@@ -8,6 +8,7 @@
 #include "error/app_exception.h"
 #include "error/failure_mapper.h"
 #include "network/http_types.h"
+#include "sql/sql_errors.h"
 
 using namespace pylo::core;
 
@@ -111,6 +112,16 @@ void TstFailureMapper::mapsEveryKindOfError_data() {
     const QString tlsTransport =
         d + QStringLiteral(": не удалось установить защищённое соединение. Проверьте интернет-подключение.");
     const QString timeout = d + QStringLiteral(": превышено время ожидания ответа");
+
+    // The user's own database: SQLite's English text and its code never reach the user.
+    const QString localData = d + QStringLiteral(": не удалось прочитать или сохранить данные на этом компьютере");
+    QTest::newRow("a database that cannot be opened")
+        << std::make_exception_ptr(sql::SqlError(14, 14, QStringLiteral("unable to open database file"))) << od << repo
+        << K::Cache << localData << noStatus << 1;
+    QTest::newRow("a full disk") << std::make_exception_ptr(sql::SqlError(13, 13, QStringLiteral("database or disk is full")))
+                                 << od << repo << K::Cache << localData << noStatus << 1;
+    QTest::newRow("a closed database") << std::make_exception_ptr(sql::DatabaseClosedError()) << od << repo << K::Cache
+                                       << localData << noStatus << 1;
 
     // A transport error whose cause an interceptor already classified.
     QTest::newRow("transport with token-expired cause")
@@ -250,7 +261,8 @@ void TstFailureMapper::mapsEveryKindOfError() {
     case Failure::Kind::Server: break;
     case Failure::Kind::Auth: expected = AuthFailure(message); break;
     case Failure::Kind::Timeout: expected = TimeoutFailure(message); break;
-    default: QFAIL("the mapper answers only server, auth and timeout failures");
+    case Failure::Kind::Cache: expected = CacheFailure(message); break;
+    default: QFAIL("the mapper answers only server, auth, timeout and local data failures");
     }
 
     g_records.clear();

@@ -10,6 +10,7 @@
 #include "log_capture.h"
 #include "platform/preferences_store.h"
 
+using pylo::core::PreferencesBatch;
 using pylo::core::PreferencesStore;
 using pylo::core::SettingsPreferencesStore;
 using Json = nlohmann::ordered_json;
@@ -118,6 +119,7 @@ private slots:
     void corruptFileIsSetAside();
     void removeContainsAndKeysPersist();
     void rejectedWritesChangeNothing();
+    void aBatchIsWrittenInOrderWithOneRewrite();
     void defaultFileIsInAppConfigLocation();
 
 private:
@@ -293,6 +295,46 @@ void TestPreferencesStore::rejectedWritesChangeNothing() {
     QCOMPARE(log.count(QStringLiteral("PYLO_HUB_PREFERENCES: ")), 4);
     SettingsPreferencesStore reopened(path());
     QCOMPARE(reopened.getString(QStringLiteral("keep")), std::optional<QString>(QStringLiteral("me")));
+}
+
+void TestPreferencesStore::aBatchIsWrittenInOrderWithOneRewrite() {
+    {
+        SettingsPreferencesStore store(path());
+        store.setString(QStringLiteral("old"), QStringLiteral("gone soon"));
+        pylo::test::LogCapture log;
+        store.write(PreferencesBatch()
+                        .setBool(QStringLiteral("a"), true)
+                        .setInt(QStringLiteral("b"), 2)
+                        .setDouble(QStringLiteral("c"), 2.5)
+                        .setString(QStringLiteral("d"), QStringLiteral("четыре"))
+                        .setStringList(QStringLiteral("e"), {QStringLiteral("x"), QStringLiteral("y")})
+                        .remove(QStringLiteral("old"))
+                        .setInt(QStringLiteral("b"), 3) // the later change of a key wins
+                        .setString(QString(), QStringLiteral("nameless"))
+                        .setDouble(QStringLiteral("nan"), std::numeric_limits<double>::quiet_NaN()));
+        QCOMPARE(log.count(QStringLiteral("PYLO_HUB_PREFERENCES: ")), 2); // only the two refused changes
+    }
+    SettingsPreferencesStore reopened(path());
+    QStringList keys = reopened.keys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                                QStringLiteral("e")}));
+    QCOMPARE(reopened.getBool(QStringLiteral("a")), std::optional<bool>(true));
+    QCOMPARE(reopened.getInt(QStringLiteral("b")), std::optional<qint64>(3));
+    QCOMPARE(reopened.getDouble(QStringLiteral("c")), std::optional<double>(2.5));
+    QCOMPARE(reopened.getString(QStringLiteral("d")), std::optional<QString>(QStringLiteral("четыре")));
+    QCOMPARE(reopened.getStringList(QStringLiteral("e")), std::optional<QStringList>({QStringLiteral("x"), QStringLiteral("y")}));
+
+    // Each rewrite that cannot reach the disk says so once: a batch says it once for all its keys.
+    QVERIFY(QFile::remove(path()));
+    QVERIFY(QDir().mkpath(path()));
+    pylo::test::LogCapture log;
+    const QString failed = QStringLiteral("Cannot save the preferences file");
+    reopened.write(PreferencesBatch().setInt(QStringLiteral("w"), 1).setInt(QStringLiteral("h"), 2).remove(QStringLiteral("a")));
+    QCOMPARE(log.count(failed), 1);
+    reopened.setInt(QStringLiteral("w"), 3);
+    reopened.setInt(QStringLiteral("h"), 4);
+    QCOMPARE(log.count(failed), 3);
 }
 
 void TestPreferencesStore::defaultFileIsInAppConfigLocation() {

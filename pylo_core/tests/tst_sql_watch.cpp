@@ -227,6 +227,53 @@ private slots:
         QCOMPARE(calls, before);
     }
 
+    // Once the last listener has gone, before or after the first result, the query is not run
+    // again after later writes, and neither is the mapping over it.
+    void aQueryNobodyListensToAnyMoreIsDropped_data() {
+        QTest::addColumn<bool>("mapped");
+        QTest::addColumn<bool>("leavesBeforeTheFirstResult");
+        QTest::newRow("watched, left before the first result") << false << true;
+        QTest::newRow("watched, left after it") << false << false;
+        QTest::newRow("mapped, left before the first result") << true << true;
+        QTest::newRow("mapped, left after it") << true << false;
+    }
+    void aQueryNobodyListensToAnyMoreIsDropped() {
+        QFETCH(bool, mapped);
+        QFETCH(bool, leavesBeforeTheFirstResult);
+        int calls = 0;
+        const auto count = [&calls](const Rows &r) {
+            ++calls;
+            return static_cast<int>(r.size());
+        };
+        {
+            StreamRecorder<Rows> rows;
+            StreamRecorder<int> sizes;
+            if (mapped)
+                sizes.listen(mapStream<int>(m_db->watch(kWatchA), count));
+            else
+                rows.listen(m_db->watch(kWatchA));
+            QCOMPARE(m_db->watchedQueries(), 1);
+            if (!leavesBeforeTheFirstResult) {
+                settle();
+                QCOMPARE(rows.count() + sizes.count(), 1);
+            }
+        }
+        settle();
+        const int callsBefore = calls;
+        await(m_db->execute(upsertA(QStringLiteral("2"), QStringLiteral("two"))));
+        settle();
+        await(m_db->execute(upsertA(QStringLiteral("3"), QStringLiteral("three"))));
+        settle();
+        QCOMPARE(calls, callsBefore);
+        QCOMPARE(m_db->watchedQueries(), 0);
+        // Asked for again, the query starts afresh.
+        StreamRecorder<Rows> again(m_db->watch(kWatchA));
+        QCOMPARE(m_db->watchedQueries(), 1);
+        settle();
+        QCOMPARE(again.count(), 1);
+        QCOMPARE(again.last().size(), 3);
+    }
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;

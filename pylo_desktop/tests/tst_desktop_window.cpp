@@ -20,27 +20,31 @@ using pylo::test::spinUntil;
 using namespace std::chrono_literals;
 
 namespace {
-// The real store, with a count of geometry writes.
+// The real store, with a count of geometry writes and of the rewrites of its file.
 class CountingStore final : public PreferencesStore {
 public:
     explicit CountingStore(const QString &path) : m_real(path) {}
     int geometryWrites = 0;
+    int rewrites = 0;
 
     std::optional<bool> getBool(const QString &k) const override { return m_real.getBool(k); }
     std::optional<qint64> getInt(const QString &k) const override { return m_real.getInt(k); }
     std::optional<double> getDouble(const QString &k) const override { return m_real.getDouble(k); }
     std::optional<QString> getString(const QString &k) const override { return m_real.getString(k); }
     std::optional<QStringList> getStringList(const QString &k) const override { return m_real.getStringList(k); }
-    void setBool(const QString &k, bool v) override { m_real.setBool(k, v); }
-    void setInt(const QString &k, qint64 v) override { m_real.setInt(k, v); }
-    void setDouble(const QString &k, double v) override {
-        if (k == DesktopWindowManager::kXKey)
-            ++geometryWrites;
-        m_real.setDouble(k, v);
+    void setBool(const QString &k, bool v) override { write(PreferencesBatch().setBool(k, v)); }
+    void setInt(const QString &k, qint64 v) override { write(PreferencesBatch().setInt(k, v)); }
+    void setDouble(const QString &k, double v) override { write(PreferencesBatch().setDouble(k, v)); }
+    void setString(const QString &k, const QString &v) override { write(PreferencesBatch().setString(k, v)); }
+    void setStringList(const QString &k, const QStringList &v) override { write(PreferencesBatch().setStringList(k, v)); }
+    void remove(const QString &k) override { write(PreferencesBatch().remove(k)); }
+    void write(const PreferencesBatch &batch) override {
+        ++rewrites;
+        for (const auto &c : batch.changes())
+            if (c.key == DesktopWindowManager::kXKey)
+                ++geometryWrites;
+        m_real.write(batch);
     }
-    void setString(const QString &k, const QString &v) override { m_real.setString(k, v); }
-    void setStringList(const QString &k, const QStringList &v) override { m_real.setStringList(k, v); }
-    void remove(const QString &k) override { m_real.remove(k); }
     bool contains(const QString &k) const override { return m_real.contains(k); }
     QStringList keys() const override { return m_real.keys(); }
 
@@ -166,6 +170,21 @@ private slots:
         QCOMPARE(prefs->geometryWrites, writesAtLastMove + 1);
         if (longestGap < DesktopWindowManager::kSaveDelay.count())
             QCOMPARE(writesAtLastMove, before);
+        QCOMPARE(storedGeometry(), window->geometry());
+    }
+
+    // The four numbers of a place are one rewrite of the preferences file, not four.
+    void aSaveIsOneRewriteOfTheFile() {
+        showWindow();
+        auto manager = initialized();
+        waitUntilSaved(*manager);
+        const int saves = prefs->geometryWrites;
+        const int rewrites = prefs->rewrites;
+        window->setPosition(startGeometry.topLeft() + QPoint(30, 20));
+        QVERIFY(spinUntil([&] { return prefs->geometryWrites > saves; }, 10s));
+        waitUntilSaved(*manager);
+        QCOMPARE(prefs->geometryWrites, saves + 1);
+        QCOMPARE(prefs->rewrites, rewrites + 1);
         QCOMPARE(storedGeometry(), window->geometry());
     }
 

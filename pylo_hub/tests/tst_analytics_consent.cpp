@@ -32,18 +32,6 @@ private slots:
 
 namespace {
 
-// Popups live in the window's overlay, outside the view's own items.
-QQuickItem *findInWindow(QQuickItem *item, const QString &objectName) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findInWindow(child, objectName))
-            return found;
-    return nullptr;
-}
-
 struct PlacedText {
     QPointF at;
     QString text;
@@ -242,7 +230,7 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
     QVERIFY(dialog->property("opened").toBool());
     QVERIFY(!question.isReady());
 
-    QQuickItem *target = findInWindow(h.window()->contentItem(), button);
+    QQuickItem *target = h.findInWindow(button);
     QVERIFY(target);
     h.click(target);
     QCOMPARE(await(std::move(question)), std::optional<bool>(answer));

@@ -38,6 +38,7 @@ private slots:
     void setConsentIsStoredAndAppliesToTheNextEvent();
     void theCallerIsNotHeldUpByTheDatabase();
     void aSlowSecureStoreHoldsUpNobody();
+    void aQueueTheDatabaseCannotKeepUpWithDropsTheOldest();
     void aSecureStoreThatNeverAnswersIsGivenUpOn();
     void aBrokenFileIsLoggedAndSwallowed_data();
     void aBrokenFileIsLoggedAndSwallowed();
@@ -308,6 +309,39 @@ void TstAnalyticsRepository::theCallerIsNotHeldUpByTheDatabase() {
     QCOMPARE(bench.rowsNamed(QStringLiteral("screen_view")).size(), 1);
 }
 
+void TstAnalyticsRepository::aQueueTheDatabaseCannotKeepUpWithDropsTheOldest() {
+    Bench bench;
+    AnalyticsRepositoryImpl::Options o;
+    o.maxQueued = 3;
+    auto repo = bench.repository(o);
+    await(repo->track(QStringLiteral("app_launch"))); // the file exists and is open
+    pylo::test::LogCapture log;
+    std::vector<QCoro::Task<>> calls;
+    {
+        // Another process holds the file: the first event waits in its write, the rest queue up.
+        pylo::test::RawSqlite other(bench.db->filePath());
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        calls.push_back(repo->track(QStringLiteral("e0")));
+        pylo::test::drainEvents(10); // the writer has taken it off the queue
+        QVERIFY(!calls.back().isReady());
+        for (int i = 1; i <= 6; ++i)
+            calls.push_back(repo->track(QStringLiteral("e%1").arg(i)));
+        QCOMPARE(repo->pendingCount(), 4); // the one being written and the newest three
+        // A dropped event's caller is not left waiting.
+        QVERIFY(pylo::test::spinUntil([&] { return calls[1].isReady() && calls[3].isReady(); }));
+        QVERIFY(!calls[0].isReady() && !calls[4].isReady());
+        other.exec(QStringLiteral("COMMIT"));
+    }
+    await(repo->flush());
+    QStringList names;
+    for (const auto &row : bench.rows())
+        names << row.name;
+    QCOMPARE(names, (QStringList{QStringLiteral("app_launch"), QStringLiteral("e0"), QStringLiteral("e4"),
+                                 QStringLiteral("e5"), QStringLiteral("e6")}));
+    QCOMPARE(log.count(QStringLiteral("PYLO_HUB_ANALYTICS: the analytics queue is full")), 1);
+    QVERIFY2(log.contains(QStringLiteral("3 events dropped")), qPrintable(log.all()));
+}
+
 void TstAnalyticsRepository::aSlowSecureStoreHoldsUpNobody() {
     Bench bench;
     bench.tokens->userId = QStringLiteral("7");
@@ -328,7 +362,7 @@ void TstAnalyticsRepository::aSlowSecureStoreHoldsUpNobody() {
 void TstAnalyticsRepository::aSecureStoreThatNeverAnswersIsGivenUpOn() {
     Bench bench;
     bench.tokens->userId = QStringLiteral("7");
-    bench.tokens->readDelay = 20s;
+    bench.tokens->holdReads = true;
     AnalyticsRepositoryImpl::Options o;
     o.secureStoreTimeout = 200ms;
     auto repo = bench.repository(o);

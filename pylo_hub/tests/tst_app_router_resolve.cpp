@@ -178,10 +178,10 @@ void TstAppRouterResolve::pageArguments_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QVariant>("extra");
     QTest::addColumn<QVariantMap>("arguments");
-    QTest::newRow("article id") << "/news/42" << QVariant() << QVariantMap{{"id", "42"}};
-    QTest::newRow("article id decoded") << "/news/a%20b" << QVariant() << QVariantMap{{"id", "a b"}};
-    QTest::newRow("article id is text") << "/news/007" << QVariant() << QVariantMap{{"id", "007"}};
-    QTest::newRow("article id before a query") << "/news/5?from=push" << QVariant() << QVariantMap{{"id", "5"}};
+    QTest::newRow("article id") << "/news/42" << QVariant() << QVariantMap{{"newsId", "42"}};
+    QTest::newRow("article id decoded") << "/news/a%20b" << QVariant() << QVariantMap{{"newsId", "a b"}};
+    QTest::newRow("article id is text") << "/news/007" << QVariant() << QVariantMap{{"newsId", "007"}};
+    QTest::newRow("article id before a query") << "/news/5?from=push" << QVariant() << QVariantMap{{"newsId", "5"}};
     QTest::newRow("editor for a new theme") << "/theme_editor" << QVariant() << QVariantMap{{"themeId", QVariant()}};
     QTest::newRow("editor of theme 3") << "/theme_editor" << QVariant(3) << QVariantMap{{"themeId", 3}};
     QTest::newRow("editor of theme 3 from a view") << "/theme_editor" << QVariant(3.0) << QVariantMap{{"themeId", 3}};

@@ -9,7 +9,9 @@
 #include "data/datasources/remote/teacher_api_service.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/repositories/teacher_repository_impl.h"
+#include "data/datasources/local/app_database.h"
 #include "log_capture.h"
+#include "raw_sqlite.h"
 #include "repo_test_support.h"
 #include "stream_recorder.h"
 
@@ -226,6 +228,57 @@ private slots:
         QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
         QCOMPARE(server->count("GET", "/api/schedule/faculties"), 2);
         QCOMPARE(await(repo.getWeekSchedule(kFaculty, kGroup, 0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
+    }
+
+    // A per-user file that cannot be used must not stop what works without it: the lists come
+    // from the server all the same, the database says once what is wrong with which file, and
+    // the user is never shown SQLite's English text.
+    void aDatabaseThatCannotBeUsedStopsNoList_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("healsItself"); // the file is set aside and a fresh one takes over
+        QTest::newRow("a directory at its path") << T("directory") << false;
+        QTest::newRow("the current version with the wrong tables") << T("tables") << true;
+    }
+    void aDatabaseThatCannotBeUsedStopsNoList() {
+        QFETCH(QString, fault);
+        QFETCH(bool, healsItself);
+        const QString folder = dir.filePath(QStringLiteral("broken-") + fault);
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(AppDatabase::fileName(QStringLiteral("7")));
+        if (fault == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            pylo::test::RawSqlite raw(file);
+            raw.exec(QStringLiteral("CREATE TABLE unrelated (x TEXT); PRAGMA user_version = %1").arg(AppDatabase::kSchemaVersion));
+        }
+        // From before the first statement: the opening itself may be what fails.
+        pylo::test::LogCapture log;
+        auto broken = std::make_shared<repo_test::CountingStorage>(folder);
+        broken->initDatabase(QStringLiteral("7"));
+        auto client = repo_test::makeClient(certs, server->baseUrl());
+        ScheduleRepositoryImpl repo(std::make_shared<ScheduleApiServiceImpl>(client), broken);
+        TeacherRepositoryImpl teacherRepo(std::make_shared<TeacherApiServiceImpl>(client), net, broken, addresses());
+
+        QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
+        QCOMPARE(await(repo.getGroups(kFaculty)).rightValue().size(), 3);
+        QCOMPARE(await(teacherRepo.getTeachers()).rightValue().size(), 3);
+        QVERIFY(await(teacherRepo.getTeacherInfo(T("Иванов И.И."))).isRight());
+        QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
+        const Result<ScheduleWeek> week = await(repo.getWeekSchedule(kFaculty, kGroup, 0));
+        QVERIFY(week.isLeft());
+        QVERIFY2(!week.leftValue().message().contains(QStringLiteral("SqlError")), qPrintable(week.leftValue().message()));
+        QVERIFY2(!week.leftValue().message().contains(QStringLiteral("code ")), qPrintable(week.leftValue().message()));
+        pylo::test::drainEvents(20);
+
+        const QStringList said = log.lines().filter(QStringLiteral("AppDatabase: "));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(file), qPrintable(said.first()));
+        if (healsItself) {
+            QCOMPARE(QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).size(), 1);
+            QCOMPARE(await(broken->real->getSetting(QStringLiteral("cache_faculties"))),
+                     fixtureText(QStringLiteral("schedule/faculties.json")));
+        }
+        await(broken->closeDatabase());
     }
 
     void aWeekIsWrittenOnlyWhenItsTextChanged() {

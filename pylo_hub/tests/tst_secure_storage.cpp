@@ -201,6 +201,7 @@ private slots:
     void saveTokensWritesRefreshOnlyWhenGiven_data();
     void saveTokensWritesRefreshOnlyWhenGiven();
     void clearTokensKeepsUserId();
+    void operationOutlivesItsStorage();
 
     // The real keyring through qtkeychain.
     void keyringRoundTripStaysEncrypted();
@@ -432,6 +433,19 @@ void TestSecureStorage::overlappingCallsDoNotInterleaveWithRepair() {
 
     QCOMPARE(store.calls, (QStringList{"read:access_token", "removeAll", "read:access_token", "write:user_id"}));
     QCOMPARE(await(storage.getUserId()), std::optional<QString>(QStringLiteral("user-7")));
+}
+
+void TestSecureStorage::operationOutlivesItsStorage() {
+    // The storage goes away while the first write waits; the operation finishes on the store it
+    // holds and touches nothing of the storage (the sanitizer build catches any such touch).
+    auto store = std::make_shared<FakeSecretStore>();
+    store->yieldFirst = true;
+    auto storage = std::make_unique<SecureStorage>(store);
+    auto saving = storage->saveTokens(QStringLiteral("access-s3cr3t-new"), QStringLiteral("refresh-s3cr3t-new"));
+    storage.reset();
+    await(std::move(saving));
+    QCOMPARE(store->calls, (QStringList{"write:access_token", "write:refresh_token"}));
+    QCOMPARE(store->entries[kRefresh], QStringLiteral("refresh-s3cr3t-new"));
 }
 
 void TestSecureStorage::saveTokensWritesRefreshOnlyWhenGiven_data() {

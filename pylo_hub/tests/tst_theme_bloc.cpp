@@ -91,6 +91,7 @@ public:
     void setString(const QString &, const QString &) override { refuse(); }
     void setStringList(const QString &, const QStringList &) override { refuse(); }
     void remove(const QString &) override { refuse(); }
+    void write(const pylo::core::PreferencesBatch &) override { refuse(); }
     bool contains(const QString &k) const override { return m_inner->contains(k); }
     QStringList keys() const override { return m_inner->keys(); }
 

@@ -14,12 +14,15 @@ QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator) {
     ServiceLocator *const gh = &locator;
     const AppConfig config = m_config;
 
+    // One transport-security object for everything that talks to the API server.
+    const auto security = TransportSecurity::fromConfig(config);
+
     gh->registerSingleton<NetworkInfo>(std::make_shared<ConnectivityNetworkInfo>(
-        ConnectivityNetworkInfo::Options::fromConfig(config), std::make_unique<SystemInterfaceStatusSource>()));
+        ConnectivityNetworkInfo::Options::fromConfig(config, security), std::make_unique<SystemInterfaceStatusSource>()));
     gh->registerSingleton<PlatformInfo>(std::make_shared<PlatformInfoImpl>(std::make_unique<SystemDeviceInfoSource>()));
     gh->registerLazySingleton<AppClock>([gh] { return std::make_shared<AppClock>(gh->get<PreferencesStore>()); });
-    gh->registerLazySingleton<PyloApiClient>([gh, config] {
-        return std::make_shared<PyloApiClientImpl>(gh->get<SecureTokenStorage>(), ApiClientOptions::fromConfig(config));
+    gh->registerLazySingleton<PyloApiClient>([gh, config, security] {
+        return std::make_shared<PyloApiClientImpl>(gh->get<SecureTokenStorage>(), ApiClientOptions::fromConfig(config, security));
     });
     co_return;
 }

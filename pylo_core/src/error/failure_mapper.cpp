@@ -5,6 +5,7 @@
 #include "error/app_exception.h"
 #include "network/http_types.h"
 #include "platform/log_channels.h"
+#include "sql/sql_errors.h"
 
 namespace pylo::core {
 
@@ -28,6 +29,11 @@ bool isTimeoutKind(TransportErrorKind kind) {
            kind == TransportErrorKind::ReceiveTimeout;
 }
 
+// The user's own database failed. SQLite's English text is for the log, not for the user.
+Failure localDataFailure(const QString &d) {
+    return CacheFailure(d + QStringLiteral(": не удалось прочитать или сохранить данные на этом компьютере"));
+}
+
 Failure mapByType(const std::exception_ptr &error, const QString &d) {
     if (error) {
         try {
@@ -48,6 +54,10 @@ Failure mapByType(const std::exception_ptr &error, const QString &d) {
             return ServerFailure(d + QStringLiteral(": ошибка передачи данных по сети"));
         } catch (const AsyncTimeoutError &) {
             return TimeoutFailure(d + QStringLiteral(": превышено время ожидания ответа"));
+        } catch (const sql::SqlError &) {
+            return localDataFailure(d);
+        } catch (const sql::DatabaseClosedError &) {
+            return localDataFailure(d);
         } catch (...) {
         }
     }

@@ -1,11 +1,21 @@
 #include "network/analytics_interceptor.h"
 
-#include <QDateTime>
+#include <chrono>
 
 namespace pylo::core {
 
 namespace {
 const QString kStartKey = QStringLiteral("_analytics_start_ts");
+}
+
+AnalyticsInterceptor::AnalyticsInterceptor(RecordCallback onRecord, MonotonicClock clock)
+    : m_onRecord(std::move(onRecord)), m_clock(std::move(clock)) {
+    if (!m_clock) {
+        m_clock = [] {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+        };
+    }
 }
 
 QString AnalyticsInterceptor::sanitizePath(const QString &path) {
@@ -26,7 +36,7 @@ QString AnalyticsInterceptor::sanitizePath(const QString &path) {
 }
 
 QCoro::Task<RequestAction> AnalyticsInterceptor::onRequest(HttpRequest &request) {
-    request.extra.insert(kStartKey, QDateTime::currentMSecsSinceEpoch());
+    request.extra.insert(kStartKey, m_clock());
     co_return PassOn{};
 }
 
@@ -50,7 +60,7 @@ void AnalyticsInterceptor::record(const HttpRequest &request, int status, std::o
         r.method = QString::fromLatin1(request.method);
         r.statusCode = status;
         const QVariant start = request.extra.value(kStartKey);
-        r.durationMs = start.isValid() ? QDateTime::currentMSecsSinceEpoch() - start.toLongLong() : -1;
+        r.durationMs = start.isValid() ? m_clock() - start.toLongLong() : -1;
         r.isRetry = request.extra.value(QStringLiteral("retryAttempt")).toInt() > 0;
         r.errorType = std::move(errorType);
         m_onRecord(r);

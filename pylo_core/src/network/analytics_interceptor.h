@@ -18,10 +18,14 @@ struct ApiTimingRecord {
 };
 
 // Times every request and hands one record to a callback. Recording never affects the request.
+// Durations come from a monotonic clock: a wall clock set back or forward while a request runs
+// would give negative or huge times.
 class AnalyticsInterceptor final : public Interceptor {
 public:
     using RecordCallback = std::function<void(const ApiTimingRecord &)>;
-    explicit AnalyticsInterceptor(RecordCallback onRecord) : m_onRecord(std::move(onRecord)) {}
+    // Milliseconds on a clock that never goes back; none: the system's steady clock.
+    using MonotonicClock = std::function<qint64()>;
+    explicit AnalyticsInterceptor(RecordCallback onRecord, MonotonicClock clock = {});
 
     unsigned phases() const override { return RequestPhase | ResponsePhase | ErrorPhase; }
     QCoro::Task<RequestAction> onRequest(HttpRequest &request) override;
@@ -34,6 +38,7 @@ private:
     void record(const HttpRequest &request, int status, std::optional<QString> errorType) noexcept;
 
     RecordCallback m_onRecord;
+    MonotonicClock m_clock;
 };
 
 } // namespace pylo::core

@@ -367,10 +367,12 @@ public:
     ReplyWatch(QNetworkReply *reply, std::shared_ptr<WatchOutcome> out, HttpTimeouts timeouts,
                std::shared_ptr<const TransportSecurity> security, QString host, bool tls, qint64 maxBytes, bool hasBody)
         : QObject(reply), m_reply(reply), m_out(std::move(out)), m_timeouts(timeouts), m_security(std::move(security)),
-          m_host(std::move(host)), m_tls(tls), m_maxBytes(maxBytes) {
+          m_host(std::move(host)), m_tls(tls), m_maxBytes(maxBytes), m_hasBody(hasBody) {
         connect(reply, &QNetworkReply::finished, this, [this] { m_out->done.complete(); }, Qt::DirectConnection);
-        // The pin is decided when the handshake completes, before any request byte leaves; the
-        // answer's headers are checked as well, which covers a connection that was reused.
+        // On a new TLS connection the pin is decided when the handshake completes, before any
+        // request byte leaves. A reused connection has no handshake: its request goes out before
+        // anything is checked, and the peer is judged at the answer's headers, which are checked
+        // on every connection.
         if (tls) {
             connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onEncrypted, Qt::DirectConnection);
             connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &e) { m_out->sslErrors = e; },
@@ -431,22 +433,31 @@ private:
         return false;
     }
 
+    // The phases: connect until the request is on its way (the handshake of a new TLS connection,
+    // or the first sign of the request leaving on a plain or reused one), send while a body goes
+    // out (each progress re-arms it), receive from the last body byte (or a request without
+    // body) on. Qt reports the request as sent once its head has left, before the body.
     void onEncrypted() {
-        if (!checkPeer() || m_out->sent)
+        if (!checkPeer() || m_phase != Phase::Connect)
             return;
         enter(Phase::Send);
     }
-    void onUploadProgress(qint64 bytesSent, qint64) {
+    void onUploadProgress(qint64 bytesSent, qint64 bytesTotal) {
         if (bytesSent > 0)
             m_out->uploaded = true;
-        if (m_phase == Phase::Send)
-            enter(Phase::Send); // progress keeps the send alive
+        if (m_answering)
+            return;
+        m_bodySent = bytesTotal > 0 && bytesSent >= bytesTotal;
+        enter(m_bodySent ? Phase::Receive : Phase::Send);
     }
     void onRequestSent() {
         m_out->sent = true;
-        enter(Phase::Receive);
+        if (m_answering)
+            return;
+        enter(m_hasBody && !m_bodySent ? Phase::Send : Phase::Receive);
     }
     void onMetaData() {
+        m_answering = true;
         if (!checkPeer())
             return;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -457,6 +468,7 @@ private:
         enter(Phase::Receive);
     }
     void onDownloadProgress(qint64 received, qint64 total) {
+        m_answering = true;
         if (m_maxBytes > 0 && (received > m_maxBytes || total > m_maxBytes)) {
             fail(TransportErrorKind::Unknown, QStringLiteral("Ответ сервера слишком велик"));
             return;
@@ -471,6 +483,9 @@ private:
     QString m_host;
     bool m_tls;
     qint64 m_maxBytes;
+    bool m_hasBody;
+    bool m_bodySent = false;
+    bool m_answering = false;
     Phase m_phase = Phase::Connect;
     int m_timer = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/app_config.h"
 #include "platform/log_channels.h"
+#include "utils/detach.h"
 
 namespace pylo::core {
 
@@ -54,10 +55,11 @@ void SystemInterfaceStatusSource::reread() {
     emit kindsChanged(now);
 }
 
-ConnectivityNetworkInfo::Options ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config) {
+ConnectivityNetworkInfo::Options ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config,
+                                                                             std::shared_ptr<const TransportSecurity> security) {
     Options o;
     o.apiBaseUrl = config.apiBaseUrl;
-    o.security = std::make_shared<TransportSecurity>(config.apiBaseUrl.host(), config.apiCertPins, config.productDomain);
+    o.security = std::move(security);
     o.extraCaCertificates = config.extraCaCertificates;
     return o;
 }
@@ -74,10 +76,10 @@ ConnectivityNetworkInfo::ConnectivityNetworkInfo(Options options, std::unique_pt
     m_probe = std::make_unique<HttpClient>(probe);
 
     m_offlineTimer.setInterval(m_options.offlinePollInterval);
-    connect(&m_offlineTimer, &QTimer::timeout, this, [this] { poll(); });
+    connect(&m_offlineTimer, &QTimer::timeout, this, [this] { detach(poll(), lcNetworkInfo()); });
     connect(m_interfaces.get(), &InterfaceStatusSource::kindsChanged, this,
-            [this](const QStringList &kinds) { onKindsChanged(kinds); });
-    initialCheck();
+            [this](const QStringList &kinds) { detach(onKindsChanged(kinds), lcNetworkInfo()); });
+    detach(initialCheck(), lcNetworkInfo());
 }
 
 ConnectivityNetworkInfo::~ConnectivityNetworkInfo() {

@@ -61,7 +61,8 @@ public:
         std::chrono::milliseconds probeTimeout{3000};
         std::chrono::milliseconds offlinePollInterval{4000};
 
-        static Options fromConfig(const AppConfig &config);
+        // The probe is checked by the same transport-security object as the API client.
+        static Options fromConfig(const AppConfig &config, std::shared_ptr<const TransportSecurity> security);
     };
 
     ConnectivityNetworkInfo(Options options, std::unique_ptr<InterfaceStatusSource> interfaces, QObject *parent = nullptr);
@@ -70,6 +71,7 @@ public:
     QCoro::Task<bool> isOnline() override;
     Stream<bool> onStatusChanged() const override { return m_status.stream(); }
 
+    const Options &options() const { return m_options; }
     bool isPolling() const { return m_offlineTimer.isActive(); }
     std::optional<bool> lastStatus() const { return m_last; }
 

@@ -9,10 +9,10 @@
 
 namespace pylo::core {
 
-ApiClientOptions ApiClientOptions::fromConfig(const AppConfig &config) {
+ApiClientOptions ApiClientOptions::fromConfig(const AppConfig &config, std::shared_ptr<const TransportSecurity> security) {
     ApiClientOptions o;
     o.baseUrl = config.apiBaseUrl;
-    o.security = std::make_shared<TransportSecurity>(config.apiBaseUrl.host(), config.apiCertPins, config.productDomain);
+    o.security = std::move(security);
     o.extraCaCertificates = config.extraCaCertificates;
     return o;
 }

@@ -48,7 +48,8 @@ struct ApiClientOptions {
     RetryInterceptor::Options retry;
     qint64 maxResponseBytes = HttpClientOptions().maxResponseBytes;
 
-    static ApiClientOptions fromConfig(const AppConfig &config);
+    // `security`: the one object built from the configuration, shared with the connectivity probe.
+    static ApiClientOptions fromConfig(const AppConfig &config, std::shared_ptr<const TransportSecurity> security);
 };
 
 // Destroying the client ends every call still waiting (for the stored tokens, an answer, a

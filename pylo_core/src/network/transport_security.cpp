@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 
+#include "platform/app_config.h"
 #include "platform/log_channels.h"
 
 namespace pylo::core {
@@ -10,6 +11,10 @@ TransportSecurity::TransportSecurity(QString apiHost, QStringList pins, QString 
     : m_apiHost(std::move(apiHost).toLower()), m_productDomain(std::move(productDomain).toLower()) {
     for (const auto &p : pins)
         m_pins << p.trimmed().toLower();
+}
+
+std::shared_ptr<const TransportSecurity> TransportSecurity::fromConfig(const AppConfig &config) {
+    return std::make_shared<const TransportSecurity>(config.apiBaseUrl.host(), config.apiCertPins, config.productDomain);
 }
 
 QString TransportSecurity::fingerprint(const QSslCertificate &certificate) {

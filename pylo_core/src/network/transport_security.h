@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -8,12 +9,17 @@
 
 namespace pylo::core {
 
+struct AppConfig;
+
 // Which peers a pinned client may talk to: the API host only with a pinned certificate
 // (SHA-256 over the DER bytes, 64 lower-case hex digits), the product domain and its subdomains
 // on the platform's chain and host-name validation alone, and nobody else.
 class TransportSecurity {
 public:
     TransportSecurity(QString apiHost, QStringList pins, QString productDomain);
+    // The API host, its pins and the product domain of the configuration. Built once at start-up
+    // and shared by every client that talks to the API server.
+    static std::shared_ptr<const TransportSecurity> fromConfig(const AppConfig &config);
 
     // certificate: nullopt on a connection without TLS; a null certificate when it cannot be read.
     bool approve(const std::optional<QSslCertificate> &certificate, const QString &host) const;

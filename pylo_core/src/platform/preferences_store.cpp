@@ -197,31 +197,43 @@ std::optional<QStringList> SettingsPreferencesStore::getStringList(const QString
     return std::nullopt;
 }
 
-void SettingsPreferencesStore::setBool(const QString &key, bool value) { store(key, QVariant(value)); }
+void SettingsPreferencesStore::setBool(const QString &key, bool value) { write(PreferencesBatch().setBool(key, value)); }
 
-void SettingsPreferencesStore::setInt(const QString &key, qint64 value) { store(key, QVariant(value)); }
+void SettingsPreferencesStore::setInt(const QString &key, qint64 value) { write(PreferencesBatch().setInt(key, value)); }
 
 void SettingsPreferencesStore::setDouble(const QString &key, double value) {
-    if (!std::isfinite(value)) {
-        // JSON has no NaN or infinity; storing one would read back as a missing value.
-        qCWarning(lcPreferences) << "Non-finite value for preference" << key << "ignored";
-        return;
-    }
-    store(key, QVariant(value));
+    write(PreferencesBatch().setDouble(key, value));
 }
 
-void SettingsPreferencesStore::setString(const QString &key, const QString &value) { store(key, QVariant(value)); }
+void SettingsPreferencesStore::setString(const QString &key, const QString &value) {
+    write(PreferencesBatch().setString(key, value));
+}
 
 void SettingsPreferencesStore::setStringList(const QString &key, const QStringList &value) {
-    store(key, QVariant(value));
+    write(PreferencesBatch().setStringList(key, value));
 }
 
-void SettingsPreferencesStore::remove(const QString &key) {
-    // QSettings::remove("") would clear every preference.
-    if (!validKey(key))
-        return;
-    m_settings->remove(key);
-    sync();
+void SettingsPreferencesStore::remove(const QString &key) { write(PreferencesBatch().remove(key)); }
+
+void SettingsPreferencesStore::write(const PreferencesBatch &batch) {
+    bool changed = false;
+    for (const PreferencesBatch::Change &c : batch.changes()) {
+        // QSettings::remove("") would clear every preference.
+        if (!validKey(c.key))
+            continue;
+        if (!c.value.isValid()) {
+            m_settings->remove(c.key);
+        } else if (c.value.typeId() == QMetaType::Double && !std::isfinite(c.value.toDouble())) {
+            // JSON has no NaN or infinity; storing one would read back as a missing value.
+            qCWarning(lcPreferences) << "Non-finite value for preference" << c.key << "ignored";
+            continue;
+        } else {
+            m_settings->setValue(c.key, c.value);
+        }
+        changed = true;
+    }
+    if (changed)
+        sync();
 }
 
 bool SettingsPreferencesStore::contains(const QString &key) const {
@@ -229,13 +241,6 @@ bool SettingsPreferencesStore::contains(const QString &key) const {
 }
 
 QStringList SettingsPreferencesStore::keys() const { return m_settings->allKeys(); }
-
-void SettingsPreferencesStore::store(const QString &key, const QVariant &value) {
-    if (!validKey(key))
-        return;
-    m_settings->setValue(key, value);
-    sync();
-}
 
 void SettingsPreferencesStore::sync() {
     m_settings->sync();

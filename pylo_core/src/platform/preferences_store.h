@@ -3,12 +3,41 @@
 #include <memory>
 #include <optional>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QSettings;
 
 namespace pylo::core {
+
+// Changes to several preferences that a store writes together: one rewrite of its file for all
+// of them. Built by chained calls; later changes of a key win.
+class PreferencesBatch {
+public:
+    struct Change {
+        QString key;
+        QVariant value; // an invalid value removes the key
+    };
+
+    PreferencesBatch &setBool(const QString &key, bool value) { return add(key, QVariant(value)); }
+    PreferencesBatch &setInt(const QString &key, qint64 value) { return add(key, QVariant(value)); }
+    PreferencesBatch &setDouble(const QString &key, double value) { return add(key, QVariant(value)); }
+    PreferencesBatch &setString(const QString &key, const QString &value) { return add(key, QVariant(value)); }
+    PreferencesBatch &setStringList(const QString &key, const QStringList &value) { return add(key, QVariant(value)); }
+    PreferencesBatch &remove(const QString &key) { return add(key, QVariant()); }
+
+    const QList<Change> &changes() const { return m_changes; }
+    bool isEmpty() const { return m_changes.isEmpty(); }
+
+private:
+    PreferencesBatch &add(const QString &key, QVariant value) {
+        m_changes.append({key, std::move(value)});
+        return *this;
+    }
+    QList<Change> m_changes;
+};
 
 // Typed key-value preferences. A getter answers none when the key is absent or holds a value of
 // another type: an int is not a double, a bool is not a string.
@@ -29,13 +58,16 @@ public:
     virtual void setStringList(const QString &key, const QStringList &value) = 0;
 
     virtual void remove(const QString &key) = 0;
+    // Every change of the batch, in its order, reaching the disk once for all of them. A change
+    // the single setter would refuse (an empty key, a non-finite number) is refused alone.
+    virtual void write(const PreferencesBatch &batch) = 0;
     virtual bool contains(const QString &key) const = 0;
     virtual QStringList keys() const = 0;
 };
 
 // PreferencesStore in a JSON file read and written through QSettings. JSON keeps the types that
 // QSettings' INI format would flatten to strings. Every write reaches the disk before the setter
-// returns, as the process may exit right after it.
+// returns, as the process may exit right after it; a batch reaches it with one rewrite.
 class SettingsPreferencesStore final : public PreferencesStore {
 public:
     // "preferences.json" in the application's configuration directory.
@@ -62,11 +94,11 @@ public:
     void setStringList(const QString &key, const QStringList &value) override;
 
     void remove(const QString &key) override;
+    void write(const PreferencesBatch &batch) override;
     bool contains(const QString &key) const override;
     QStringList keys() const override;
 
 private:
-    void store(const QString &key, const QVariant &value);
     void sync();
 
     QString m_filePath;

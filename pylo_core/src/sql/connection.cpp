@@ -35,10 +35,11 @@ QString uniqueAsidePath(const QString &path) {
     return candidate;
 }
 
-// Moves the file and its companions (write-ahead log, shared memory, rollback journal) aside
-// together, so that a fresh file at the path does not pick up the old log. Answers the new path of
-// the main file, or empty when it could not be moved.
-QString setAside(const QString &path) {
+bool isDamage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+} // namespace
+
+// The companions go with the file, so that a fresh file at the path does not pick up the old log.
+QString Connection::setAside(const QString &path) {
     const QString target = uniqueAsidePath(path);
     if (!QFile::rename(path, target))
         return {};
@@ -49,9 +50,6 @@ QString setAside(const QString &path) {
     }
     return target;
 }
-
-bool isDamage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
-} // namespace
 
 Connection::Connection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {
     sqlite3_set_authorizer(m_db, &Connection::authorize, this);

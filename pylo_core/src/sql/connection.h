@@ -36,6 +36,10 @@ public:
     // Opens the file, creating it (and its directory) when missing. A file that is not a usable
     // database is renamed aside and DatabaseDamagedError thrown; any other failure is a SqlError.
     static std::unique_ptr<Connection> open(const QString &path, const OpenOptions &options);
+    // Moves a file that is no usable database aside, with its companions (write-ahead log,
+    // shared memory, journal), so that the next opening starts a fresh file. Answers where it
+    // went, empty when it could not be moved. The file must not be open.
+    static QString setAside(const QString &path);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;

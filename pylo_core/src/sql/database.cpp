@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include "platform/log_channels.h"
 #include "utils/event_context.h"
 #include "utils/shared_result.h"
@@ -41,6 +43,8 @@ public:
         }
         job.run(*c);
         noteChanges(c->takeChangedTables());
+        if (const std::exception_ptr error = job.error())
+            tellFileFailure(error, c->path());
     }
 
     void addWatch(quint64 id, Statement statement, Generation generation) {
@@ -82,16 +86,65 @@ private:
         std::unique_ptr<Connection> c;
         try {
             c = Connection::open(path, o);
+            if (m_options.migrations) {
+                migrate(*c, *m_options.migrations, m_log);
+                checkTables(c, path);
+            }
         } catch (const DatabaseDamagedError &e) {
             qCWarning(m_log).noquote() << e.textForm();
             throw;
+        } catch (const SqlError &e) {
+            // A file that cannot be opened stays so for a while (a directory in its place, no
+            // permission, a full disk): said once, not at every statement.
+            if (!m_toldOpenFailure) {
+                m_toldOpenFailure = true;
+                qCWarning(m_log).noquote() << "Cannot open the database" << path + QStringLiteral(":") << e.message();
+            }
+            throw;
         }
-        if (m_options.migrations)
-            migrate(*c, *m_options.migrations, m_log);
         // Creating or upgrading the schema is not news for anyone watching.
         c->takeChangedTables();
         m_connection = std::move(c);
         return *m_connection;
+    }
+
+    // A file that cannot take writes or be read (read-only, full, failing disk, no permission) stays
+    // so for a while: each kind is said once, with the file and SQLite's reason, not at every
+    // statement. The statement's own caller gets its error all the same.
+    void tellFileFailure(const std::exception_ptr &error, const QString &path) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const SqlError &e) {
+            const int code = e.code();
+            const bool fileFault = code == SQLITE_READONLY || code == SQLITE_FULL || code == SQLITE_IOERR ||
+                                   code == SQLITE_CANTOPEN || code == SQLITE_PERM;
+            if (!fileFault || m_toldFailures.contains(code))
+                return;
+            m_toldFailures.insert(code);
+            qCWarning(m_log).noquote() << "The database" << path + QStringLiteral(":") << e.message();
+        } catch (...) {
+        }
+    }
+
+    // A file at the current version that lacks a table of it is set aside like a damaged one.
+    void checkTables(std::unique_ptr<Connection> &c, const QString &path) {
+        QSet<QString> present;
+        for (const Row &r : c->query(Statement(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))))
+            present.insert(r.text("name").toLower());
+        QStringList missing;
+        for (const QString &t : m_options.migrations->tables)
+            if (!present.contains(t.toLower()))
+                missing << t;
+        if (missing.isEmpty())
+            return;
+        c.reset();
+        const QString aside = Connection::setAside(path);
+        const QString what = QStringLiteral("%1 is at the current version without its tables (%2)")
+                                 .arg(path, missing.join(QStringLiteral(", ")));
+        throw DatabaseDamagedError(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                                   aside.isEmpty() ? what + QStringLiteral("; it could not be moved aside")
+                                                   : what + QStringLiteral("; kept aside as ") + aside,
+                                   path, aside);
     }
 
     void noteChanges(const QSet<QString> &tables) {
@@ -150,6 +203,8 @@ private:
     std::map<quint64, Watch> m_watches;
     bool m_flushQueued = false;
     bool m_closed = false;
+    bool m_toldOpenFailure = false;
+    QSet<int> m_toldFailures;
 };
 
 // The owner's side: the worker thread, the queue into it and the live watched queries.
@@ -179,6 +234,7 @@ public:
     }
 
     bool closed() const { return m_closed; }
+    int watchCount() const { return static_cast<int>(m_watches.size()); }
 
     void submit(std::shared_ptr<Job> job, std::coroutine_handle<> handle) {
         post([worker = m_worker, job = std::move(job), owner = m_owner, handle] {
@@ -199,6 +255,11 @@ public:
         w->statement = statement;
         m_byStatement.emplace(statement, w->id);
         m_watches.emplace(w->id, w);
+        // The last listener gone, the query is not run again for nobody.
+        w->controller.setOnIdle([weak = weak_from_this(), id = w->id] {
+            if (auto core = weak.lock())
+                core->drop(id);
+        });
         post([worker = m_worker, id = w->id, statement = std::move(statement), generation = w->generation]() mutable {
             worker->addWatch(id, std::move(statement), std::move(generation));
         });
@@ -212,12 +273,6 @@ public:
         WatchState &w = *it->second;
         if (generation < w.generation->load(std::memory_order_acquire))
             return; // a later write made this result stale; its own run is on the way
-        if (w.controller.hasListeners()) {
-            w.everListened = true;
-        } else if (w.everListened) {
-            drop(id);
-            return;
-        }
         if (auto *rows = std::get_if<Rows>(&result))
             w.controller.add(*rows);
         else
@@ -242,9 +297,8 @@ private:
         quint64 id = 0;
         Statement statement;
         Generation generation = std::make_shared<std::atomic<quint64>>(0);
-        StreamController<Rows> controller{true};
         // A stream nobody has listened to yet is kept: its listener may still come.
-        bool everListened = false;
+        StreamController<Rows> controller{true};
     };
 
     template <typename F> void post(F &&f) {
@@ -320,6 +374,8 @@ QCoro::Task<void> Database::batch(std::vector<Statement> statements) {
 }
 
 Stream<Rows> Database::watch(Statement statement) { return m_core->watch(std::move(statement)); }
+
+int Database::watchedQueries() const { return m_core->watchCount(); }
 
 QCoro::Task<void> Database::close() { return m_core->close(); }
 

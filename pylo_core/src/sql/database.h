@@ -40,6 +40,8 @@ public:
     virtual ~Job() = default;
     virtual void run(Connection &connection) = 0;
     virtual void fail(std::exception_ptr error) = 0;
+    // What the run threw, if anything.
+    virtual std::exception_ptr error() const = 0;
 };
 
 template <typename R> class TypedJob final : public Job {
@@ -61,6 +63,7 @@ public:
         m_work = nullptr; // whatever it captured is released on the worker, as it was used there
     }
     void fail(std::exception_ptr error) override { m_error = std::move(error); }
+    std::exception_ptr error() const override { return m_error; }
     R take() {
         if (m_error)
             std::rethrow_exception(m_error);
@@ -93,7 +96,9 @@ void checkUsable(const DatabaseCore &core);
 // Watched queries run again after every write, made through this database, to a table that they
 // read (an upsert always counts; an UPDATE or DELETE only when it changed a row) and deliver each
 // new result, also when it equals the last one; a run overtaken by a later write is dropped. A
-// batch or transaction wakes them once. Their streams end when the database closes.
+// batch or transaction wakes them once. A watched query whose last listener has gone is dropped
+// at once (one nobody has listened to yet is kept for its listener). Their streams end when the
+// database closes.
 class Database {
 public:
     explicit Database(DatabaseOptions options);
@@ -121,6 +126,8 @@ public:
     // A watched query: the stream replays its latest result to each new listener. Watching the
     // same statement with the same values again gives the same stream while it is live.
     Stream<Rows> watch(Statement statement);
+    // How many watched queries are live (asked for and not yet dropped or ended).
+    int watchedQueries() const;
 
     // Closes the connection once the statements issued before have run, and ends every watched
     // query. Statements issued afterwards fail with DatabaseClosedError.

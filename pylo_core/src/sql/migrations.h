@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include "sql/connection.h"
 #include "sql/sql_errors.h"
@@ -19,6 +20,9 @@ struct MigrationPlan {
     // Whether a step's failure only says that its change is already there (an ADD COLUMN of a
     // column that an earlier step created with the table, say); such a step counts as done.
     std::function<bool(int step, const SqlError &)> alreadyApplied;
+    // The tables a file at `version` holds. A file that claims the version without them is no
+    // usable database of ours: it is set aside like a damaged one.
+    QStringList tables;
 };
 
 // Brings the connection's file to plan.version. Each step runs in a transaction of its own

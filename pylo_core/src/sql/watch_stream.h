@@ -10,24 +10,16 @@ namespace pylo::core::sql {
 // A stream of `map(event)` for each event of `source`; errors pass through, and it ends when the
 // source ends. Like the watched queries it comes from, it replays its latest value to each new
 // listener. A mapping that throws becomes an error event. Once its listeners have all gone, it
-// stops listening to the source at the next event.
+// stops listening to the source (one nobody has listened to yet keeps listening for its listener).
 template <typename T, typename S, typename F> Stream<T> mapStream(const Stream<S> &source, F map) {
     struct Mapped {
         StreamController<T> out{true};
         Subscription upstream;
-        bool everListened = false;
     };
     auto m = std::make_shared<Mapped>();
     // The listeners hold the mapped stream alive for as long as the source keeps them.
     m->upstream = source.listen(
         [m, map = std::move(map)](const S &event) {
-            if (m->out.hasListeners()) {
-                m->everListened = true;
-            } else if (m->everListened) {
-                m->out.close();
-                m->upstream.cancel();
-                return;
-            }
             try {
                 m->out.add(map(event));
             } catch (...) {
@@ -39,6 +31,13 @@ template <typename T, typename S, typename F> Stream<T> mapStream(const Stream<S
             m->out.close();
             m->upstream.cancel();
         });
+    std::weak_ptr<Mapped> weak = m;
+    m->out.setOnIdle([weak] {
+        if (auto alive = weak.lock()) {
+            alive->out.close();
+            alive->upstream.cancel(); // lets go of the source, and with it of this mapped stream
+        }
+    });
     return m->out.stream();
 }
 

@@ -142,7 +142,7 @@ private:
     }
     template <typename E, std::size_t... I> static constexpr std::size_t variantIndex(std::index_sequence<I...>) {
         std::size_t found = std::variant_npos;
-        ((std::is_same_v<E, std::variant_alternative_t<I, Event>> ? (found = I, true) : false) || ...);
+        (void)((std::is_same_v<E, std::variant_alternative_t<I, Event>> ? (found = I, true) : false) || ...);
         static_assert(((std::is_same_v<E, std::variant_alternative_t<I, Event>> ? 1 : 0) + ...) == 1,
                       "the handler's event type is not an alternative of the holder's event variant");
         return found;

@@ -206,34 +206,37 @@ void AppClock::push() {
 void AppClock::save() {
     if (!m_prefs)
         return;
-    PreferencesStore &p = *m_prefs;
+    // One change of the clock is one rewrite of the preferences file, whatever it touches.
+    PreferencesBatch batch;
     if (!isOverridden()) {
-        p.setBool(kEnabledKey, false);
+        batch.setBool(kEnabledKey, false);
         for (const QString &key : {kModeKey, kVirtualBaseKey, kVirtualSetAtKey, kMultiplierKey, kFixedTimeKey, kOffsetKey})
-            p.remove(key);
+            batch.remove(key);
+        m_prefs->write(batch);
         return;
     }
-    p.setBool(kEnabledKey, true);
-    p.setDouble(kMultiplierKey, m_multiplier);
+    batch.setBool(kEnabledKey, true);
+    batch.setDouble(kMultiplierKey, m_multiplier);
     if (m_virtualBase && m_virtualSetAt) {
-        p.setString(kModeKey, QStringLiteral("simulated"));
-        p.setInt(kVirtualBaseKey, floorDiv(*m_virtualBase, 1000));
-        p.setInt(kVirtualSetAtKey, floorDiv(*m_virtualSetAt, 1000));
-        p.remove(kFixedTimeKey);
-        p.remove(kOffsetKey);
+        batch.setString(kModeKey, QStringLiteral("simulated"));
+        batch.setInt(kVirtualBaseKey, floorDiv(*m_virtualBase, 1000));
+        batch.setInt(kVirtualSetAtKey, floorDiv(*m_virtualSetAt, 1000));
+        batch.remove(kFixedTimeKey);
+        batch.remove(kOffsetKey);
     } else if (m_fixedTime) {
-        p.setString(kModeKey, QStringLiteral("fixed"));
-        p.setInt(kFixedTimeKey, floorDiv(*m_fixedTime, 1000));
-        p.remove(kVirtualBaseKey);
-        p.remove(kVirtualSetAtKey);
-        p.remove(kOffsetKey);
+        batch.setString(kModeKey, QStringLiteral("fixed"));
+        batch.setInt(kFixedTimeKey, floorDiv(*m_fixedTime, 1000));
+        batch.remove(kVirtualBaseKey);
+        batch.remove(kVirtualSetAtKey);
+        batch.remove(kOffsetKey);
     } else if (m_offset != 0) {
-        p.setString(kModeKey, QStringLiteral("offset"));
-        p.setInt(kOffsetKey, m_offset / 1'000'000);
-        p.remove(kVirtualBaseKey);
-        p.remove(kVirtualSetAtKey);
-        p.remove(kFixedTimeKey);
+        batch.setString(kModeKey, QStringLiteral("offset"));
+        batch.setInt(kOffsetKey, m_offset / 1'000'000);
+        batch.remove(kVirtualBaseKey);
+        batch.remove(kVirtualSetAtKey);
+        batch.remove(kFixedTimeKey);
     }
+    m_prefs->write(batch);
 }
 
 } // namespace pylo::core

@@ -13,10 +13,15 @@ struct Unit {
 };
 inline constexpr Unit unit{};
 
+// Explicit constructors rather than plain aggregates: `Left(failure)` is then an ordinary
+// constructor call, which every C++20 compiler accepts (clang before 16 has no parenthesised
+// aggregate initialisation), and a bare value never turns into either side by accident.
 template <typename L> struct Left {
+    constexpr explicit Left(L v) : value(std::move(v)) {}
     L value;
 };
 template <typename R> struct Right {
+    constexpr explicit Right(R v) : value(std::move(v)) {}
     R value;
 };
 template <typename L> Left(L) -> Left<L>;

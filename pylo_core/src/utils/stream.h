@@ -54,6 +54,8 @@ template <typename T> struct StreamState {
     bool closed = false;
     bool replay = false;
     std::optional<T> latest;
+    // Called from the event loop once the last listener has cancelled, if none came back since.
+    std::function<void()> onIdle;
     EventContext context; // lives in the owner's thread; deliveries are queued to it
 };
 } // namespace detail
@@ -94,8 +96,18 @@ public:
             post(state, [weak, id, value] { deliverTo(weak, id, value); });
         }
         return Subscription([weak, id] {
-            if (auto s = weak.lock())
-                s->listeners.erase(id);
+            auto s = weak.lock();
+            if (!s || s->listeners.erase(id) == 0 || !s->listeners.empty() || !s->onIdle)
+                return;
+            // From the event loop: never inside the listener's own cancel, and a listener that
+            // joins in the same turn keeps the stream.
+            post(s, [weak] {
+                auto idle = weak.lock();
+                if (!idle || !idle->listeners.empty() || !idle->onIdle || idle->closed)
+                    return;
+                auto fn = idle->onIdle; // may destroy the controller
+                fn();
+            });
         });
     }
 
@@ -198,6 +210,9 @@ public:
 
     bool isClosed() const { return m_state->closed; }
     bool hasListeners() const { return !m_state->listeners.empty(); }
+    // What to do once every listener has cancelled (not when the stream ends): a source that
+    // runs work for its listeners stops it here.
+    void setOnIdle(std::function<void()> onIdle) { m_state->onIdle = std::move(onIdle); }
     const std::optional<T> &latest() const { return m_state->latest; }
 
 private:

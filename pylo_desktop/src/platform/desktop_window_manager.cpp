@@ -169,10 +169,12 @@ void DesktopWindowManager::persistNow() {
         if (m_window->windowStates() & Qt::WindowMinimized)
             return;
         const QRect g = m_window->geometry();
-        m_prefs->setDouble(kXKey, g.left());
-        m_prefs->setDouble(kYKey, g.top());
-        m_prefs->setDouble(kWidthKey, g.width());
-        m_prefs->setDouble(kHeightKey, g.height());
+        // One rewrite of the preferences file for the whole place.
+        m_prefs->write(PreferencesBatch()
+                           .setDouble(kXKey, g.left())
+                           .setDouble(kYKey, g.top())
+                           .setDouble(kWidthKey, g.width())
+                           .setDouble(kHeightKey, g.height()));
     } catch (const std::exception &e) {
         qCWarning(lcDesktopWindow).noquote() << "⚠️ Failed to persist window geometry: " + describe(e);
     }

@@ -8,6 +8,10 @@ Rectangle {
     property int duration: 4000
     property string text
     property color textColor: Theme.colors.onError
+    // A message with an icon shows both centred in one row.
+    property string icon
+    property int textPixelSize: 14
+    property int textWeight: Font.Normal
 
     function show(message) {
         bar.text = message
@@ -22,22 +26,37 @@ Rectangle {
     visible: false
     color: Theme.colors.error
     radius: 24
-    implicitHeight: Math.max(48, label.implicitHeight + 28)
+    implicitHeight: Math.max(48, label.height + 28)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
 
-    Text {
-        id: label
-        objectName: "snackBarText"
-        anchors.fill: parent
-        anchors.leftMargin: 20
-        anchors.rightMargin: 20
-        verticalAlignment: Text.AlignVCenter
-        text: bar.text
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: bar.textColor
-        font.pixelSize: 14 * Theme.fontScale
+    Row {
+        id: line
+        readonly property real iconSpace: bar.icon !== "" ? 16 + spacing : 0
+        x: bar.icon !== "" ? (bar.width - width) / 2 : 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.icon !== ""
+            name: bar.icon
+            size: 16
+            color: bar.textColor
+        }
+        Text {
+            id: label
+            objectName: "snackBarText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: bar.icon !== "" ? Math.min(implicitWidth, bar.width - 40 - line.iconSpace)
+                                   : bar.width - 40
+            text: bar.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: bar.textColor
+            font.pixelSize: bar.textPixelSize * Theme.fontScale
+            font.weight: bar.textWeight
+        }
     }
 
     Timer {

@@ -173,7 +173,8 @@ private:
 };
 
 // The application's registrations after the preferences store, in their fixed order. Each recipe
-// looks its collaborators up in the order of the constructor's parameters.
+// looks its collaborators up in the order of the constructor's parameters: a recipe with more than
+// one lookup builds with braces, whose arguments are evaluated in order.
 void registerApplication(const std::shared_ptr<Registrar> &r) {
     const core::AppConfig &config = r->edges().config;
     const ServerAddresses addresses = ServerAddresses::fromConfig(config);
@@ -186,16 +187,18 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
             std::make_shared<DeferredAnalyticsRepository>([r] { return r->locator().get<AnalyticsRepository>(); }));
     });
     r->lazy<NotificationService>([r] {
-        return std::make_shared<NotificationService>(r->edges().localNotifications(), r->use<core::PreferencesStore>(),
-                                                     r->use<AnalyticsRepository>());
+        return std::shared_ptr<NotificationService>(new NotificationService{
+            r->edges().localNotifications(), r->use<core::PreferencesStore>(), r->use<AnalyticsRepository>()});
     });
-    r->lazy<DeviceProfileProvider>([r] { return std::make_shared<DeviceProfileProvider>(r->edges().deviceInformation()); });
+    r->lazy<DeviceProfileProvider>(
+        [r] { return std::make_shared<DeviceProfileProvider>(r->edges().deviceInformation()); });
     r->eager<AdminAnalyticsRepository>(
         [r] { return std::make_shared<LocalAdminAnalyticsRepositoryImpl>(r->use<AnalyticsDatabase>()); });
     r->eager<core::SecureTokenStorage>([r] { return std::make_shared<SecureStorage>(r->edges().secretStore()); });
     r->eager<AnalyticsRepository>([r] {
-        return std::make_shared<AnalyticsRepositoryImpl>(r->use<AnalyticsDatabase>(), r->use<DeviceProfileProvider>(),
-                                                         r->use<core::SecureTokenStorage>(), r->use<core::PreferencesStore>());
+        return std::shared_ptr<AnalyticsRepositoryImpl>(
+            new AnalyticsRepositoryImpl{r->use<AnalyticsDatabase>(), r->use<DeviceProfileProvider>(),
+                                        r->use<core::SecureTokenStorage>(), r->use<core::PreferencesStore>()});
     });
     r->eager<LocalStorageContract>([] { return std::make_shared<LocalStorageImpl>(); });
     r->eager<UpdateApiService>(
@@ -210,57 +213,70 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         [r, siteBase] { return std::make_shared<NewsApiServiceImpl>(r->use<core::PyloApiClient>(), siteBase); });
     r->eager<StoreApiService>([r] { return std::make_shared<StoreApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<ThemeBloc>([r] {
-        return std::make_shared<ThemeBloc>(r->use<core::PreferencesStore>(), r->use<LocalStorageContract>(),
-                                           r->use<AnalyticsRepository>());
+        return std::shared_ptr<ThemeBloc>(new ThemeBloc{r->use<core::PreferencesStore>(),
+                                                        r->use<LocalStorageContract>(), r->use<AnalyticsRepository>()});
     });
-    r->eager<ScheduleApiService>([r] { return std::make_shared<ScheduleApiServiceImpl>(r->use<core::PyloApiClient>()); });
+    r->eager<ScheduleApiService>(
+        [r] { return std::make_shared<ScheduleApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<PushApiService>([r] { return std::make_shared<PushApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->factory<AnalyticsDao>([r] { return std::make_shared<AnalyticsDao>(*r->use<AnalyticsDatabase>()); });
     r->eager<NotificationApiService>(
         [r] { return std::make_shared<NotificationApiServiceImpl>(r->use<core::PyloApiClient>()); });
-    r->eager<SettingsApiService>([r] { return std::make_shared<SettingsApiServiceImpl>(r->use<core::PyloApiClient>()); });
+    r->eager<SettingsApiService>(
+        [r] { return std::make_shared<SettingsApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->factory<CustomThemesCubit>([r] {
-        auto cubit = std::make_shared<CustomThemesCubit>(r->use<LocalStorageContract>(), r->use<ThemeBloc>());
+        auto cubit = std::shared_ptr<CustomThemesCubit>(
+            new CustomThemesCubit{r->use<LocalStorageContract>(), r->use<ThemeBloc>()});
         core::detach(cubit->loadThemes(), lcInjection());
         return cubit;
     });
-    r->eager<DevRepository>(
-        [r] { return std::make_shared<DevRepositoryImpl>(r->use<DevApiService>(), r->use<core::NetworkInfo>()); });
-    r->eager<StoreRepository>(
-        [r] { return std::make_shared<StoreRepositoryImpl>(r->use<StoreApiService>(), r->use<core::NetworkInfo>()); });
+    r->eager<DevRepository>([r] {
+        return std::shared_ptr<DevRepositoryImpl>(
+            new DevRepositoryImpl{r->use<DevApiService>(), r->use<core::NetworkInfo>()});
+    });
+    r->eager<StoreRepository>([r] {
+        return std::shared_ptr<StoreRepositoryImpl>(
+            new StoreRepositoryImpl{r->use<StoreApiService>(), r->use<core::NetworkInfo>()});
+    });
     r->factory<StoreBloc>([r] { return std::make_shared<StoreBloc>(r->use<StoreRepository>()); });
     r->eager<TeacherRepository>([r, addresses] {
-        return std::make_shared<TeacherRepositoryImpl>(r->use<TeacherApiService>(), r->use<core::NetworkInfo>(),
-                                                       r->use<LocalStorageContract>(), addresses);
+        return std::shared_ptr<TeacherRepositoryImpl>(new TeacherRepositoryImpl{
+            r->use<TeacherApiService>(), r->use<core::NetworkInfo>(), r->use<LocalStorageContract>(), addresses});
     });
     r->eager<AdminApiService>(
         [r, siteBase] { return std::make_shared<AdminApiServiceImpl>(r->use<core::PyloApiClient>(), siteBase); });
     r->eager<ScheduleRepository>([r] {
-        return std::make_shared<ScheduleRepositoryImpl>(r->use<ScheduleApiService>(), r->use<LocalStorageContract>());
+        return std::shared_ptr<ScheduleRepositoryImpl>(
+            new ScheduleRepositoryImpl{r->use<ScheduleApiService>(), r->use<LocalStorageContract>()});
     });
-    r->eager<NewsRepository>(
-        [r] { return std::make_shared<NewsRepositoryImpl>(r->use<NewsApiService>(), r->use<LocalStorageContract>()); });
+    r->eager<NewsRepository>([r] {
+        return std::shared_ptr<NewsRepositoryImpl>(
+            new NewsRepositoryImpl{r->use<NewsApiService>(), r->use<LocalStorageContract>()});
+    });
     r->lazy<DownloadAndInstallUseCase>([r] {
-        return std::make_shared<DownloadAndInstallUseCase>(r->use<UpdateRepository>(), r->use<PlatformInstallerService>());
+        return std::shared_ptr<DownloadAndInstallUseCase>(
+            new DownloadAndInstallUseCase{r->use<UpdateRepository>(), r->use<PlatformInstallerService>()});
     });
     r->factory<DevModeBloc>([r] { return std::make_shared<DevModeBloc>(r->use<DevRepository>()); });
     r->factory<GetNewsDetailUseCase>([r] { return std::make_shared<GetNewsDetailUseCase>(r->use<NewsRepository>()); });
     r->factory<GetNewsListUseCase>([r] { return std::make_shared<GetNewsListUseCase>(r->use<NewsRepository>()); });
     r->eager<AuthRepository>([r, addresses] {
-        return std::make_shared<AuthRepositoryImpl>(r->use<AuthApiService>(), r->use<core::PyloApiClient>(),
-                                                    r->use<core::SecureTokenStorage>(), r->use<core::PlatformInfo>(),
-                                                    r->use<LocalStorageContract>(), r->use<AnalyticsRepository>(),
-                                                    addresses);
+        return std::shared_ptr<AuthRepositoryImpl>(new AuthRepositoryImpl{
+            r->use<AuthApiService>(), r->use<core::PyloApiClient>(), r->use<core::SecureTokenStorage>(),
+            r->use<core::PlatformInfo>(), r->use<LocalStorageContract>(), r->use<AnalyticsRepository>(), addresses});
     });
-    r->lazy<AnalyticsBlocObserver>([r] { return std::make_shared<AnalyticsBlocObserver>(r->use<AnalyticsRepository>()); });
+    r->lazy<AnalyticsBlocObserver>(
+        [r] { return std::make_shared<AnalyticsBlocObserver>(r->use<AnalyticsRepository>()); });
     r->lazy<AnalyticsRouterObserver>(
         [r] { return std::make_shared<AnalyticsRouterObserver>(r->use<AnalyticsRepository>()); });
     r->factory<EndAnalyticsSessionUseCase>(
         [r] { return std::make_shared<EndAnalyticsSessionUseCase>(r->use<AnalyticsRepository>()); });
-    r->factory<FlushAnalyticsUseCase>([r] { return std::make_shared<FlushAnalyticsUseCase>(r->use<AnalyticsRepository>()); });
+    r->factory<FlushAnalyticsUseCase>(
+        [r] { return std::make_shared<FlushAnalyticsUseCase>(r->use<AnalyticsRepository>()); });
     r->factory<GetAnalyticsConsentUseCase>(
         [r] { return std::make_shared<GetAnalyticsConsentUseCase>(r->use<AnalyticsRepository>()); });
-    r->factory<MeasureSpinnerUseCase>([r] { return std::make_shared<MeasureSpinnerUseCase>(r->use<AnalyticsRepository>()); });
+    r->factory<MeasureSpinnerUseCase>(
+        [r] { return std::make_shared<MeasureSpinnerUseCase>(r->use<AnalyticsRepository>()); });
     r->factory<SetAnalyticsConsentUseCase>(
         [r] { return std::make_shared<SetAnalyticsConsentUseCase>(r->use<AnalyticsRepository>()); });
     r->factory<StartAnalyticsSessionUseCase>(
@@ -274,60 +290,68 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     });
     r->lazy<CheckUpdateUseCase>([r] { return std::make_shared<CheckUpdateUseCase>(r->use<UpdateRepository>()); });
     r->eager<AdminRepository>([r] {
-        return std::make_shared<AdminRepositoryImpl>(r->use<AdminApiService>(), r->use<TeacherApiService>(),
-                                                     r->use<core::NetworkInfo>());
+        return std::shared_ptr<AdminRepositoryImpl>(new AdminRepositoryImpl{
+            r->use<AdminApiService>(), r->use<TeacherApiService>(), r->use<core::NetworkInfo>()});
     });
     r->eager<SettingsRepository>([r] {
-        return std::make_shared<SettingsRepositoryImpl>(r->use<SettingsApiService>(), r->use<AuthApiService>(),
-                                                        r->use<LocalStorageContract>(), r->use<core::NetworkInfo>());
+        return std::shared_ptr<SettingsRepositoryImpl>(
+            new SettingsRepositoryImpl{r->use<SettingsApiService>(), r->use<AuthApiService>(),
+                                       r->use<LocalStorageContract>(), r->use<core::NetworkInfo>()});
     });
     r->lazy<ThemesRepository>([r] { return std::make_shared<ThemesRepositoryImpl>(r->use<ThemesApiService>()); });
-    r->factory<NewsBloc>(
-        [r] { return std::make_shared<NewsBloc>(r->use<GetNewsListUseCase>(), r->use<GetNewsDetailUseCase>()); });
+    r->factory<NewsBloc>([r] {
+        return std::shared_ptr<NewsBloc>(new NewsBloc{r->use<GetNewsListUseCase>(), r->use<GetNewsDetailUseCase>()});
+    });
     r->factory<StorageGetUseCase>([r] { return std::make_shared<StorageGetUseCase>(r->use<SettingsRepository>()); });
     r->factory<StorageGetMultipleUseCase>(
         [r] { return std::make_shared<StorageGetMultipleUseCase>(r->use<SettingsRepository>()); });
     r->factory<StorageSetUseCase>([r] { return std::make_shared<StorageSetUseCase>(r->use<SettingsRepository>()); });
-    r->factory<StorageDeleteUseCase>([r] { return std::make_shared<StorageDeleteUseCase>(r->use<SettingsRepository>()); });
+    r->factory<StorageDeleteUseCase>(
+        [r] { return std::make_shared<StorageDeleteUseCase>(r->use<SettingsRepository>()); });
     r->factory<CheckSessionUseCase>([r] { return std::make_shared<CheckSessionUseCase>(r->use<AuthRepository>()); });
     r->factory<LoginUseCase>([r] { return std::make_shared<LoginUseCase>(r->use<AuthRepository>()); });
     r->factory<LogoutUseCase>([r] { return std::make_shared<LogoutUseCase>(r->use<AuthRepository>()); });
-    r->factory<AdminBloc>(
-        [r] { return std::make_shared<AdminBloc>(r->use<AdminRepository>(), r->use<AdminAnalyticsRepository>()); });
-    r->factory<GetTeacherInfoUseCase>([r] { return std::make_shared<GetTeacherInfoUseCase>(r->use<TeacherRepository>()); });
+    r->factory<AdminBloc>([r] {
+        return std::shared_ptr<AdminBloc>(new AdminBloc{r->use<AdminRepository>(), r->use<AdminAnalyticsRepository>()});
+    });
+    r->factory<GetTeacherInfoUseCase>(
+        [r] { return std::make_shared<GetTeacherInfoUseCase>(r->use<TeacherRepository>()); });
     r->lazy<SubgroupRegistryService>([r] {
-        return std::make_shared<SubgroupRegistryService>(r->use<ScheduleRepository>(), r->use<core::PreferencesStore>());
+        return std::shared_ptr<SubgroupRegistryService>(
+            new SubgroupRegistryService{r->use<ScheduleRepository>(), r->use<core::PreferencesStore>()});
     });
     r->factory<GetWeekScheduleUseCase>([r] {
-        return std::make_shared<GetWeekScheduleUseCase>(r->use<ScheduleRepository>(), r->use<TeacherRepository>(),
-                                                        r->use<SettingsRepository>());
+        return std::shared_ptr<GetWeekScheduleUseCase>(new GetWeekScheduleUseCase{
+            r->use<ScheduleRepository>(), r->use<TeacherRepository>(), r->use<SettingsRepository>()});
     });
     r->eager<AuthBloc>([r] {
-        return std::make_shared<AuthBloc>(*r->use<LoginUseCase>(), *r->use<LogoutUseCase>(),
-                                          *r->use<CheckSessionUseCase>(), r->use<AuthRepository>());
+        return std::shared_ptr<AuthBloc>(new AuthBloc{*r->use<LoginUseCase>(), *r->use<LogoutUseCase>(),
+                                                      *r->use<CheckSessionUseCase>(), r->use<AuthRepository>()});
     });
     r->eager<AppRouter>([r, addresses] {
-        auto router = std::make_shared<AppRouter>(r->use<AuthBloc>(), r->use<AnalyticsRouterObserver>());
+        auto router = std::shared_ptr<AppRouter>(new AppRouter{r->use<AuthBloc>(), r->use<AnalyticsRouterObserver>()});
         installPageRecipes(*router, r->locator(), addresses.webBase);
         return router;
     });
     r->factory<ThemesCatalogCubit>([r] {
-        auto cubit = std::make_shared<ThemesCatalogCubit>(r->use<ThemesRepository>(), r->use<CustomThemesCubit>());
+        auto cubit = std::shared_ptr<ThemesCatalogCubit>(
+            new ThemesCatalogCubit{r->use<ThemesRepository>(), r->use<CustomThemesCubit>()});
         core::detach(cubit->loadInitial(), lcInjection());
         return cubit;
     });
     r->factory<UpdateBloc>([r] {
-        return std::make_shared<UpdateBloc>(r->use<CheckUpdateUseCase>(), r->use<DownloadAndInstallUseCase>(),
-                                            r->use<core::PreferencesStore>());
+        return std::shared_ptr<UpdateBloc>(new UpdateBloc{
+            r->use<CheckUpdateUseCase>(), r->use<DownloadAndInstallUseCase>(), r->use<core::PreferencesStore>()});
     });
     r->factory<ScheduleBloc>([r] {
-        return std::make_shared<ScheduleBloc>(r->use<GetWeekScheduleUseCase>(), r->use<LocalStorageContract>(),
-                                              r->use<core::AppClock>(), r->use<core::NetworkInfo>());
+        return std::shared_ptr<ScheduleBloc>(new ScheduleBloc{r->use<GetWeekScheduleUseCase>(),
+                                                              r->use<LocalStorageContract>(), r->use<core::AppClock>(),
+                                                              r->use<core::NetworkInfo>()});
     });
     r->factory<WorkModeBloc>([r] {
-        return std::make_shared<WorkModeBloc>(r->use<StorageGetMultipleUseCase>(), r->use<StorageSetUseCase>(),
-                                              r->use<StorageDeleteUseCase>(), r->use<ScheduleRepository>(),
-                                              r->use<TeacherRepository>());
+        return std::shared_ptr<WorkModeBloc>(new WorkModeBloc{
+            r->use<StorageGetMultipleUseCase>(), r->use<StorageSetUseCase>(), r->use<StorageDeleteUseCase>(),
+            r->use<ScheduleRepository>(), r->use<TeacherRepository>()});
     });
     r->factory<SettingsBloc>([r] { return std::make_shared<SettingsBloc>(r->use<SettingsRepository>()); });
     r->factory<SubgroupRegistryCubit>(

@@ -1,18 +1,27 @@
 #include "di/page_recipes.h"
 
+#include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
+#include "domain/repositories/analytics_repository.h"
+#include "network/network_info.h"
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
 #include "presentation/news/bloc/news_bloc.h"
+#include "presentation/qml/qml_singletons.h"
 #include "presentation/router/app_router.h"
+#include "presentation/router/route_table.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
 #include "presentation/settings/bloc/settings_bloc.h"
+#include "presentation/shell/main_frame_controller.h"
+#include "presentation/shell/menu_view_model.h"
+#include "presentation/shell/report_view_model.h"
 #include "presentation/store/bloc/store_bloc.h"
 #include "presentation/theme/bloc/custom_themes_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
+#include "presentation/widgets/search_focus_registry.h"
 #include "presentation/workmode/bloc/work_mode_bloc.h"
 
 namespace pylo::hub {
@@ -31,6 +40,14 @@ private:
 };
 
 QVariant objectValue(QObject *object) { return QVariant::fromValue(object); }
+
+// The arguments the route table reads from a navigation to that pattern.
+QVariantMap routeArgumentsOf(const QString &pattern, const RouteArguments &navigation) {
+    for (const RouteDefinition &route : appRoutes())
+        if (route.pattern == pattern)
+            return route.argumentsOf(navigation);
+    return {};
+}
 
 } // namespace
 
@@ -53,10 +70,40 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     using std::type_identity;
     namespace r = route_patterns;
 
-    // The main-tab frame owns the schedule and news holders its first two tabs show.
-    router.setPageRecipe(r::shell, [own](const RouteArguments &, QObject *scope) {
-        return QVariantMap{{QStringLiteral("scheduleBloc"), own(type_identity<ScheduleBloc>(), scope)},
-                           {QStringLiteral("newsBloc"), own(type_identity<NewsBloc>(), scope)}};
+    AppRouter *const routerObject = &router;
+    // The frame's and the menu's moves go through this router.
+    const auto navigation = [routerObject] { return std::make_shared<RouterShellNavigation>(routerObject); };
+
+    // The main-tab frame's controller owns the schedule and news holders its first two tabs show
+    // and closes them when the frame goes.
+    router.setPageRecipe(r::shell, [gh, navigation](const RouteArguments &, QObject *scope) {
+        if (!scope)
+            throw core::StateError("The main-tab frame needs the scope it ends with");
+        MainFrameController::Dependencies dependencies;
+        dependencies.authBloc = gh->get<AuthBloc>();
+        dependencies.themeBloc = gh->get<ThemeBloc>();
+        dependencies.scheduleBloc = gh->get<ScheduleBloc>();
+        dependencies.newsBloc = gh->get<NewsBloc>();
+        dependencies.networkInfo = gh->get<core::NetworkInfo>();
+        dependencies.analytics = gh->get<AnalyticsRepository>();
+        dependencies.navigation = navigation();
+        dependencies.searchRegistry = QmlSingleton<SearchFocusRegistry>::create(nullptr, nullptr);
+        QObject *const scheduleBloc = dependencies.scheduleBloc.get();
+        QObject *const newsBloc = dependencies.newsBloc.get();
+        auto *controller = new MainFrameController(std::move(dependencies), scope);
+        return QVariantMap{{QStringLiteral("controller"), objectValue(controller)},
+                           {QStringLiteral("scheduleBloc"), objectValue(scheduleBloc)},
+                           {QStringLiteral("newsBloc"), objectValue(newsBloc)}};
+    });
+    router.setPageRecipe(r::menu, [gh, navigation, webBaseUrl](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new MenuViewModel(gh->get<AuthBloc>(), gh->get<AnalyticsRepository>(), navigation(),
+                                            QUrl(webBaseUrl), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
+    });
+    router.setPageRecipe(r::report, [gh, navigation, webBaseUrl](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new ReportViewModel(gh->get<AnalyticsRepository>(), std::make_shared<DesktopUrlOpener>(),
+                                              navigation(), QUrl(webBaseUrl), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
     // The tabs' own pages read the frame's holders.
     router.setPageRecipe(r::schedule, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
@@ -83,8 +130,9 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     router.setPageRecipe(r::about, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
     // The article page makes its own news holder; a missing id is the empty text.
     router.setPageRecipe(r::newsDetail, [own](const RouteArguments &arguments, QObject *scope) {
-        return QVariantMap{{QStringLiteral("newsId"), arguments.params.value(QStringLiteral("id")).toString()},
-                           {QStringLiteral("newsBloc"), own(type_identity<NewsBloc>(), scope)}};
+        QVariantMap properties = routeArgumentsOf(r::newsDetail, arguments);
+        properties.insert(QStringLiteral("newsBloc"), own(type_identity<NewsBloc>(), scope));
+        return properties;
     });
     router.setPageRecipe(r::store, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("storeBloc"), own(type_identity<StoreBloc>(), scope)}};
@@ -105,10 +153,10 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     });
     // The extra argument is the id of the custom theme to edit; without one a new theme is made.
     router.setPageRecipe(r::themeEditor, [own](const RouteArguments &arguments, QObject *scope) {
-        bool isEdit = false;
-        const int themeId = arguments.extra.isValid() && !arguments.extra.isNull() ? arguments.extra.toInt(&isEdit) : 0;
+        const QVariant themeId = routeArgumentsOf(r::themeEditor, arguments).value(QStringLiteral("themeId"));
+        const bool isEdit = themeId.isValid();
         return QVariantMap{{QStringLiteral("isEdit"), isEdit},
-                           {QStringLiteral("themeId"), isEdit ? themeId : -1},
+                           {QStringLiteral("themeId"), isEdit ? themeId.toInt() : -1},
                            {QStringLiteral("customThemesCubit"), own(type_identity<CustomThemesCubit>(), scope)}};
     });
 }

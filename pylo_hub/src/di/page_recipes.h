@@ -19,6 +19,8 @@ namespace route_patterns {
 inline const QString shell = QStringLiteral("shell");
 inline const QString schedule = QStringLiteral("/schedule");
 inline const QString news = QStringLiteral("/news");
+inline const QString menu = QStringLiteral("/menu");
+inline const QString report = QStringLiteral("/report");
 inline const QString login = QStringLiteral("/login");
 inline const QString workMode = QStringLiteral("/workmode");
 inline const QString appearance = QStringLiteral("/appearance");

@@ -80,6 +80,9 @@ ViewHarness::~ViewHarness() {
     delete m_view.data();
     m_window.reset();
     m_engine.reset();
+    // The scene graph hands the window's textures and nodes to deleteLater(); the last view of a
+    // suite meets no event loop after it, so without this they would never be freed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qInstallMessageHandler(g_previous);
     g_active = nullptr;
     if (!m_warnings.isEmpty())
@@ -133,6 +136,10 @@ void ViewHarness::expectWarning(const QRegularExpression &pattern) {
 }
 
 QQuickItem *ViewHarness::find(const QString &objectName) const { return findIn(m_view.data(), objectName); }
+
+QQuickItem *ViewHarness::findInWindow(const QString &objectName) const {
+    return m_window ? findIn(m_window->contentItem(), objectName) : nullptr;
+}
 
 bool ViewHarness::isShown(const QQuickItem *item) {
     for (const QQuickItem *i = item; i; i = i->parentItem()) {

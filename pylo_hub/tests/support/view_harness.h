@@ -56,6 +56,8 @@ public:
 
     // The item of that object name under the view (the view itself included), or nullptr.
     QQuickItem *find(const QString &objectName) const;
+    // The same anywhere in the window, popups in its overlay included.
+    QQuickItem *findInWindow(const QString &objectName) const;
     // Whether the item is shown: visible and with some opacity, all its ancestors too.
     static bool isShown(const QQuickItem *item);
 

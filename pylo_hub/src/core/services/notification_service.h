@@ -29,7 +29,8 @@ public:
 // with the quiet hours it respects. Until then it only initialises.
 class NotificationService {
 public:
-    NotificationService(std::shared_ptr<LocalNotifications> platform, std::shared_ptr<core::PreferencesStore> preferences,
+    NotificationService(std::shared_ptr<LocalNotifications> platform,
+                        std::shared_ptr<core::PreferencesStore> preferences,
                         std::shared_ptr<AnalyticsRepository> analytics);
 
     // Once per process; a failed set-up leaves it uninitialised, so the next call tries again.

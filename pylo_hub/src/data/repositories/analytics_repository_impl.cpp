@@ -79,6 +79,8 @@ public:
           m_prefs(std::move(preferences)), m_options(std::move(options)) {
         if (m_options.batchSize < 1)
             m_options.batchSize = 1;
+        if (m_options.maxQueued < 1)
+            m_options.maxQueued = 1;
         if (!m_options.now)
             m_options.now = systemUtcClock();
     }
@@ -103,6 +105,7 @@ public:
             p.props = std::move(props);
             SharedResult<void> done = p.done;
             m_queue.push_back(std::move(p));
+            dropOverflow();
             schedulePump();
             return done;
         } catch (...) {
@@ -247,6 +250,21 @@ private:
         return std::max<qint64>(0, first.msecsTo(m_options.now().toUTC()) / (24LL * 3600 * 1000));
     }
 
+    // A database that cannot keep up must not let the queue grow without end: the oldest events
+    // waiting go first, and their callers are released.
+    void dropOverflow() {
+        while (m_queue.size() > std::size_t(m_options.maxQueued)) {
+            if (m_dropped == 0)
+                qCWarning(analyticsLog()).noquote()
+                    << "the analytics queue is full (" + QString::number(m_options.maxQueued) +
+                           " events waiting); dropping the oldest until the database keeps up";
+            ++m_dropped;
+            Pending oldest = std::move(m_queue.front());
+            m_queue.pop_front();
+            oldest.done.complete();
+        }
+    }
+
     void schedulePump() {
         if (m_pumping || m_pumpScheduled)
             return;
@@ -277,6 +295,10 @@ private:
             m_inFlight = 0;
         }
         m_pumping = false;
+        if (m_dropped > 0) {
+            qCWarning(analyticsLog()).noquote() << QString::number(m_dropped) + " events dropped while the database fell behind";
+            m_dropped = 0;
+        }
         if (m_drained) {
             auto drained = std::move(*m_drained);
             m_drained.reset();
@@ -401,6 +423,7 @@ private:
 
     std::deque<Pending> m_queue;
     qsizetype m_inFlight = 0;
+    qint64 m_dropped = 0; // since the queue last emptied
     bool m_pumping = false;
     bool m_pumpScheduled = false;
     std::optional<SharedResult<void>> m_drained;

@@ -16,6 +16,8 @@ class DeviceProfileProvider;
 struct AnalyticsRepositoryOptions {
     std::chrono::milliseconds secureStoreTimeout{3000};
     int batchSize = 500;
+    // The most events waiting for the database; beyond it the oldest waiting ones are dropped.
+    int maxQueued = 10000;
     NowFunction now = systemUtcClock();
 };
 
@@ -25,7 +27,9 @@ struct AnalyticsRepositoryOptions {
 // A call returns to its caller at once: the consent check and the identifiers come from memory
 // (or the preferences store, once), and the event joins a queue. The queue is written in order,
 // in transactions of up to AnalyticsRepositoryOptions::batchSize rows, after one read of the user id from the
-// secure store per transaction. A secure store that does not answer within
+// secure store per transaction. While the database cannot keep up, at most
+// AnalyticsRepositoryOptions::maxQueued events wait: the oldest are dropped, said once in the log
+// and counted when the queue empties. A secure store that does not answer within
 // AnalyticsRepositoryOptions::secureStoreTimeout is logged and the events go on without a user id; a database
 // that fails (full disk, locked or damaged file) is logged and the events are lost. Nothing is
 // ever thrown to a caller. Called on the thread that built it (the UI thread).

@@ -1,5 +1,6 @@
 #include "data/repositories/repository_support.h"
 
+#include "data/datasources/local/local_storage_contract.h"
 #include "error/app_exception.h"
 #include "network/http_types.h"
 
@@ -37,6 +38,28 @@ QString groupWeekKey(const QString &faculty, const QString &group, qint64 weekOf
 
 QString teacherWeekKey(const QString &teacher, qint64 weekOffset) {
     return QStringLiteral("teacher_") + teacher + QLatin1Char('_') + QString::number(weekOffset);
+}
+
+QCoro::Task<std::optional<QString>> readCache(std::shared_ptr<LocalStorageContract> storage, QString key) {
+    try {
+        co_return co_await storage->getSetting(key);
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> writeCache(std::shared_ptr<LocalStorageContract> storage, QString key, QString text) {
+    try {
+        co_await storage->setSetting(key, text);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> dropCache(std::shared_ptr<LocalStorageContract> storage, QString key) {
+    try {
+        co_await storage->deleteSetting(key);
+    } catch (...) {
+    }
 }
 
 } // namespace pylo::hub::repo

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include "error/exceptions.h"
 #include "utils/json_read.h"
 
 namespace pylo::hub {
+
+class LocalStorageContract;
 
 // A stored text that is not the JSON object it should be.
 class CacheDataError : public core::Exception {
@@ -34,6 +40,13 @@ bool isUnreachable(const std::exception_ptr &error);
 // The schedule cache keys: names enter unchanged, the offset in plain decimal.
 QString groupWeekKey(const QString &faculty, const QString &group, qint64 weekOffset);
 QString teacherWeekKey(const QString &teacher, qint64 weekOffset);
+
+// A list cached in the user's database is only a copy of what the server answers: a database
+// that cannot be read or written (the database logs why, once) counts as holding nothing and
+// drops the write, so that it never stops what works without it.
+QCoro::Task<std::optional<QString>> readCache(std::shared_ptr<LocalStorageContract> storage, QString key);
+QCoro::Task<void> writeCache(std::shared_ptr<LocalStorageContract> storage, QString key, QString text);
+QCoro::Task<void> dropCache(std::shared_ptr<LocalStorageContract> storage, QString key);
 
 } // namespace repo
 } // namespace pylo::hub

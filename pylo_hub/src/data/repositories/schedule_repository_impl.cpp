@@ -61,7 +61,7 @@ QCoro::Task<void> refreshInBackground(ListSource source, std::shared_ptr<LocalSt
         const QString text = repo::encodeCompact(answer);
         auto checking = inBackground([text = text.toStdString(), parse] { return parse(text); });
         co_await std::move(checking);
-        co_await storage->setSetting(key, text);
+        co_await repo::writeCache(storage, key, text);
     } catch (...) {
         qCWarning(channel()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
@@ -73,7 +73,7 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
                                              QString offlineText, QString defaultText) {
     std::exception_ptr failure;
     try {
-        const std::optional<QString> cached = co_await storage->getSetting(key);
+        const std::optional<QString> cached = co_await repo::readCache(storage, key);
         if (cached) {
             std::optional<QList<T>> list;
             std::exception_ptr parseError;
@@ -88,14 +88,14 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
                 co_return Right(std::move(*list));
             }
             qCWarning(channel()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
-            co_await storage->deleteSetting(key);
+            co_await repo::dropCache(storage, key);
         }
         const Json answer = co_await source.fetch();
         const QString text = repo::encodeCompact(answer);
         // Read before storing: an unreadable answer is a failure, not the next cache.
         auto parsing = inBackground([text = text.toStdString(), parse] { return parse(text); });
         QList<T> list = co_await std::move(parsing);
-        co_await storage->setSetting(key, text);
+        co_await repo::writeCache(storage, key, text);
         co_return Right(std::move(list));
     } catch (...) {
         failure = std::current_exception();

@@ -38,7 +38,7 @@ QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService>
             return TeacherRepositoryImpl::parseTeachers(text, addresses);
         });
         co_await std::move(checking);
-        co_await storage->setSetting(TeacherRepositoryImpl::kTeachersKey, text);
+        co_await repo::writeCache(storage, TeacherRepositoryImpl::kTeachersKey, text);
     } catch (...) {
         qCWarning(channel()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
@@ -72,7 +72,7 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
     auto parsed = m_parsed;
     std::exception_ptr failure;
     try {
-        const std::optional<QString> cached = co_await storage->getSetting(kTeachersKey);
+        const std::optional<QString> cached = co_await repo::readCache(storage, kTeachersKey);
         if (cached) {
             std::optional<QList<TeacherInfo>> list;
             std::exception_ptr parseError;
@@ -94,7 +94,7 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
                 co_return Right(std::move(*list));
             }
             qCWarning(channel()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
-            co_await storage->deleteSetting(kTeachersKey);
+            co_await repo::dropCache(storage, kTeachersKey);
         }
         const bool online = co_await networkInfo->isOnline();
         if (!online)
@@ -103,7 +103,7 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
         const QString text = repo::encodeCompact(answer);
         auto parsing = inBackground([text = text.toStdString(), addresses] { return parseTeachers(text, addresses); });
         QList<TeacherInfo> list = co_await std::move(parsing);
-        co_await storage->setSetting(kTeachersKey, text);
+        co_await repo::writeCache(storage, kTeachersKey, text);
         parsed->text = text;
         parsed->teachers = list;
         co_return Right(std::move(list));
@@ -127,10 +127,10 @@ QCoro::Task<Result<TeacherInfo>> TeacherRepositoryImpl::getTeacherInfo(QString t
             const Json card = cardOf(answer);
             // Read before storing, so a card of the wrong shape never replaces a good one.
             TeacherInfo info = TeacherInfoModelMapper::toDomain(TeacherInfoModel::fromJson(card), addresses);
-            co_await storage->setSetting(key, repo::encodeCompact(card));
+            co_await repo::writeCache(storage, key, repo::encodeCompact(card));
             co_return Right(std::move(info));
         }
-        const std::optional<QString> cached = co_await storage->getSetting(key);
+        const std::optional<QString> cached = co_await repo::readCache(storage, key);
         if (!cached)
             co_return Left(
                 core::NetworkFailure(QStringLiteral("Нет подключения к интернету для загрузки информации о преподавателе")));

@@ -69,9 +69,10 @@ QCoro::Task<void> refresh(std::shared_ptr<SubgroupRegistryService::State> state)
     }
     state->registry = registry;
     state->loaded = true;
-    state->prefs->setString(SubgroupRegistryService::kCacheKey,
-                            repo::encodeCompact(SubgroupRegistryService::encodeRegistry(registry)));
-    state->prefs->setInt(SubgroupRegistryService::kCacheTimeKey, state->nowMs());
+    state->prefs->write(core::PreferencesBatch()
+                            .setString(SubgroupRegistryService::kCacheKey,
+                                       repo::encodeCompact(SubgroupRegistryService::encodeRegistry(registry)))
+                            .setInt(SubgroupRegistryService::kCacheTimeKey, state->nowMs()));
 }
 
 QCoro::Task<void> refreshQuietly(std::shared_ptr<SubgroupRegistryService::State> state) {

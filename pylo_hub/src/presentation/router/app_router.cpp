@@ -1,20 +1,351 @@
 #include "presentation/router/app_router.h"
 
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
+
 #include "core/analytics/analytics_router_observer.h"
+#include "platform/log_channels.h"
 #include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/router/bloc_refresh_listenable.h"
 
 namespace pylo::hub {
 
+namespace {
+
+const QString kShellPage = QStringLiteral("qml/shell/PyloAdaptiveScaffold.qml");
+const QString kNotFoundPage = QStringLiteral("qml/app/NotFoundPage.qml");
+const QString kErrorPage = QStringLiteral("qml/app/RouterErrorPage.qml");
+const QString kRedirectsKey = QStringLiteral("redirects");
+
+// How the route observer knows an entry: pages by their pattern, the frame and the router's own
+// pages by their kind.
+AnalyticsRoute observedRoute(const RouteEntry &entry) {
+    switch (entry.kind()) {
+    case RouteEntry::Kind::page:
+        return AnalyticsRoute{entry.pattern(), QStringLiteral("page")};
+    case RouteEntry::Kind::shell:
+        return AnalyticsRoute{std::nullopt, QStringLiteral("shell")};
+    case RouteEntry::Kind::notFound:
+    case RouteEntry::Kind::error:
+        break;
+    }
+    return AnalyticsRoute{std::nullopt, QStringLiteral("error")};
+}
+
+const RouteDefinition *routeOfPattern(const QString &pattern) {
+    for (const RouteDefinition &route : appRoutes())
+        if (route.pattern == pattern)
+            return &route;
+    return nullptr;
+}
+
+const RouteDefinition *routeOfBranch(int branch) {
+    for (const RouteDefinition &route : appRoutes())
+        if (route.branch == branch)
+            return &route;
+    return nullptr;
+}
+
+QCoro::Task<QVariant> resultOf(QFuture<QVariant> popped) {
+    const QVariant result = co_await popped;
+    co_return result;
+}
+
+} // namespace
+
+const QLoggingCategory &routerLog() {
+    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ROUTER"));
+    return category;
+}
+
 AppRouter::AppRouter(std::shared_ptr<AuthBloc> authBloc, std::shared_ptr<AnalyticsRouterObserver> routeObserver,
                      QObject *parent)
-    : QObject(parent), m_authBloc(std::move(authBloc)), m_routeObserver(std::move(routeObserver)) {}
+    : QObject(parent), m_authBloc(std::move(authBloc)), m_routeObserver(std::move(routeObserver)),
+      m_root(new RouteStackModel(this)) {
+    for (auto &branch : m_branches)
+        branch = new RouteStackModel(this);
+    if (m_authBloc) {
+        m_auth = AuthSnapshot::of(m_authBloc->state());
+        m_refresh = new BlocRefreshListenable(m_authBloc.get(), this);
+        connect(m_refresh, &BlocRefreshListenable::notified, this, &AppRouter::refresh);
+    }
+    // A desktop window has no start route of its own to offer.
+    go(initialLocation(routes::home));
+}
 
-AppRouter::~AppRouter() = default;
+AppRouter::~AppRouter() {
+    if (m_refresh)
+        m_refresh->dispose();
+}
 
 void AppRouter::setPageRecipe(const QString &routePattern, PageRecipe recipe) {
     m_pageRecipes.insert(routePattern, std::move(recipe));
 }
 
 PageRecipe AppRouter::pageRecipe(const QString &routePattern) const { return m_pageRecipes.value(routePattern); }
+
+QVariantMap AppRouter::pageProperties(const RouteEntry &entry, QObject *scope) const {
+    QVariantMap properties;
+    QString recipeKey;
+    switch (entry.kind()) {
+    case RouteEntry::Kind::page:
+        if (const RouteDefinition *route = routeOfPattern(entry.pattern()))
+            properties = route->argumentsOf(entry.arguments());
+        recipeKey = entry.pattern();
+        break;
+    case RouteEntry::Kind::shell:
+        recipeKey = routes::shell;
+        break;
+    case RouteEntry::Kind::error:
+        properties.insert(kRedirectsKey, entry.arguments().params.value(kRedirectsKey));
+        [[fallthrough]];
+    case RouteEntry::Kind::notFound:
+        properties.insert(QStringLiteral("location"), entry.location());
+        break;
+    }
+    // A recipe names every property of its page, the arguments included, in the page's words.
+    if (const PageRecipe recipe = m_pageRecipes.value(recipeKey))
+        return recipe(entry.arguments(), scope);
+    return properties;
+}
+
+void AppRouter::go(const QString &location) { apply(resolve(location, m_auth), location, QVariant(), Mode::go); }
+
+RouteEntry *AppRouter::push(const QString &location, const QVariant &extra) {
+    return apply(resolve(location, m_auth), location, extra, Mode::push);
+}
+
+QCoro::Task<QVariant> AppRouter::pushForResult(const QString &location, const QVariant &extra) {
+    RouteEntry *entry = push(location, extra);
+    if (!entry)
+        return resultOf(QtFuture::makeReadyFuture(QVariant()));
+    auto popped = std::make_shared<QPromise<QVariant>>();
+    popped->start();
+    entry->onCompleted([popped](const QVariant &result) {
+        popped->addResult(result);
+        popped->finish();
+    });
+    return resultOf(popped->future());
+}
+
+bool AppRouter::pop(const QVariant &result) {
+    const QString before = location();
+    if (m_root->count() > 1) {
+        RouteEntry *gone = m_root->takeTop();
+        tellPop(gone, m_root->top());
+        if (gone->kind() == RouteEntry::Kind::shell)
+            forgetBranches();
+        gone->complete(result);
+        gone->deleteLater();
+        changed(before);
+        return true;
+    }
+    RouteStackModel *branch = m_branches[static_cast<std::size_t>(m_currentBranch)];
+    if (m_root->top() && m_root->top()->kind() == RouteEntry::Kind::shell && branch->count() > 1) {
+        RouteEntry *gone = branch->takeTop();
+        gone->complete(result);
+        gone->deleteLater();
+        changed(before);
+        return true;
+    }
+    return false;
+}
+
+void AppRouter::goBranch(int index) {
+    if (index < 0 || index >= routes::kBranchCount) {
+        qCWarning(routerLog()) << "no tab" << index;
+        return;
+    }
+    RouteEntry *top = m_root->top();
+    if (!top || top->kind() != RouteEntry::Kind::shell) {
+        go(routeOfBranch(index)->pattern);
+        return;
+    }
+    const QString before = location();
+    if (m_currentBranch != index) {
+        m_currentBranch = index;
+        emit currentBranchChanged();
+    }
+    if (!m_auth.showsSplash())
+        ensureBranchBuilt(index);
+    changed(before);
+}
+
+RouteStackModel *AppRouter::branchStack(int index) const {
+    if (index < 0 || index >= routes::kBranchCount)
+        return nullptr;
+    return m_branches[static_cast<std::size_t>(index)];
+}
+
+QString AppRouter::location() const {
+    RouteEntry *top = m_root->top();
+    if (!top)
+        return {};
+    if (top->kind() != RouteEntry::Kind::shell)
+        return top->location();
+    if (RouteEntry *page = m_branches[static_cast<std::size_t>(m_currentBranch)]->top())
+        return page->location();
+    return routeOfBranch(m_currentBranch)->pattern;
+}
+
+bool AppRouter::canPop() const {
+    if (m_root->count() > 1)
+        return true;
+    RouteEntry *top = m_root->top();
+    return top && top->kind() == RouteEntry::Kind::shell &&
+           m_branches[static_cast<std::size_t>(m_currentBranch)]->count() > 1;
+}
+
+void AppRouter::setRootNavigatorKey(QQuickItem *item) {
+    if (m_rootNavigator == item)
+        return;
+    m_rootNavigator = item;
+    emit rootNavigatorKeyChanged();
+}
+
+RouteEntry *AppRouter::apply(const Resolution &resolution, const QString &requested, const QVariant &extra, Mode mode) {
+    const QString before = location();
+    RouteEntry *pushed = nullptr;
+    if (resolution.kind == Resolution::Kind::notFound) {
+        qCWarning(routerLog()).noquote() << "no page for" << requested;
+        replaceRoot(makeEntry(resolution, extra));
+    } else if (resolution.kind == Resolution::Kind::tooManyRedirects) {
+        qCWarning(routerLog()).noquote() << "too many redirects:" << resolution.chain.join(QStringLiteral(" -> "));
+        replaceRoot(makeEntry(resolution, extra));
+    } else if (resolution.route->isBranch()) {
+        showBranch(resolution.route->branch, resolution, extra);
+    } else if (mode == Mode::push && resolution.chain.size() == 1 && m_root->count() > 0) {
+        pushed = makeEntry(resolution, extra);
+        RouteEntry *previous = m_root->top();
+        m_root->push(pushed);
+        tellPush(pushed, previous);
+    } else {
+        replaceRoot(makeEntry(resolution, extra));
+    }
+    changed(before);
+    return pushed;
+}
+
+void AppRouter::refresh() {
+    const bool splashBefore = m_auth.showsSplash();
+    m_auth = AuthSnapshot::of(m_authBloc->state());
+    const bool splash = m_auth.showsSplash();
+    RouteEntry *top = m_root->count() > 0 ? m_root->at(0) : nullptr;
+    const bool hasShell = top && top->kind() == RouteEntry::Kind::shell;
+    if (splash != splashBefore) {
+        if (splash) {
+            // The frame goes first, then what it showed.
+            emit shellShowsSplashChanged();
+            forgetBranches();
+        } else {
+            // The tab shown is there before the frame that shows it.
+            if (hasShell)
+                ensureBranchBuilt(m_currentBranch);
+            emit shellShowsSplashChanged();
+        }
+    }
+    const QString current = location();
+    const Resolution resolution = resolve(current, m_auth);
+    // The location shown still stands: nothing moves.
+    if (resolution.chain.size() == 1 && resolution.kind != Resolution::Kind::tooManyRedirects) {
+        changed(current);
+        return;
+    }
+    apply(resolution, current, QVariant(), Mode::go);
+}
+
+void AppRouter::showBranch(int index, const Resolution &resolution, const QVariant &extra) {
+    RouteEntry *bottom = m_root->count() > 0 ? m_root->at(0) : nullptr;
+    if (bottom && bottom->kind() == RouteEntry::Kind::shell) {
+        dropEntries(m_root->truncate(1));
+    } else {
+        replaceRoot(new RouteEntry(RouteEntry::Kind::shell, routes::shell, routes::shell, pageUrl(kShellPage), {}));
+    }
+    RouteStackModel *branch = m_branches[static_cast<std::size_t>(index)];
+    // Going to a tab shows the start of its stack; another location of the tab than the one
+    // its stack starts at begins the stack anew.
+    if (branch->count() > 0)
+        dropEntries(branch->truncate(branch->at(0)->location() == resolution.location ? 1 : 0));
+    if (branch->count() == 0 && !m_auth.showsSplash())
+        branch->push(makeEntry(resolution, extra));
+    if (m_currentBranch != index) {
+        m_currentBranch = index;
+        emit currentBranchChanged();
+    }
+}
+
+void AppRouter::ensureBranchBuilt(int index) {
+    RouteStackModel *branch = m_branches[static_cast<std::size_t>(index)];
+    if (branch->count() > 0)
+        return;
+    const RouteDefinition *route = routeOfBranch(index);
+    branch->push(new RouteEntry(RouteEntry::Kind::page, route->pattern, route->pattern, pageUrl(route->page), {}));
+}
+
+void AppRouter::forgetBranches() {
+    for (RouteStackModel *branch : m_branches)
+        dropEntries(branch->truncate(0));
+}
+
+void AppRouter::replaceRoot(RouteEntry *entry) {
+    RouteEntry *bottom = m_root->count() > 0 ? m_root->at(0) : nullptr;
+    // The same page again keeps its view (and what the user typed there).
+    if (bottom && bottom->kind() == entry->kind() && bottom->location() == entry->location()) {
+        dropEntries(m_root->truncate(1));
+        delete entry;
+        return;
+    }
+    const bool frameLeaves = bottom && bottom->kind() == RouteEntry::Kind::shell;
+    dropEntries(m_root->truncate(0));
+    if (frameLeaves)
+        forgetBranches();
+    m_root->push(entry);
+    tellPush(entry, nullptr);
+}
+
+RouteEntry *AppRouter::makeEntry(const Resolution &resolution, const QVariant &extra) {
+    switch (resolution.kind) {
+    case Resolution::Kind::matched:
+        return new RouteEntry(RouteEntry::Kind::page, resolution.location, resolution.route->pattern,
+                              pageUrl(resolution.route->page), RouteArguments{resolution.params, extra, resolution.query});
+    case Resolution::Kind::notFound:
+        return new RouteEntry(RouteEntry::Kind::notFound, resolution.location, QString(), pageUrl(kNotFoundPage),
+                              RouteArguments{{}, extra, resolution.query});
+    case Resolution::Kind::tooManyRedirects:
+        break;
+    }
+    return new RouteEntry(RouteEntry::Kind::error, resolution.location, QString(), pageUrl(kErrorPage),
+                          RouteArguments{{{kRedirectsKey, resolution.chain}}, extra, resolution.query});
+}
+
+void AppRouter::dropEntries(std::vector<RouteEntry *> entries) {
+    for (RouteEntry *entry : entries) {
+        entry->complete(QVariant());
+        entry->deleteLater();
+    }
+}
+
+void AppRouter::tellPush(RouteEntry *entry, RouteEntry *previous) {
+    if (!m_routeObserver)
+        return;
+    m_routeObserver->didPush(observedRoute(*entry),
+                             previous ? std::optional<AnalyticsRoute>(observedRoute(*previous)) : std::nullopt);
+}
+
+void AppRouter::tellPop(RouteEntry *entry, RouteEntry *previous) {
+    if (!m_routeObserver)
+        return;
+    m_routeObserver->didPop(observedRoute(*entry),
+                            previous ? std::optional<AnalyticsRoute>(observedRoute(*previous)) : std::nullopt);
+}
+
+void AppRouter::changed(const QString &before) {
+    const bool couldPop = m_couldPop;
+    m_couldPop = canPop();
+    if (location() != before || couldPop != m_couldPop)
+        emit locationChanged();
+}
 
 } // namespace pylo::hub

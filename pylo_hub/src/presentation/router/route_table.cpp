@@ -5,7 +5,7 @@ namespace pylo::hub {
 namespace {
 
 QVariantMap newsArticle(const RouteArguments &navigation) {
-    return {{QStringLiteral("id"), navigation.params.value(QStringLiteral("id"), QString()).toString()}};
+    return {{QStringLiteral("newsId"), navigation.params.value(QStringLiteral("id"), QString()).toString()}};
 }
 
 // Absent: a new theme; a whole number: that local theme. Anything else names no theme.

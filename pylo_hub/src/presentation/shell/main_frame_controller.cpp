@@ -10,6 +10,8 @@
 #include "platform/log_channels.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/shell/shell_navigation.h"
+#include "presentation/shell/usage_recording.h"
+#include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/detach.h"
 
@@ -19,26 +21,6 @@ namespace ev = analytics::event;
 namespace pr = analytics::prop;
 
 namespace {
-
-const QLoggingCategory &shellLog() { return core::logChannel(QStringLiteral("PYLO_HUB_SHELL")); }
-
-// Recording usage never changes what the frame does: a failed recording is noted and dropped.
-QCoro::Task<> quietly(QCoro::Task<> recording, QString event) {
-    try {
-        co_await std::move(recording);
-    } catch (...) {
-        qCDebug(shellLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-    }
-}
-
-// Starts one recording that nobody waits for; neither a throw nor a failed task reaches the frame.
-void startQuietly(const QString &name, const std::function<QCoro::Task<>(const QString &)> &start) {
-    try {
-        core::detach(quietly(start(name), name), shellLog());
-    } catch (...) {
-        qCDebug(shellLog()).noquote() << name << "not recorded:" << core::textFormOf(std::current_exception());
-    }
-}
 
 QCoro::Task<> readFirstStatus(QPointer<MainFrameController> frame, std::shared_ptr<core::NetworkInfo> networkInfo,
                               std::function<void(bool)> apply) {
@@ -81,7 +63,7 @@ MainFrameController::NavigationLayout MainFrameController::layoutFor(qreal windo
 }
 
 MainFrameController::MainFrameController(Dependencies d, QObject *parent)
-    : QObject(parent), m_authBloc(std::move(d.authBloc)), m_scheduleBloc(std::move(d.scheduleBloc)),
+    : QObject(parent), m_authBloc(std::move(d.authBloc)), m_themeBloc(std::move(d.themeBloc)), m_scheduleBloc(std::move(d.scheduleBloc)),
       m_newsBloc(std::move(d.newsBloc)), m_networkInfo(std::move(d.networkInfo)), m_analytics(std::move(d.analytics)),
       m_navigation(std::move(d.navigation)), m_searchRegistry(d.searchRegistry), m_clocks(std::move(d.clocks)),
       m_consentQuestion(std::make_unique<AnalyticsConsentDialog>()) {
@@ -101,6 +83,16 @@ MainFrameController::MainFrameController(Dependencies d, QObject *parent)
             const auto *signedIn = std::get_if<Authenticated>(&m_authBloc->state());
             if (signedIn && signedIn->isNewLogin)
                 checkConsent();
+        });
+    }
+
+    if (m_themeBloc) {
+        m_floatingBottomBar = m_themeBloc->useFloatingBottomBar();
+        connect(m_themeBloc.get(), &core::StateHolderBase::stateChanged, this, [this] {
+            if (m_floatingBottomBar == m_themeBloc->useFloatingBottomBar())
+                return;
+            m_floatingBottomBar = m_themeBloc->useFloatingBottomBar();
+            emit floatingBottomBarChanged();
         });
     }
 
@@ -131,6 +123,8 @@ MainFrameController::~MainFrameController() {
     if (m_newsBloc)
         m_newsBloc->close();
 }
+
+bool MainFrameController::isFloatingBottomBar() const { return m_floatingBottomBar; }
 
 void MainFrameController::setWindowWidth(qreal width) {
     if (qFuzzyCompare(width + 1, m_windowWidth + 1))
@@ -275,15 +269,11 @@ void MainFrameController::checkConsent() {
 }
 
 void MainFrameController::record(const char *event, core::Json props) {
-    if (m_analytics)
-        startQuietly(QString::fromLatin1(event),
-                     [&](const QString &name) { return m_analytics->track(name, std::move(props)); });
+    recordUsage(m_analytics, event, std::move(props));
 }
 
 void MainFrameController::recordTiming(const char *event, std::chrono::microseconds duration, core::Json props) {
-    if (m_analytics)
-        startQuietly(QString::fromLatin1(event),
-                     [&](const QString &name) { return m_analytics->trackTiming(name, duration, std::move(props)); });
+    recordUsageTiming(m_analytics, event, duration, std::move(props));
 }
 
 } // namespace pylo::hub

@@ -26,6 +26,7 @@ namespace pylo::hub {
 class AnalyticsRepository;
 class AuthBloc;
 class SearchFocusRegistry;
+class ThemeBloc;
 class ShellNavigation;
 
 // The logic of the main-tab frame; the view (PyloAdaptiveScaffold.qml) lays out and forwards
@@ -42,6 +43,9 @@ class MainFrameController : public QObject {
     Q_PROPERTY(NavigationLayout layout READ layout NOTIFY layoutChanged)
     Q_PROPERTY(bool wide READ isWide NOTIFY layoutChanged)
     Q_PROPERTY(bool online READ isOnline NOTIFY onlineChanged)
+    // The bottom bar floats as a pill, or is docked along the bottom edge: the appearance
+    // preference, followed as it changes.
+    Q_PROPERTY(bool floatingBottomBar READ isFloatingBottomBar NOTIFY floatingBottomBarChanged)
     Q_PROPERTY(ScheduleBloc *scheduleBloc READ scheduleBloc CONSTANT)
     Q_PROPERTY(NewsBloc *newsBloc READ newsBloc CONSTANT)
     Q_PROPERTY(AnalyticsConsentDialog *consentQuestion READ consentQuestion CONSTANT)
@@ -68,6 +72,7 @@ public:
 
     struct Dependencies {
         std::shared_ptr<AuthBloc> authBloc;
+        std::shared_ptr<ThemeBloc> themeBloc;
         std::shared_ptr<ScheduleBloc> scheduleBloc;
         std::shared_ptr<NewsBloc> newsBloc;
         std::shared_ptr<core::NetworkInfo> networkInfo;
@@ -99,6 +104,7 @@ public:
     NavigationLayout layout() const { return layoutFor(m_windowWidth); }
     bool isWide() const { return m_windowWidth >= kWideFrom; }
     bool isOnline() const { return m_isOnline; }
+    bool isFloatingBottomBar() const;
     ScheduleBloc *scheduleBloc() const { return m_scheduleBloc.get(); }
     NewsBloc *newsBloc() const { return m_newsBloc.get(); }
     AnalyticsConsentDialog *consentQuestion() const { return m_consentQuestion.get(); }
@@ -117,6 +123,7 @@ signals:
     void windowWidthChanged();
     void layoutChanged();
     void onlineChanged();
+    void floatingBottomBarChanged();
     // Every message on screen goes first; then this one shows for durationMs.
     void connectivityToastRequested(const QString &text, const QString &icon, const QColor &background,
                                     int durationMs);
@@ -132,6 +139,8 @@ private:
     void recordTiming(const char *event, std::chrono::microseconds duration, core::Json props);
 
     std::shared_ptr<AuthBloc> m_authBloc;
+    std::shared_ptr<ThemeBloc> m_themeBloc;
+    bool m_floatingBottomBar = true;
     std::shared_ptr<ScheduleBloc> m_scheduleBloc;
     std::shared_ptr<NewsBloc> m_newsBloc;
     std::shared_ptr<core::NetworkInfo> m_networkInfo;

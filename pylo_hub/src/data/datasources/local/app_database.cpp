@@ -1,9 +1,7 @@
 #include "data/datasources/local/app_database.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 #include "data/datasources/local/custom_themes_dao.h"
+#include "data/datasources/local/local_database_file.h"
 
 namespace pylo::hub {
 
@@ -13,10 +11,6 @@ using core::sql::Statement;
 using core::sql::TableDef;
 
 namespace {
-QString directoryOr(const std::optional<QString> &directory) {
-    return directory ? *directory : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 void create(Connection &c, const TableDef &t) { c.execute(Statement(t.createSql())); }
 } // namespace
 
@@ -122,21 +116,21 @@ core::sql::MigrationPlan AppDatabase::migrationPlan() {
     };
     // Steps 3 and 6 create their tables with the columns that steps 5 and 8 add later.
     plan.alreadyApplied = [](int, const core::sql::SqlError &e) { return e.isDuplicateColumn(); };
+    for (const TableDef *t : {&cachedScheduleWeeks(), &appSettings(), &newsCache(), &newsDetailCache(),
+                              &userProfileCache(), &customThemes()})
+        plan.tables << t->name();
     return plan;
 }
 
 AppDatabase::AppDatabase(QString userId, std::optional<QString> directory)
     : m_userId(std::move(userId)), m_directory(std::move(directory)) {
-    core::sql::DatabaseOptions o;
-    o.path = [directory = m_directory, name = fileName(m_userId)] { return QDir(directoryOr(directory)).filePath(name); };
-    o.migrations = migrationPlan();
-    o.logChannel = kLogChannel;
-    m_sql = std::make_unique<core::sql::Database>(std::move(o));
+    m_sql = std::make_unique<core::sql::Database>(
+        localDatabaseOptions(m_directory, fileName(m_userId), migrationPlan(), kLogChannel));
 }
 
 AppDatabase::~AppDatabase() = default;
 
-QString AppDatabase::filePath() const { return QDir(directoryOr(m_directory)).filePath(fileName(m_userId)); }
+QString AppDatabase::filePath() const { return localDatabasePath(m_directory, fileName(m_userId)); }
 
 CustomThemesDao &AppDatabase::customThemesDao() {
     if (!m_customThemes)

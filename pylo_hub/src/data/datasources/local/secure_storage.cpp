@@ -27,11 +27,19 @@ bool SecureStorage::isCorruption(const PlatformError &error) {
 }
 
 template <typename T>
-QCoro::Task<std::optional<T>> SecureStorage::safeOperation(std::function<QCoro::Task<T>()> operation) {
+QCoro::Task<std::optional<T>>
+SecureStorage::safeOperation(std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation) {
+    return runSafely<T>(m_store, m_lock, std::move(operation));
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>>
+SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock,
+                         std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation) {
     // Held across the repair too: another call's write must not land between the wipe and the retry.
-    const auto guard = co_await m_lock.lock();
+    const auto guard = co_await lock.lock();
     try {
-        co_return std::optional<T>(std::in_place, co_await operation());
+        co_return std::optional<T>(std::in_place, co_await operation(store));
     } catch (const PlatformError &e) {
         if (!isCorruption(e)) {
             qCWarning(lcSecureStorage).noquote()
@@ -49,8 +57,8 @@ QCoro::Task<std::optional<T>> SecureStorage::safeOperation(std::function<QCoro::
     }
     // Only a corrupt store gets here (co_await is not allowed inside a handler).
     try {
-        co_await m_store->removeAll();
-        co_return std::optional<T>(std::in_place, co_await operation());
+        co_await store->removeAll();
+        co_return std::optional<T>(std::in_place, co_await operation(store));
     } catch (const Exception &e) {
         qCCritical(lcSecureStorage).noquote() << "SecureStorage: Self-healing retry failed" << e.textForm();
     }
@@ -58,15 +66,44 @@ QCoro::Task<std::optional<T>> SecureStorage::safeOperation(std::function<QCoro::
 }
 
 template QCoro::Task<std::optional<std::optional<QString>>>
-    SecureStorage::safeOperation(std::function<QCoro::Task<std::optional<QString>>()>);
+    SecureStorage::safeOperation(std::function<QCoro::Task<std::optional<QString>>(std::shared_ptr<core::SecretStore>)>);
 template QCoro::Task<std::optional<SecureStorage::Done>>
-    SecureStorage::safeOperation(std::function<QCoro::Task<Done>()>);
+    SecureStorage::safeOperation(std::function<QCoro::Task<Done>(std::shared_ptr<core::SecretStore>)>);
+
+namespace {
+using Store = std::shared_ptr<core::SecretStore>;
+
+// The operations: coroutines that take everything as parameters, so nothing they use can die
+// under them.
+QCoro::Task<std::optional<QString>> readEntry(Store store, QString key) { co_return co_await store->read(key); }
+
+QCoro::Task<SecureStorage::Done> writeTokens(Store store, QString accessToken, std::optional<QString> refreshToken) {
+    co_await store->write(SecureStorage::kAccessTokenKey, accessToken);
+    if (refreshToken)
+        co_await store->write(SecureStorage::kRefreshTokenKey, *refreshToken);
+    co_return SecureStorage::Done{};
+}
+
+QCoro::Task<SecureStorage::Done> removeTokens(Store store) {
+    co_await store->remove(SecureStorage::kAccessTokenKey);
+    co_await store->remove(SecureStorage::kRefreshTokenKey);
+    co_return SecureStorage::Done{};
+}
+
+QCoro::Task<SecureStorage::Done> writeUserId(Store store, QString userId) {
+    co_await store->write(SecureStorage::kUserIdKey, userId);
+    co_return SecureStorage::Done{};
+}
+} // namespace
 
 // The operations are built as named locals: GCC 12 destroys a lambda converted to std::function
-// twice when that conversion happens inside a co_await expression.
+// twice when that conversion happens inside a co_await expression. The lambdas are no coroutines:
+// they only hand their copied values to one.
 
 QCoro::Task<std::optional<QString>> SecureStorage::readKey(QString key) {
-    std::function<QCoro::Task<std::optional<QString>>()> operation = [this, key] { return m_store->read(key); };
+    std::function<QCoro::Task<std::optional<QString>>(Store)> operation = [key](Store store) {
+        return readEntry(std::move(store), key);
+    };
     auto result = co_await safeOperation<std::optional<QString>>(std::move(operation));
     co_return result.value_or(std::nullopt);
 }
@@ -80,28 +117,20 @@ QCoro::Task<std::optional<QString>> SecureStorage::getUserId() { return readKey(
 // Both tokens form one operation, so a repair after a failed refresh-token write restores the
 // access token as well.
 QCoro::Task<void> SecureStorage::saveTokens(QString accessToken, std::optional<QString> refreshToken) {
-    std::function<QCoro::Task<Done>()> operation = [this, accessToken, refreshToken]() -> QCoro::Task<Done> {
-        co_await m_store->write(kAccessTokenKey, accessToken);
-        if (refreshToken)
-            co_await m_store->write(kRefreshTokenKey, *refreshToken);
-        co_return Done{};
+    std::function<QCoro::Task<Done>(Store)> operation = [accessToken, refreshToken](Store store) {
+        return writeTokens(std::move(store), accessToken, refreshToken);
     };
     co_await safeOperation<Done>(std::move(operation));
 }
 
 QCoro::Task<void> SecureStorage::clearTokens() {
-    std::function<QCoro::Task<Done>()> operation = [this]() -> QCoro::Task<Done> {
-        co_await m_store->remove(kAccessTokenKey);
-        co_await m_store->remove(kRefreshTokenKey);
-        co_return Done{};
-    };
+    std::function<QCoro::Task<Done>(Store)> operation = [](Store store) { return removeTokens(std::move(store)); };
     co_await safeOperation<Done>(std::move(operation));
 }
 
 QCoro::Task<void> SecureStorage::saveUserId(QString userId) {
-    std::function<QCoro::Task<Done>()> operation = [this, userId]() -> QCoro::Task<Done> {
-        co_await m_store->write(kUserIdKey, userId);
-        co_return Done{};
+    std::function<QCoro::Task<Done>(Store)> operation = [userId](Store store) {
+        return writeUserId(std::move(store), userId);
     };
     co_await safeOperation<Done>(std::move(operation));
 }

@@ -48,10 +48,16 @@ public:
 
     // Runs one operation while holding this storage's lock and answers its result; none when it
     // failed. A corrupt store is wiped and the operation run once more. Instantiated for
-    // std::optional<QString> (reads) and Done (writes).
-    template <typename T> QCoro::Task<std::optional<T>> safeOperation(std::function<QCoro::Task<T>()> operation);
+    // std::optional<QString> (reads) and Done (writes). The operation gets the store as its
+    // argument; the call keeps the store and the lock alive itself, so the storage may go away
+    // while it runs.
+    template <typename T>
+    QCoro::Task<std::optional<T>> safeOperation(std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
 
 private:
+    template <typename T>
+    static QCoro::Task<std::optional<T>> runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock,
+                                                   std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
     QCoro::Task<std::optional<QString>> readKey(QString key);
 
     std::shared_ptr<core::SecretStore> m_store;
@@ -59,8 +65,8 @@ private:
 };
 
 extern template QCoro::Task<std::optional<std::optional<QString>>>
-    SecureStorage::safeOperation(std::function<QCoro::Task<std::optional<QString>>()>);
+    SecureStorage::safeOperation(std::function<QCoro::Task<std::optional<QString>>(std::shared_ptr<core::SecretStore>)>);
 extern template QCoro::Task<std::optional<SecureStorage::Done>>
-    SecureStorage::safeOperation(std::function<QCoro::Task<Done>()>);
+    SecureStorage::safeOperation(std::function<QCoro::Task<Done>(std::shared_ptr<core::SecretStore>)>);
 
 } // namespace pylo::hub

@@ -22,6 +22,7 @@ public:
 
     // Reads the stored preferences; the registration starts it right after construction.
     QCoro::Task<> loadSettings();
+
 private:
     std::shared_ptr<NotificationApiService> _api;
 };

@@ -24,6 +24,7 @@ public:
 
     // Reads every custom theme of the signed-in user; the registration starts it right after construction.
     QCoro::Task<> loadThemes();
+
 private:
     std::shared_ptr<LocalStorageContract> _storage;
     std::shared_ptr<ThemeBloc> _themeBloc;

@@ -74,21 +74,29 @@ void ThemeBloc::setThemePreset(const QString &preset) {
         add(SetThemePresetEvent{*parsed});
 }
 
-QCoro::Task<> ThemeBloc::onSetThemeMode(SetThemeModeEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setString(theme_keys::themeMode, themeModeName(event.mode));
+// The one shape of a preference event: the value reaches the file, then the state shows it. A
+// write that throws ends the handler before anything is emitted.
+template <typename T>
+ThemeState ThemeBloc::writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write,
+                                    T ThemeState::*field, T value) {
+    m_preferences->write(write);
     ThemeState next = emitter.state();
-    next.themeMode = event.mode;
-    emitter(std::move(next));
+    next.*field = std::move(value);
+    emitter(next);
+    return next;
+}
+
+QCoro::Task<> ThemeBloc::onSetThemeMode(SetThemeModeEvent event, core::Emitter<ThemeState> emitter) {
+    writeThenEmit(emitter, core::PreferencesBatch().setString(theme_keys::themeMode, themeModeName(event.mode)),
+                  &ThemeState::themeMode, event.mode);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleGlass(ToggleGlassEvent, core::Emitter<ThemeState>) { co_return; }
 
 QCoro::Task<> ThemeBloc::onSetFontScale(SetFontScaleEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setDouble(theme_keys::fontScale, event.scale);
-    ThemeState next = emitter.state();
-    next.fontScale = event.scale;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setDouble(theme_keys::fontScale, event.scale), &ThemeState::fontScale,
+                  event.scale);
     co_return;
 }
 
@@ -100,26 +108,21 @@ QCoro::Task<> ThemeBloc::onCheckShaderSupport(CheckShaderSupportEvent, core::Emi
 }
 
 QCoro::Task<> ThemeBloc::onToggleFloatingBar(ToggleFloatingBarEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::useFloatingBar, event.value);
-    ThemeState next = emitter.state();
-    next.useFloatingBottomBar = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::useFloatingBar, event.value),
+                  &ThemeState::useFloatingBottomBar, event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleAmoled(ToggleAmoledEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::useAmoled, event.value);
-    ThemeState next = emitter.state();
-    next.useAmoled = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::useAmoled, event.value), &ThemeState::useAmoled,
+                  event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onSetThemePreset(SetThemePresetEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setString(theme_keys::themePreset, core::themePresetName(event.preset));
-    ThemeState next = emitter.state();
-    next.themePreset = event.preset;
-    emitter(next);
+    const ThemeState next =
+        writeThenEmit(emitter, core::PreferencesBatch().setString(theme_keys::themePreset, core::themePresetName(event.preset)),
+                      &ThemeState::themePreset, event.preset);
     recordThemeApplied(next);
     co_return;
 }
@@ -137,28 +140,22 @@ void ThemeBloc::recordThemeApplied(const ThemeState &state) {
 }
 
 QCoro::Task<> ThemeBloc::onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::useTimelineSchedule, event.value);
-    ThemeState next = emitter.state();
-    next.useTimelineSchedule = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::useTimelineSchedule, event.value),
+                  &ThemeState::useTimelineSchedule, event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleMergeTeacherSubgroups(ToggleMergeTeacherSubgroupsEvent event,
                                                        core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::mergeTeacherSubgroups, event.value);
-    ThemeState next = emitter.state();
-    next.mergeTeacherSubgroups = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::mergeTeacherSubgroups, event.value),
+                  &ThemeState::mergeTeacherSubgroups, event.value);
     co_return;
 }
 
 QCoro::Task<> ThemeBloc::onToggleShowFullLessonTypeNames(ToggleShowFullLessonTypeNamesEvent event,
                                                          core::Emitter<ThemeState> emitter) {
-    m_preferences->setBool(theme_keys::showFullLessonTypeNames, event.value);
-    ThemeState next = emitter.state();
-    next.showFullLessonTypeNames = event.value;
-    emitter(std::move(next));
+    writeThenEmit(emitter, core::PreferencesBatch().setBool(theme_keys::showFullLessonTypeNames, event.value),
+                  &ThemeState::showFullLessonTypeNames, event.value);
     co_return;
 }
 

@@ -92,6 +92,9 @@ private:
     QCoro::Task<> onLoadActiveCustomTheme(LoadActiveCustomThemeEvent event, core::Emitter<ThemeState> emitter);
 
     void recordThemeApplied(const ThemeState &state);
+    template <typename T>
+    ThemeState writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write,
+                             T ThemeState::*field, T value);
 
     std::shared_ptr<core::PreferencesStore> m_preferences;
     std::shared_ptr<LocalStorageContract> m_storage;

@@ -21,7 +21,9 @@ class UpdateBloc : public PYLO_STATE_HOLDER(core::Bloc<UpdateEvent, UpdateState>
     QML_UNCREATABLE("The root view keeps the one update holder")
 
 public:
-    UpdateBloc(std::shared_ptr<CheckUpdateUseCase> checkUpdate, std::shared_ptr<DownloadAndInstallUseCase> downloadAndInstall, std::shared_ptr<core::PreferencesStore> preferences);
+    UpdateBloc(std::shared_ptr<CheckUpdateUseCase> checkUpdate,
+               std::shared_ptr<DownloadAndInstallUseCase> downloadAndInstall,
+               std::shared_ptr<core::PreferencesStore> preferences);
 
 private:
     QCoro::Task<> _onCheckForUpdatesRequested(CheckForUpdatesRequested event, core::Emitter<UpdateState> emitter);

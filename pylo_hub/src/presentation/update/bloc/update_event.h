@@ -12,7 +12,10 @@ struct CheckForUpdatesRequested {
     static constexpr std::string_view typeName = "CheckForUpdatesRequested";
     bool isManual = false;
     friend bool operator==(const CheckForUpdatesRequested &, const CheckForUpdatesRequested &) = default;
-    QString textForm() const { return QStringLiteral("CheckForUpdatesRequested(isManual: %1)").arg(isManual ? QStringLiteral("true") : QStringLiteral("false")); }
+    QString textForm() const {
+        return QStringLiteral("CheckForUpdatesRequested(isManual: %1)")
+            .arg(isManual ? QStringLiteral("true") : QStringLiteral("false"));
+    }
 };
 
 using UpdateEvent = std::variant<CheckForUpdatesRequested>;

@@ -21,7 +21,10 @@ class WorkModeBloc : public PYLO_STATE_HOLDER(core::Bloc<WorkModeEvent, WorkMode
     QML_UNCREATABLE("Each work-mode page gets its own from the composition root")
 
 public:
-    WorkModeBloc(std::shared_ptr<StorageGetMultipleUseCase> getMultiple, std::shared_ptr<StorageSetUseCase> setSetting, std::shared_ptr<StorageDeleteUseCase> deleteSetting, std::shared_ptr<ScheduleRepository> scheduleRepository, std::shared_ptr<TeacherRepository> teacherRepository);
+    WorkModeBloc(std::shared_ptr<StorageGetMultipleUseCase> getMultiple, std::shared_ptr<StorageSetUseCase> setSetting,
+                 std::shared_ptr<StorageDeleteUseCase> deleteSetting,
+                 std::shared_ptr<ScheduleRepository> scheduleRepository,
+                 std::shared_ptr<TeacherRepository> teacherRepository);
 
 private:
     QCoro::Task<> _onLoadWorkMode(LoadWorkMode event, core::Emitter<WorkModeState> emitter);

@@ -1,9 +1,7 @@
 #include "data/datasources/local/analytics/analytics_database.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 #include "data/datasources/local/analytics/analytics_dao.h"
+#include "data/datasources/local/local_database_file.h"
 
 namespace pylo::hub {
 
@@ -11,12 +9,6 @@ using core::sql::Column;
 using core::sql::Connection;
 using core::sql::Statement;
 using core::sql::TableDef;
-
-namespace {
-QString directoryOr(const std::optional<QString> &directory) {
-    return directory ? *directory : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-} // namespace
 
 const TableDef &AnalyticsDatabase::analyticsEventsTable() {
     static const TableDef t(QStringLiteral("analytics_events"),
@@ -46,23 +38,22 @@ core::sql::MigrationPlan AnalyticsDatabase::migrationPlan() {
         c.execute(Statement(analyticsMetaTable().createSql()));
     };
     plan.step = [](Connection &, int) {};
+    plan.tables = {analyticsEventsTable().name(), analyticsMetaTable().name()};
     return plan;
 }
 
 AnalyticsDatabase::AnalyticsDatabase() : AnalyticsDatabase(Options{}) {}
 
 AnalyticsDatabase::AnalyticsDatabase(Options options) : m_options(std::move(options)) {
-    core::sql::DatabaseOptions o;
-    o.path = [directory = m_options.directory] { return QDir(directoryOr(directory)).filePath(kFileName); };
-    o.migrations = migrationPlan();
+    core::sql::DatabaseOptions o =
+        localDatabaseOptions(m_options.directory, kFileName, migrationPlan(), QStringLiteral("PYLO_HUB_ANALYTICS"));
     o.busyTimeoutMs = m_options.busyTimeoutMs;
-    o.logChannel = QStringLiteral("PYLO_HUB_ANALYTICS");
     m_sql = std::make_unique<core::sql::Database>(std::move(o));
 }
 
 AnalyticsDatabase::~AnalyticsDatabase() = default;
 
-QString AnalyticsDatabase::filePath() const { return QDir(directoryOr(m_options.directory)).filePath(kFileName); }
+QString AnalyticsDatabase::filePath() const { return localDatabasePath(m_options.directory, kFileName); }
 
 AnalyticsDao &AnalyticsDatabase::analyticsDao() {
     if (!m_dao)

@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pylo.Hub
+
+// The menu tab: the signed-in user's card and the rows that open the secondary pages; the last
+// row signs out after a question.
+Rectangle {
+    id: page
+
+    required property MenuViewModel viewModel
+
+    objectName: "menuPage"
+    color: Theme.pageBackground
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Меню"
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height + 16 + 120 // the last row scrolls clear of a floating bar
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: true
+
+        Column {
+            id: column
+            x: 20
+            y: 16
+            width: scroller.width - 40
+
+            Rectangle {
+                objectName: "profileCard"
+                visible: page.viewModel.signedIn
+                width: parent.width
+                height: visible ? profile.implicitHeight + 48 : 0
+                radius: 30
+                color: Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.5)
+
+                Column {
+                    id: profile
+                    anchors.centerIn: parent
+                    width: parent.width - 48
+                    spacing: 0
+
+                    ProfileAvatar {
+                        objectName: "profileAvatar"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 56
+                        height: 56
+                        source: page.viewModel.avatarUrl
+                    }
+                    Item { width: 1; height: 12 }
+                    Text {
+                        objectName: "profileName"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: page.viewModel.displayName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Theme.colors.onSurface
+                        font.pixelSize: 18 * Theme.fontScale
+                        font.weight: Font.DemiBold
+                    }
+                    Item { width: 1; height: 4 }
+                    Text {
+                        objectName: "profileHandle"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: page.viewModel.userHandle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Theme.colors.onSurfaceVariant
+                        font.pixelSize: 14 * Theme.fontScale
+                    }
+                }
+            }
+
+            Item { width: 1; height: 32 }
+
+            Repeater {
+                model: page.viewModel.rows
+                delegate: Column {
+                    id: rowHolder
+                    required property int index
+                    required property var modelData
+                    width: column.width
+
+                    Item {
+                        width: 1
+                        height: rowHolder.index === 0 ? 0 : rowHolder.modelData.destructive ? 36 : 12
+                    }
+                    MenuButton {
+                        objectName: "menuRow_" + rowHolder.modelData.itemId
+                        width: parent.width
+                        title: rowHolder.modelData.title
+                        icon: rowHolder.modelData.icon
+                        isDestructive: rowHolder.modelData.destructive
+                        onTapped: page.viewModel.tapRow(rowHolder.modelData.itemId)
+                    }
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: page.viewModel
+        function onLogoutConfirmationRequested() {
+            logoutDialog.open()
+        }
+    }
+
+    Dialog {
+        id: logoutDialog
+        objectName: "logoutDialog"
+        title: "Выход из аккаунта"
+        modal: true
+        // Tapping outside is the same as "Отмена".
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, page.width - 48)
+
+        contentItem: ColumnLayout {
+            spacing: 0
+            Accessible.role: Accessible.Dialog
+            Accessible.name: logoutDialog.title
+
+            Label {
+                objectName: "logoutQuestion"
+                Layout.fillWidth: true
+                text: "Вы уверены, что хотите выйти из аккаунта на этом устройстве?"
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+        }
+
+        footer: RowLayout {
+            spacing: 8
+
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "logoutCancel"
+                Layout.bottomMargin: 12
+                text: "Отмена"
+                flat: true
+                Accessible.name: text
+                onClicked: logoutDialog.close()
+            }
+            Button {
+                id: confirmButton
+                objectName: "logoutConfirm"
+                Layout.bottomMargin: 12
+                Layout.rightMargin: 12
+                text: "Выйти"
+                flat: true
+                Accessible.name: text
+                contentItem: Text {
+                    text: confirmButton.text
+                    color: Theme.colors.error
+                    font.pixelSize: 14 * Theme.fontScale
+                    font.weight: Font.Medium
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: {
+                    logoutDialog.close()
+                    page.viewModel.confirmLogout()
+                }
+            }
+        }
+    }
+}

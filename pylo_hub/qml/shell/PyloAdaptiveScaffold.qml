@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Layouts
+import Pylo.Hub
+
+// The frame around the three main tabs: a sidebar in a wide window, a bottom bar otherwise;
+// the custom theme's picture and mask behind the tabs; the main screen's keys; the connection
+// messages and the consent question. Its logic is the controller's; this lays out and forwards.
+FocusScope {
+    id: root
+
+    required property AppRouter router
+    required property MainFrameController controller
+    required property ScheduleBloc scheduleBloc
+    required property NewsBloc newsBloc
+    // Builds one tab's stack of pages; it gets the tab's index as `branchIndex`.
+    required property Component branchDelegate
+
+    readonly property var tabs: [
+        { label: "Расписание", icon: "calendar", selectedIcon: "calendar" },
+        { label: "Новости", icon: "newspaper", selectedIcon: "newspaper" },
+        { label: "Меню", icon: "menu", selectedIcon: "menuOpen" }
+    ]
+    readonly property bool narrow: root.controller.layout === MainFrameController.BottomBar
+    // Only pictures from the web: a theme from the catalogue must not point the frame at a file
+    // of this computer.
+    readonly property string backgroundSource: {
+        const url = Theme.ext.backgroundImage
+        return /^https?:\/\//i.test(url) ? url : ""
+    }
+
+    objectName: "pyloAdaptiveScaffold"
+    focus: true
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Pylo Hub"
+
+    Binding {
+        target: root.controller
+        property: "windowWidth"
+        value: root.width
+    }
+
+    Keys.onPressed: (event) => {
+        event.accepted = root.controller.handleKey(event.key, event.modifiers)
+    }
+
+    Image {
+        objectName: "frameBackgroundImage"
+        anchors.fill: parent
+        visible: root.backgroundSource !== ""
+        source: root.backgroundSource
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        cache: true
+    }
+    Rectangle {
+        objectName: "frameBackgroundMask"
+        anchors.fill: parent
+        visible: Theme.ext.backgroundColorMask
+        color: Theme.withOpacity(Theme.colors.surface, 0.5)
+    }
+
+    DesktopSidebar {
+        id: sidebar
+        objectName: "desktopSidebar"
+        visible: !root.narrow
+        height: root.height
+        tabs: root.tabs
+        selectedIndex: root.controller.currentIndex
+        isExpanded: root.controller.layout === MainFrameController.ExpandedSidebar
+        animated: root.firstFrameSeen
+        onItemSelected: (index) => root.controller.selectTab(index)
+    }
+
+    StackLayout {
+        id: branches
+        objectName: "frameBranches"
+        x: root.narrow ? 0 : sidebar.width
+        width: root.width - x
+        height: root.height
+        currentIndex: root.controller.currentIndex
+
+        Repeater {
+            model: 3
+            delegate: Item {
+                id: holder
+                required property int index
+                // A tab's stack is built when the tab is first shown, then kept.
+                property Item branch: null
+                objectName: "frameBranch" + index
+                readonly property bool current: branches.currentIndex === index
+                onCurrentChanged: holder.build()
+                Component.onCompleted: holder.build()
+                function build() {
+                    if (!holder.current || holder.branch !== null)
+                        return
+                    holder.branch = root.branchDelegate.createObject(holder, { branchIndex: holder.index })
+                    if (holder.branch !== null) {
+                        holder.branch.width = Qt.binding(() => holder.width)
+                        holder.branch.height = Qt.binding(() => holder.height)
+                    }
+                }
+            }
+        }
+    }
+
+    BottomNavBar {
+        id: bottomBar
+        objectName: "bottomNavBar"
+        visible: root.narrow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        tabs: root.tabs
+        floating: root.controller.floatingBottomBar
+        selectedIndex: root.controller.currentIndex
+        onItemSelected: (index) => root.controller.selectTab(index)
+    }
+
+    SnackBar {
+        id: toast
+        objectName: "connectivityToast"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16 + (root.narrow ? bottomBar.height : 0)
+        width: Math.min(root.width - 32, 560)
+        height: implicitHeight
+        radius: 12
+        textColor: "white"
+        textPixelSize: 12
+        textWeight: Font.DemiBold
+    }
+
+    Connections {
+        target: root.controller
+        function onConnectivityToastRequested(text, icon, background, durationMs) {
+            toast.hide()
+            toast.icon = icon
+            toast.color = background
+            toast.duration = durationMs
+            toast.show(text)
+        }
+    }
+
+    AnalyticsConsentDialog {
+        controller: root.controller.consentQuestion
+    }
+
+    // The consent question waits for the frame's first picture.
+    property bool firstFrameSeen: false
+    Connections {
+        target: root.Window.window
+        enabled: target !== null && !root.firstFrameSeen
+        function onFrameSwapped() {
+            root.firstFrameSeen = true
+            root.controller.frameShown()
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Pylo.Hub
+
+// One tab in the desktop sidebar: icon and label when the sidebar is expanded, the icon alone,
+// centred, when it is collapsed. Selected, hovered and plain looks change over 200 ms.
+Item {
+    id: item
+
+    property string icon
+    property string selectedIcon
+    property string label
+    property bool isSelected: false
+    property bool isExpanded: false
+
+    signal tapped()
+
+    readonly property bool isHovered: hover.hovered
+    readonly property color contentColor: item.isSelected ? Theme.colors.primary
+                                        : item.isHovered ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
+
+    implicitWidth: item.isExpanded ? 184 : 64
+    implicitHeight: 52
+    activeFocusOnTab: true
+    Accessible.role: Accessible.PageTab
+    Accessible.name: item.label
+    Accessible.checkable: true
+    Accessible.checked: item.isSelected
+    Accessible.onPressAction: item.tapped()
+    Keys.onReturnPressed: item.tapped()
+    Keys.onSpacePressed: item.tapped()
+
+    Rectangle {
+        objectName: "tabBackground"
+        anchors.fill: parent
+        radius: 12
+        color: item.isSelected ? Theme.withOpacity(Theme.colors.primary, 0.15)
+             : item.isHovered ? Theme.colors.surfaceContainerHighest : Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0)
+        border.width: item.activeFocus ? 1 : 0
+        border.color: Theme.colors.primary
+        Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutQuad } }
+    }
+
+    Row {
+        x: item.isExpanded ? 16 : (item.width - 24) / 2
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 16
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: item.isSelected ? item.selectedIcon : item.icon
+            filled: item.isSelected && item.selectedIcon === item.icon
+            size: 24
+            color: item.contentColor
+            Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutQuad } }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.isExpanded
+            width: item.width - 16 - 24 - 16 - 12
+            text: item.label
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: item.contentColor
+            font.pixelSize: 16 * Theme.fontScale
+            font.weight: Font.Medium
+        }
+    }
+
+    TapHandler {
+        onTapped: item.tapped()
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+}

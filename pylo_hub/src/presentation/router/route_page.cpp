@@ -1,0 +1,145 @@
+#include "presentation/router/route_page.h"
+
+#include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include "presentation/router/app_router.h"
+#include "presentation/router/route_entry.h"
+
+namespace pylo::hub {
+
+namespace {
+const QString kSplashPage = QStringLiteral("qml/app/SplashView.qml");
+} // namespace
+
+RoutePage::RoutePage(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemIsFocusScope); }
+
+// The host may go while its page's own handler runs (a button that navigated away).
+RoutePage::~RoutePage() { dropPage(); }
+
+void RoutePage::setRouter(AppRouter *router) {
+    if (m_router == router)
+        return;
+    if (m_splashWatch)
+        disconnect(m_splashWatch);
+    m_router = router;
+    if (m_router)
+        m_splashWatch = connect(m_router, &AppRouter::shellShowsSplashChanged, this, [this] {
+            if (m_entry && m_entry->kind() == RouteEntry::Kind::shell && m_router->shellShowsSplash() != m_showingSplash)
+                rebuild();
+        });
+    emit routerChanged();
+    rebuild();
+}
+
+void RoutePage::setEntry(RouteEntry *entry) {
+    if (m_entry == entry)
+        return;
+    m_entry = entry;
+    emit entryChanged();
+    rebuild();
+}
+
+void RoutePage::setBranchDelegate(QQmlComponent *component) {
+    if (m_branchDelegate == component)
+        return;
+    m_branchDelegate = component;
+    emit branchDelegateChanged();
+    if (m_entry && m_entry->kind() == RouteEntry::Kind::shell)
+        rebuild();
+}
+
+void RoutePage::componentComplete() {
+    QQuickItem::componentComplete();
+    rebuild();
+}
+
+void RoutePage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (m_page)
+        m_page->setSize(newGeometry.size());
+}
+
+void RoutePage::dropPage() {
+    // Later, not now: the page may be on the stack of the very call that made it go (a button
+    // of the page that signed the user out). The page goes before the holders its bindings read:
+    // deferred deletions run in the order they were asked for.
+    if (m_page) {
+        m_page->setVisible(false);
+        m_page->setParentItem(nullptr);
+        m_page->deleteLater();
+    }
+    if (m_scope)
+        m_scope->deleteLater();
+    m_page = nullptr;
+    m_scope = nullptr;
+}
+
+void RoutePage::rebuild() {
+    const bool hadPage = m_page;
+    dropPage();
+    if (!isComponentComplete() || !m_router || !m_entry) {
+        if (hadPage)
+            emit pageChanged();
+        return;
+    }
+    QQmlEngine *engine = qmlEngine(this);
+    QQmlContext *context = qmlContext(this);
+    if (!engine || !context)
+        return;
+
+    const bool shell = m_entry->kind() == RouteEntry::Kind::shell;
+    m_showingSplash = shell && m_router->shellShowsSplash();
+    QVariantMap properties;
+    QString url;
+    auto *scope = new QObject;
+    if (m_showingSplash) {
+        url = pageUrl(kSplashPage);
+    } else {
+        url = m_entry->pageUrl();
+        properties = m_router->pageProperties(*m_entry, scope);
+    }
+
+    QQmlComponent component(engine, QUrl(url), QQmlComponent::PreferSynchronous);
+    QObject *made = component.isReady() ? component.beginCreate(context) : nullptr;
+    auto *item = qobject_cast<QQuickItem *>(made);
+    if (!item) {
+        qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << "from" << url << component.errorString();
+        delete made;
+        delete scope;
+        if (hadPage)
+            emit pageChanged();
+        return;
+    }
+    // The router's own additions go only to pages that take them.
+    const QMetaObject *meta = item->metaObject();
+    if (meta->indexOfProperty("router") >= 0)
+        properties.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(m_router.data()));
+    if (shell && !m_showingSplash && meta->indexOfProperty("branchDelegate") >= 0)
+        properties.insert(QStringLiteral("branchDelegate"), QVariant::fromValue<QObject *>(m_branchDelegate.data()));
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    component.setInitialProperties(item, properties);
+    item->setParentItem(this);
+    item->setSize(size());
+    component.completeCreate();
+    if (component.isError()) {
+        qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << component.errorString();
+        delete item;
+        delete scope;
+        if (hadPage)
+            emit pageChanged();
+        return;
+    }
+    if (const int signal = meta->indexOfSignal("navigationRequested(QString)"); signal >= 0) {
+        const QMetaObject *routerMeta = m_router->metaObject();
+        connect(item, meta->method(signal), m_router.data(), routerMeta->method(routerMeta->indexOfMethod("go(QString)")));
+    }
+    m_page = item;
+    m_scope = scope;
+    // The host is a focus scope: the page takes the focus whenever the host is given it.
+    item->setFocus(true);
+    emit pageChanged();
+}
+
+} // namespace pylo::hub

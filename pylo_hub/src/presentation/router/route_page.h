@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QtQmlIntegration>
+
+namespace pylo::hub {
+
+class AppRouter;
+class RouteEntry;
+
+// Shows the page of one stack entry, filling itself: the page's file is created with the
+// properties the router makes for it (its arguments, the state holders of its recipe) and the
+// router itself when the page declares a `router`. Those state holders live in a scope that
+// ends with the page. The frame's entry shows the splash view while the router says so and the
+// frame otherwise, which then also gets `branchDelegate`, the component of one tab's stack.
+// A page that asks to go somewhere (a `navigationRequested(string)` signal) is taken there.
+class RoutePage : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pylo::hub::AppRouter *router READ router WRITE setRouter NOTIFY routerChanged)
+    Q_PROPERTY(pylo::hub::RouteEntry *entry READ entry WRITE setEntry NOTIFY entryChanged REQUIRED)
+    Q_PROPERTY(QQmlComponent *branchDelegate READ branchDelegate WRITE setBranchDelegate NOTIFY branchDelegateChanged)
+    // The page shown, once made.
+    Q_PROPERTY(QQuickItem *page READ page NOTIFY pageChanged)
+
+public:
+    explicit RoutePage(QQuickItem *parent = nullptr);
+    ~RoutePage() override;
+
+    AppRouter *router() const { return m_router; }
+    void setRouter(AppRouter *router);
+    RouteEntry *entry() const { return m_entry; }
+    void setEntry(RouteEntry *entry);
+    QQmlComponent *branchDelegate() const { return m_branchDelegate; }
+    void setBranchDelegate(QQmlComponent *component);
+    QQuickItem *page() const { return m_page; }
+
+signals:
+    void routerChanged();
+    void entryChanged();
+    void branchDelegateChanged();
+    void pageChanged();
+
+protected:
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void rebuild();
+    void dropPage();
+
+    QPointer<AppRouter> m_router;
+    QPointer<RouteEntry> m_entry;
+    QPointer<QQmlComponent> m_branchDelegate;
+    QPointer<QQuickItem> m_page;
+    QPointer<QObject> m_scope;
+    QMetaObject::Connection m_splashWatch;
+    bool m_showingSplash = false;
+};
+
+} // namespace pylo::hub

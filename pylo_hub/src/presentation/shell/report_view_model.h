@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QUrl>
+#include <QtQmlIntegration>
+
+namespace pylo::hub {
+
+class AnalyticsRepository;
+class ShellNavigation;
+
+// Hands an address to the user's default browser. Suites hand in one that records instead.
+class ExternalUrlOpener {
+public:
+    virtual ~ExternalUrlOpener() = default;
+    virtual bool canOpen(const QUrl &url) const = 0;
+    virtual bool open(const QUrl &url) = 0;
+};
+
+// The desktop's browser. Only web addresses over TLS are handed on.
+class DesktopUrlOpener final : public ExternalUrlOpener {
+public:
+    bool canOpen(const QUrl &url) const override;
+    bool open(const QUrl &url) override;
+};
+
+// The problem-report page: the form is a page of the product's web site, opened in the browser.
+// Opening the page is recorded once; each press of its button opens the form again.
+class ReportViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The report page's view model comes with its page")
+    Q_PROPERTY(QUrl formUrl READ formUrl CONSTANT)
+
+public:
+    // "/report" on the web site, always over HTTPS; empty when the site's address is unusable.
+    static QUrl formUrlFor(const QUrl &webBaseUrl);
+
+    ReportViewModel(std::shared_ptr<AnalyticsRepository> analytics, std::shared_ptr<ExternalUrlOpener> opener,
+                    std::shared_ptr<ShellNavigation> navigation, const QUrl &webBaseUrl, QObject *parent = nullptr);
+
+    QUrl formUrl() const { return m_formUrl; }
+
+    // An address the platform cannot open is dropped without a message.
+    Q_INVOKABLE void openInBrowser();
+    Q_INVOKABLE void goBack();
+
+private:
+    std::shared_ptr<ExternalUrlOpener> m_opener;
+    std::shared_ptr<ShellNavigation> m_navigation;
+    QUrl m_formUrl;
+};
+
+} // namespace pylo::hub

@@ -1,0 +1,391 @@
+// The router's views in a real window: the splash while the stored sign-in is checked, the
+// frame after it, pages pushed over the frame and popped, tab branches kept, the frame and the
+// holders it owns ending with a sign-out, the not-found page and its way home, the sign-in page.
+// The pages of other parts of the application stand in as small files of this suite.
+#include <QtTest>
+
+#include <QAccessible>
+#include <QPointer>
+#include <QQmlAbstractUrlInterceptor>
+#include <QTemporaryDir>
+
+#include "auth_test_support.h"
+#include "core/analytics/analytics_router_observer.h"
+#include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/router/app_router.h"
+#include "test_await.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using pylo::core::AuthFailure;
+using pylo::core::Left;
+using pylo::core::Right;
+using pylo::core::Unit;
+using pylo::test::ViewHarness;
+
+namespace {
+
+// Pages of this suite in place of the module's files of the same path.
+const QMap<QString, QByteArray> kStandIns{
+    {"qml/shell/PyloAdaptiveScaffold.qml", R"(import QtQuick
+import Pylo.Hub
+Item {
+    id: frame
+    objectName: "frame"
+    required property AppRouter router
+    required property Component branchDelegate
+    required property QtObject holder
+    Item {
+        id: tabs
+        anchors.fill: parent
+        Component.onCompleted: {
+            for (let i = 0; i < 3; ++i) {
+                const branch = frame.branchDelegate.createObject(tabs, { branchIndex: i })
+                branch.anchors.fill = tabs
+                branch.visible = Qt.binding(() => frame.router.currentBranch === i)
+            }
+        }
+    }
+}
+)"},
+    {"qml/schedule/SchedulePage.qml", "import QtQuick\nRectangle { objectName: \"schedulePage\"; color: \"#e0f0e0\" }\n"},
+    {"qml/news/NewsListPage.qml", "import QtQuick\nRectangle { objectName: \"newsPage\"; color: \"#e0e0f0\" }\n"},
+    {"qml/menu/MenuPage.qml", R"(import QtQuick
+import Pylo.Hub
+Rectangle {
+    id: page
+    objectName: "menuPage"
+    required property AppRouter router
+    property var aboutResult: "none"
+    MouseArea {
+        objectName: "menuAbout"
+        anchors.fill: parent
+        Accessible.role: Accessible.Button
+        Accessible.name: "О приложении"
+        onClicked: {
+            const entry = page.router.push("/about")
+            entry.completed.connect(result => page.aboutResult = result)
+        }
+    }
+}
+)"},
+    {"qml/settings/AboutPage.qml", R"(import QtQuick
+import Pylo.Hub
+Rectangle {
+    id: page
+    objectName: "aboutPage"
+    required property AppRouter router
+    color: "#f0e0e0"
+    MouseArea {
+        objectName: "aboutBack"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        width: 48
+        height: 48
+        Accessible.role: Accessible.Button
+        Accessible.name: "Назад"
+        onClicked: page.router.pop("read")
+    }
+}
+)"},
+};
+
+class StandInPages : public QQmlAbstractUrlInterceptor {
+public:
+    explicit StandInPages(const QString &dir) : m_dir(dir) {}
+    QUrl intercept(const QUrl &url, DataType) override {
+        const QString path = url.toString();
+        const QString prefix = QStringLiteral("qrc:/Pylo/Hub/");
+        if (path.startsWith(prefix) && kStandIns.contains(path.mid(prefix.size())))
+            return QUrl::fromLocalFile(m_dir + QLatin1Char('/') + path.mid(prefix.size()));
+        return url;
+    }
+
+private:
+    QString m_dir;
+};
+
+User student() {
+    User u;
+    u.id = 21;
+    u.username = QStringLiteral("student");
+    u.name = u.username;
+    return u;
+}
+
+struct Fixture {
+    std::shared_ptr<auth_test::FakeAuthRepository> repo = std::make_shared<auth_test::FakeAuthRepository>();
+    std::shared_ptr<AuthBloc> bloc = std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo),
+                                                                CheckSessionUseCase(repo), repo);
+    std::shared_ptr<auth_test::RecordingAnalytics> analytics = std::make_shared<auth_test::RecordingAnalytics>();
+    std::unique_ptr<AppRouter> router =
+        std::make_unique<AppRouter>(bloc, std::make_shared<AnalyticsRouterObserver>(analytics));
+    // The holder the frame owns, as the composition root's recipe makes it.
+    QPointer<QObject> frameHolder;
+    QTemporaryDir dir;
+    StandInPages standIns{dir.path()};
+    std::unique_ptr<ViewHarness> h = std::make_unique<ViewHarness>();
+    QQuickItem *view = nullptr;
+
+    Fixture() {
+        for (auto it = kStandIns.cbegin(); it != kStandIns.cend(); ++it) {
+            const QString file = dir.path() + QLatin1Char('/') + it.key();
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(it.value());
+        }
+        h->engine().addUrlInterceptor(&standIns);
+        router->setPageRecipe(routes::shell, [this](const RouteArguments &, QObject *scope) {
+            auto *holder = new QObject(scope);
+            holder->setObjectName(QStringLiteral("frameHolder"));
+            frameHolder = holder;
+            return QVariantMap{{"holder", QVariant::fromValue(holder)}};
+        });
+        router->setPageRecipe(routes::login, [this](const RouteArguments &, QObject *) {
+            return QVariantMap{{"authBloc", QVariant::fromValue<QObject *>(bloc.get())},
+                               {"openLinksExternally", false}};
+        });
+    }
+    ~Fixture() {
+        h.reset();
+        router.reset();
+        bloc->close();
+    }
+    bool open() {
+        view = h->load(QStringLiteral("RouterView"), {{"router", QVariant::fromValue<QObject *>(router.get())}},
+                       QSize(800, 600));
+        return view != nullptr;
+    }
+    QQuickItem *item(const char *name) const { return h->find(QString::fromLatin1(name)); }
+    // The keyboard's focus is on the item or inside it.
+    bool holdsFocus(const char *name) const {
+        QQuickItem *target = item(name);
+        for (QQuickItem *i = h->window()->activeFocusItem(); target && i; i = i->parentItem())
+            if (i == target)
+                return true;
+        return false;
+    }
+    bool shown(const char *name) const {
+        QQuickItem *i = item(name);
+        return i && ViewHarness::isShown(i);
+    }
+    void restore() {
+        bloc->checkSession();
+        repo->checkCalls.back()->answerWith(Right(student()));
+    }
+};
+
+} // namespace
+
+class TstAppRouterView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theSplashWhileTheSessionIsChecked();
+    void noStoredSessionShowsTheSignInPage();
+    void pushedPagesCoverTheFrameAndPopBack();
+    void aScreenNotBuiltYetLeadsBack();
+    void tabsAreBuiltOnceAndKept();
+    void aPageLearnsTheResultOfThePageItPushed();
+    void signingOutEndsTheFrameAndItsHolders();
+    void theNotFoundPageLeadsHome_data();
+    void theNotFoundPageLeadsHome();
+    void theErrorPageNamesTheRedirects();
+};
+
+void TstAppRouterView::theSplashWhileTheSessionIsChecked() {
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.shown("splashView"));
+    QCOMPARE(f.item("splashTitle")->property("text").toString(), QStringLiteral("Pylo Hub"));
+    QVERIFY(f.shown("splashSpinner"));
+    QVERIFY(!f.item("frame"));
+    QVERIFY(!f.frameHolder);
+    f.h->saveScreenshot(QStringLiteral("splash"));
+    f.bloc->checkSession();
+    f.h->waitForFrame();
+    QVERIFY(f.shown("splashView"));
+    QVERIFY(!f.item("frame"));
+    f.repo->checkCalls.back()->answerWith(Right(student()));
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QTRY_VERIFY(!f.item("splashView"));
+    QVERIFY(f.shown("frame"));
+    QVERIFY(f.frameHolder);
+    // Only the first tab is built.
+    QVERIFY(!f.item("newsPage"));
+    QVERIFY(!f.item("menuPage"));
+}
+
+void TstAppRouterView::noStoredSessionShowsTheSignInPage() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.bloc->checkSession();
+    f.repo->checkCalls.back()->answerWith(Left(AuthFailure(QStringLiteral("no token"))));
+    QTRY_VERIFY(f.shown("loginUserNameField"));
+    QTRY_VERIFY(!f.item("splashView"));
+    QVERIFY(!f.item("frame"));
+    // Signing in through the page: the frame replaces it.
+    f.bloc->login(QStringLiteral("student"), QStringLiteral("secret"));
+    f.repo->loginCalls.back()->answerWith(Right(AuthResult{QStringLiteral("a"), {}, student()}));
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QTRY_VERIFY(!f.item("loginUserNameField"));
+    QCOMPARE(f.router->location(), QStringLiteral("/schedule"));
+}
+
+void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QPointer<QQuickItem> schedule = f.item("schedulePage");
+    // The page on top has the keyboard: the frame's keys work while it is shown, and only then.
+    QTRY_VERIFY(f.holdsFocus("frame"));
+    QVERIFY(f.router->push(QStringLiteral("/about")));
+    f.h->waitForFrame();
+    QVERIFY(f.shown("aboutPage"));
+    QTRY_VERIFY(f.holdsFocus("aboutPage"));
+    QVERIFY(!f.holdsFocus("frame"));
+    // The frame stays beneath, hidden, with its state.
+    QVERIFY(!f.shown("frame"));
+    QVERIFY(f.item("frame"));
+    f.h->click(f.item("aboutBack"));
+    QTRY_VERIFY(!f.item("aboutPage"));
+    QVERIFY(f.shown("schedulePage"));
+    QCOMPARE(f.item("schedulePage"), schedule.data());
+    QVERIFY(!f.router->canPop());
+    QTRY_VERIFY(f.holdsFocus("frame"));
+}
+
+// The screens of later work open as their placeholder; a user who opens one is not stuck there.
+void TstAppRouterView::aScreenNotBuiltYetLeadsBack() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QVERIFY(f.router->push(QStringLiteral("/shader_test")));
+    QTRY_VERIFY(f.shown("pageBack"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.item("pageBack"));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Назад"));
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    f.h->click(f.item("pageBack"));
+    QTRY_VERIFY(!f.item("pageBack"));
+    QVERIFY(f.shown("schedulePage"));
+    QVERIFY(!f.router->canPop());
+}
+
+void TstAppRouterView::tabsAreBuiltOnceAndKept() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QPointer<QQuickItem> schedule = f.item("schedulePage");
+    f.router->goBranch(1);
+    f.h->waitForFrame();
+    QVERIFY(f.shown("newsPage"));
+    QVERIFY(!f.shown("schedulePage"));
+    QPointer<QQuickItem> news = f.item("newsPage");
+    f.router->goBranch(0);
+    f.h->waitForFrame();
+    QVERIFY(f.shown("schedulePage"));
+    QCOMPARE(f.item("schedulePage"), schedule.data());
+    QCOMPARE(f.item("newsPage"), news.data());
+    QVERIFY(!f.item("menuPage"));
+}
+
+void TstAppRouterView::aPageLearnsTheResultOfThePageItPushed() {
+    Fixture f;
+    QVERIFY(f.open());
+    QCOMPARE(f.router->rootNavigatorKey(), f.view);
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    f.router->goBranch(2);
+    f.h->waitForFrame();
+    QQuickItem *menu = f.item("menuPage");
+    QVERIFY(menu && ViewHarness::isShown(menu));
+    f.h->click(f.item("menuAbout"));
+    QVERIFY(f.shown("aboutPage"));
+    QCOMPARE(menu->property("aboutResult").toString(), QStringLiteral("none"));
+    f.h->click(f.item("aboutBack"));
+    QTRY_VERIFY(!f.item("aboutPage"));
+    QCOMPARE(menu->property("aboutResult").toString(), QStringLiteral("read"));
+    QVERIFY(ViewHarness::isShown(menu));
+    QCOMPARE(f.router->currentBranch(), 2);
+}
+
+void TstAppRouterView::signingOutEndsTheFrameAndItsHolders() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QPointer<QQuickItem> frame = f.item("frame");
+    QPointer<QObject> holder = f.frameHolder;
+    QVERIFY(holder);
+    QVERIFY(f.router->push(QStringLiteral("/about")));
+    f.bloc->logout();
+    // The splash takes the frame's place under the page; the frame and what it owned end.
+    QTRY_VERIFY(frame.isNull());
+    QTRY_VERIFY(holder.isNull());
+    QVERIFY(f.item("splashView"));
+    QVERIFY(f.shown("aboutPage"));
+    f.repo->logoutCalls.back()->answerWith(Right(Unit{}));
+    QTRY_VERIFY(f.shown("loginUserNameField"));
+    QTRY_VERIFY(!f.item("aboutPage"));
+    QVERIFY(!f.item("splashView"));
+}
+
+void TstAppRouterView::theNotFoundPageLeadsHome_data() {
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("home");
+    QTest::newRow("signed in: the schedule") << true << "schedulePage";
+    QTest::newRow("before the session is known: the splash") << false << "splashView";
+}
+
+void TstAppRouterView::theNotFoundPageLeadsHome() {
+    QFETCH(bool, signedIn);
+    QFETCH(QString, home);
+    Fixture f;
+    QVERIFY(f.open());
+    if (signedIn) {
+        f.restore();
+        QTRY_VERIFY(f.shown("schedulePage"));
+    }
+    f.h->expectWarning(QRegularExpression(QStringLiteral("^no page for /no/such\\?page=1$")));
+    f.router->go(QStringLiteral("/no/such?page=1"));
+    f.h->waitForFrame();
+    QVERIFY(f.shown("notFoundPage"));
+    QVERIFY(!f.item("frame") && !f.item("splashView"));
+    QCOMPARE(f.item("routerNoticeTitle")->property("text").toString(), QStringLiteral("Страница не найдена"));
+    QCOMPARE(f.item("routerNoticeMessage")->property("text").toString(),
+             QStringLiteral("По адресу «/no/such?page=1» ничего нет."));
+    QQuickItem *button = f.item("routerHomeButton");
+    QVERIFY(button);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("На главную"));
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    if (signedIn)
+        f.h->saveScreenshot(QStringLiteral("not_found"));
+    f.h->click(button);
+    QTRY_VERIFY(f.shown(qPrintable(home)));
+    QTRY_VERIFY(!f.item("notFoundPage"));
+    QCOMPARE(f.router->location(), QStringLiteral("/schedule"));
+}
+
+void TstAppRouterView::theErrorPageNamesTheRedirects() {
+    Fixture f;
+    QQuickItem *page = f.h->load(QStringLiteral("RouterErrorPage"),
+                                 {{"router", QVariant::fromValue<QObject *>(f.router.get())},
+                                  {"location", QStringLiteral("/a")},
+                                  {"redirects", QStringList{"/a", "/b", "/a"}}});
+    QVERIFY(page);
+    QCOMPARE(f.item("routerNoticeTitle")->property("text").toString(), QStringLiteral("Не удалось открыть страницу"));
+    QCOMPARE(f.item("routerNoticeMessage")->property("text").toString(),
+             QStringLiteral("Слишком много перенаправлений: /a → /b → /a"));
+    f.h->click(f.item("routerHomeButton"));
+    QCOMPARE(f.router->location(), QStringLiteral("/schedule"));
+}
+
+PYLO_VIEW_TEST_MAIN(TstAppRouterView)
+#include "tst_app_router_view.moc"

@@ -1,0 +1,237 @@
+// Every route's page recipe over a filled locator: the properties it gives, which holders the
+// page owns (new for each page, closed with its scope) and which it only shows (the process-wide
+// ones), its arguments, and the page itself loading with exactly those properties.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "di/injection.h"
+#include "di/service_locator.h"
+#include "domain/repositories/analytics_repository.h"
+#include "injection_test_support.h"
+#include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/router/app_router.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "test_await.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using pylo::core::ServiceLocator;
+using pylo::test::await;
+using pylo::test::ViewHarness;
+
+Q_DECLARE_METATYPE(QVariantMap)
+
+class TstInjectionPages : public QObject {
+    Q_OBJECT
+
+    ServiceLocator locator;
+    std::unique_ptr<injection_test::Edges> edges;
+
+    QObject *sharedHolder(const QString &className) {
+        if (className == QStringLiteral("AuthBloc"))
+            return locator.get<AuthBloc>().get();
+        if (className == QStringLiteral("ThemeBloc"))
+            return locator.get<ThemeBloc>().get();
+        return nullptr;
+    }
+
+    static QObject *objectOf(const QVariant &value) { return value.value<QObject *>(); }
+    static QString classOf(const QObject *object) {
+        return object ? QString::fromLatin1(object->metaObject()->className()).remove(QStringLiteral("pylo::hub::"))
+                      : QString();
+    }
+
+private slots:
+    void init() {
+        edges = std::make_unique<injection_test::Edges>();
+        await(configureDependencies(locator, edges->platformEdges()));
+    }
+    void cleanup() {
+        await(locator.get<AnalyticsRepository>()->flush());
+        locator.reset();
+        pylo::test::drainEvents();
+        edges.reset();
+    }
+
+    void everyRouteBuildsItsPage_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QVariant>("extra");
+        // "property:Class" of the holders the page owns, and of those it only shows.
+        QTest::addColumn<QStringList>("owned");
+        QTest::addColumn<QStringList>("shown");
+        // "property:Class" of the page's own objects, children of its scope.
+        QTest::addColumn<QStringList>("created");
+        QTest::addColumn<QVariantMap>("arguments");
+        // The page's QML type and title; none for the frame, whose view is not built here.
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
+
+        const QVariantMap none;
+        const QStringList no;
+        QTest::newRow("main-tab frame") << "shell" << none << QVariant()
+                                        << QStringList{"scheduleBloc:ScheduleBloc", "newsBloc:NewsBloc"} << no
+                                        << QStringList{"controller:MainFrameController"} << none << ""
+                                        << "";
+        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << no << none << "SchedulePage"
+                                      << "Расписание";
+        QTest::newRow("news tab") << "/news" << none << QVariant() << no << no << no << none << "NewsListPage"
+                                  << "Новости";
+        QTest::newRow("menu tab") << "/menu" << none << QVariant() << no << no << QStringList{"viewModel:MenuViewModel"}
+                                  << none << "MenuPage"
+                                  << "";
+        QTest::newRow("problem report") << "/report" << none << QVariant() << no << no
+                                        << QStringList{"viewModel:ReportViewModel"} << none << "ReportPage"
+                                        << "";
+        QTest::newRow("sign-in") << "/login" << none << QVariant() << no << QStringList{"authBloc:AuthBloc"} << no
+                                 << QVariantMap{{"webBaseUrl", "https://web.test"}} << "LoginPage"
+                                 << "";
+        QTest::newRow("work mode") << "/workmode" << none << QVariant() << QStringList{"workModeBloc:WorkModeBloc"}
+                                   << no << no << none << "WorkModePage"
+                                   << "Режим работы";
+        QTest::newRow("appearance") << "/appearance" << none << QVariant() << no << QStringList{"themeBloc:ThemeBloc"}
+                                    << no << none << "AppearancePage"
+                                    << "Оформление";
+        QTest::newRow("devices") << "/devices" << none << QVariant() << QStringList{"settingsBloc:SettingsBloc"}
+                                 << QStringList{"authBloc:AuthBloc"} << no << none << "DevicesPage"
+                                 << "Устройства";
+        QTest::newRow("notifications") << "/notifications_settings" << none << QVariant()
+                                       << QStringList{"notificationsSettingsCubit:NotificationsSettingsCubit"} << no
+                                       << no << none << "NotificationsSettingsPage"
+                                       << "Уведомления";
+        QTest::newRow("about") << "/about" << none << QVariant() << no << no << no << none << "AboutPage"
+                               << "О приложении";
+        QTest::newRow("article") << "/news/:id" << QVariantMap{{"id", "rec_42"}} << QVariant()
+                                 << QStringList{"newsBloc:NewsBloc"} << no << no << QVariantMap{{"newsId", "rec_42"}}
+                                 << "NewsDetailPage"
+                                 << "Статья";
+        QTest::newRow("article without id") << "/news/:id" << none << QVariant() << QStringList{"newsBloc:NewsBloc"}
+                                            << no << no << QVariantMap{{"newsId", ""}} << "NewsDetailPage"
+                                            << "Статья";
+        QTest::newRow("store") << "/store" << none << QVariant() << QStringList{"storeBloc:StoreBloc"} << no << no
+                               << none << "StorePage"
+                               << "Расширения";
+        QTest::newRow("admin") << "/admin" << none << QVariant() << QStringList{"adminBloc:AdminBloc"} << no << no
+                               << none << "AdminPage"
+                               << "Панель администратора";
+        QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no
+                                   << no << none << "DevModePage"
+                                   << "Кабинет разработчика";
+        QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no << no << none
+                                     << "TimeTravelPage"
+                                     << "Time Travel";
+        QTest::newRow("shader demo") << "/shader_test" << none << QVariant() << no << no << no << none
+                                     << "ShaderTestPage"
+                                     << "Liquid Glass Components";
+        QTest::newRow("custom themes") << "/custom_themes" << none << QVariant()
+                                       << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no << none
+                                       << "CustomThemesPage"
+                                       << "Мои темы";
+        QTest::newRow("themes catalog") << "/themes_catalog" << none << QVariant()
+                                        << QStringList{"themesCatalogCubit:ThemesCatalogCubit"} << no << no << none
+                                        << "ThemesCatalogPage"
+                                        << "Каталог тем";
+        QTest::newRow("theme editor, edit")
+            << "/theme_editor" << none << QVariant(7) << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
+            << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
+            << "Редактор темы";
+        QTest::newRow("theme editor, id from a view")
+            << "/theme_editor" << none << QVariant(7.0) << QStringList{"customThemesCubit:CustomThemesCubit"} << no
+            << no << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
+            << "Редактор темы";
+        QTest::newRow("theme editor, new")
+            << "/theme_editor" << none << QVariant() << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
+            << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
+            << "Новая тема";
+        QTest::newRow("theme editor, id not a number")
+            << "/theme_editor" << none << QVariant(QStringLiteral("seven"))
+            << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
+            << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
+            << "Новая тема";
+    }
+    void everyRouteBuildsItsPage() {
+        QFETCH(QString, pattern);
+        QFETCH(QVariantMap, params);
+        QFETCH(QVariant, extra);
+        QFETCH(QStringList, owned);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, created);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+
+        const auto router = locator.get<AppRouter>();
+        const PageRecipe recipe = router->pageRecipe(pattern);
+        QVERIFY2(recipe, qPrintable(pattern));
+
+        auto scope = std::make_unique<QObject>();
+        const QVariantMap properties = recipe(RouteArguments{params, extra, QString()}, scope.get());
+
+        QStringList expectedKeys = arguments.keys();
+        for (const QString &entry : owned + shown + created)
+            expectedKeys << entry.section(QLatin1Char(':'), 0, 0);
+        expectedKeys.sort();
+        QCOMPARE(properties.keys(), expectedKeys);
+        for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+            QCOMPARE(properties.value(it.key()), it.value());
+
+        // The holders the page shows are the process-wide ones.
+        for (const QString &entry : shown) {
+            QObject *holder = objectOf(properties.value(entry.section(QLatin1Char(':'), 0, 0)));
+            QCOMPARE(classOf(holder), entry.section(QLatin1Char(':'), 1));
+            QCOMPARE(holder, sharedHolder(entry.section(QLatin1Char(':'), 1)));
+        }
+
+        // The page's own objects end with its scope.
+        for (const QString &entry : created) {
+            QObject *object = objectOf(properties.value(entry.section(QLatin1Char(':'), 0, 0)));
+            QCOMPARE(classOf(object), entry.section(QLatin1Char(':'), 1));
+            QCOMPARE(object->parent(), scope.get());
+        }
+
+        // The holders the page owns are new for each page, open while it lives, closed with it.
+        auto otherScope = std::make_unique<QObject>();
+        const QVariantMap otherProperties = recipe(RouteArguments{params, extra, QString()}, otherScope.get());
+        std::vector<std::unique_ptr<QSignalSpy>> closings;
+        for (const QString &entry : owned) {
+            const QString name = entry.section(QLatin1Char(':'), 0, 0);
+            QObject *holder = objectOf(properties.value(name));
+            QCOMPARE(classOf(holder), entry.section(QLatin1Char(':'), 1));
+            QVERIFY(holder != objectOf(otherProperties.value(name)));
+            QCOMPARE(holder->property("closed").toBool(), false);
+            closings.push_back(std::make_unique<QSignalSpy>(holder, SIGNAL(closedChanged())));
+        }
+
+        if (!page.isEmpty()) {
+            ViewHarness h;
+            QVariantMap initial = properties;
+            // Every page but the sign-in page takes the router; the sign-in page asks for
+            // navigation through its signal.
+            if (page != QStringLiteral("LoginPage"))
+                initial.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(router.get()));
+            QQuickItem *view = h.load(page, initial);
+            QVERIFY(view);
+            if (!title.isEmpty()) {
+                QQuickItem *heading = h.find(QStringLiteral("pageTitle"));
+                QVERIFY(heading);
+                QCOMPARE(heading->property("text").toString(), title);
+                QCOMPARE(view->property("title").toString(), title);
+            }
+            h.saveScreenshot(QString::fromLatin1(QTest::currentDataTag())
+                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_")));
+        }
+
+        otherScope.reset();
+        scope.reset();
+        for (const auto &spy : closings)
+            QCOMPARE(spy->count(), 1);
+    }
+
+    void aRecipeWithoutAScopeIsRefused() {
+        const PageRecipe recipe = locator.get<AppRouter>()->pageRecipe(QStringLiteral("/workmode"));
+        QVERIFY_THROWS_EXCEPTION(pylo::core::StateError, recipe(RouteArguments{}, nullptr));
+    }
+};
+
+PYLO_VIEW_TEST_MAIN(TstInjectionPages)
+#include "tst_injection_pages.moc"
