@@ -27,6 +27,7 @@ namespace {
 
 // Pages of this suite in place of the module's files of the same path.
 const QMap<QString, QByteArray> kStandIns{
+    {"qml/timetravel/TimeTravelPage.qml", "import QtQuick\nItem { objectName: \"brokenPage\"; width: nosuchthing( }\n"},
     {"qml/shell/PyloAdaptiveScaffold.qml", R"(import QtQuick
 import Pylo.Hub
 Item {
@@ -186,6 +187,7 @@ private slots:
     void noStoredSessionShowsTheSignInPage();
     void pushedPagesCoverTheFrameAndPopBack();
     void aScreenNotBuiltYetLeadsBack();
+    void aPageThatCannotBeBuiltIsReported();
     void tabsAreBuiltOnceAndKept();
     void aPageLearnsTheResultOfThePageItPushed();
     void signingOutEndsTheFrameAndItsHolders();
@@ -273,6 +275,20 @@ void TstAppRouterView::aScreenNotBuiltYetLeadsBack() {
     QTRY_VERIFY(!f.item("pageBack"));
     QVERIFY(f.shown("schedulePage"));
     QVERIFY(!f.router->canPop());
+}
+
+// A broken page must reach the view-error handler (through the router's signal), not only a log.
+void TstAppRouterView::aPageThatCannotBeBuiltIsReported() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QSignalSpy failures(f.router.get(), &AppRouter::pageFailed);
+    f.h->expectWarning(QRegularExpression(QStringLiteral("^cannot show /timetravel .*TimeTravelPage\\.qml")));
+    QVERIFY(f.router->push(QStringLiteral("/timetravel")));
+    QTRY_COMPARE(failures.count(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("QmlComponentError"));
+    QVERIFY(failures.at(0).at(1).toString().contains(QStringLiteral("TimeTravelPage.qml")));
 }
 
 void TstAppRouterView::tabsAreBuiltOnceAndKept() {

@@ -19,7 +19,9 @@
 #include "data/repositories/device_profile_provider.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/services/subgroup_registry_service.h"
+#include "core/analytics/analytics_router_observer.h"
 #include "platform/desktop_window_manager.h"
+#include "presentation/router/app_router.h"
 #include "platform/preferences_store.h"
 #include "repo_test_support.h"
 #include "state/state_holder.h"
@@ -45,6 +47,7 @@ private slots:
     void wideFromExactly840_data();
     void wideFromExactly840();
     void aBrokenScreenGivesWayToTheErrorScreen();
+    void aPageTheRouterCannotBuildGivesWayToTheErrorScreen();
     void theErrorScreenShowsTheMaskedText();
 };
 
@@ -95,6 +98,7 @@ struct Fixture {
     std::shared_ptr<DeviceProfileProvider> profiles = std::make_shared<DeviceProfileProvider>();
     std::shared_ptr<DesktopWindowManager> window;
     std::shared_ptr<CrashHandler> crash;
+    std::shared_ptr<AppRouter> router;
     std::unique_ptr<RootController> root;
     ViewHarness h;
     QQuickItem *view = nullptr;
@@ -166,6 +170,7 @@ struct Fixture {
             h.theme().follow(nullptr);
             parts.theme = &h.theme();
         }
+        parts.router = router;
         parts.onFirstScreen = [this] { ++firstScreens; };
         parts.screenUrl = writeScreen(screenQml);
         parts.screenProperties = {{QStringLiteral("label"), QStringLiteral("экран")}};
@@ -368,6 +373,22 @@ void TstRootView::aBrokenScreenGivesWayToTheErrorScreen() {
     // The title bar stays: the window can still be moved and closed.
     QVERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("pyloTitleBar"))));
     f->h.saveScreenshot(QStringLiteral("broken-screen"));
+}
+
+void TstRootView::aPageTheRouterCannotBuildGivesWayToTheErrorScreen() {
+    f->router = std::make_shared<AppRouter>(f->auth, std::make_shared<AnalyticsRouterObserver>(
+                                                         std::make_shared<auth_test::RecordingAnalytics>()));
+    f->h.expectWarning(QRegularExpression(QStringLiteral("A view could not be built")));
+    QVERIFY(f->open());
+    QTRY_VERIFY(f->h.find(QStringLiteral("testScreen")));
+    emit f->router->pageFailed(QStringLiteral("QmlComponentError"), QStringLiteral("Page.qml:3 bad page"));
+    QQuickItem *error = nullptr;
+    QTRY_VERIFY(error = f->h.find(QStringLiteral("errorScreen")));
+    QTRY_VERIFY(ViewHarness::isShown(error));
+    QVERIFY(f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString().contains(QStringLiteral("bad page")));
+    QFile log(f->crash->directory() + QStringLiteral("/ui_crash.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("bad page"));
 }
 
 void TstRootView::theErrorScreenShowsTheMaskedText() {

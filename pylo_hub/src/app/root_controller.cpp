@@ -6,6 +6,7 @@
 #include "app/crash_handler.h"
 #include "app/crash_log.h"
 #include "data/repositories/device_profile_provider.h"
+#include "presentation/router/app_router.h"
 #include "presentation/theme/theme_provider.h"
 #include "utils/detach.h"
 
@@ -39,6 +40,8 @@ void RootController::start() {
     m_wasAuthenticated = m_parts.authBloc->authenticated();
     // Listening first: a check that answers at once must still count as a sign-in.
     connect(m_parts.authBloc.get(), &core::StateHolderBase::stateChanged, this, &RootController::onAuthState);
+    if (m_parts.router)
+        connect(m_parts.router.get(), &AppRouter::pageFailed, this, &RootController::viewFailed);
     if (m_parts.theme && m_parts.themeBloc) {
         const ThemeState &state = m_parts.themeBloc->state();
         m_parts.theme->setTheme(ThemeProvider::assemble(state, ThemeProvider::systemIsDark()));

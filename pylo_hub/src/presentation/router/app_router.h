@@ -87,6 +87,9 @@ signals:
     void shellShowsSplashChanged();
     void locationChanged();
     void rootNavigatorKeyChanged();
+    // A page of this router could not be built; the root view hands it to the view-error
+    // handler, which logs it, records it and shows the error screen in its place.
+    void pageFailed(const QString &typeName, const QString &text);
 
 private:
     enum class Mode { go, push };

@@ -106,6 +106,7 @@ void RoutePage::rebuild() {
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {
         qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << "from" << url << component.errorString();
+        emit m_router->pageFailed(QStringLiteral("QmlComponentError"), component.errorString());
         delete made;
         delete scope;
         if (hadPage)
@@ -125,6 +126,7 @@ void RoutePage::rebuild() {
     component.completeCreate();
     if (component.isError()) {
         qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << component.errorString();
+        emit m_router->pageFailed(QStringLiteral("QmlComponentError"), component.errorString());
         delete item;
         delete scope;
         if (hadPage)
