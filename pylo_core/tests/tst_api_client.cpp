@@ -501,9 +501,17 @@ private slots:
                             QStringLiteral(" for host: 127.0.0.1")), 1);
     }
 
-    void reusedConnectionIsCheckedToo() {
-        // An unpinned client leaves a kept-alive connection in the shared access manager; a pinned
-        // client that would reuse it must still refuse the peer.
+    void pinnedRequestNeverRidesAnUncheckedConnection_data() {
+        QTest::addColumn<bool>("rightPin");
+        QTest::newRow("wrong pin") << false;
+        QTest::newRow("right pin") << true;
+    }
+    void pinnedRequestNeverRidesAnUncheckedConnection() {
+        // An unpinned client (a connectivity probe, an update check) leaves a kept-alive
+        // connection in the shared access manager. A pinned request to the same host must open
+        // its own connection and have its pin judged at that handshake: on the unchecked one its
+        // bearer token would leave before anything was checked.
+        QFETCH(bool, rightPin);
         QNetworkAccessManager nam;
         HttpClientOptions plain;
         plain.baseUrl = server->baseUrl();
@@ -511,10 +519,49 @@ private slots:
         HttpClient unpinned(&nam, plain);
         server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
         QVERIFY(await(unpinned.fetch(unpinned.newRequest("GET", QStringLiteral("/api/a")))).json());
+        QCOMPARE(server->openConnections(), 1);
+        const qint64 before = server->bytesReceived();
 
         HttpClientOptions pinned = plain;
-        pinned.security = pylo::test::pinnedTo(certs.otherPin());
+        pinned.security = pylo::test::pinnedTo(rightPin ? certs.serverPin() : certs.otherPin());
         HttpClient strict(&nam, pinned);
+        server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
+        HttpRequest request = strict.newRequest("GET", QStringLiteral("/api/b"));
+        request.setHeader("authorization", "Bearer pinned-secret");
+        std::optional<TransportErrorKind> kind;
+        try {
+            QVERIFY(await(strict.fetch(std::move(request))).json());
+        } catch (const TransportError &e) {
+            kind = e.kind();
+        }
+        if (rightPin) {
+            QCOMPARE(kind, std::nullopt);
+            QCOMPARE(countWithBearer(*server, QStringLiteral("/api/b"), "pinned-secret"), 1);
+        } else {
+            QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
+            QCOMPARE(server->bytesReceived(), before);
+            QCOMPARE(server->count("GET", QStringLiteral("/api/b")), 0);
+        }
+        QCOMPARE(server->connectionsAccepted(), 2);
+        QCOMPARE(server->handshakesCompleted(), 2);
+    }
+
+    void reusedConnectionIsCheckedToo() {
+        // Pinned clients share their connections with one another, and two clients may pin
+        // different certificates: the one that reuses a connection the other opened still
+        // refuses the peer, at the answer, since no handshake judged it.
+        QNetworkAccessManager nam;
+        HttpClientOptions first;
+        first.baseUrl = server->baseUrl();
+        first.extraCaCertificates = certs.ca();
+        first.security = pylo::test::pinnedTo(certs.serverPin());
+        HttpClient trusting(&nam, first);
+        server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
+        QVERIFY(await(trusting.fetch(trusting.newRequest("GET", QStringLiteral("/api/a")))).json());
+
+        HttpClientOptions second = first;
+        second.security = pylo::test::pinnedTo(certs.otherPin());
+        HttpClient strict(&nam, second);
         server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
         std::optional<TransportErrorKind> kind;
         try {

@@ -2,11 +2,13 @@
 // HTTPS to the stand-in server.
 #include <QtTest>
 
+#include "log_capture.h"
 #include "network/network_info.h"
 #include "standin_server.h"
 #include "test_await.h"
 #include "test_certs.h"
 #include "test_standin.h"
+#include "utils/detach.h"
 
 using namespace pylo::core;
 using namespace pylo::standin;
@@ -122,6 +124,24 @@ private slots:
         interfaces->change({QStringLiteral("none")});
         QVERIFY(spinUntil([&] { return events.size() >= 3; }));
         QCOMPARE(events.last(), false);
+    }
+
+    void destroyedWhileProbingEndsQuietly() {
+        // The first check runs detached while the server keeps the probe waiting, and the monitor
+        // is destroyed meanwhile. The probe is cancelled with it, and the check resumes only after
+        // the monitor is gone: it must end without touching it (the sanitizer build reports any
+        // such touch) and without letting anything escape.
+        auto unhandled = std::make_shared<int>(0);
+        setUnhandledErrorSink([unhandled](std::exception_ptr) { ++*unhandled; });
+        const auto restore = qScopeGuard([] { setUnhandledErrorSink({}); });
+        server->script("HEAD", "/", ScriptedAnswer::neverAnswer(), -1);
+        pylo::test::LogCapture logs;
+        auto info = make({QStringLiteral("ethernet")});
+        QTRY_COMPARE(probes(), 1);
+        info.reset();
+        QTRY_VERIFY(logs.contains(QStringLiteral("API server unreachable:")));
+        QCOMPARE(logs.count(QStringLiteral("API server unreachable: TransportError [cancel]: HEAD /")), 1);
+        QCOMPARE(*unhandled, 0);
     }
 
     void wrongPinIsUnreachable() {

@@ -370,9 +370,10 @@ public:
           m_host(std::move(host)), m_tls(tls), m_maxBytes(maxBytes), m_hasBody(hasBody) {
         connect(reply, &QNetworkReply::finished, this, [this] { m_out->done.complete(); }, Qt::DirectConnection);
         // On a new TLS connection the pin is decided when the handshake completes, before any
-        // request byte leaves. A reused connection has no handshake: its request goes out before
-        // anything is checked, and the peer is judged at the answer's headers, which are checked
-        // on every connection.
+        // request byte leaves. A reused connection has no handshake: its request goes out first,
+        // so pinned requests keep to connections of their own (see transmitOn), and the peer is
+        // judged again at the answer's headers on every connection, for two clients that pin
+        // different certificates of one host.
         if (tls) {
             connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onEncrypted, Qt::DirectConnection);
             connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &e) { m_out->sslErrors = e; },
@@ -511,8 +512,16 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qreq.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    if (tls)
+    if (tls) {
         qreq.setSslConfiguration(core->sslConfiguration);
+        // The access manager keys its kept-alive connections by scheme, host, port, proxy and
+        // peer-verify name, and a reused connection sends the request before anything about the
+        // peer is known. A pinned request names the host it verifies (the same name, so the
+        // validation itself is unchanged): it then only rides connections that other pinned
+        // requests opened, each judged at its handshake, never one that an unpinned client made.
+        if (security)
+            qreq.setPeerVerifyName(url.host());
+    }
     for (const auto &[name, value] : request.headers)
         qreq.setRawHeader(name, value);
 
