@@ -388,6 +388,9 @@ private slots:
         bloc->add(ScheduleSyncFailed{message, offset});
         QCOMPARE(kindOf(bloc->state()), kindOf(after));
         QVERIFY2(bloc->state() == after, qPrintable(bloc->stateText()));
+        const auto *shown = std::get_if<ScheduleLoaded>(&after);
+        QCOMPARE(bloc->syncError(), shown ? shown->syncError.value_or(QString()) : QString());
+        QCOMPARE(bloc->isOffline(), commonOf(after).isOffline);
         if (kindOf(after) == QStringLiteral("ScheduleError") && kindOf(before) != kindOf(after))
             QVERIFY(recorded(QStringLiteral("schedule_empty_state")).contains(R"({"reason":"error"})"));
     }
@@ -497,6 +500,25 @@ private slots:
         QCOMPARE(loaded()->activeDayIndex, index);
         QCOMPARE(recorded(QStringLiteral("schedule_day_changed")),
                  QStringList{QStringLiteral(R"({"direction":"%1"})").arg(direction)});
+    }
+
+    // The banner's time can run out before the reload shows a week; it goes down all the same.
+    void restoredBannerGoesDownInAnyState_data() {
+        QTest::addColumn<ScheduleState>("before");
+        ScheduleLoaded shown = shownWeek();
+        shown.showRestoredBanner = true;
+        QTest::newRow("shown week") << ScheduleState(shown);
+        QTest::newRow("loading") << ScheduleState(ScheduleLoading{0, false, false, true});
+        QTest::newRow("error") << ScheduleState(ScheduleError{T("x"), 0, false, false, true});
+    }
+    void restoredBannerGoesDownInAnyState() {
+        QFETCH(ScheduleState, before);
+        start();
+        bloc->put(before);
+        QVERIFY(bloc->showRestoredBanner());
+        bloc->add(HideRestoredBanner{});
+        QVERIFY(!bloc->showRestoredBanner());
+        QCOMPARE(kindOf(bloc->state()), kindOf(before));
     }
 
     void syncCompletedAfterGoingOfflineEmitsNothing() {

@@ -146,6 +146,26 @@ int ScheduleBloc::activeDayIndex() const {
     return 0;
 }
 
+bool ScheduleBloc::isSyncing() const {
+    const auto *loaded = std::get_if<ScheduleLoaded>(&state());
+    return loaded && loaded->isSyncing;
+}
+
+bool ScheduleBloc::isPlaceholder() const {
+    const auto *loaded = std::get_if<ScheduleLoaded>(&state());
+    return loaded && loaded->isPlaceholder;
+}
+
+QString ScheduleBloc::syncError() const {
+    const auto *loaded = std::get_if<ScheduleLoaded>(&state());
+    return loaded ? loaded->syncError.value_or(QString()) : QString();
+}
+
+QString ScheduleBloc::errorMessage() const {
+    const auto *error = std::get_if<ScheduleError>(&state());
+    return error ? error->message : QString();
+}
+
 int ScheduleBloc::_weekday() const { return _clock->now().date().dayOfWeek(); }
 
 int ScheduleBloc::_todayIndex() const {

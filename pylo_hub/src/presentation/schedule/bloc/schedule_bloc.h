@@ -48,6 +48,15 @@ class ScheduleBloc : public PYLO_STATE_HOLDER(core::Bloc<ScheduleEvent, Schedule
     QML_UNCREATABLE("Owned by the main-tab frame")
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY stateChanged)
     Q_PROPERTY(int activeDayIndex READ activeDayIndex NOTIFY stateChanged)
+    Q_PROPERTY(qint64 weekOffset READ weekOffset NOTIFY stateChanged)
+    Q_PROPERTY(bool isTeacher READ isTeacher NOTIFY stateChanged)
+    Q_PROPERTY(bool isOffline READ isOffline NOTIFY stateChanged)
+    Q_PROPERTY(bool showRestoredBanner READ showRestoredBanner NOTIFY stateChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY stateChanged)
+    Q_PROPERTY(bool isPlaceholder READ isPlaceholder NOTIFY stateChanged)
+    // Empty when there is none.
+    Q_PROPERTY(QString syncError READ syncError NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
 
 public:
     static constexpr std::chrono::milliseconds kRestoredBannerDuration{3000};
@@ -58,6 +67,20 @@ public:
 
     bool isLoaded() const { return std::holds_alternative<ScheduleLoaded>(state()); }
     int activeDayIndex() const;
+    qint64 weekOffset() const { return commonOf(state()).weekOffset; }
+    bool isTeacher() const { return commonOf(state()).isTeacher; }
+    bool isOffline() const { return commonOf(state()).isOffline; }
+    bool showRestoredBanner() const { return commonOf(state()).showRestoredBanner; }
+    bool isSyncing() const;
+    bool isPlaceholder() const;
+    QString syncError() const;
+    QString errorMessage() const;
+
+    // What the views send.
+    Q_INVOKABLE void loadWeek(qint64 offset, bool isNavigation) { add(LoadWeek{offset, isNavigation}); }
+    Q_INVOKABLE void changeDay(int index) { add(ChangeDay{index}); }
+    Q_INVOKABLE void changeWeekOffset(qint64 delta) { add(ChangeWeekOffset{delta}); }
+    Q_INVOKABLE void refresh() { add(RefreshSchedule{}); }
 
     // The week the user asked for last.
     qint64 targetWeekOffset() const { return _targetWeekOffset; }
