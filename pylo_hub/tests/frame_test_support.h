@@ -104,10 +104,10 @@ public:
     }
 };
 
-// The shell's schedule holder, put into whatever state the test needs.
+// The shell's schedule holder without its data layer, put into whatever state the test needs.
 class PlacedSchedule final : public pylo::hub::ScheduleBloc {
 public:
-    PlacedSchedule() : ScheduleBloc(nullptr, nullptr, nullptr, nullptr) {}
+    PlacedSchedule() : ScheduleBloc(Inert{}) {}
     void put(pylo::hub::ScheduleState next) { applyState(std::move(next), nullptr); }
 };
 
