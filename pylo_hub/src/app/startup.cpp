@@ -107,12 +107,13 @@ void prepareWindow(QQuickView &window) {
 // is given up, so the next launch starts afresh instead of focusing this window.
 void showErrorScreen(Run &run, const QString &maskedText) {
     run.instance.reset();
-    run.root.reset();
     QQuickView &window = *run.window;
     window.setFlags(Qt::Window);
     window.setTitle(QStringLiteral("Ошибка"));
     window.setInitialProperties({{QStringLiteral("errorText"), maskedText}});
     window.setSource(kErrorScreen);
+    // The root view that failed is gone with the new source; its controller may follow.
+    run.root.reset();
     bringToFront(&window);
     qCWarning(rootLog) << "Start-up failed: the error screen is shown and later launches start afresh";
     QObject::connect(&window, &QWindow::visibleChanged, qApp, [](bool visible) {

@@ -80,6 +80,9 @@ ViewHarness::~ViewHarness() {
     delete m_view.data();
     m_window.reset();
     m_engine.reset();
+    // The scene graph hands the window's textures and nodes to deleteLater(); the last view of a
+    // suite meets no event loop after it, so without this they would never be freed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qInstallMessageHandler(g_previous);
     g_active = nullptr;
     if (!m_warnings.isEmpty())
