@@ -544,6 +544,23 @@ private slots:
                 QCOMPARE(l->errorMessage, std::nullopt);
     }
 
+    // Coming back to the student tile while the picked faculty's groups are on their way asks
+    // for that faculty again, not for the stored one.
+    void theStudentTileAsksAgainForThePickedFaculty() {
+        storeOnServer({{"work_mode", "student"}, {"faculty_name", "ФИТ"}});
+        schedule->holdGroups = true;
+        loadAndWait();
+        bloc->add(LoadGroups{kEcon});
+        bloc->add(SelectMode{T("teacher")});
+        bloc->add(SelectMode{T("student")});
+        QCOMPARE(schedule->groupCalls, (QStringList{T("ФИТ"), kEcon, kEcon}));
+        for (const auto &held : schedule->heldGroups)
+            held->answerWith(Right(unit));
+        QVERIFY(spinUntil([&] { return schedule->groupAnswers == 3; }));
+        QCOMPARE(loaded().faculty, kEcon);
+        QCOMPARE(loaded().groups, groupList(kEcon));
+    }
+
     void saveValidation_data() {
         QTest::addColumn<QString>("mode"); // "" for no mode chosen
         QTest::addColumn<std::optional<QString>>("faculty");

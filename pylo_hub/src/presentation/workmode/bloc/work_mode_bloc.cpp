@@ -205,8 +205,10 @@ QCoro::Task<> WorkModeBloc::_onSelectMode(SelectMode event, Emitter emitter) {
     if (event.mode == work_modes::student) {
         if (before.faculties.isEmpty())
             add(LoadFaculties{});
+        // Asked again for the faculty asked for last: a faculty picked on the page whose list is
+        // still on its way must not lose to the stored one.
         if (presentAndNotEmpty(before.faculty) && before.groups.isEmpty())
-            add(LoadGroups{*before.faculty});
+            add(LoadGroups{_requestedGroupsFaculty.value_or(*before.faculty)});
     } else if (event.mode == work_modes::teacher) {
         if (before.teachers.isEmpty())
             add(LoadTeachers{});
