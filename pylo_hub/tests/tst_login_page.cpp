@@ -2,6 +2,7 @@
 // whose answers the test gives: typing, validation, submitting by button and by Enter, the
 // loading state, failures, the eye toggle, the legal links, and pictures of the page in every
 // form of two presets.
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,6 +36,8 @@ private slots:
     void theEyeShowsThePasswordAndKeepsIt();
     void theLegalLinksOpenTheWebSite_data();
     void theLegalLinksOpenTheWebSite();
+    void everyControlIsNamedForAssistiveTools_data();
+    void everyControlIsNamedForAssistiveTools();
     void pictures_data();
     void pictures();
 };
@@ -256,6 +259,32 @@ void TstLoginPage::theLegalLinksOpenTheWebSite() {
     p->h.click(p->h.find(link));
     QCOMPARE(opened.count(), 1);
     QTEST(opened[0][0].toString(), "url");
+}
+
+// What a screen reader announces for each control: its visible text, or what its icon means.
+void TstLoginPage::everyControlIsNamedForAssistiveTools_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::newRow("user name") << "loginUserNameField" << "Логин" << int(QAccessible::EditableText);
+    QTest::newRow("password") << "loginPasswordField" << "Пароль" << int(QAccessible::EditableText);
+    QTest::newRow("eye") << "loginPasswordToggle" << "Показать пароль" << int(QAccessible::Button);
+    QTest::newRow("submit") << "loginSubmitButton" << "Войти" << int(QAccessible::Button);
+}
+
+void TstLoginPage::everyControlIsNamedForAssistiveTools() {
+    QFETCH(QString, item);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QQuickItem *control = p->h.find(item);
+    QVERIFY(control);
+    // A field's input is the item inside it that takes the keyboard.
+    if (auto *input = control->findChild<QQuickItem *>(QStringLiteral("fieldInput")))
+        control = input;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(int(accessible->role()), role);
 }
 
 void TstLoginPage::pictures_data() {
