@@ -2,12 +2,9 @@
 // days, against the bare nlohmann parse of the same compact bytes, as the schedule cache keeps them.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "bench_fixture.h"
 #include "data/models/schedule_week_response_mapper.h"
 #include "utils/json_read.h"
 
@@ -17,16 +14,7 @@ using namespace pylo::hub;
 namespace {
 
 const std::string &weekText() {
-    static const std::string text = [] {
-        const std::string path = std::string(PYLO_SOURCE_DIR) + "/benchmarks/fixtures/week_group_60.json";
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", path.c_str());
-            std::exit(1);
-        }
-        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return Json::parse(raw).dump();
-    }();
+    static const std::string text = Json::parse(pylo::bench::readFixture("week_group_60.json")).dump();
     return text;
 }
 

@@ -23,6 +23,8 @@ namespace {
 struct Totals {
     double seconds = 0;
     double peakMb = 0;
+    // What the process itself counted from its main() to the frame: the rest is loading.
+    double inProcessMs = 0;
     int runs = 0;
 };
 Totals hubTotals;
@@ -40,7 +42,7 @@ double peakResidentMb(qint64 pid) {
 
 // Starts `program`, waits for its first frame, and answers the seconds it took and its peak
 // memory then; the process is ended afterwards.
-bool measure(const QString &program, QTemporaryDir &home, double &seconds, double &peakMb) {
+bool measure(const QString &program, QTemporaryDir &home, double &seconds, double &peakMb, double &inProcessMs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString runtime = home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
@@ -72,6 +74,9 @@ bool measure(const QString &program, QTemporaryDir &home, double &seconds, doubl
     const auto end = std::chrono::steady_clock::now();
     seconds = std::chrono::duration<double>(end - begin).count();
     peakMb = framed ? peakResidentMb(process.processId()) : 0;
+    // "First frame <n> ms after start"
+    const qsizetype at = seen.indexOf("First frame");
+    inProcessMs = at < 0 ? 0 : seen.mid(at + 12).split(' ').front().toDouble();
     process.kill();
     process.waitForFinished(10000);
     if (!framed)
@@ -84,16 +89,19 @@ void run(benchmark::State &state, const char *program, Totals &totals) {
     for (auto _ : state) {
         double seconds = 0;
         double peak = 0;
-        if (!measure(QString::fromUtf8(program), home, seconds, peak)) {
+        double inProcess = 0;
+        if (!measure(QString::fromUtf8(program), home, seconds, peak, inProcess)) {
             state.SkipWithError("no first frame");
             return;
         }
         state.SetIterationTime(seconds);
         totals.seconds += seconds;
         totals.peakMb += peak;
+        totals.inProcessMs += inProcess;
         ++totals.runs;
     }
     state.counters["peak_MB"] = totals.runs ? totals.peakMb / totals.runs : 0;
+    state.counters["main_to_frame_ms"] = totals.runs ? totals.inProcessMs / totals.runs : 0;
 }
 
 void BM_StartupBareQuickWindow(benchmark::State &state) { run(state, PYLO_BARE_WINDOW_BINARY, bareTotals); }

@@ -4,9 +4,10 @@ set(PYLO_TEST_TZ "Europe/Moscow" CACHE STRING "Time zone the suites run in")
 
 # Under -DPYLO_SANITIZE=ON every suite runs with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer reporting: any finding fails the suite. The suppression files hold
-# only what comes from Qt's and the system's own code, each entry with its reason.
+# only what comes from Qt's and the system's own code, each entry with its reason; allocation stacks
+# are unwound in full (slower, but a suppression can then name the Qt function that owns a block).
 set(PYLO_SANITIZER_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+  "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp")
 

@@ -100,6 +100,23 @@ private slots:
         await(db.close());
     }
 
+    // A file that takes no writes (a read-only mount, a full disk) fails every write; the
+    // database says so once, with the file and SQLite's reason, and each caller still gets its error.
+    void aFileThatTakesNoWritesIsReportedOnce() {
+        DatabaseOptions o = optionsFor(m_path);
+        o.logChannel = QStringLiteral("TEST_DB");
+        Database db(o);
+        await(db.execute(Statement(kCreateItems)));
+        pylo::test::LogCapture log;
+        await(db.execute(Statement(QStringLiteral("PRAGMA query_only = 1"))));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY_THROWS_EXCEPTION(SqlError, await(db.execute(Statement(QStringLiteral("INSERT INTO items (id, label) VALUES (?, 'x')"), {i}))));
+        const QStringList said = log.lines().filter(QStringLiteral("TEST_DB: "));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(m_path) && said.first().contains(QStringLiteral("readonly")), qPrintable(said.first()));
+        await(db.close());
+    }
+
     void statementsRunOffTheOwnerThreadInIssueOrder() {
         Database db(optionsFor(m_path));
         await(db.execute(Statement(kCreateItems)));

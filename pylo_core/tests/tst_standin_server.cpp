@@ -298,29 +298,74 @@ private slots:
     void fixtureRoutes_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("expected"); // JSON; empty for no body
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("authorization"); // empty: no such header
+        QTest::addColumn<QByteArray>("expected");      // JSON; empty for no body
 
-        const QByteArray user =
+        const QByteArray student =
             R"({"id":1,"lastname":"Петров","name":"Петров Иван","firstname":"Иван","username":"student","isAdmin":false,"isDeveloper":false})";
-        QTest::newRow("login") << QByteArray("POST") << QStringLiteral("/api/auth/login")
-                               << QByteArray(R"({"success":true,"access_token":"standin-access-1","refresh_token":"standin-refresh-1","user":)" +
-                                             user + "}");
-        QTest::newRow("refresh") << QByteArray("POST") << QStringLiteral("/api/auth/refresh")
-                                 << QByteArray(R"({"access_token":"standin-access-2","refresh_token":"standin-refresh-2"})");
-        QTest::newRow("me") << QByteArray("GET") << QStringLiteral("/api/users/me") << QByteArray(R"({"user":)" + user + "}");
-        QTest::newRow("root") << QByteArray("GET") << QStringLiteral("/") << QByteArray(R"({"status":"ok"})");
-        QTest::newRow("root head") << QByteArray("HEAD") << QStringLiteral("/") << QByteArray();
+        const QByteArray admin =
+            R"({"id":2,"lastname":"Смирнова","name":"Смирнова Анна","firstname":"Анна","username":"admin","isAdmin":true,"isDeveloper":true})";
+        const QByteArray studentLogin =
+            R"({"success":true,"access_token":"standin-access-1","refresh_token":"standin-refresh-1","user":)" + student + "}";
+        const QByteArray adminLogin =
+            R"({"success":true,"access_token":"standin-access-admin","refresh_token":"standin-refresh-admin","user":)" + admin + "}";
+        const QByteArray studentTokens = R"({"access_token":"standin-access-2","refresh_token":"standin-refresh-2"})";
+        const QByteArray adminTokens = R"({"access_token":"standin-access-admin","refresh_token":"standin-refresh-admin"})";
+        const QByteArray login = "POST", get = "GET";
+        const QString loginPath = QStringLiteral("/api/auth/login"), refreshPath = QStringLiteral("/api/auth/refresh"),
+                      mePath = QStringLiteral("/api/users/me");
+        const QByteArray adminBearer = "Bearer standin-access-admin";
+
+        QTest::newRow("login") << login << loginPath << QByteArray("{}") << QByteArray() << studentLogin;
+        QTest::newRow("login as someone") << login << loginPath << QByteArray(R"({"username":"ivanov","password":"x"})")
+                                          << QByteArray() << studentLogin;
+        QTest::newRow("login as admin") << login << loginPath
+                                        << QByteArray(R"({"username":"admin","password":"x","device_name":"pc"})")
+                                        << QByteArray() << adminLogin;
+        QTest::newRow("login as Admin is someone else")
+            << login << loginPath << QByteArray(R"({"username":"Admin","password":"x"})") << QByteArray() << studentLogin;
+        QTest::newRow("login with admin nested deeper")
+            << login << loginPath << QByteArray(R"({"user":{"username":"admin"}})") << QByteArray() << studentLogin;
+        QTest::newRow("login with a form body") << login << loginPath << QByteArray("username=admin&password=x")
+                                                << QByteArray() << studentLogin;
+        QTest::newRow("login with the admin's token") << login << loginPath << QByteArray("{}") << adminBearer
+                                                      << studentLogin;
+        QTest::newRow("refresh") << login << refreshPath << QByteArray(R"({"refresh_token":"standin-refresh-1"})")
+                                 << QByteArray() << studentTokens;
+        QTest::newRow("refresh admin") << login << refreshPath
+                                       << QByteArray(R"({"refresh_token":"standin-refresh-admin"})") << QByteArray()
+                                       << adminTokens;
+        QTest::newRow("refresh with the admin's access token")
+            << login << refreshPath << QByteArray("{}") << adminBearer << adminTokens;
+        QTest::newRow("me") << get << mePath << QByteArray() << QByteArray() << QByteArray(R"({"user":)" + student + "}");
+        QTest::newRow("me with the student's token") << get << mePath << QByteArray() << QByteArray("Bearer standin-access-2")
+                                                     << QByteArray(R"({"user":)" + student + "}");
+        QTest::newRow("me as admin") << get << mePath << QByteArray() << adminBearer
+                                     << QByteArray(R"({"user":)" + admin + "}");
+        QTest::newRow("me with a longer token") << get << mePath << QByteArray() << QByteArray(adminBearer + "x")
+                                                << QByteArray(R"({"user":)" + student + "}");
+        QTest::newRow("me with the admin's token in the body")
+            << get << mePath << QByteArray(R"({"authorization":"Bearer standin-access-admin"})") << QByteArray()
+            << QByteArray(R"({"user":)" + student + "}");
+        QTest::newRow("root") << get << QStringLiteral("/") << QByteArray() << QByteArray() << QByteArray(R"({"status":"ok"})");
+        QTest::newRow("root head") << QByteArray("HEAD") << QStringLiteral("/") << QByteArray() << QByteArray() << QByteArray();
     }
 
     void fixtureRoutes() {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, authorization);
         QFETCH(QByteArray, expected);
         auto server = start();
         QVERIFY(server);
         QNetworkAccessManager nam;
+        std::vector<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+        if (!authorization.isEmpty())
+            headers.emplace_back("Authorization", authorization);
         QNetworkReply *reply = method == "HEAD" ? nam.head(request(at(*server, path)))
-                                                : nam.sendCustomRequest(request(at(*server, path)), method, "{}");
+                                                : nam.sendCustomRequest(request(at(*server, path), headers), method, body);
         const Answer a = finish(reply);
         QCOMPARE(a.error, QNetworkReply::NoError);
         QCOMPARE(a.status, 200);
@@ -329,6 +374,74 @@ private slots:
             QVERIFY(a.body.isEmpty());
         else
             COMPARE_JSON(a.json(), Json::parse(expected.begin(), expected.end()));
+    }
+
+    // Routes with "when" in a fixtures directory of the test's own: every condition must hold,
+    // header names match in any case, and the first route that fits answers.
+    void conditionalFixtureRoutes_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("header"); // "name: value"; empty: none
+        QTest::addColumn<QString>("answeredBy");
+
+        const QByteArray post = "POST";
+        const QString items = QStringLiteral("/items"), item = QStringLiteral("/items/7");
+        QTest::newRow("both members") << post << items << QByteArray(R"({"a":1,"b":{"c":[true]},"z":0})") << QByteArray()
+                                      << "both";
+        QTest::newRow("one member of two") << post << items << QByteArray(R"({"a":1})") << QByteArray() << "plain";
+        QTest::newRow("member of another type") << post << items << QByteArray(R"({"a":"1","b":{"c":[true]}})")
+                                                << QByteArray() << "plain";
+        QTest::newRow("body and header") << post << items << QByteArray(R"({"a":2})") << QByteArray("X-Role: boss")
+                                         << "mixed";
+        QTest::newRow("header in another case") << post << items << QByteArray(R"({"a":2})")
+                                                << QByteArray("x-ROLE: boss") << "mixed";
+        QTest::newRow("header value in another case") << post << items << QByteArray(R"({"a":2})")
+                                                      << QByteArray("X-Role: Boss") << "plain";
+        QTest::newRow("header without the body") << post << items << QByteArray("{}") << QByteArray("X-Role: boss")
+                                                 << "plain";
+        QTest::newRow("first that fits wins") << post << items << QByteArray(R"({"a":1,"b":{"c":[true]},"d":1})")
+                                              << QByteArray() << "both";
+        QTest::newRow("later route when the first does not fit") << post << items << QByteArray(R"({"d":1})")
+                                                                 << QByteArray() << "d";
+        QTest::newRow("pattern with when") << post << item << QByteArray(R"({"a":1})") << QByteArray() << "item a";
+        QTest::newRow("pattern without") << post << item << QByteArray("[1]") << QByteArray() << "item";
+        QTest::newRow("other method") << QByteArray("PUT") << items << QByteArray(R"({"a":1,"b":{"c":[true]}})")
+                                      << QByteArray() << "put";
+    }
+
+    void conditionalFixtureRoutes() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, header);
+        QFETCH(QString, answeredBy);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile routes(dir.filePath(QStringLiteral("routes.json")));
+        QVERIFY(routes.open(QIODevice::WriteOnly));
+        routes.write(R"([
+            {"method": "POST", "path": "/items", "when": {"json": {"a": 1, "b": {"c": [true]}}}, "body": {"by": "both"}},
+            {"method": "POST", "path": "/items", "when": {"json": {"a": 2}, "headers": {"X-Role": "boss"}}, "body": {"by": "mixed"}},
+            {"method": "POST", "path": "/items", "when": {"json": {"d": 1}}, "body": {"by": "d"}},
+            {"method": "POST", "path": "/items", "body": {"by": "plain"}},
+            {"method": "PUT", "path": "/items", "body": {"by": "put"}},
+            {"method": "POST", "path": "/items/:id", "when": {"json": {"a": 1}}, "body": {"by": "item a"}},
+            {"method": "POST", "path": "/items/:id", "body": {"by": "item"}}
+        ])");
+        routes.close();
+        StandinServer::Options o;
+        o.tls = false;
+        o.fixturesDir = dir.path();
+        StandinServer server(o);
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        std::vector<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+        if (const qsizetype colon = header.indexOf(':'); colon > 0)
+            headers.emplace_back(header.left(colon), header.mid(colon + 1).trimmed());
+        QNetworkAccessManager nam;
+        const Answer a = send(nam, method, at(server, path), body, headers);
+        QCOMPARE(a.status, 200);
+        COMPARE_JSON(a.json(), (Json{{"by", answeredBy.toStdString()}}));
     }
 
     void keepAliveUntilTheClientAsksToClose() {
@@ -693,6 +806,14 @@ private slots:
         QTest::newRow("key is a certificate") << cert << cert << QByteArray() << false;
         QTest::newRow("routes not an array") << cert << key << QByteArray(R"({"method":"GET"})") << false;
         QTest::newRow("route without path") << cert << key << QByteArray(R"([{"method":"GET"}])") << false;
+        QTest::newRow("when not an object") << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":[1]}])")
+                                            << false;
+        QTest::newRow("when with an unknown condition")
+            << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"query":{"a":"1"}}}])") << false;
+        QTest::newRow("when json not an object")
+            << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"json":["a"]}}])") << false;
+        QTest::newRow("when header not a string")
+            << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"headers":{"x-a":1}}}])") << false;
         QTest::newRow("route file missing") << cert << key << QByteArray(R"([{"method":"GET","path":"/","file":"no.json"}])")
                                             << false;
         QTest::newRow("port taken") << cert << key << QByteArray() << true;

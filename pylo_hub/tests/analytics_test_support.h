@@ -41,6 +41,8 @@ struct Bench {
         openDatabase(busyTimeoutMs);
         reopenPreferences();
     }
+    // A read the store still holds ends with the bench, and its reader with it.
+    ~Bench() { tokens->releaseHeldReads(); }
     void openDatabase(int busyTimeoutMs = 5000) {
         pylo::hub::AnalyticsDatabase::Options o;
         o.directory = dir.path();

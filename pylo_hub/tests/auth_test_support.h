@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "domain/repositories/auth_repository.h"
 #include "error/exceptions.h"
 #include "platform/platform_info.h"
+#include "test_await.h"
 
 // Fakes of the sign-in suites: an auth repository whose answers the test releases one by one,
 // a computer with a fixed name and an analytics repository that keeps what it was given.
@@ -31,6 +33,7 @@ template <typename T> struct PendingCall {
     std::optional<Result<T>> answer;
     bool breaks = false; // throws a programming error instead of answering
     bool answered = false;
+    bool settled = false; // the caller has been handed the answer
 
     PendingCall() { gate.start(); }
     void answerWith(Result<T> result) {
@@ -54,6 +57,7 @@ template <typename T> QCoro::Task<Result<T>> waitFor(std::shared_ptr<PendingCall
         QFuture<void> opened = call->gate.future();
         co_await opened;
     }
+    call->settled = true;
     if (call->breaks)
         throw pylo::core::StateError("the fake repository broke");
     Result<T> answer = *call->answer; // QCoro 0.8 moves from an lvalue given to co_return
@@ -87,7 +91,26 @@ public:
     pylo::core::Stream<std::optional<pylo::hub::User>> watchUser() const override { return users.stream(); }
     pylo::core::Stream<Unit> onSessionExpired() const override { return expiries.stream(); }
 
+    // Answers every call the test left open with a network failure and runs the event loop until
+    // each caller has its answer. A fixture calls it before it lets the fake go: a caller still
+    // waiting keeps its holder, and through it this fake, alive, so nothing would ever end the
+    // wait and the callers' coroutine frames would stay suspended for ever.
+    bool answerUnanswered() {
+        answerOpen(loginCalls);
+        answerOpen(checkCalls);
+        answerOpen(logoutCalls);
+        return pylo::test::spinUntil([this] { return allSettled(loginCalls) && allSettled(checkCalls) && allSettled(logoutCalls); });
+    }
+
 private:
+    template <typename T> static void answerOpen(std::deque<std::shared_ptr<PendingCall<T>>> &calls) {
+        for (auto &call : calls)
+            if (!call->answered)
+                call->answerWith(pylo::core::Left(pylo::core::NetworkFailure(QStringLiteral("the test ended"))));
+    }
+    template <typename T> static bool allSettled(const std::deque<std::shared_ptr<PendingCall<T>>> &calls) {
+        return std::all_of(calls.cbegin(), calls.cend(), [](const auto &call) { return call->settled; });
+    }
     template <typename T>
     static std::shared_ptr<PendingCall<T>> next(std::deque<std::shared_ptr<PendingCall<T>>> &calls,
                                                 std::deque<Result<T>> &presets) {

@@ -362,7 +362,7 @@ void TstAnalyticsRepository::aSlowSecureStoreHoldsUpNobody() {
 void TstAnalyticsRepository::aSecureStoreThatNeverAnswersIsGivenUpOn() {
     Bench bench;
     bench.tokens->userId = QStringLiteral("7");
-    bench.tokens->readDelay = 20s;
+    bench.tokens->holdReads = true;
     AnalyticsRepositoryImpl::Options o;
     o.secureStoreTimeout = 200ms;
     auto repo = bench.repository(o);

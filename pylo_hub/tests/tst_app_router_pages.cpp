@@ -33,13 +33,8 @@ void TstAppRouterPages::everyPageLoads_data() {
 
 void TstAppRouterPages::everyPageLoads() {
     QFETCH(QString, file);
-    // The pages of the main-tab frame's own part come with the frame.
-    static const QStringList comingWithTheFrame{"qml/shell/PyloAdaptiveScaffold.qml", "qml/menu/MenuPage.qml",
-                                                "qml/report/ReportPage.qml"};
     pylo::test::ViewHarness h;
     QQmlComponent component(&h.engine(), QUrl(pageUrl(file)), QQmlComponent::PreferSynchronous);
-    if (comingWithTheFrame.contains(file))
-        QEXPECT_FAIL("", "the frame's pages are not in the tree yet", Continue);
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
 }
 

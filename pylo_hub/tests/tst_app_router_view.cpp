@@ -185,6 +185,7 @@ private slots:
     void theSplashWhileTheSessionIsChecked();
     void noStoredSessionShowsTheSignInPage();
     void pushedPagesCoverTheFrameAndPopBack();
+    void aScreenNotBuiltYetLeadsBack();
     void tabsAreBuiltOnceAndKept();
     void aPageLearnsTheResultOfThePageItPushed();
     void signingOutEndsTheFrameAndItsHolders();
@@ -254,6 +255,24 @@ void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
     QCOMPARE(f.item("schedulePage"), schedule.data());
     QVERIFY(!f.router->canPop());
     QTRY_VERIFY(f.holdsFocus("frame"));
+}
+
+// The screens of later work open as their placeholder; a user who opens one is not stuck there.
+void TstAppRouterView::aScreenNotBuiltYetLeadsBack() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    QVERIFY(f.router->push(QStringLiteral("/shader_test")));
+    QTRY_VERIFY(f.shown("pageBack"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.item("pageBack"));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Назад"));
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    f.h->click(f.item("pageBack"));
+    QTRY_VERIFY(!f.item("pageBack"));
+    QVERIFY(f.shown("schedulePage"));
+    QVERIFY(!f.router->canPop());
 }
 
 void TstAppRouterView::tabsAreBuiltOnceAndKept() {

@@ -45,6 +45,8 @@ private slots:
     void cleanup() {
         if (bloc)
             bloc->close();
+        if (repo)
+            QVERIFY(repo->answerUnanswered());
         settle();
         bloc.reset();
         repo.reset();

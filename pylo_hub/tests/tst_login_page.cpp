@@ -59,7 +59,11 @@ struct Page {
     ViewHarness h;
     QQuickItem *view = nullptr;
 
-    ~Page() { bloc->close(); }
+    ~Page() {
+        bloc->close();
+        if (!repo->answerUnanswered())
+            qWarning("the sign-in page's repository calls did not end");
+    }
 
     bool open(QSize size = QSize(480, 800)) {
         view = h.load(QStringLiteral("LoginPage"),

@@ -41,6 +41,7 @@ private slots:
     void eachSignInLoadsTheRegistryAndTheCustomThemeAgain();
     void aCustomDarkThemeOverridesTheChosenMode();
     void theTextScaleReachesTheTitleBar();
+    void aNewLookFadesInOverTheOldOne();
     void wideFromExactly840_data();
     void wideFromExactly840();
     void aBrokenScreenGivesWayToTheErrorScreen();
@@ -161,6 +162,10 @@ struct Fixture {
         parts.window = window;
         parts.deviceProfiles = profiles;
         parts.crashHandler = crash;
+        if (themeThroughRoot) {
+            h.theme().follow(nullptr);
+            parts.theme = &h.theme();
+        }
         parts.onFirstScreen = [this] { ++firstScreens; };
         parts.screenUrl = writeScreen(screenQml);
         parts.screenProperties = {{QStringLiteral("label"), QStringLiteral("экран")}};
@@ -192,6 +197,7 @@ struct Fixture {
     }
 
     int firstScreens = 0;
+    bool themeThroughRoot = false;
     std::shared_ptr<SubgroupRegistryCubit> registryCubit;
 };
 
@@ -297,6 +303,32 @@ void TstRootView::theTextScaleReachesTheTitleBar() {
     f->theme->setFontScale(1.5);
     QTRY_COMPARE(f->titlePixelSize(), 18.0);
     f->h.saveScreenshot(QStringLiteral("font-scale-1.5"));
+}
+
+void TstRootView::aNewLookFadesInOverTheOldOne() {
+    f->themeThroughRoot = true;
+    f->theme->setThemeMode(QStringLiteral("light"));
+    QTRY_COMPARE(f->theme->themeModeText(), QStringLiteral("light"));
+    QVERIFY(f->open());
+    QVERIFY(!f->h.theme().isDark());
+    QSignalSpy changing(f->root.get(), &RootController::themeChanging);
+    QQuickItem *snapshot = f->h.find(QStringLiteral("themeSnapshot"));
+    QVERIFY(snapshot);
+    QVERIFY(!ViewHarness::isShown(snapshot));
+
+    f->theme->setThemeMode(QStringLiteral("dark"));
+    QTRY_VERIFY(f->h.theme().isDark());
+    QCOMPARE(changing.size(), 1);
+    // The new look came in over a picture of the old one, which then faded out.
+    QVERIFY(!snapshot->property("source").toUrl().isEmpty());
+    QTRY_COMPARE(snapshot->opacity(), 0.0);
+    QVERIFY(!f->root->hasPendingTheme());
+    f->h.saveScreenshot(QStringLiteral("after-fade-dark"));
+
+    // A new text scale is no new look: it applies at once, without a picture.
+    f->theme->setFontScale(1.5);
+    QTRY_COMPARE(f->titlePixelSize(), 18.0);
+    QCOMPARE(changing.size(), 1);
 }
 
 void TstRootView::wideFromExactly840_data() {

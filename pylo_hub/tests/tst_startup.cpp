@@ -3,9 +3,12 @@
 #include <QtTest>
 
 #include <QTemporaryDir>
+#include <QQuickView>
+#include <QScreen>
 #include <QWindow>
 
 #include "app/launch_steps.h"
+#include "app/main_window.h"
 #include "auth_test_support.h"
 #include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
@@ -32,6 +35,8 @@ private slots:
     void aFailedLaunchRecordingKeepsTheColdStart();
     void theWindowStepHandsTheWindowOver();
     void withoutAWindowServiceTheWindowStepOnlyLogs();
+    void theWindowIsShapedBeforeTheServices();
+    void aLaterLaunchBringsAMinimisedWindowBack();
 };
 
 void TstStartup::timingsBecomeRequestOrErrorEvents_data() {
@@ -107,6 +112,35 @@ void TstStartup::withoutAWindowServiceTheWindowStepOnlyLogs() {
     pylo::test::LogCapture log;
     await(runWindowStep(&locator, QPointer<QWindow>(&window)));
     QVERIFY(log.contains(QStringLiteral("DesktopWindowContract not registered in DI — tray/listeners disabled")));
+}
+
+void TstStartup::theWindowIsShapedBeforeTheServices() {
+    QQuickView window;
+    window.setWindowStates(Qt::WindowMaximized);
+    prepareMainWindow(window);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.flags() & Qt::FramelessWindowHint);
+    QCOMPARE(window.type(), Qt::Window); // a normal window, shown in the taskbar
+    QVERIFY(!(window.windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)));
+    QCOMPARE(window.size(), QSize(1280, 800));
+    QCOMPARE(window.minimumSize(), QSize(400, 600));
+    QCOMPARE(window.maximumSize(), QWindow().maximumSize()); // none set
+    const QRect area = window.screen()->availableGeometry();
+    QCOMPARE(window.geometry().center(), area.center());
+}
+
+void TstStartup::aLaterLaunchBringsAMinimisedWindowBack() {
+    QQuickView window;
+    prepareMainWindow(window);
+    window.showMinimized();
+    QTRY_VERIFY(window.windowStates() & Qt::WindowMinimized);
+    bringToFront(&window);
+    QTRY_VERIFY(!(window.windowStates() & Qt::WindowMinimized));
+    QVERIFY(window.isVisible());
+    window.hide();
+    bringToFront(&window);
+    QVERIFY(window.isVisible());
+    bringToFront(nullptr);
 }
 
 QTEST_MAIN(TstStartup)

@@ -43,6 +43,8 @@ public:
         }
         job.run(*c);
         noteChanges(c->takeChangedTables());
+        if (const std::exception_ptr error = job.error())
+            tellFileFailure(error, c->path());
     }
 
     void addWatch(quint64 id, Statement statement, Generation generation) {
@@ -104,6 +106,24 @@ private:
         c->takeChangedTables();
         m_connection = std::move(c);
         return *m_connection;
+    }
+
+    // A file that cannot take writes or be read (read-only, full, failing disk, no permission) stays
+    // so for a while: each kind is said once, with the file and SQLite's reason, not at every
+    // statement. The statement's own caller gets its error all the same.
+    void tellFileFailure(const std::exception_ptr &error, const QString &path) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const SqlError &e) {
+            const int code = e.code();
+            const bool fileFault = code == SQLITE_READONLY || code == SQLITE_FULL || code == SQLITE_IOERR ||
+                                   code == SQLITE_CANTOPEN || code == SQLITE_PERM;
+            if (!fileFault || m_toldFailures.contains(code))
+                return;
+            m_toldFailures.insert(code);
+            qCWarning(m_log).noquote() << "The database" << path + QStringLiteral(":") << e.message();
+        } catch (...) {
+        }
     }
 
     // A file at the current version that lacks a table of it is set aside like a damaged one.
@@ -184,6 +204,7 @@ private:
     bool m_flushQueued = false;
     bool m_closed = false;
     bool m_toldOpenFailure = false;
+    QSet<int> m_toldFailures;
 };
 
 // The owner's side: the worker thread, the queue into it and the live watched queries.

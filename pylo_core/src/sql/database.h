@@ -40,6 +40,8 @@ public:
     virtual ~Job() = default;
     virtual void run(Connection &connection) = 0;
     virtual void fail(std::exception_ptr error) = 0;
+    // What the run threw, if anything.
+    virtual std::exception_ptr error() const = 0;
 };
 
 template <typename R> class TypedJob final : public Job {
@@ -61,6 +63,7 @@ public:
         m_work = nullptr; // whatever it captured is released on the worker, as it was used there
     }
     void fail(std::exception_ptr error) override { m_error = std::move(error); }
+    std::exception_ptr error() const override { return m_error; }
     R take() {
         if (m_error)
             std::rethrow_exception(m_error);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <coroutine>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <qcoro/qcorotimer.h>
 
@@ -13,7 +15,8 @@
 namespace pylo::test {
 
 // An in-memory token store for the HTTP suites (the real keyring has its own suite); reads can be
-// slowed down to show that requests wait for the initial load.
+// slowed down to show that requests wait for the initial load, or held as by a store that does
+// not answer.
 class MemoryTokenStore final : public pylo::core::SecureTokenStorage {
 public:
     std::optional<QString> access;
@@ -25,8 +28,21 @@ public:
     std::optional<pylo::core::SharedResult<void>> readGate;
     // The next this-many saves throw a value from outside our exception family.
     int throwingSaves = 0;
+    // Reads wait until releaseHeldReads(): a store that does not answer.
+    bool holdReads = false;
     int saves = 0;
     int clears = 0;
+
+    ~MemoryTokenStore() override { releaseHeldReads(); }
+
+    // Lets every held read answer now. Whoever owns the store calls it before letting it go: a
+    // held reader keeps the store alive, so its destructor alone would never end the wait.
+    void releaseHeldReads() {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto reader : held)
+            reader.resume();
+    }
 
     QCoro::Task<std::optional<QString>> getAccessToken() override { co_return co_await read(&access); }
     QCoro::Task<std::optional<QString>> getRefreshToken() override { co_return co_await read(&refresh); }
@@ -54,7 +70,16 @@ public:
     }
 
 private:
+    struct Held {
+        std::vector<std::coroutine_handle<>> *held;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> reader) { held->push_back(reader); }
+        void await_resume() const noexcept {}
+    };
+
     QCoro::Task<std::optional<QString>> read(std::optional<QString> *slot) {
+        if (holdReads)
+            co_await Held{&m_held};
         if (readDelay.count() > 0)
             co_await QCoro::sleepFor(readDelay);
         if (readGate) {
@@ -68,6 +93,8 @@ private:
         std::optional<QString> value = *slot;
         co_return value;
     }
+
+    std::vector<std::coroutine_handle<>> m_held;
 };
 
 } // namespace pylo::test

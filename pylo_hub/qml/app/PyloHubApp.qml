@@ -3,8 +3,9 @@ import QtQuick.Window
 import Pylo.Hub
 
 // The root view: the window's own title bar on top and the current screen below, on a surface
-// whose colour follows the theme over 200 ms. Every text below, the title bar's included, is
-// sized through Theme.fontScale. A screen that cannot be built gives way to the error screen.
+// whose colour follows the theme over 200 ms; a new look fades in over a picture of the old one
+// in the same 200 ms. Every text below, the title bar's included, is sized through
+// Theme.fontScale. A screen that cannot be built gives way to the error screen.
 Rectangle {
     id: app
 
@@ -67,6 +68,38 @@ Rectangle {
             sourceComponent: ErrorScreen {
                 errorText: app.controller.viewError
             }
+        }
+    }
+
+    Connections {
+        target: app.controller
+        function onThemeChanging() {
+            const taken = app.grabToImage(function(result) {
+                themeSnapshot.source = result.url
+                themeSnapshot.opacity = 1
+                app.controller.applyPendingTheme()
+                snapshotFade.restart()
+            })
+            if (!taken)
+                app.controller.applyPendingTheme()
+        }
+    }
+
+    // The old look over the new one, fading out; it takes no input.
+    Image {
+        id: themeSnapshot
+        objectName: "themeSnapshot"
+        anchors.fill: parent
+        z: 10
+        opacity: 0
+        visible: opacity > 0
+        cache: false
+        NumberAnimation on opacity {
+            id: snapshotFade
+            running: false
+            to: 0
+            duration: 200
+            easing.type: Easing.Linear
         }
     }
 }

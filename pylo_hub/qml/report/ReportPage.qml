@@ -20,30 +20,11 @@ Rectangle {
         width: parent.width
         height: 56
 
-        Item {
+        BackButton {
             objectName: "reportBack"
             x: 4
-            width: 48
-            height: 48
             anchors.verticalCenter: parent.verticalCenter
-            activeFocusOnTab: true
-            Accessible.role: Accessible.Button
-            Accessible.name: "Назад"
-            Accessible.onPressAction: page.viewModel.goBack()
-            Keys.onReturnPressed: page.viewModel.goBack()
-            Keys.onSpacePressed: page.viewModel.goBack()
-
-            Icon {
-                anchors.centerIn: parent
-                name: "arrowBack"
-                color: Theme.colors.onSurface
-            }
-            TapHandler {
-                onTapped: page.viewModel.goBack()
-            }
-            HoverHandler {
-                cursorShape: Qt.PointingHandCursor
-            }
+            onActivated: page.viewModel.goBack()
         }
         Text {
             anchors.centerIn: parent

@@ -14,6 +14,14 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: placeholder.title
 
+    BackButton {
+        objectName: "pageBack"
+        x: 4
+        y: 4
+        visible: placeholder.router !== null && placeholder.router.canPop
+        onActivated: placeholder.router.pop()
+    }
+
     Text {
         objectName: "pageTitle"
         anchors.top: parent.top

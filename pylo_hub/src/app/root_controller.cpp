@@ -6,13 +6,23 @@
 #include "app/crash_handler.h"
 #include "app/crash_log.h"
 #include "data/repositories/device_profile_provider.h"
+#include "presentation/theme/theme_provider.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {
 
+namespace {
+// A view that cannot take its picture (a hidden window never renders) still gets the new look.
+constexpr int kThemeDeadlineMs = 500;
+} // namespace
+
 RootController::RootController(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)),
-      m_titleBar(std::make_unique<TitleBarController>(m_parts.window)) {}
+      m_titleBar(std::make_unique<TitleBarController>(m_parts.window)) {
+    m_themeDeadline.setSingleShot(true);
+    m_themeDeadline.setInterval(kThemeDeadlineMs);
+    connect(&m_themeDeadline, &QTimer::timeout, this, &RootController::applyPendingTheme);
+}
 
 RootController::~RootController() {
     // The holders this view made end with it; the process-wide ones belong to the locator.
@@ -29,7 +39,39 @@ void RootController::start() {
     m_wasAuthenticated = m_parts.authBloc->authenticated();
     // Listening first: a check that answers at once must still count as a sign-in.
     connect(m_parts.authBloc.get(), &core::StateHolderBase::stateChanged, this, &RootController::onAuthState);
+    if (m_parts.theme && m_parts.themeBloc) {
+        const ThemeState &state = m_parts.themeBloc->state();
+        m_parts.theme->setTheme(ThemeProvider::assemble(state, ThemeProvider::systemIsDark()));
+        m_parts.theme->setFontScale(state.fontScale);
+        connect(m_parts.themeBloc.get(), &core::StateHolderBase::stateChanged, this, &RootController::onThemeState);
+    }
     m_parts.authBloc->add(CheckSessionRequested{});
+}
+
+void RootController::onThemeState() {
+    const ThemeState &state = m_parts.themeBloc->state();
+    m_parts.theme->setFontScale(state.fontScale);
+    core::ThemeData next = ThemeProvider::assemble(state, ThemeProvider::systemIsDark());
+    if (next == m_parts.theme->theme()) {
+        m_pendingTheme.reset();
+        m_themeDeadline.stop();
+        return;
+    }
+    const bool waiting = m_pendingTheme.has_value();
+    m_pendingTheme = std::move(next);
+    if (waiting)
+        return;
+    m_themeDeadline.start();
+    emit themeChanging();
+}
+
+void RootController::applyPendingTheme() {
+    m_themeDeadline.stop();
+    if (!m_pendingTheme)
+        return;
+    core::ThemeData next = std::move(*m_pendingTheme);
+    m_pendingTheme.reset();
+    m_parts.theme->setTheme(next);
 }
 
 SubgroupRegistryCubit *RootController::subgroupRegistry() {

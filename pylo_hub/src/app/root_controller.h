@@ -4,6 +4,8 @@
 #include <memory>
 
 #include <QObject>
+#include <QTimer>
+#include <optional>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -12,6 +14,7 @@
 #include "presentation/router/app_router.h"
 #include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
+#include "theme/app_theme.h"
 #include "presentation/title_bar/title_bar_controller.h"
 #include "presentation/update/bloc/update_bloc.h"
 
@@ -19,6 +22,7 @@ namespace pylo::hub {
 
 class CrashHandler;
 class DeviceProfileProvider;
+class ThemeProvider;
 
 // The root view's logic (PyloHubApp): the process-wide state holders every view below it reads,
 // the one session check of the run, the reaction to each sign-in, the window's metrics for the
@@ -51,6 +55,9 @@ public:
         std::shared_ptr<core::DesktopWindowContract> window;
         std::shared_ptr<DeviceProfileProvider> deviceProfiles;
         std::shared_ptr<CrashHandler> crashHandler;
+        // The theme every view binds to; when given, it follows the interface preferences
+        // through this controller, each new look cross-faded over the old one.
+        ThemeProvider *theme = nullptr;
         // A new update holder; asked once, when the first screen is built.
         std::function<std::shared_ptr<UpdateBloc>()> makeUpdateBloc;
         // Runs once, when the first screen is built.
@@ -82,13 +89,20 @@ public:
     Q_INVOKABLE void firstScreenShown();
     // From the view when its screen could not be built: logged, recorded, shown in its place.
     Q_INVOKABLE void viewFailed(const QString &typeName, const QString &text);
+    // From the view once it holds a picture of the old look (or could not take one): the new
+    // look applies now.
+    Q_INVOKABLE void applyPendingTheme();
+    bool hasPendingTheme() const { return m_pendingTheme.has_value(); }
 
 signals:
     void viewErrorChanged();
+    // A new look waits: the view takes a picture of the old one, then calls applyPendingTheme.
+    void themeChanging();
     void updateBlocChanged();
 
 private:
     void onAuthState();
+    void onThemeState();
 
     Parts m_parts;
     std::shared_ptr<SubgroupRegistryCubit> m_registry;
@@ -98,6 +112,8 @@ private:
     bool m_wasAuthenticated = false;
     bool m_firstScreenShown = false;
     QString m_viewError;
+    std::optional<core::ThemeData> m_pendingTheme;
+    QTimer m_themeDeadline;
 };
 
 } // namespace pylo::hub

@@ -18,6 +18,7 @@
 #include "app/crash_handler.h"
 #include "app/crash_log.h"
 #include "app/launch_steps.h"
+#include "app/main_window.h"
 #include "app/root_controller.h"
 #include "core/services/notification_service.h"
 #include "app/single_instance.h"
@@ -50,8 +51,6 @@ const QUrl kRootView(QStringLiteral("qrc:/Pylo/Hub/qml/app/PyloHubApp.qml"));
 const QUrl kErrorScreen(QStringLiteral("qrc:/Pylo/Hub/qml/app/ErrorScreen.qml"));
 const QUrl kSignInPage(QStringLiteral("qrc:/Pylo/Hub/qml/auth/LoginPage.qml"));
 const QString kRouterViewResource = QStringLiteral(":/Pylo/Hub/qml/app/RouterView.qml");
-constexpr QSize kWindowSize(1280, 800);
-constexpr QSize kMinimumWindowSize(400, 600);
 // Exit code of a run whose start-up failed: the next launch must not mistake it for a hand-over.
 constexpr int kStartupFailed = 1;
 
@@ -73,46 +72,17 @@ std::shared_ptr<AnalyticsRepository> builtAnalytics() {
     return gh.isBuilt<AnalyticsRepository>() ? gh.get<AnalyticsRepository>() : nullptr;
 }
 
-void bringToFront(QWindow *window) {
-    if (!window)
-        return;
-    if (window->windowStates() & Qt::WindowMinimized)
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->requestActivate();
-}
-
-// Size, place and show the window before the services exist, so the first frame comes early.
-void prepareWindow(QQuickView &window) {
-    window.setFlags(Qt::Window | Qt::FramelessWindowHint);
-    window.setWindowStates(Qt::WindowNoState);
-    window.setResizeMode(QQuickView::SizeRootObjectToView);
-    window.resize(kWindowSize);
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        window.setPosition(area.x() + (area.width() - kWindowSize.width()) / 2,
-                           area.y() + (area.height() - kWindowSize.height()) / 2);
-    }
-    // Qt sizes are logical already: the pixel ratio is the platform's business.
-    window.setMinimumSize(kMinimumWindowSize);
-    window.show();
-    window.requestActivate();
-}
-
 // The self-contained error screen in place of everything else; the channel of later launches
 // is given up, so the next launch starts afresh instead of focusing this window.
 void showErrorScreen(Run &run, const QString &maskedText) {
     run.instance.reset();
-    run.root.reset();
     QQuickView &window = *run.window;
     window.setFlags(Qt::Window);
     window.setTitle(QStringLiteral("Ошибка"));
     window.setInitialProperties({{QStringLiteral("errorText"), maskedText}});
     window.setSource(kErrorScreen);
+    // The root view that failed is gone with the new source; its controller may follow.
+    run.root.reset();
     bringToFront(&window);
     qCWarning(rootLog) << "Start-up failed: the error screen is shown and later launches start afresh";
     QObject::connect(&window, &QWindow::visibleChanged, qApp, [](bool visible) {
@@ -161,8 +131,9 @@ RootController::Parts rootParts(Run &run) {
 }
 
 void showRootView(Run &run) {
-    run.root = std::make_unique<RootController>(rootParts(run));
-    run.theme->follow(getIt().get<ThemeBloc>());
+    RootController::Parts parts = rootParts(run);
+    parts.theme = run.theme.get();
+    run.root = std::make_unique<RootController>(std::move(parts));
     run.root->start();
     run.window->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}});
     run.window->setSource(kRootView);
@@ -255,7 +226,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
         qCInfo(rootLog) << "A later launch asked for the window";
         bringToFront(run.window.get());
     });
-    prepareWindow(*run.window);
+    prepareMainWindow(*run.window);
 
     core::detach(startServices(&run), rootLog());
     const int exitCode = app.exec();

@@ -314,6 +314,10 @@ struct StandinServer::Private {
         QByteArray method;
         QString pattern;
         ScriptedAnswer answer;
+        Json bodyMembers = Json::object(); // "when": {"json": ...}
+        std::vector<std::pair<QByteArray, QByteArray>> headerValues; // "when": {"headers": ...}, names in lower case
+
+        bool fits(const ReceivedRequest &req) const;
     };
 
     StandinServer *q;
@@ -359,6 +363,24 @@ struct StandinServer::Private {
     void onGone(const std::shared_ptr<Connection> &c);
     static QByteArray render(const ScriptedAnswer &a, bool head, bool &closeAfter);
 };
+
+bool StandinServer::Private::Fixture::fits(const ReceivedRequest &req) const {
+    for (const auto &[name, wanted] : headerValues) {
+        if (req.header(name) != wanted)
+            return false;
+    }
+    if (bodyMembers.empty())
+        return true;
+    const Json body = req.jsonBody();
+    if (!body.is_object())
+        return false;
+    for (const auto &[key, wanted] : bodyMembers.items()) {
+        const auto it = body.find(key);
+        if (it == body.end() || *it != wanted)
+            return false;
+    }
+    return true;
+}
 
 bool StandinServer::Private::loadFixtures() {
     fixtures.clear();
@@ -419,8 +441,32 @@ bool StandinServer::Private::loadFixtures() {
                     answer.headers.emplace_back(QByteArray::fromStdString(k), QByteArray::fromStdString(v.get<std::string>()));
             }
         }
-        fixtures.push_back({QByteArray::fromStdString(entry["method"].get<std::string>()).toUpper(),
-                            QString::fromStdString(entry["path"].get<std::string>()), std::move(answer)});
+        Fixture fixture;
+        fixture.method = QByteArray::fromStdString(entry["method"].get<std::string>()).toUpper();
+        fixture.pattern = QString::fromStdString(entry["path"].get<std::string>());
+        fixture.answer = std::move(answer);
+        if (entry.contains("when")) {
+            const Json &when = entry["when"];
+            if (!when.is_object())
+                return bad(QStringLiteral("\"when\" must be an object"));
+            for (const auto &[key, value] : when.items()) {
+                if (key != "json" && key != "headers")
+                    return bad(QStringLiteral("\"when\" takes only \"json\" and \"headers\""));
+                if (!value.is_object())
+                    return bad(QStringLiteral("\"%1\" in \"when\" must be an object").arg(QString::fromStdString(key)));
+                if (key == "json") {
+                    fixture.bodyMembers = value;
+                } else {
+                    for (const auto &[name, wanted] : value.items()) {
+                        if (!wanted.is_string())
+                            return bad(QStringLiteral("header values in \"when\" must be strings"));
+                        fixture.headerValues.emplace_back(QByteArray::fromStdString(name).toLower(),
+                                                          QByteArray::fromStdString(wanted.get<std::string>()));
+                    }
+                }
+            }
+        }
+        fixtures.push_back(std::move(fixture));
     }
     return true;
 }
@@ -581,7 +627,7 @@ ScriptedAnswer StandinServer::Private::select(ReceivedRequest &req) {
         }
         return ScriptedAnswer::json(500, errorBody("Внутренняя ошибка", "INTERNAL"));
     }
-    if (Fixture *f = bestMatch(fixtures, req, &params, [](const Fixture &) { return true; })) {
+    if (Fixture *f = bestMatch(fixtures, req, &params, [&req](const Fixture &x) { return x.fits(req); })) {
         req.params = std::move(params);
         return f->answer;
     }

@@ -72,6 +72,15 @@ using RouteHandler = std::function<ScriptedAnswer(const ReceivedRequest &)>;
 // path; a handler set with route(); the fixture routes loaded from the fixtures directory; else
 // 404 with {"error": "Не найдено", "code": "NOT_FOUND"}.
 // Paths in route() and script() may hold ":name" segments that match any one segment.
+//
+// routes.json is an array of routes: {"method", "path" (":name" segments allowed), "status"
+// (200 if left out), then "file" (a file of the fixtures directory) or "body" (inline JSON),
+// "content_type", "headers" (extra response headers)}. A route may also carry
+// "when": {"json": {member: value, ...}, "headers": {name: value, ...}}: it then answers only a
+// request whose JSON body is an object holding each of those members with an equal value, and
+// which carries each of those headers (name in any case) with exactly that value. Of the routes
+// that fit a request, a literal path wins over a pattern, and otherwise the one listed first, so
+// a route with "when" goes before the plain route of its path, which answers everyone else.
 class StandinServer : public QObject {
     Q_OBJECT
 public:

@@ -71,15 +71,17 @@ constexpr std::array kGenitiveMonths{
 };
 
 // The server's own convention: a month name it does not know counts as January.
-int genitiveMonth(const QString &name) {
+int genitiveMonth(const QString &name) { return genitiveMonthNumber(name).value_or(1); }
+
+} // namespace
+
+std::optional<int> genitiveMonthNumber(QStringView name) {
     for (const Month &m : kGenitiveMonths) {
         if (name == QStringView(m.name))
             return m.number;
     }
-    return 1;
+    return std::nullopt;
 }
-
-} // namespace
 
 std::optional<ParsedDate> parseIso(const QString &text, const QTimeZone &zone) {
     const QRegularExpressionMatch m = isoPattern().match(text);

@@ -33,6 +33,9 @@ std::optional<ParsedDate> parseWords(const QString &text, const QTimeZone &zone)
 // ISO, then dotted, then words; the first that yields a date wins.
 std::optional<ParsedDate> parse(const QString &text, const QTimeZone &zone);
 
+// The month of a lower-case Russian genitive month name ("сентября" -> 9), or none.
+std::optional<int> genitiveMonthNumber(QStringView name);
+
 // Unix seconds as an instant; far-out values saturate rather than overflow.
 Instant fromUnixSeconds(qint64 seconds);
 

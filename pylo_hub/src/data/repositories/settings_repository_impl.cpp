@@ -291,20 +291,29 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
     co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
 }
 
-QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::setSetting(QString key, QString value) {
-    auto state = m_state;
+namespace {
+// A local change (a value to set, or none to delete) and its way to the server: stored with a
+// pending mark and flushed, or, without an open database to wait in, told to the server directly.
+QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepositoryImpl::State> state, QString key,
+                                              std::optional<QString> value) {
+    const bool isSet = value.has_value();
     std::exception_ptr failure;
     try {
         bool storedLocally = true;
         try {
-            co_await state->storage->setSetting(key, value);
-            co_await state->mark(key, kSet);
+            if (isSet)
+                co_await state->storage->setSetting(key, *value);
+            else
+                co_await state->storage->deleteSetting(key);
+            co_await state->mark(key, isSet ? kSet : kDelete);
             // Without an open database nothing can wait for later: the server is told directly.
             const Json marks = co_await state->pendingMarks();
             storedLocally = marks.contains(key.toStdString());
         } catch (...) {
             storedLocally = false;
-            qCWarning(channel()).noquote() << "SettingsRepository: local write failed for key: " + key
+            qCWarning(channel()).noquote() << (isSet ? "SettingsRepository: local write failed for key: "
+                                                     : "SettingsRepository: local delete failed for key: ") +
+                                                  key
                                            << errorText(std::current_exception());
         }
         const bool online = co_await state->online();
@@ -314,59 +323,34 @@ QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::setSetting(QString key, 
             } else {
                 std::exception_ptr remoteFailure;
                 try {
-                    co_await state->api->storageSet(key, value);
+                    if (isSet)
+                        co_await state->api->storageSet(key, *value);
+                    else
+                        co_await state->api->storageDelete(key);
                 } catch (...) {
                     remoteFailure = std::current_exception();
                 }
                 if (remoteFailure)
                     qCWarning(channel()).noquote()
-                        << "SettingsRepository: Failed to save setting remote for key: " + key + "." << errorText(remoteFailure);
+                        << (isSet ? "SettingsRepository: Failed to save setting remote for key: " + key + "."
+                                  : "SettingsRepository: Failed to delete remote setting for key: " + key + ".")
+                        << errorText(remoteFailure);
             }
         }
         co_return Right(core::unit);
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, SettingsRepositoryImpl::kLogger));
+}
+} // namespace
+
+QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::setSetting(QString key, QString value) {
+    return changeSetting(m_state, std::move(key), std::move(value));
 }
 
 QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::deleteSetting(QString key) {
-    auto state = m_state;
-    std::exception_ptr failure;
-    try {
-        bool storedLocally = true;
-        try {
-            co_await state->storage->deleteSetting(key);
-            co_await state->mark(key, kDelete);
-            // Without an open database nothing can wait for later: the server is told directly.
-            const Json marks = co_await state->pendingMarks();
-            storedLocally = marks.contains(key.toStdString());
-        } catch (...) {
-            storedLocally = false;
-            qCWarning(channel()).noquote() << "SettingsRepository: local delete failed for key: " + key
-                                           << errorText(std::current_exception());
-        }
-        const bool online = co_await state->online();
-        if (online) {
-            if (storedLocally) {
-                co_await state->flush();
-            } else {
-                std::exception_ptr remoteFailure;
-                try {
-                    co_await state->api->storageDelete(key);
-                } catch (...) {
-                    remoteFailure = std::current_exception();
-                }
-                if (remoteFailure)
-                    qCWarning(channel()).noquote()
-                        << "SettingsRepository: Failed to delete remote setting for key: " + key + "." << errorText(remoteFailure);
-            }
-        }
-        co_return Right(core::unit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    return changeSetting(m_state, std::move(key), std::nullopt);
 }
 
 QCoro::Task<Result<QList<UserSession>>> SettingsRepositoryImpl::getSessions() {
