@@ -20,6 +20,9 @@ packages=(
   # a real XEmbed system tray host for the window and tray suites, and the X client library
   # through which the tray suite asks the X server where a window is
   trayer libxcb1-dev
+  # a real notification server for the notification suites; the session bus starts it on the
+  # first call to its name
+  dunst
   "$@"
 )
 

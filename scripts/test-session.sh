@@ -52,8 +52,10 @@ if [ "${PYLO_IN_TEST_SESSION:-}" != 1 ]; then
     tray_host=1
   fi
   status=0
+  # The bus starts the notification server (dunst) when a suite first calls it, with the bus's
+  # environment: an empty configuration directory gives it its packaged defaults, not a user's.
   PYLO_IN_TEST_SESSION=1 PYLO_TRAY_HOST="$tray_host" XDG_RUNTIME_DIR="$runtime" DISPLAY="$display" \
-    XDG_DATA_HOME="$runtime/data" dbus-run-session -- "$0" "$@" || status=$?
+    XDG_DATA_HOME="$runtime/data" XDG_CONFIG_HOME="$runtime/config" dbus-run-session -- "$0" "$@" || status=$?
   exit $status
 fi
 

@@ -58,6 +58,8 @@ public:
         ++initializations;
         co_return;
     }
+    QCoro::Task<void> show(int, pylo::hub::LocalNotification) override { co_return; }
+    QCoro::Task<void> cancel(int) override { co_return; }
 };
 
 inline QCoro::Task<std::shared_ptr<pylo::core::PreferencesStore>>

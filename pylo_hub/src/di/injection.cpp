@@ -7,6 +7,7 @@
 #include "core/analytics/analytics_bloc_observer.h"
 #include "core/analytics/analytics_router_observer.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/services/session_bus_notifications.h"
 #include "core/services/notification_service.h"
 #include "core/utils/platform_installer_service.h"
 #include "data/datasources/local/analytics/analytics_dao.h"
