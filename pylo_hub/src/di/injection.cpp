@@ -250,9 +250,9 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         return std::shared_ptr<ScheduleRepositoryImpl>(
             new ScheduleRepositoryImpl{r->use<ScheduleApiService>(), r->use<LocalStorageContract>()});
     });
-    r->eager<NewsRepository>([r] {
+    r->eager<NewsRepository>([r, addresses] {
         return std::shared_ptr<NewsRepositoryImpl>(
-            new NewsRepositoryImpl{r->use<NewsApiService>(), r->use<LocalStorageContract>()});
+            new NewsRepositoryImpl{r->use<NewsApiService>(), r->use<LocalStorageContract>(), addresses});
     });
     r->lazy<DownloadAndInstallUseCase>([r] {
         return std::shared_ptr<DownloadAndInstallUseCase>(

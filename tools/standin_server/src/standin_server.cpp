@@ -207,6 +207,8 @@ QByteArray contentTypeFor(const QString &file) {
         return "text/html; charset=utf-8";
     if (suffix == QLatin1String("txt"))
         return "text/plain; charset=utf-8";
+    if (suffix == QLatin1String("png"))
+        return "image/png";
     return "application/octet-stream";
 }
 
