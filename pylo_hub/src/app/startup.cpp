@@ -259,6 +259,8 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     if (claim == SingleInstance::Claim::Primary)
         qCInfo(rootLog).noquote() << "Listening for later launches on" << run.instance->serverName();
 
+    if (chooseSceneGraphRenderer())
+        qCInfo(rootLog) << "No graphics device: the views are drawn by the software renderer";
     applyApplicationLook();
     run.theme = std::make_unique<ThemeProvider>();
     run.searchRegistry = std::make_unique<SearchFocusRegistry>();
