@@ -10,6 +10,7 @@ Rectangle {
     required property string newsId
     required property NewsBloc newsBloc
     property AppRouter router: null
+    readonly property string title: "Статья"
     // What the page shows: the loaded article, else the failure's message, else the spinner.
     property NewsArticleModel article: null
     property string errorMessage: ""
@@ -17,7 +18,7 @@ Rectangle {
 
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane
-    Accessible.name: "Статья"
+    Accessible.name: page.title
 
     Item {
         id: appBar
