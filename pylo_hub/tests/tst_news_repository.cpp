@@ -335,6 +335,24 @@ private slots:
         QCOMPARE(watch.last(), before);
     }
 
+    // The repository keeps nothing of the user it served: after a change of user the syncs write
+    // into the new user's cache, and the watch of the old one ends with its database.
+    void everyCallServesTheUserSignedInNow() {
+        StreamRecorder<Result<QList<NewsItem>>> first(repo->watchNewsList(20, 0));
+        syncAndRead(feed({record("a", "Первому", "2024-03-01 10:00:00.000Z")}));
+        QVERIFY(spinUntil([&] { return first.count() >= 2; }));
+
+        await(storage->closeDatabase());
+        QVERIFY(spinUntil([&] { return first.done || !first.errors.isEmpty(); }));
+        storage->initDatabase(QStringLiteral("8"));
+        QCOMPARE(cachedFeed(), QList<NewsItem>{});
+        QCOMPARE(idsOf(syncAndRead(feed({record("b", "Второму", "2024-04-01 10:00:00.000Z")}))), QStringList{"b"});
+
+        await(storage->closeDatabase());
+        storage->initDatabase(QStringLiteral("7"));
+        QCOMPARE(idsOf(cachedFeed()), QStringList{"a"});
+    }
+
     // Signed out: both syncs still fetch and read, write nothing and succeed; both watches end
     // without a value.
     void withoutADatabaseNothingIsWrittenAndTheWatchesEnd() {
