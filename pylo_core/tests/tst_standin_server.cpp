@@ -352,6 +352,37 @@ private slots:
         QTest::newRow("root head") << QByteArray("HEAD") << QStringLiteral("/") << QByteArray() << QByteArray() << QByteArray();
     }
 
+    // The pictures the news articles show: each path answers a PNG of the size the views expect,
+    // labelled as one, whatever the icon's name or the thumbnail query.
+    void newsPicturesArePngs_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("cover thumbnail") << QStringLiteral("/api/files/pbc_news/n1/cover.png?thumb=512x0") << 320 << 180;
+        QTest::newRow("second cover") << QStringLiteral("/api/files/pbc_news/n2/sport.png") << 320 << 180;
+        QTest::newRow("inline icon") << QStringLiteral("/app/assets/star.png") << 64 << 64;
+        QTest::newRow("any inline icon") << QStringLiteral("/app/assets/calendar.png") << 64 << 64;
+    }
+    void newsPicturesArePngs() {
+        QFETCH(QString, path);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        auto server = start();
+        QVERIFY(server);
+        QNetworkAccessManager nam;
+        const Answer a = finish(nam.get(request(at(*server, path))));
+        QCOMPARE(a.error, QNetworkReply::NoError);
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.contentType, QByteArray("image/png"));
+        QVERIFY(a.body.size() > 24);
+        QCOMPARE(a.body.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        const auto be32 = [&](int at) {
+            return (uchar(a.body[at]) << 24) | (uchar(a.body[at + 1]) << 16) | (uchar(a.body[at + 2]) << 8) | uchar(a.body[at + 3]);
+        };
+        QCOMPARE(be32(16), width);
+        QCOMPARE(be32(20), height);
+    }
+
     void fixtureRoutes() {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);

@@ -179,6 +179,8 @@ private slots:
         QTest::newRow("items not a list") << T(R"({"items":{"id":"x"}})") << d;
         QTest::newRow("an element not an object") << T(R"({"items":[{"id":"x","title":"Т"},"y"]})") << d;
         QTest::newRow("an id that is a list") << T(R"({"items":[{"id":["x"],"title":"Т"}]})") << d;
+        QTest::newRow("nested past any sane depth") << T("deep") << QString();
+        QTest::newRow("not JSON") << T("garbage") << QString();
         QTest::newRow("server error") << T("500") << QString();
         // The transport layer has already said what happened; its words reach the user.
         QTest::newRow("time-out") << T("timeout") << T("Время ожидания запроса истекло");
@@ -199,6 +201,13 @@ private slots:
             repo = repoAt(server->baseUrl(), storage, std::chrono::milliseconds(200));
         } else if (fault == QLatin1String("offline")) {
             repo = repoAt(repo_test::deadAddress(), storage);
+        } else if (fault == QLatin1String("deep")) {
+            const QByteArray nested = QByteArray(100000, '[') + QByteArray(100000, ']');
+            server->script("GET", kFeedPath,
+                           ScriptedAnswer::text(200, R"({"items":[{"id":"x","title":"Т","extra":)" + nested + "}]}",
+                                                "application/json"));
+        } else if (fault == QLatin1String("garbage")) {
+            server->script("GET", kFeedPath, ScriptedAnswer::text(200, R"({"items":[{"id":"x")", "application/json"));
         } else {
             server->script("GET", kFeedPath, ScriptedAnswer::json(200, Json::parse(fault.toStdString())));
         }
@@ -231,6 +240,26 @@ private slots:
         const QList<NewsItem> twice = syncAndRead(feed({record("a", "Первое"), record("a", "Второе")}));
         QCOMPARE(idsOf(twice), (QStringList{"c", "a", "b", "d"}));
         QCOMPARE(twice[1].title, T("Второе"));
+    }
+
+    // A long article travels whole: the feed's preview is made from it off the UI thread, and
+    // the article keeps every byte.
+    void aHugeArticleIsCachedWhole() {
+        QString body;
+        for (int i = 0; i < 20000; ++i)
+            body += T("<p>Абзац <b>номер</b> ") + QString::number(i) + T("</p>");
+        Json big = record("big", "Большая", "2024-06-01 10:00:00.000Z");
+        big["content"] = body.toStdString();
+        const QList<NewsItem> shown = syncAndRead(feed({big}));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].previewText.startsWith(T("Абзац номер 0 Абзац номер 1 ")));
+        QVERIFY(!shown[0].previewText.contains(u'<'));
+
+        server->script("GET", kFeedPath + T("/big"), ScriptedAnswer::json(200, big));
+        QVERIFY(await(repo->syncNewsDetails(T("big"))).isRight());
+        StreamRecorder<Result<NewsDetail>> watch(repo->watchNewsDetails(T("big")));
+        QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
+        QCOMPARE(watch.last().rightValue().content, body);
     }
 
     // The feed shows the twenty newest; older records stay cached but fall out of it.
@@ -304,6 +333,24 @@ private slots:
         pylo::test::drainEvents();
         QCOMPARE(watch.count(), 1);
         QCOMPARE(watch.last(), before);
+    }
+
+    // The repository keeps nothing of the user it served: after a change of user the syncs write
+    // into the new user's cache, and the watch of the old one ends with its database.
+    void everyCallServesTheUserSignedInNow() {
+        StreamRecorder<Result<QList<NewsItem>>> first(repo->watchNewsList(20, 0));
+        syncAndRead(feed({record("a", "Первому", "2024-03-01 10:00:00.000Z")}));
+        QVERIFY(spinUntil([&] { return first.count() >= 2; }));
+
+        await(storage->closeDatabase());
+        QVERIFY(spinUntil([&] { return first.done || !first.errors.isEmpty(); }));
+        storage->initDatabase(QStringLiteral("8"));
+        QCOMPARE(cachedFeed(), QList<NewsItem>{});
+        QCOMPARE(idsOf(syncAndRead(feed({record("b", "Второму", "2024-04-01 10:00:00.000Z")}))), QStringList{"b"});
+
+        await(storage->closeDatabase());
+        storage->initDatabase(QStringLiteral("7"));
+        QCOMPARE(idsOf(cachedFeed()), QStringList{"a"});
     }
 
     // Signed out: both syncs still fetch and read, write nothing and succeed; both watches end
