@@ -1,10 +1,11 @@
-// The news state holder over a news repository whose cache deliveries and sync answers the test
-// releases one at a time, so every order in which they can meet is reached on purpose.
+// The news state holder over a scripted news repository (news_test_support.h): the test decides
+// the order in which the cache and the syncs answer.
 #include <QtTest>
 
 #include <map>
 
 #include "auth_test_support.h"
+#include "news_test_support.h"
 #include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
 #include "error/exceptions.h"
@@ -17,50 +18,11 @@ using pylo::test::spinUntil;
 
 namespace {
 
-using ListResult = Result<QList<NewsItem>>;
-using DetailResult = Result<NewsDetail>;
+using news_test::ListResult;
+using news_test::ScriptedNewsRepository;
 
 const QString kOffline = QStringLiteral("Нет подключения к интернету");
 const QString kNotCached = QStringLiteral("Новость не найдена в кэше");
-
-// The cache side replays its latest value to a new listener, as the database's watches do.
-class ScriptedNewsRepository final : public NewsRepository {
-public:
-    StreamController<ListResult> list{true};
-    std::map<QString, std::unique_ptr<StreamController<DetailResult>>> details;
-    std::vector<std::shared_ptr<PendingCall<Unit>>> listSyncs;
-    std::vector<std::pair<QString, std::shared_ptr<PendingCall<Unit>>>> detailSyncs;
-    // When set, article syncs answer this at once instead of waiting for the test.
-    std::optional<Result<Unit>> detailAnswer;
-
-    QCoro::Task<Result<Unit>> syncNewsList(int, int) override {
-        auto call = std::make_shared<PendingCall<Unit>>();
-        listSyncs.push_back(call);
-        return auth_test::waitFor(call);
-    }
-    Stream<ListResult> watchNewsList(int, int) override { return list.stream(); }
-    QCoro::Task<Result<Unit>> syncNewsDetails(QString id) override {
-        auto call = std::make_shared<PendingCall<Unit>>();
-        if (detailAnswer)
-            call->answerWith(*detailAnswer);
-        detailSyncs.emplace_back(id, call);
-        return auth_test::waitFor(call);
-    }
-    Stream<DetailResult> watchNewsDetails(QString id) override { return detail(id).stream(); }
-
-    StreamController<DetailResult> &detail(const QString &id) {
-        auto &slot = details[id];
-        if (!slot)
-            slot = std::make_unique<StreamController<DetailResult>>(true);
-        return *slot;
-    }
-    QStringList detailSyncIds() const {
-        QStringList out;
-        for (const auto &[id, call] : detailSyncs)
-            out << id;
-        return out;
-    }
-};
 
 NewsItem item(const QString &id, const QString &slug = QString()) {
     NewsItem n;
