@@ -87,6 +87,9 @@ bool measure(const Mark &mark, double &seconds, double &peakMb, double &inProces
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProgram(program);
+    // The mark comes on standard error: waiting on the default channel (standard output) would
+    // only ever return at the poll's timeout, so every time would be rounded up to it.
+    process.setReadChannel(QProcess::StandardError);
     const auto begin = std::chrono::steady_clock::now();
     process.start();
     QByteArray seen;
