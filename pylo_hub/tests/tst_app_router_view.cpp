@@ -42,7 +42,7 @@ Item {
         anchors.fill: parent
         Component.onCompleted: {
             for (let i = 0; i < 3; ++i) {
-                const branch = frame.branchDelegate.createObject(tabs, { branchIndex: i })
+                const branch = frame.branchDelegate.createObject(tabs, { branchIndex: i, frameProperties: { frameHolder: frame.holder } })
                 branch.anchors.fill = tabs
                 branch.visible = Qt.binding(() => frame.router.currentBranch === i)
             }
@@ -51,7 +51,7 @@ Item {
 }
 )"},
     {"qml/schedule/SchedulePage.qml", "import QtQuick\nRectangle { objectName: \"schedulePage\"; color: \"#e0f0e0\" }\n"},
-    {"qml/news/NewsListPage.qml", "import QtQuick\nRectangle { objectName: \"newsPage\"; color: \"#e0e0f0\" }\n"},
+    {"qml/news/NewsListPage.qml", "import QtQuick\nRectangle { objectName: \"newsPage\"; property QtObject frameHolder: null; color: \"#e0e0f0\" }\n"},
     {"qml/menu/MenuPage.qml", R"(import QtQuick
 import Pylo.Hub
 Rectangle {
@@ -311,6 +311,9 @@ void TstAppRouterView::tabsAreBuiltOnceAndKept() {
     QVERIFY(f.shown("newsPage"));
     QVERIFY(!f.shown("schedulePage"));
     QPointer<QQuickItem> news = f.item("newsPage");
+    // A tab page gets the holders its frame owns when it declares them, and only then.
+    QCOMPARE(news->property("frameHolder").value<QObject *>(), f.frameHolder.data());
+    QVERIFY(!schedule->property("frameHolder").isValid());
     f.router->goBranch(0);
     f.h->waitForFrame();
     QVERIFY(f.shown("schedulePage"));

@@ -75,8 +75,9 @@ private slots:
                                         << "";
         QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << no << none << "SchedulePage"
                                       << "Расписание";
+        // The feed is a screen of its own now: it has no placeholder's title to read back.
         QTest::newRow("news tab") << "/news" << none << QVariant() << no << no << no << none << "NewsListPage"
-                                  << "Новости";
+                                  << "";
         QTest::newRow("menu tab") << "/menu" << none << QVariant() << no << no << QStringList{"viewModel:MenuViewModel"}
                                   << none << "MenuPage"
                                   << "";

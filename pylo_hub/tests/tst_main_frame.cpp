@@ -35,6 +35,7 @@ PyloAdaptiveScaffold {
     branchDelegate: Component {
         Rectangle {
             required property int branchIndex
+            property var frameProperties
             objectName: "branchPage" + branchIndex
             color: "transparent"
             Text {
@@ -206,6 +207,10 @@ void TstMainFrame::tappingTabsSwitchesAndKeepsTheirPages() {
     s.h.click(s.item(tabName.arg(1)));
     QCOMPARE(s.controller->currentIndex(), 1);
     QVERIFY(ViewHarness::isShown(s.item(QStringLiteral("branchPage1"))));
+    // Each tab's stack gets the holders the frame owns, for the pages that show them.
+    const QVariantMap handed = s.item(QStringLiteral("branchPage1"))->property("frameProperties").toMap();
+    QCOMPARE(handed.value(QStringLiteral("scheduleBloc")).value<QObject *>(), static_cast<QObject *>(s.schedule.get()));
+    QCOMPARE(handed.value(QStringLiteral("newsBloc")).value<QObject *>(), static_cast<QObject *>(s.news.get()));
     QQuickItem *first = s.item(QStringLiteral("branchPage0"));
     QVERIFY(first && !ViewHarness::isShown(first)); // kept, hidden
     s.h.click(s.item(tabName.arg(1))); // the tab already shown

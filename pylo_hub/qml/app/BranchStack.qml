@@ -8,6 +8,8 @@ Item {
 
     required property int branchIndex
     required property AppRouter router
+    // What the frame hands its tab pages (its schedule and news holders).
+    property var frameProperties: ({})
     // Untyped on purpose: the ahead-of-time compiler of this Qt cannot take the result of an
     // invokable returning a model of a namespace into a typed property.
     readonly property var model: stack.router.branchStack(stack.branchIndex)
@@ -23,6 +25,7 @@ Item {
             width: stack.width
             height: stack.height
             router: stack.router
+            frameProperties: stack.frameProperties
             visible: index === stack.model.count - 1
             focus: visible
         }

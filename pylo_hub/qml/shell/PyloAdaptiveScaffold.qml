@@ -12,7 +12,8 @@ FocusScope {
     required property MainFrameController controller
     required property ScheduleBloc scheduleBloc
     required property NewsBloc newsBloc
-    // Builds one tab's stack of pages; it gets the tab's index as `branchIndex`.
+    // Builds one tab's stack of pages; it gets the tab's index as `branchIndex` and, as
+    // `frameProperties`, the holders this frame owns for its tab pages.
     required property Component branchDelegate
 
     readonly property var tabs: [
@@ -93,7 +94,10 @@ FocusScope {
                 function build() {
                     if (!holder.current || holder.branch !== null)
                         return
-                    holder.branch = root.branchDelegate.createObject(holder, { branchIndex: holder.index })
+                    holder.branch = root.branchDelegate.createObject(holder, {
+                        branchIndex: holder.index,
+                        frameProperties: { scheduleBloc: root.scheduleBloc, newsBloc: root.newsBloc }
+                    })
                     if (holder.branch !== null) {
                         holder.branch.width = Qt.binding(() => holder.width)
                         holder.branch.height = Qt.binding(() => holder.height)

@@ -41,6 +41,14 @@ void RoutePage::setEntry(RouteEntry *entry) {
     rebuild();
 }
 
+void RoutePage::setFrameProperties(const QVariantMap &properties) {
+    if (m_frameProperties == properties)
+        return;
+    m_frameProperties = properties;
+    emit framePropertiesChanged();
+    rebuild();
+}
+
 void RoutePage::setBranchDelegate(QQmlComponent *component) {
     if (m_branchDelegate == component)
         return;
@@ -119,6 +127,9 @@ void RoutePage::rebuild() {
         properties.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(m_router.data()));
     if (shell && !m_showingSplash && meta->indexOfProperty("branchDelegate") >= 0)
         properties.insert(QStringLiteral("branchDelegate"), QVariant::fromValue<QObject *>(m_branchDelegate.data()));
+    for (auto it = m_frameProperties.cbegin(); it != m_frameProperties.cend(); ++it)
+        if (!properties.contains(it.key()) && meta->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+            properties.insert(it.key(), it.value());
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     component.setInitialProperties(item, properties);
     item->setParentItem(this);

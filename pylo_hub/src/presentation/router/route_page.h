@@ -16,12 +16,15 @@ class RouteEntry;
 // ends with the page. The frame's entry shows the splash view while the router says so and the
 // frame otherwise, which then also gets `branchDelegate`, the component of one tab's stack.
 // A page that asks to go somewhere (a `navigationRequested(string)` signal) is taken there.
+// Inside the frame, `frameProperties` are what the frame hands its tab pages (the schedule and
+// news holders it owns): each page gets those it declares, unless its recipe gave them.
 class RoutePage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pylo::hub::AppRouter *router READ router WRITE setRouter NOTIFY routerChanged)
     Q_PROPERTY(pylo::hub::RouteEntry *entry READ entry WRITE setEntry NOTIFY entryChanged REQUIRED)
     Q_PROPERTY(QQmlComponent *branchDelegate READ branchDelegate WRITE setBranchDelegate NOTIFY branchDelegateChanged)
+    Q_PROPERTY(QVariantMap frameProperties READ frameProperties WRITE setFrameProperties NOTIFY framePropertiesChanged)
     // The page shown, once made.
     Q_PROPERTY(QQuickItem *page READ page NOTIFY pageChanged)
 
@@ -35,12 +38,15 @@ public:
     void setEntry(RouteEntry *entry);
     QQmlComponent *branchDelegate() const { return m_branchDelegate; }
     void setBranchDelegate(QQmlComponent *component);
+    QVariantMap frameProperties() const { return m_frameProperties; }
+    void setFrameProperties(const QVariantMap &properties);
     QQuickItem *page() const { return m_page; }
 
 signals:
     void routerChanged();
     void entryChanged();
     void branchDelegateChanged();
+    void framePropertiesChanged();
     void pageChanged();
 
 protected:
@@ -54,6 +60,7 @@ private:
     QPointer<AppRouter> m_router;
     QPointer<RouteEntry> m_entry;
     QPointer<QQmlComponent> m_branchDelegate;
+    QVariantMap m_frameProperties;
     QPointer<QQuickItem> m_page;
     QPointer<QObject> m_scope;
     QMetaObject::Connection m_splashWatch;
