@@ -1,12 +1,14 @@
-// libFuzzer entry point over the two news readers: any bytes either fail to parse as JSON, are
-// read, or end in a JsonTypeError. Anything else (a crash, another exception, a cover address that
-// leaves the site host's file path) is a bug.
+// libFuzzer entry point over the two news readers and the text cleaners: any bytes either fail to
+// parse as JSON, are read, or end in a JsonTypeError. Anything else (a crash, another exception, a
+// cover address that leaves the site host's file path, cleaned text with a lone surrogate or a
+// run of three line breaks) is a bug. The cleaners also see the raw bytes as text.
 #include <cstdint>
 #include <cstdlib>
 
 #include <QStringList>
 #include <QUrl>
 
+#include "core/utils/html_utils.h"
 #include "data/models/news_models.h"
 #include "utils/json_read.h"
 
@@ -60,6 +62,19 @@ void checkCover(const Json &record, const std::optional<QString> &cover, bool th
         std::abort();
 }
 
+// The change-log cleaner gives trimmed, well-formed text with at most one empty line in a row.
+void checkCleaned(const QString &text) {
+    const QString out = HtmlUtils::clean(text);
+    if (out != out.trimmed() || out.contains(QLatin1String("\n\n\n")) ||
+        (text.isValidUtf16() && !out.isValidUtf16()))
+        std::abort();
+}
+
+void cleanTexts(const NewsDetail &detail) {
+    checkCleaned(detail.content);
+    checkCleaned(detail.title);
+}
+
 void readRecord(const Json &record) {
     try {
         const NewsModel feed = NewsModel::fromJson(record, addresses());
@@ -76,6 +91,7 @@ void readRecord(const Json &record) {
         const NewsDetail detail = NewsDetailModelMapper::toDomain(article);
         (void)qHash(detail);
         (void)article.toString();
+        cleanTexts(detail);
     } catch (const JsonTypeError &) {
     }
 }
@@ -83,6 +99,7 @@ void readRecord(const Json &record) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    checkCleaned(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     const Json document = Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded())
         return 0;

@@ -13,8 +13,11 @@
 
 #include "auth_test_support.h"
 #include "domain/repositories/analytics_repository.h"
+#include "domain/repositories/news_repository.h"
+#include "domain/usecases/news_use_cases.h"
 #include "network/network_info.h"
 #include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/news/bloc/news_bloc.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
 #include "presentation/shell/shell_navigation.h"
 #include "state/state_holder.h"
@@ -150,6 +153,32 @@ inline pylo::hub::User person(bool admin = false) {
 inline std::shared_ptr<pylo::hub::AuthBloc> authBlocOver(const std::shared_ptr<auth_test::FakeAuthRepository> &repo) {
     return std::make_shared<pylo::hub::AuthBloc>(pylo::hub::LoginUseCase(repo), pylo::hub::LogoutUseCase(repo),
                                                  pylo::hub::CheckSessionUseCase(repo), repo);
+}
+
+// The news tab's data as the frame's suites need it: nothing cached, every sync answered at once
+// with nothing new. The feed's own roads are the news suites' business.
+class QuietNewsRepository final : public pylo::hub::NewsRepository {
+public:
+    pylo::core::StreamController<pylo::core::Result<QList<pylo::hub::NewsItem>>> list{true};
+    pylo::core::StreamController<pylo::core::Result<pylo::hub::NewsDetail>> detail{true};
+    QCoro::Task<pylo::core::Result<pylo::core::Unit>> syncNewsList(int, int) override {
+        co_return pylo::core::Result<pylo::core::Unit>(pylo::core::Right(pylo::core::Unit{}));
+    }
+    pylo::core::Stream<pylo::core::Result<QList<pylo::hub::NewsItem>>> watchNewsList(int, int) override {
+        return list.stream();
+    }
+    QCoro::Task<pylo::core::Result<pylo::core::Unit>> syncNewsDetails(QString) override {
+        co_return pylo::core::Result<pylo::core::Unit>(pylo::core::Right(pylo::core::Unit{}));
+    }
+    pylo::core::Stream<pylo::core::Result<pylo::hub::NewsDetail>> watchNewsDetails(QString) override {
+        return detail.stream();
+    }
+};
+
+inline std::shared_ptr<pylo::hub::NewsBloc> quietNewsBloc() {
+    auto repository = std::make_shared<QuietNewsRepository>();
+    return std::make_shared<pylo::hub::NewsBloc>(std::make_shared<pylo::hub::GetNewsListUseCase>(repository),
+                                                 std::make_shared<pylo::hub::GetNewsDetailUseCase>(repository));
 }
 
 } // namespace frame_test

@@ -1,5 +1,6 @@
 // The consent question: the dialog's answers, and when the main-tab frame asks and what it
 // stores, over the real repository and its real files.
+#include <QAccessible>
 #include <QtTest>
 
 #include <QQuickItem>
@@ -189,13 +190,18 @@ void TstAnalyticsConsent::aDialogThatGoesWhileOpenAnswersNothing() {
 void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("Разрешить") << QStringLiteral("consentAllow") << true;
-    QTest::newRow("Отклонить") << QStringLiteral("consentDecline") << false;
+    // A screen reader presses through the accessibility interface, not with the mouse.
+    QTest::addColumn<bool>("assistive");
+    QTest::newRow("Разрешить") << QStringLiteral("consentAllow") << true << false;
+    QTest::newRow("Отклонить") << QStringLiteral("consentDecline") << false << false;
+    QTest::newRow("Разрешить, screen reader") << QStringLiteral("consentAllow") << true << true;
+    QTest::newRow("Отклонить, screen reader") << QStringLiteral("consentDecline") << false << true;
 }
 
 void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
     QFETCH(QString, button);
     QFETCH(bool, answer);
+    QFETCH(bool, assistive);
     AnalyticsConsentDialog controller;
     pylo::test::ViewHarness h;
     QQuickItem *view = h.loadQml("import QtQuick\nimport Pylo.Hub\n"
@@ -232,7 +238,14 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
 
     QQuickItem *target = h.findInWindow(button);
     QVERIFY(target);
-    h.click(target);
+    if (assistive) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(accessible && accessible->actionInterface());
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    } else {
+        h.click(target);
+    }
     QCOMPARE(await(std::move(question)), std::optional<bool>(answer));
     QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
     QVERIFY(!controller.isOpen());

@@ -141,6 +141,7 @@ void TstAppRouter::startUpEnds() {
     QFETCH(bool, frameKept);
     Fixture f;
     QPointer<RouteEntry> frame = f.root().top();
+    QSignalSpy firstTab(f.router->branchStack(0), &QAbstractItemModel::rowsInserted);
     f.bloc->checkSession();
     if (restored)
         f.repo->checkCalls.back()->answerWith(Right(person(1)));
@@ -153,6 +154,8 @@ void TstAppRouter::startUpEnds() {
     // Signed in, the splash gives way to the frame in place; signed out, the frame goes.
     QCOMPARE(f.root().at(0) == frame.data(), frameKept);
     QCOMPARE(f.builtBranches(), restored ? QList<int>{0} : QList<int>{});
+    // Signed out, the frame's tab is not built on the way to the sign-in page.
+    QCOMPARE(firstTab.count(), restored ? 1 : 0);
 }
 
 void TstAppRouter::signingInAtTheSignInPage() {

@@ -13,6 +13,7 @@
 #include "core/analytics/analytics_router_observer.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
+#include "presentation/router/route_page.h"
 #include "test_await.h"
 #include "view_harness.h"
 
@@ -222,11 +223,19 @@ void TstAppRouterView::theSplashWhileTheSessionIsChecked() {
 void TstAppRouterView::noStoredSessionShowsTheSignInPage() {
     Fixture f;
     QVERIFY(f.open());
+    // Every page the splash's host shows from now on: the frame is not built just to go.
+    QStringList hostPages;
+    auto *host = qobject_cast<RoutePage *>(f.item("rootPage0"));
+    QVERIFY(host);
+    QObject::connect(host, &RoutePage::pageChanged, host, [&hostPages, host] {
+        hostPages << (host->page() ? host->page()->objectName() : QStringLiteral("none"));
+    });
     f.bloc->checkSession();
     f.repo->checkCalls.back()->answerWith(Left(AuthFailure(QStringLiteral("no token"))));
     QTRY_VERIFY(f.shown("loginUserNameField"));
     QTRY_VERIFY(!f.item("splashView"));
     QVERIFY(!f.item("frame"));
+    QVERIFY2(!hostPages.contains(QStringLiteral("frame")), qPrintable(hostPages.join(QLatin1Char(' '))));
     // Signing in through the page: the frame replaces it.
     f.bloc->login(QStringLiteral("student"), QStringLiteral("secret"));
     f.repo->loginCalls.back()->answerWith(Right(AuthResult{QStringLiteral("a"), {}, student()}));

@@ -70,7 +70,7 @@ struct Screen {
             nullptr);
         pylo::core::StateHolderBase::installObserver(log);
         schedule = std::make_shared<frame_test::PlacedSchedule>();
-        news = std::make_shared<pylo::hub::NewsBloc>(nullptr, nullptr);
+        news = frame_test::quietNewsBloc();
         pylo::core::StateHolderBase::installObserver(nullptr);
         router = std::make_unique<pylo::hub::AppRouter>(
             auth, std::make_shared<pylo::hub::AnalyticsRouterObserver>(analytics, nullptr));

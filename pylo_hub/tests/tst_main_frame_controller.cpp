@@ -36,7 +36,7 @@ struct Frame {
         pylo::core::StateHolderBase::installObserver(log);
         auth = frame_test::authBlocOver(authRepo);
         schedule = std::make_shared<frame_test::PlacedSchedule>();
-        news = std::make_shared<pylo::hub::NewsBloc>(nullptr, nullptr);
+        news = frame_test::quietNewsBloc();
         pylo::core::StateHolderBase::installObserver(nullptr);
     }
     ~Frame() {

@@ -37,6 +37,8 @@ private slots:
     void withoutAWindowServiceTheWindowStepOnlyLogs();
     void theWindowIsShapedBeforeTheServices();
     void aLaterLaunchBringsAMinimisedWindowBack();
+    void softwareDrawsOnlyWithoutADeviceOrAChoice_data();
+    void softwareDrawsOnlyWithoutADeviceOrAChoice();
 };
 
 void TstStartup::timingsBecomeRequestOrErrorEvents_data() {
@@ -141,6 +143,31 @@ void TstStartup::aLaterLaunchBringsAMinimisedWindowBack() {
     bringToFront(&window);
     QVERIFY(window.isVisible());
     bringToFront(nullptr);
+}
+
+void TstStartup::softwareDrawsOnlyWithoutADeviceOrAChoice_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<bool>("software");
+    const QStringList none;
+    QTest::newRow("no device") << none << none << true;
+    QTest::newRow("a render node") << none << QStringList{"/dev/dri/renderD128"} << false;
+    QTest::newRow("a card only") << none << QStringList{"/dev/dri/card0"} << false;
+    QTest::newRow("the vendor's own node") << none << QStringList{"/dev/nvidiactl"} << false;
+    QTest::newRow("a renderer asked for") << QStringList{"QT_QUICK_BACKEND=software"} << none << false;
+    QTest::newRow("a graphics API asked for") << QStringList{"QSG_RHI_BACKEND=opengl"} << none << false;
+    QTest::newRow("an empty choice is none") << QStringList{"QT_QUICK_BACKEND="} << none << true;
+}
+
+void TstStartup::softwareDrawsOnlyWithoutADeviceOrAChoice() {
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, devices);
+    QFETCH(bool, software);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/home/someone"));
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    QCOMPARE(drawsInSoftware(env, devices), software);
 }
 
 QTEST_MAIN(TstStartup)

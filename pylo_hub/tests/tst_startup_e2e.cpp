@@ -1,7 +1,7 @@
 // The program itself, started twice and more as real processes: a later launch hands over and
 // ends with 0 while the first window comes to the front; after the first instance was killed,
 // leaving its socket behind, the next launch starts normally; a corrupt preferences file does not
-// stop a start. Each run has a home and a runtime directory of its own and no reachable server.
+// stop a start; a signed-out start says when its sign-in page is on screen. Each run has a home and a runtime directory of its own and no reachable server.
 #include <QtTest>
 
 #include <QDir>
@@ -19,6 +19,7 @@ private slots:
     void aLaterLaunchHandsOverAndTheFirstComesToTheFront();
     void aLaunchAfterACrashStartsNormally();
     void aFailedStartShowsTheErrorAndFreesTheKey();
+    void aSignedOutStartSaysWhenTheSignInPageIsOnScreen();
 
 private:
     std::unique_ptr<QProcess> launch(const QStringList &arguments = {}, const QString &program = QStringLiteral(PYLO_HUB_BINARY));
@@ -153,6 +154,25 @@ void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
     QTRY_VERIFY_WITH_TIMEOUT(said(next, nextSeen, "Root view shown") || next.state() == QProcess::NotRunning, 30000);
     QCOMPARE(next.state(), QProcess::Running);
     QVERIFY(nextSeen.contains("Listening for later launches"));
+}
+
+void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
+    started.push_back(launch());
+    QProcess &run = *started.back();
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, "First frame of ") || run.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(run.state(), QProcess::Running);
+    // The page named is the sign-in page, not the splash's place under the frame, and it is
+    // drawn after the root view exists; the line is said once.
+    const qsizetype at = seen.indexOf("First frame of ");
+    QVERIFY2(seen.indexOf("Root view shown") >= 0 && seen.indexOf("Root view shown") < at, seen.constData());
+    QTRY_VERIFY_WITH_TIMEOUT((said(run, seen, {}), seen.indexOf('\n', at) > at), 30000);
+    const QList<QByteArray> words = seen.mid(at, seen.indexOf('\n', at) - at).split(' ');
+    QCOMPARE(words.size(), 8); // First frame of /login <n> ms after start
+    QCOMPARE(words[3], QByteArray("/login"));
+    bool number = false;
+    QVERIFY(words[4].toLongLong(&number) >= 0 && number);
+    QCOMPARE(seen.count("First frame of "), qsizetype(1));
 }
 
 QTEST_GUILESS_MAIN(TstStartupE2e)

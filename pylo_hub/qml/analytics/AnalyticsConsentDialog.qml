@@ -77,6 +77,8 @@ Dialog {
             text: "Отклонить"
             flat: true
             Accessible.name: text
+            // Assistive tools press it too: a button inside a popup gets no press of its own.
+            Accessible.onPressAction: root.controller.decline()
             onClicked: root.controller.decline()
         }
         Button {
@@ -86,6 +88,7 @@ Dialog {
             text: "Разрешить"
             highlighted: true
             Accessible.name: text
+            Accessible.onPressAction: root.controller.allow()
             onClicked: root.controller.allow()
         }
     }

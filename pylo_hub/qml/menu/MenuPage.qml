@@ -144,6 +144,8 @@ Rectangle {
                 text: "Отмена"
                 flat: true
                 Accessible.name: text
+                // Assistive tools press it too: a button inside a popup gets no press of its own.
+                Accessible.onPressAction: logoutDialog.close()
                 onClicked: logoutDialog.close()
             }
             Button {
@@ -162,6 +164,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
+                Accessible.onPressAction: confirmButton.clicked()
                 onClicked: {
                     logoutDialog.close()
                     page.viewModel.confirmLogout()

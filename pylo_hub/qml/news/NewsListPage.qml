@@ -1,9 +1,263 @@
 import QtQuick
+import QtQuick.Controls
 import Pylo.Hub
 
-// The news feed of the second tab; it reads the news holder of the main-tab frame.
-PagePlaceholder {
+// The news tab: the feed of the news holder that the main-tab frame owns. Loading placeholders,
+// a failure with its retry, the empty message, or the cards: one column below 600 px, two
+// masonry columns from 600 px on. Pulling the feed down reloads it.
+Item {
+    id: page
+
     objectName: "newsListPage"
     property NewsBloc newsBloc: null
-    title: "Новости"
+    readonly property string kind: newsBloc ? newsBloc.viewKind : "initial"
+    readonly property bool twoColumns: width >= 600
+    // How far the feed must be pulled past its top to reload it.
+    readonly property real pullThreshold: 72
+
+    // A card was tapped: whoever shows the page opens the article sheet for that id.
+    signal articleRequested(string newsId)
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Новости"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    Flickable {
+        id: feed
+        objectName: "newsFeed"
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: Math.max(content.height + 100, height + 1)
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Лента новостей"
+
+        onDragEnded: if (contentY < -page.pullThreshold) page.refresh()
+
+        Item {
+            id: content
+            objectName: "newsContent"
+            width: feed.width
+            height: body.height
+            opacity: 1
+
+            Item {
+                id: body
+                width: parent.width
+                height: page.kind === "initial" ? shimmers.height
+                      : page.kind === "error" ? errorView.height + 48
+                      : page.kind === "empty" ? emptyView.height + 80
+                      : page.kind === "list" ? masonry.height + 16 : 0
+
+                Column {
+                    id: shimmers
+                    objectName: "newsShimmers"
+                    visible: page.kind === "initial"
+                    x: 16
+                    y: 8
+                    width: parent.width - 32
+                    height: visible ? implicitHeight + 16 : 0
+                    Repeater {
+                        model: shimmers.visible ? 4 : 0
+                        NewsCardShimmer { width: shimmers.width }
+                    }
+                }
+
+                Column {
+                    id: errorView
+                    objectName: "newsError"
+                    visible: page.kind === "error"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 24
+                    width: parent.width - 48
+                    spacing: 0
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "errorOutline"
+                        size: 48
+                        color: Theme.colors.error
+                    }
+                    Item { width: 1; height: 16 }
+                    Text {
+                        objectName: "newsErrorMessage"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: page.newsBloc ? page.newsBloc.errorMessage : ""
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onSurface
+                        font.pixelSize: 16 * Theme.fontScale
+                    }
+                    Item { width: 1; height: 24 }
+                    Button {
+                        id: retryButton
+                        objectName: "newsRetry"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Повторить"
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        leftPadding: 24
+                        rightPadding: 24
+                        topPadding: 10
+                        bottomPadding: 10
+                        onClicked: page.refresh()
+                        background: Rectangle {
+                            radius: 20
+                            color: retryButton.down ? Qt.darker(Theme.colors.primaryContainer, 1.1)
+                                                    : Theme.colors.primaryContainer
+                            border.width: retryButton.activeFocus ? 1 : 0
+                            border.color: Theme.colors.primary
+                        }
+                        contentItem: Text {
+                            text: retryButton.text
+                            color: Theme.colors.onPrimaryContainer
+                            font.pixelSize: 15 * Theme.fontScale
+                            font.weight: Font.DemiBold
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                    }
+                }
+
+                Column {
+                    id: emptyView
+                    objectName: "newsEmpty"
+                    visible: page.kind === "empty"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 40
+                    spacing: 0
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "newspaper"
+                        size: 56
+                        color: Theme.withOpacity(Theme.colors.onSurface, 0.4)
+                    }
+                    Item { width: 1; height: 16 }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Новостей пока нет"
+                        color: Theme.withOpacity(Theme.colors.onSurface, 0.6)
+                        font.pixelSize: 16 * Theme.fontScale
+                        font.weight: Font.DemiBold
+                    }
+                }
+
+                // Cards keep the list's order; each goes to the column that is shorter so far,
+                // and the placement runs again when a card's height changes (a cover arrived).
+                Item {
+                    id: masonry
+                    objectName: "newsMasonry"
+                    visible: page.kind === "list"
+                    x: 16
+                    y: 8
+                    width: parent.width - 32
+                    readonly property int columns: page.twoColumns ? 2 : 1
+                    readonly property real columnWidth: (width - (columns - 1) * 12) / columns
+                    onColumnsChanged: relayout()
+                    onColumnWidthChanged: relayout()
+
+                    function relayout() {
+                        const heights = []
+                        for (let c = 0; c < columns; ++c)
+                            heights.push(0)
+                        for (let i = 0; i < cardRepeater.count; ++i) {
+                            const card = cardRepeater.itemAt(i)
+                            if (!card)
+                                continue
+                            let shortest = 0
+                            for (let c = 1; c < columns; ++c)
+                                if (heights[c] < heights[shortest])
+                                    shortest = c
+                            card.x = shortest * (columnWidth + 12)
+                            card.y = heights[shortest]
+                            heights[shortest] += card.height + 12
+                        }
+                        height = Math.max(0, Math.max(...heights) - 12)
+                    }
+
+                    Repeater {
+                        id: cardRepeater
+                        model: page.kind === "list" && page.newsBloc ? page.newsBloc.cards : []
+                        onItemAdded: Qt.callLater(masonry.relayout)
+                        onItemRemoved: Qt.callLater(masonry.relayout)
+                        NewsCard {
+                            required property var modelData
+                            card: modelData
+                            width: masonry.columnWidth
+                            height: implicitHeight
+                            onHeightChanged: Qt.callLater(masonry.relayout)
+                            onTapped: page.articleRequested(card.id)
+                        }
+                    }
+                }
+            }
+
+            // A change of content kind fades in while sliding up from 5 % of its height.
+            transform: Translate { id: slide; y: 0 }
+        }
+    }
+
+    Connections {
+        target: page
+        function onKindChanged() { appear.restart() }
+    }
+    ParallelAnimation {
+        id: appear
+        NumberAnimation { target: content; property: "opacity"; from: 0; to: 1; duration: 300 }
+        NumberAnimation { target: slide; property: "y"; from: content.height * 0.05; to: 0; duration: 300
+                          easing.type: Easing.OutCubic }
+    }
+
+    // The pull indicator: a ring that fills while the feed is pulled and closes once it is let
+    // go; the reload itself shows through the holder's next state.
+    Canvas {
+        id: pullRing
+        objectName: "newsPullIndicator"
+        readonly property real progress: Math.max(0, Math.min(1, -feed.contentY / page.pullThreshold))
+        visible: feed.dragging && progress > 0
+        width: 32
+        height: 32
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: appBar.height + Math.min(-feed.contentY, page.pullThreshold) / 2
+        Accessible.ignored: true
+        onProgressChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            ctx.lineWidth = 2.5
+            ctx.strokeStyle = Theme.colors.primary
+            ctx.beginPath()
+            ctx.arc(16, 16, 12, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * progress)
+            ctx.stroke()
+        }
+    }
+
+    Rectangle {
+        id: appBar
+        objectName: "newsAppBar"
+        width: parent.width
+        height: 56
+        color: Theme.pageBackground
+        Text {
+            anchors.centerIn: parent
+            text: "Новости"
+            color: Theme.colors.onSurface
+            font.pixelSize: 20 * Theme.fontScale
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+
+    function refresh() {
+        if (page.newsBloc)
+            page.newsBloc.loadList()
+    }
 }

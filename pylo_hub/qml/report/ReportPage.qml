@@ -69,6 +69,7 @@ Rectangle {
             rightPadding: 20
             topPadding: 12
             bottomPadding: 12
+            Accessible.onPressAction: openButton.clicked()
             onClicked: page.viewModel.openInBrowser()
             background: Rectangle {
                 radius: 12

@@ -48,6 +48,7 @@ Canvas {
         case "openInBrowser": return "M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1h-4 M9 20H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1 M4 8h16 M12 20v-8 M9 15l3-3 3 3"
         case "launch": return "M14 4h6v6 M20 4l-9 9 M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5"
         case "arrowBack": return "M19 12H5 M11 6l-6 6 6 6"
+        case "errorOutline": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M12 7.5v5.5 M12 16.5h.01"
         default: return ""
         }
     }

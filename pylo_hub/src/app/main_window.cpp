@@ -1,11 +1,40 @@
 #include "app/main_window.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QScreen>
 
 namespace pylo::hub {
+
+bool drawsInSoftware(const QProcessEnvironment &environment, const QStringList &graphicsDevices) {
+    for (const char *chosen : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"})
+        if (!environment.value(QString::fromLatin1(chosen)).isEmpty())
+            return false;
+    return graphicsDevices.isEmpty();
+}
+
+QStringList graphicsDeviceNodes() {
+    QStringList nodes;
+    const QDir dri(QStringLiteral("/dev/dri"));
+    for (const QString &name : dri.entryList({QStringLiteral("card*"), QStringLiteral("renderD*")}, QDir::System))
+        nodes << dri.filePath(name);
+    // The vendor's own driver may run without a DRM node.
+    if (QFileInfo::exists(QStringLiteral("/dev/nvidiactl")))
+        nodes << QStringLiteral("/dev/nvidiactl");
+    return nodes;
+}
+
+bool chooseSceneGraphRenderer() {
+    if (!drawsInSoftware(QProcessEnvironment::systemEnvironment(), graphicsDeviceNodes()))
+        return false;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return true;
+}
 
 void bringToFront(QWindow *window) {
     if (!window)

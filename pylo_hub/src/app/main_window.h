@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSize>
+#include <QStringList>
 
+class QProcessEnvironment;
 class QQuickView;
 class QWindow;
 
@@ -15,6 +17,19 @@ inline constexpr QSize kMainWindowMinimumSize(400, 600);
 // minimised states, 1280 x 800 centred in the available area of the screen under the pointer
 // (the primary screen when none is), at least 400 x 600, in the taskbar; then focused.
 void prepareMainWindow(QQuickView &window);
+
+// Where the views are drawn. With a graphics device Qt's default stands (its graphics API on the
+// GPU). Without one, OpenGL is a software rasterizer that compiles every shader on the CPU before
+// its first use, which costs more than drawing the views with Qt's own software renderer (the
+// renderer the view suites picture them with). A renderer asked for through QT_QUICK_BACKEND or
+// QSG_RHI_BACKEND is left alone.
+// `graphicsDevices` are the device nodes found (/dev/dri/card0, /dev/dri/renderD128, /dev/nvidiactl).
+bool drawsInSoftware(const QProcessEnvironment &environment, const QStringList &graphicsDevices);
+// The graphics device nodes of this computer.
+QStringList graphicsDeviceNodes();
+// Before the first window: applies drawsInSoftware() to this computer; answers whether software
+// was chosen.
+bool chooseSceneGraphRenderer();
 
 // What a later launch asks of the running one: un-minimised, shown, raised and focused.
 void bringToFront(QWindow *window);

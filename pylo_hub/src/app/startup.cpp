@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -66,6 +67,48 @@ struct Run {
     std::unique_ptr<SearchFocusRegistry> searchRegistry;
     std::unique_ptr<RootController> root;
 };
+
+// Says when the first page other than the splash is on screen ("First frame of /login 412 ms
+// after start"), for the start-up measurement. The page is built on the GUI thread as soon as the
+// router moves there, so the next frame synchronised after that carries it; the line is written on
+// the render thread when that frame has been swapped, not when the GUI thread gets round to it.
+void announceFirstPageFrame(Run &run, AppRouter &router) {
+    struct Probe {
+        std::atomic<bool> pageBuilt{false};
+        std::atomic<bool> inFrame{false};
+        QString location;
+        QMetaObject::Connection routed;
+    };
+    auto probe = std::make_shared<Probe>();
+    QQuickView *window = run.window.get();
+    const auto check = [probe, &router] {
+        if (probe->pageBuilt || router.shellShowsSplash() || router.location().isEmpty())
+            return;
+        probe->location = router.location();
+        probe->pageBuilt = true;
+        QObject::disconnect(probe->routed);
+    };
+    probe->routed = QObject::connect(&router, &AppRouter::locationChanged, window, check);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [probe] {
+            if (probe->pageBuilt)
+                probe->inFrame = true;
+        },
+        Qt::DirectConnection);
+    auto swapped = std::make_shared<QMetaObject::Connection>();
+    *swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [probe, swapped, &run] {
+            if (!probe->inFrame.exchange(false))
+                return;
+            QObject::disconnect(*swapped);
+            qCInfo(rootLog).noquote() << "First frame of" << probe->location << run.sinceStart.elapsed()
+                                      << "ms after start";
+        },
+        Qt::DirectConnection);
+    check();
+}
 
 std::shared_ptr<AnalyticsRepository> builtAnalytics() {
     core::ServiceLocator &gh = getIt();
@@ -145,6 +188,8 @@ void showRootView(Run &run) {
         return;
     }
     qCInfo(rootLog) << "Root view shown";
+    if (auto *router = run.root->router())
+        announceFirstPageFrame(run, *router);
     // After the first frame: the launch events, then the window's hand-over to the tray service.
     QObject::connect(
         run.window.get(), &QQuickWindow::frameSwapped, qApp,
@@ -214,6 +259,8 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     if (claim == SingleInstance::Claim::Primary)
         qCInfo(rootLog).noquote() << "Listening for later launches on" << run.instance->serverName();
 
+    if (chooseSceneGraphRenderer())
+        qCInfo(rootLog) << "No graphics device: the views are drawn by the software renderer";
     applyApplicationLook();
     run.theme = std::make_unique<ThemeProvider>();
     run.searchRegistry = std::make_unique<SearchFocusRegistry>();

@@ -240,9 +240,21 @@ void AppRouter::refresh() {
             emit shellShowsSplashChanged();
             forgetBranches();
         } else {
-            // The tab shown is there before the frame that shows it.
-            if (hasShell)
+            // The tab shown is there before the frame that shows it. But when the frame is about
+            // to give way to a page of its own (a start without a session goes from the splash to
+            // the sign-in page), neither the frame nor its tab is built just to go: that page
+            // takes the splash's place first.
+            if (hasShell) {
+                const QString current = location();
+                const Resolution resolution = resolve(current, m_auth);
+                const bool moves = resolution.chain.size() > 1 || resolution.kind == Resolution::Kind::tooManyRedirects;
+                if (moves && !(resolution.isMatched() && resolution.route->isBranch())) {
+                    apply(resolution, current, QVariant(), Mode::go);
+                    emit shellShowsSplashChanged();
+                    return;
+                }
                 ensureBranchBuilt(m_currentBranch);
+            }
             emit shellShowsSplashChanged();
         }
     }

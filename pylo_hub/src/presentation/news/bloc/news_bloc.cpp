@@ -1,14 +1,259 @@
 #include "presentation/news/bloc/news_bloc.h"
 
+#include <QPointer>
+#include <QSet>
+
+#include "core/analytics/analytics_events.h"
+#include "core/analytics/ttuc_tracker.h"
+#include "di/service_locator.h"
+#include "domain/repositories/analytics_repository.h"
+#include "error/exceptions.h"
+#include "platform/log_channels.h"
+#include "presentation/news/utils/news_card_text.h"
+#include "presentation/shell/usage_recording.h"
+#include "utils/detach.h"
+
 namespace pylo::hub {
 
-// The shell's version of the news holder: the real constructor, state and the event the frame
-// sends; the news screens give it its work.
+namespace ev = analytics::event;
+namespace pr = analytics::prop;
+
+namespace {
+
+const QString kLocalCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
+
+bool isOpen(const QPointer<NewsBloc> &bloc) { return bloc && !bloc->isClosed(); }
+
+// A stream of a database that was closed under it ends with a state error saying so; that is
+// the end of a signed-in session, not a broken cache.
+bool isClosedDatabase(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const core::StateError &e) {
+        return QString::fromUtf8(e.what()).contains(QLatin1String("closed"));
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+const QLoggingCategory &newsLog() { return core::logChannel(QStringLiteral("PYLO_HUB_NEWS")); }
+
 NewsBloc::NewsBloc(std::shared_ptr<GetNewsListUseCase> getList, std::shared_ptr<GetNewsDetailUseCase> getDetail)
     : Bloc(NewsInitial{}), _getList(std::move(getList)), _getDetail(std::move(getDetail)) {
     on<LoadNewsList>(&NewsBloc::_onLoadNewsList);
+    on<LoadNewsDetail>(&NewsBloc::_onLoadNewsDetail);
+    on<PrefetchNewsDetail>(&NewsBloc::_onPrefetchNewsDetail);
+    on<NewsListUpdated>(&NewsBloc::_onNewsListUpdated);
+    on<NewsDetailUpdated>(&NewsBloc::_onNewsDetailUpdated);
+    on<NewsSyncFailed>(&NewsBloc::_onNewsSyncFailed);
 }
 
-QCoro::Task<> NewsBloc::_onLoadNewsList(LoadNewsList, core::Emitter<NewsState>) { co_return; }
+NewsBloc::~NewsBloc() = default;
+
+void NewsBloc::onClosing() {
+    _listSubscription.cancel();
+    _detailSubscription.cancel();
+}
+
+QString NewsBloc::viewKind() const {
+    return std::visit(
+        [](const auto &s) -> QString {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, NewsInitial>)
+                return QStringLiteral("initial");
+            else if constexpr (std::is_same_v<S, NewsListLoaded>)
+                return !s.news.isEmpty() ? QStringLiteral("list")
+                       : s.syncError.isEmpty() ? QStringLiteral("empty")
+                                               : QStringLiteral("error");
+            else if constexpr (std::is_same_v<S, NewsDetailLoaded>)
+                return QStringLiteral("detail");
+            else
+                return QStringLiteral("error");
+        },
+        state());
+}
+
+QString NewsBloc::errorMessage() const {
+    if (const auto *error = std::get_if<NewsError>(&state()))
+        return error->message;
+    if (const auto *loaded = std::get_if<NewsListLoaded>(&state()); loaded && loaded->news.isEmpty())
+        return loaded->syncError;
+    return QString();
+}
+
+QVariantList NewsBloc::cards() const { return std::holds_alternative<NewsListLoaded>(state()) ? _cards : QVariantList(); }
+
+QList<NewsItem> NewsBloc::dropRepeatedSlugs(const QList<NewsItem> &news) {
+    QList<NewsItem> kept;
+    kept.reserve(news.size());
+    QSet<QString> seen;
+    for (const NewsItem &item : news) {
+        if (!item.slug.isEmpty()) {
+            if (seen.contains(item.slug))
+                continue;
+            seen.insert(item.slug);
+        }
+        kept.append(item);
+    }
+    return kept;
+}
+
+QVariantList NewsBloc::cardsOf(const QList<NewsItem> &news) {
+    QVariantList cards;
+    cards.reserve(news.size());
+    for (const NewsItem &item : news)
+        cards.append(QVariantMap{{QStringLiteral("id"), item.id},
+                                 {QStringLiteral("title"), item.title},
+                                 {QStringLiteral("authorName"), item.authorName},
+                                 {QStringLiteral("preview"), cleanNewsPreview(item.previewText)},
+                                 {QStringLiteral("date"), formatNewsCardDate(item.publishedAt, item.createdAt)},
+                                 {QStringLiteral("coverUrl"), item.coverUrl.value_or(QString())}});
+    return cards;
+}
+
+QCoro::Task<> NewsBloc::_onLoadNewsList(LoadNewsList, core::Emitter<NewsState>) {
+    _stopwatch.start();
+    _stopwatchRunning = true;
+    core::detach(_syncList(), newsLog());
+
+    _listSubscription.cancel();
+    // Cancelled before the holder goes away (onClosing), so the listeners may hold `this`.
+    _listSubscription = _getList->watch().listen(
+        [this](const core::Result<QList<NewsItem>> &delivered) {
+            if (isClosed())
+                return;
+            if (delivered.isRight())
+                add(NewsListUpdated{delivered.rightValue()});
+            else
+                add(NewsSyncFailed{delivered.leftValue().message()});
+        },
+        [this](std::exception_ptr error) { _onStreamError(std::move(error)); });
+    co_return;
+}
+
+QCoro::Task<> NewsBloc::_syncList() {
+    const QPointer<NewsBloc> self(this);
+    const auto useCase = _getList;
+    const core::Result<core::Unit> result = co_await useCase->sync();
+    if (isOpen(self))
+        _onListSyncAnswered(result);
+}
+
+void NewsBloc::_onListSyncAnswered(const core::Result<core::Unit> &result) {
+    if (result.isLeft()) {
+        _listSyncError = result.leftValue().message();
+        add(NewsSyncFailed{_listSyncError});
+        return;
+    }
+    const bool wasFailed = !std::exchange(_listSyncError, QString()).isEmpty();
+    // An empty feed shown as failed turns into the empty message once a sync succeeds, even
+    // when the cache has nothing new to deliver.
+    if (const auto *shown = std::get_if<NewsListLoaded>(&state()); wasFailed && shown && !shown->syncError.isEmpty())
+        add(NewsListUpdated{shown->news});
+}
+
+void NewsBloc::_onStreamError(std::exception_ptr error) {
+    qCWarning(newsLog()).noquote() << "cache watch error:" << core::textFormOf(error);
+    if (isClosed() || isClosedDatabase(error))
+        return;
+    add(NewsSyncFailed{kLocalCacheFailure});
+}
+
+QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<NewsState>) {
+    core::detach(_syncDetail(event.id), newsLog());
+
+    _detailSubscription.cancel();
+    _detailSubscription = _getDetail->watch(event.id).listen(
+        [this](const core::Result<NewsDetail> &delivered) {
+            // Not cached yet: what is shown stays until the sync stores the article.
+            if (isClosed() || delivered.isLeft())
+                return;
+            add(NewsDetailUpdated{delivered.rightValue()});
+        },
+        [this](std::exception_ptr error) { _onStreamError(std::move(error)); });
+    co_return;
+}
+
+QCoro::Task<> NewsBloc::_syncDetail(QString id) {
+    const QPointer<NewsBloc> self(this);
+    const auto useCase = _getDetail;
+    const core::Result<core::Unit> result = co_await useCase->sync(std::move(id));
+    if (isOpen(self) && result.isLeft())
+        add(NewsSyncFailed{result.leftValue().message()});
+}
+
+QCoro::Task<> NewsBloc::_onPrefetchNewsDetail(PrefetchNewsDetail event, core::Emitter<NewsState>) {
+    // The article lands in the cache; a failure here is no news for the feed.
+    const auto useCase = _getDetail;
+    const core::Result<core::Unit> result = co_await useCase->sync(event.id);
+    if (result.isLeft())
+        qCDebug(newsLog()).noquote() << "prefetch of" << event.id << "failed:" << result.leftValue().message();
+}
+
+QCoro::Task<> NewsBloc::_onNewsListUpdated(NewsListUpdated event, core::Emitter<NewsState> emitter) {
+    QList<NewsItem> news = dropRepeatedSlugs(event.news);
+    const auto *shown = std::get_if<NewsListLoaded>(&emitter.state());
+    const bool wasLoaded = shown != nullptr;
+    // The first articles are fetched with the first list that has any, not merely the first
+    // list: on a first run the cache delivers an empty list before the sync fills it.
+    const bool hadItems = shown && !shown->news.isEmpty();
+    if (!hadItems)
+        for (qsizetype i = 0; i < news.size() && i < kPrefetchCount; ++i)
+            add(PrefetchNewsDetail{news.at(i).id});
+
+    const qsizetype itemCount = news.size();
+    if (!shown || shown->news != news)
+        _cards = cardsOf(news);
+    NewsListLoaded next{std::move(news), QString()};
+    if (next.news.isEmpty()) {
+        // Still failing: an error shown before the cache answered stays an error.
+        if (const auto *error = std::get_if<NewsError>(&emitter.state()))
+            next.syncError = error->message;
+        else
+            next.syncError = _listSyncError;
+    }
+    emitter(std::move(next));
+    _trackListLoaded(itemCount, wasLoaded ? "network" : "cache");
+    co_return;
+}
+
+QCoro::Task<> NewsBloc::_onNewsDetailUpdated(NewsDetailUpdated event, core::Emitter<NewsState> emitter) {
+    emitter(NewsDetailLoaded{std::move(event.detail)});
+    co_return;
+}
+
+QCoro::Task<> NewsBloc::_onNewsSyncFailed(NewsSyncFailed event, core::Emitter<NewsState> emitter) {
+    const NewsState &current = emitter.state();
+    if (std::holds_alternative<NewsInitial>(current)) {
+        emitter(NewsError{event.message});
+    } else if (const auto *shown = std::get_if<NewsListLoaded>(&current); shown && shown->news.isEmpty()) {
+        // Nothing to lose: an empty feed after a failure offers the retry.
+        emitter(NewsListLoaded{{}, event.message});
+    }
+    co_return;
+}
+
+void NewsBloc::_trackListLoaded(qsizetype itemCount, const char *source) {
+    try {
+        core::getIt().get<TtucTracker>()->markNewsReady(int(itemCount), QString::fromLatin1(source));
+    } catch (...) {
+        qCDebug(newsLog()).noquote() << "news-ready mark not taken:" << core::textFormOf(std::current_exception());
+    }
+    core::Json props{{pr::itemCount, itemCount}, {pr::source, source}};
+    if (_stopwatch.isValid()) {
+        if (_stopwatchRunning) {
+            _stoppedAfterMs = _stopwatch.elapsed();
+            _stopwatchRunning = false;
+        }
+        props[pr::durationMs] = _stoppedAfterMs;
+    }
+    try {
+        recordUsage(core::getIt().get<AnalyticsRepository>(), ev::newsListLoaded, std::move(props));
+    } catch (...) {
+        qCDebug(newsLog()).noquote() << "news_list_loaded not recorded:" << core::textFormOf(std::current_exception());
+    }
+}
 
 } // namespace pylo::hub

@@ -1,0 +1,133 @@
+// The news feed's first frame after the cache delivers 20 items: the UI thread's CPU time from
+// the delivery until the frame that shows the cards is swapped (the holder's handler, the cards'
+// creation, the masonry placement, polish, sync and the software render, which runs on that same
+// thread). Covers are left out: they load afterwards. Target: under 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "presentation/news/bloc/news_bloc.h"
+#include "presentation/qml/qml_setup.h"
+#include "presentation/qml/qml_singletons.h"
+#include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/search_focus_registry.h"
+#include "utils/stream.h"
+
+Q_IMPORT_QML_PLUGIN(PyloHubPlugin)
+
+using namespace pylo::hub;
+using namespace pylo::core;
+
+namespace {
+
+// The cache side only: the feed's watch is what the measurement drives; syncs never answer.
+class CachedFeed final : public NewsRepository {
+public:
+    StreamController<Result<QList<NewsItem>>> list;
+    QCoro::Task<Result<Unit>> syncNewsList(int, int) override { co_return Left(NetworkFailure(QStringLiteral("offline"))); }
+    Stream<Result<QList<NewsItem>>> watchNewsList(int, int) override { return list.stream(); }
+    QCoro::Task<Result<Unit>> syncNewsDetails(QString) override { co_return Right(Unit{}); }
+    Stream<Result<NewsDetail>> watchNewsDetails(QString) override { return details.stream(); }
+    StreamController<Result<NewsDetail>> details;
+};
+
+QList<NewsItem> twentyItems() {
+    QList<NewsItem> out;
+    for (int i = 1; i <= 20; ++i) {
+        NewsItem n;
+        n.id = QString::number(i);
+        n.slug = QStringLiteral("news-%1").arg(i);
+        n.title = QStringLiteral("Студенты университета заняли первое место на олимпиаде №%1").arg(i);
+        n.authorName = QStringLiteral("Пресс-служба");
+        n.previewText = QStringLiteral("Первая строка.Вторая строка &amp;quot;в кавычках&quot; и ещё немного текста "
+                                       "о событии, которое произошло на этой неделе в главном корпусе.");
+        n.publishedAt = 1709634600 + i * 86400;
+        n.coverUrl = QStringLiteral("https://127.0.0.1:9/cover-%1.png").arg(i);
+        out << n;
+    }
+    return out;
+}
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void waitForFrame(QQuickWindow &window) {
+    QEventLoop loop;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::SingleShotConnection);
+    window.update();
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_NewsFeedFirstFrame(benchmark::State &state) {
+    ThemeProvider theme;
+    SearchFocusRegistry search;
+    QmlSingleton<ThemeProvider>::provide(&theme);
+    QmlSingleton<SearchFocusRegistry>::provide(&search);
+    const QList<NewsItem> items = twentyItems();
+    for (auto _ : state) {
+        QQmlEngine engine;
+        prepareQmlEngine(engine);
+        auto repo = std::make_shared<CachedFeed>();
+        auto bloc = std::make_shared<NewsBloc>(std::make_shared<GetNewsListUseCase>(repo),
+                                               std::make_shared<GetNewsDetailUseCase>(repo));
+        QQuickWindow window;
+        window.resize(state.range(0), 900);
+        QQmlComponent component(&engine);
+        component.setData("import Pylo.Hub\nNewsListPage {}\n", QUrl(QStringLiteral("qrc:/bench/Host.qml")));
+        std::unique_ptr<QObject> root(
+            component.createWithInitialProperties({{QStringLiteral("newsBloc"), QVariant::fromValue(bloc.get())}}));
+        auto *page = qobject_cast<QQuickItem *>(root.get());
+        if (!page) {
+            state.SkipWithError(qPrintable(component.errorString()));
+            return;
+        }
+        page->setParentItem(window.contentItem());
+        page->setSize(window.size());
+        window.show();
+        bloc->add(LoadNewsList{});
+        waitForFrame(window); // the shimmer is on screen
+
+        const double start = threadCpuSeconds();
+        repo->list.add(Right(items));
+        QEventLoop loop;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::SingleShotConnection);
+        QObject::connect(bloc.get(), &StateHolderBase::stateChanged, &window, [&window] { window.update(); });
+        loop.exec();
+        const double spent = threadCpuSeconds() - start;
+        state.SetIterationTime(spent);
+        if (bloc->cards().size() != 20)
+            state.SkipWithError("the feed did not show the 20 items");
+        bloc->close();
+        root.reset();
+    }
+}
+BENCHMARK(BM_NewsFeedFirstFrame)->Arg(480)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    applyApplicationLook();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Pylo.Hub
+
+// An article that could not be loaded: the icon and the failure's message, and for the page a
+// button that asks again.
+Column {
+    id: error
+
+    required property string message
+    property bool canRetry: false
+    signal retry()
+
+    spacing: 16
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: error.message
+
+    Icon {
+        anchors.horizontalCenter: parent.horizontalCenter
+        name: "warning"
+        size: 48
+        color: Theme.colors.error
+    }
+    Text {
+        objectName: "articleErrorMessage"
+        width: parent.width
+        text: error.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: 16 * Theme.fontScale
+        color: Theme.colors.onSurface
+    }
+    Item { width: 1; height: 8; visible: error.canRetry }
+    PyloButton {
+        objectName: "articleRetry"
+        visible: error.canRetry
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Повторить"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Повторить"
+        onPressed: error.retry()
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import Pylo.Hub
+
+// The content of the article sheet the feed opens over itself: a drag handle and a close
+// button over the article, a spinner while it loads, or its failure (no retry; the sheet can be
+// closed). The feed hosts it in its bottom sheet and closes that on closeRequested.
+Rectangle {
+    id: modal
+    objectName: "newsModal"
+
+    required property string newsId
+    property NewsArticleModel article: null
+    property string errorMessage: ""
+    signal closeRequested()
+
+    color: Theme.colors.surface
+    radius: 16
+    Accessible.role: Accessible.Dialog
+    Accessible.name: modal.article !== null ? modal.article.title : "Статья"
+
+    Item {
+        id: header
+        width: parent.width
+        height: 12 + 28 + 4
+
+        Rectangle {
+            objectName: "sheetHandle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 12
+            width: 40
+            height: 5
+            radius: 2.5
+            color: Theme.withOpacity(Theme.colors.onSurfaceVariant, 0.4)
+        }
+        Item {
+            objectName: "sheetClose"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            y: 12
+            width: 28
+            height: 28
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Закрыть"
+            Accessible.onPressAction: modal.closeRequested()
+            Keys.onReturnPressed: modal.closeRequested()
+            Keys.onSpacePressed: modal.closeRequested()
+
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: Theme.colors.onSurfaceVariant
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "close"
+                size: 16
+                color: Theme.colors.surface
+            }
+            TapHandler { onTapped: modal.closeRequested() }
+        }
+    }
+
+    Item {
+        anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+
+        Spinner {
+            objectName: "articleLoading"
+            anchors.centerIn: parent
+            visible: modal.article === null && modal.errorMessage === ""
+        }
+        NewsArticleError {
+            anchors.centerIn: parent
+            width: parent.width - 48
+            visible: modal.article === null && modal.errorMessage !== ""
+            message: modal.errorMessage
+        }
+        Loader {
+            anchors.fill: parent
+            active: modal.article !== null
+            sourceComponent: NewsArticleBody {
+                objectName: "articleBody"
+                article: modal.article
+                sheet: true
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QTimeZone>
+#include <QtQmlIntegration>
+
+#include "domain/entities/news_detail.h"
+
+namespace pylo::hub {
+
+// One loaded article as the article views show it: the texts are server text for plain-text
+// items, `html` is the cleaned body for the rich-text engine, and the two date lines are the
+// sheet's (DD.MM.YYYY) and the page's ("5 марта 2024, 14:30"), each empty without a date.
+class NewsArticleModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made from a loaded article")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString authorName READ authorName CONSTANT)
+    Q_PROPERTY(QString sheetDate READ sheetDate CONSTANT)
+    Q_PROPERTY(QString pageDate READ pageDate CONSTANT)
+    Q_PROPERTY(QString html READ html CONSTANT)
+    Q_PROPERTY(QString coverUrl READ coverUrl CONSTANT)
+
+public:
+    NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone,
+                     QObject *parent = nullptr);
+
+    QString title() const { return _detail.title; }
+    QString authorName() const { return _detail.authorName; }
+    QString sheetDate() const { return _sheetDate; }
+    QString pageDate() const { return _pageDate; }
+    QString html() const { return _html; }
+    QString coverUrl() const { return _detail.coverUrl.value_or(QString()); }
+
+    // Opens the link in the system browser when it is http or https; answers whether it did.
+    Q_INVOKABLE bool openLink(const QString &href) const;
+
+private:
+    NewsDetail _detail;
+    QString _sheetDate;
+    QString _pageDate;
+    QString _html;
+};
+
+} // namespace pylo::hub

@@ -1,0 +1,103 @@
+#include "presentation/news/utils/article_html.h"
+
+#include <array>
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+
+namespace pylo::hub::article_html {
+
+namespace {
+
+const QRegularExpression &iconSpan() {
+    // The start tag holds data-n="name" among any other attributes; the shortest run up to the
+    // next closing span, line breaks included, goes with it.
+    static const QRegularExpression re(QStringLiteral("<span\\b[^>]*?\\bdata-n=\"([^\"]+)\"[^>]*>.*?</span>"),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+bool isIconName(QStringView name) {
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                        u == u'_' || u == u'-';
+        if (!ok)
+            return false;
+    }
+    return !name.isEmpty();
+}
+
+// Drops U+E000–U+F8FF and U+100000–U+10FFFF (whose UTF-16 form begins with a high surrogate
+// from U+DBC0 to U+DBFF).
+QString withoutPrivateUse(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0xE000 && u <= 0xF8FF)
+            continue;
+        if (u >= 0xDBC0 && u <= 0xDBFF && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+} // namespace
+
+QString cleanArticle(const QString &content, const QString &assetHost) {
+    const QString html = content.isEmpty() ? QString::fromUtf16(kEmptyContent) : content;
+
+    QString out;
+    qsizetype copied = 0;
+    auto it = iconSpan().globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QStringView name = m.capturedView(1);
+        if (!isIconName(name))
+            continue;
+        out += QStringView(html).mid(copied, m.capturedStart() - copied);
+        out += QStringLiteral("<img src=\"") + assetHost + QStringLiteral("/app/assets/") + name.toString() +
+               QStringLiteral(".png\" style=\"width:1.2em;height:1.2em;vertical-align:text-bottom;"
+                              "display:inline-block;\" />");
+        copied = m.capturedEnd();
+    }
+    out += QStringView(html).mid(copied);
+    return withoutPrivateUse(out);
+}
+
+bool isTintedIcon(const QString &src, const QString &assetHost) {
+    return !assetHost.isEmpty() && src.contains(assetHost + QStringLiteral("/app/assets"));
+}
+
+QString formatArticleDate(qint64 unixSeconds, const QTimeZone &zone) {
+    static const std::array<QString, 12> months{
+        QStringLiteral("января"), QStringLiteral("февраля"), QStringLiteral("марта"),   QStringLiteral("апреля"),
+        QStringLiteral("мая"),    QStringLiteral("июня"),    QStringLiteral("июля"),    QStringLiteral("августа"),
+        QStringLiteral("сентября"), QStringLiteral("октября"), QStringLiteral("ноября"), QStringLiteral("декабря")};
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(unixSeconds, zone);
+    const QDate d = at.date();
+    return QStringLiteral("%1 %2 %3, %4")
+        .arg(d.day())
+        .arg(months.at(static_cast<size_t>(d.month() - 1)))
+        .arg(d.year())
+        .arg(at.time().toString(QStringLiteral("HH:mm")));
+}
+
+QString articleDateLine(const std::optional<qint64> &publishedAt, const QTimeZone &zone) {
+    return publishedAt ? formatArticleDate(*publishedAt, zone) : QString();
+}
+
+bool isOpenableLink(const QString &href) {
+    const QUrl url(href.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace pylo::hub::article_html
