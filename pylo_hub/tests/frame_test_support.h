@@ -12,6 +12,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "auth_test_support.h"
+#include "test_await.h"
 #include "domain/repositories/analytics_repository.h"
 #include "domain/repositories/news_repository.h"
 #include "domain/usecases/news_use_cases.h"
@@ -72,6 +73,13 @@ public:
         co_return online;
     }
     pylo::core::Stream<bool> onStatusChanged() const override { return status.stream(); }
+    // Answers the first check if the test did not and lets every caller run on: a caller waiting
+    // on the answer holds this object, so its destructor alone would never end that wait.
+    static void settle(std::shared_ptr<ManualNetworkInfo> &network) {
+        if (!network->answered)
+            network->answer(true);
+        pylo::test::spinUntil([&] { return network.use_count() == 1; });
+    }
 
 private:
     bool answered = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "auth_test_support.h"
+#include "test_await.h"
 #include "domain/repositories/news_repository.h"
 #include "utils/stream.h"
 
@@ -54,6 +55,26 @@ public:
         if (!slot)
             slot = std::make_unique<StreamController<DetailResult>>(true);
         return *slot;
+    }
+    // Ends every sync the test left unanswered: a waiting caller holds this repository, so
+    // letting it go alone would never end that wait.
+    bool answerUnanswered() {
+        const auto ended = [] { return Result<Unit>(pylo::core::Left(pylo::core::NetworkFailure(QStringLiteral("the test ended")))); };
+        for (auto &call : listSyncs)
+            if (!call->answered)
+                call->answerWith(ended());
+        for (auto &[id, call] : detailSyncs)
+            if (!call->answered)
+                call->answerWith(ended());
+        return pylo::test::spinUntil([this] {
+            for (const auto &call : listSyncs)
+                if (!call->settled)
+                    return false;
+            for (const auto &[id, call] : detailSyncs)
+                if (!call->settled)
+                    return false;
+            return true;
+        });
     }
     QStringList detailSyncIds() const {
         QStringList out;

@@ -48,6 +48,7 @@ struct Fixture {
 
     ~Fixture() {
         router.reset();
+        repo->answerUnanswered();
         bloc->close();
     }
 

@@ -79,6 +79,8 @@ struct Screen {
     ~Screen() {
         delete view;
         controller.reset();
+        frame_test::ManualNetworkInfo::settle(network);
+        authRepo->answerUnanswered();
         auth->close();
         themeBloc->close();
     }

@@ -41,6 +41,8 @@ struct Frame {
     }
     ~Frame() {
         controller.reset();
+        frame_test::ManualNetworkInfo::settle(network);
+        authRepo->answerUnanswered();
         auth->close();
     }
     void open(qreal width = 480) {

@@ -103,6 +103,7 @@ private slots:
         start();
     }
     void cleanup() {
+        repo->answerUnanswered();
         bloc->close();
         settle();
         bloc.reset();

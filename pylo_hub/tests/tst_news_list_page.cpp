@@ -94,6 +94,7 @@ private slots:
         startBloc();
     }
     void cleanup() {
+        repo->answerUnanswered();
         bloc->close();
         pylo::test::drainEvents(10);
         bloc.reset();

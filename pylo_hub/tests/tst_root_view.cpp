@@ -120,6 +120,7 @@ struct Fixture {
     }
     ~Fixture() {
         view = nullptr;
+        repo->answerUnanswered();
         auth->close();
         theme->close();
         StateHolderBase::installObserver(nullptr);
