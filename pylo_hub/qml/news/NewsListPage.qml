@@ -10,6 +10,9 @@ Item {
 
     objectName: "newsListPage"
     property NewsBloc newsBloc: null
+    // What every page of the router has; the tab's page has no way back.
+    property AppRouter router: null
+    readonly property string title: "Новости"
     readonly property string kind: newsBloc ? newsBloc.viewKind : "initial"
     readonly property bool twoColumns: width >= 600
     // How far the feed must be pulled past its top to reload it.
@@ -246,8 +249,9 @@ Item {
         height: 56
         color: Theme.pageBackground
         Text {
+            objectName: "pageTitle"
             anchors.centerIn: parent
-            text: "Новости"
+            text: page.title
             color: Theme.colors.onSurface
             font.pixelSize: 20 * Theme.fontScale
             font.weight: Font.DemiBold

@@ -114,6 +114,8 @@ QVariantList NewsBloc::cardsOf(const QList<NewsItem> &news) {
 }
 
 QCoro::Task<> NewsBloc::_onLoadNewsList(LoadNewsList, core::Emitter<NewsState>) {
+    if (!_getList)
+        co_return;
     _stopwatch.start();
     _stopwatchRunning = true;
     core::detach(_syncList(), newsLog());
@@ -162,6 +164,8 @@ void NewsBloc::_onStreamError(std::exception_ptr error) {
 }
 
 QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<NewsState>) {
+    if (!_getDetail)
+        co_return;
     core::detach(_syncDetail(event.id), newsLog());
 
     _detailSubscription.cancel();
@@ -187,6 +191,8 @@ QCoro::Task<> NewsBloc::_syncDetail(QString id) {
 QCoro::Task<> NewsBloc::_onPrefetchNewsDetail(PrefetchNewsDetail event, core::Emitter<NewsState>) {
     // The article lands in the cache; a failure here is no news for the feed.
     const auto useCase = _getDetail;
+    if (!useCase)
+        co_return;
     const core::Result<core::Unit> result = co_await useCase->sync(event.id);
     if (result.isLeft())
         qCDebug(newsLog()).noquote() << "prefetch of" << event.id << "failed:" << result.leftValue().message();

@@ -39,6 +39,7 @@ class NewsBloc : public PYLO_STATE_HOLDER(core::Bloc<NewsEvent, NewsState>) {
 public:
     static constexpr int kPrefetchCount = 5;
 
+    // Without use cases (the shell's suites) every event is taken and no data is asked for.
     NewsBloc(std::shared_ptr<GetNewsListUseCase> getList, std::shared_ptr<GetNewsDetailUseCase> getDetail);
     ~NewsBloc() override;
 
