@@ -76,7 +76,8 @@ private slots:
         QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << no << none << "SchedulePage"
                                       << "Расписание";
         // The feed is a screen of its own now: it has no placeholder's title to read back.
-        QTest::newRow("news tab") << "/news" << none << QVariant() << no << no << no << none << "NewsListPage"
+        QTest::newRow("news tab") << "/news" << none << QVariant() << no << no
+                                  << QStringList{"articleOpener:NewsArticleOpener"} << none << "NewsListPage"
                                   << "";
         QTest::newRow("menu tab") << "/menu" << none << QVariant() << no << no << QStringList{"viewModel:MenuViewModel"}
                                   << none << "MenuPage"
@@ -102,12 +103,13 @@ private slots:
                                        << "Уведомления";
         QTest::newRow("about") << "/about" << none << QVariant() << no << no << no << none << "AboutPage"
                                << "О приложении";
-        QTest::newRow("article") << "/news/:id" << QVariantMap{{"id", "rec_42"}} << QVariant()
-                                 << QStringList{"newsBloc:NewsBloc"} << no << no << QVariantMap{{"newsId", "rec_42"}}
+        QTest::newRow("article") << "/news/:id" << QVariantMap{{"id", "rec_42"}} << QVariant() << no << no
+                                 << QStringList{"controller:NewsArticleController"} << QVariantMap{{"newsId", "rec_42"}}
                                  << "NewsDetailPage"
                                  << "Статья";
-        QTest::newRow("article without id") << "/news/:id" << none << QVariant() << QStringList{"newsBloc:NewsBloc"}
-                                            << no << no << QVariantMap{{"newsId", ""}} << "NewsDetailPage"
+        QTest::newRow("article without id") << "/news/:id" << none << QVariant() << no << no
+                                            << QStringList{"controller:NewsArticleController"}
+                                            << QVariantMap{{"newsId", ""}} << "NewsDetailPage"
                                             << "Статья";
         QTest::newRow("store") << "/store" << none << QVariant() << QStringList{"storeBloc:StoreBloc"} << no << no
                                << none << "StorePage"

@@ -37,7 +37,6 @@ NewsDetail article(bool withAuthor, bool withDate, bool withContent) {
 
 QVariantMap pageProperties(QObject *articleModel, const QString &error = QString()) {
     return {{QStringLiteral("newsId"), QStringLiteral("n1")},
-            {QStringLiteral("newsBloc"), QVariant::fromValue<QObject *>(nullptr)},
             {QStringLiteral("article"), QVariant::fromValue(articleModel)},
             {QStringLiteral("errorMessage"), error}};
 }

@@ -10,6 +10,8 @@ Flickable {
     required property NewsArticleModel article
     // The sheet's sizes and date form; the page's otherwise.
     property bool sheet: false
+    // What relative addresses in the body resolve against (the sheet's asset host "/api/").
+    property url baseUrl: ""
 
     contentWidth: width
     contentHeight: column.height
@@ -96,6 +98,7 @@ Flickable {
                 width: parent.width
                 text: body.article.html
                 textFormat: Text.RichText
+                baseUrl: body.baseUrl.toString() !== "" ? body.baseUrl : Qt.resolvedUrl(".")
                 wrapMode: Text.Wrap
                 lineHeight: 1.5
                 font.pixelSize: (body.sheet ? 16 : 18) * Theme.fontScale

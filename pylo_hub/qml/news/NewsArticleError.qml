@@ -5,6 +5,7 @@ import Pylo.Hub
 // button that asks again.
 Column {
     id: error
+    objectName: "articleError"
 
     required property string message
     property bool canRetry: false

@@ -8,13 +8,15 @@ Rectangle {
     objectName: "newsDetailPage"
 
     required property string newsId
-    required property NewsBloc newsBloc
+    // The page's own article holder; it ends with the page.
+    property NewsArticleController controller: null
     property AppRouter router: null
     readonly property string title: "Статья"
     // What the page shows: the loaded article, else the failure's message, else the spinner.
-    property NewsArticleModel article: null
-    property string errorMessage: ""
+    property NewsArticleModel article: controller ? controller.article : null
+    property string errorMessage: controller ? controller.errorMessage : ""
     signal retryRequested()
+    onRetryRequested: if (page.controller !== null) page.controller.retry()
 
     color: Theme.pageBackground
     Accessible.role: Accessible.Pane

@@ -10,6 +10,8 @@ Item {
 
     objectName: "newsListPage"
     property NewsBloc newsBloc: null
+    // Makes the holder of each article the sheet opens; without it a tap only signals.
+    property NewsArticleOpener articleOpener: null
     // What every page of the router has; the tab's page has no way back.
     property AppRouter router: null
     readonly property string title: "Новости"
@@ -18,8 +20,14 @@ Item {
     // How far the feed must be pulled past its top to reload it.
     readonly property real pullThreshold: 72
 
-    // A card was tapped: whoever shows the page opens the article sheet for that id.
+    // A card was tapped: the page opens the article sheet for that id.
     signal articleRequested(string newsId)
+    onArticleRequested: (newsId) => articleSheet.openFor(newsId)
+
+    NewsArticleSheet {
+        id: articleSheet
+        opener: page.articleOpener
+    }
 
     Accessible.role: Accessible.Pane
     Accessible.name: "Новости"

@@ -9,12 +9,14 @@ Rectangle {
     objectName: "newsModal"
 
     required property string newsId
-    property NewsArticleModel article: null
-    property string errorMessage: ""
+    // The sheet's own article holder, handed back to the feed when the sheet closes.
+    property NewsArticleController controller: null
+    property NewsArticleModel article: controller ? controller.article : null
+    property string errorMessage: controller ? controller.errorMessage : ""
     signal closeRequested()
 
     color: Theme.colors.surface
-    radius: 16
+    radius: 32
     Accessible.role: Accessible.Dialog
     Accessible.name: modal.article !== null ? modal.article.title : "Статья"
 
@@ -82,6 +84,7 @@ Rectangle {
                 objectName: "articleBody"
                 article: modal.article
                 sheet: true
+                baseUrl: modal.controller ? modal.controller.baseUrl : ""
             }
         }
     }

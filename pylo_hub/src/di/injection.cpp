@@ -329,9 +329,10 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         return std::shared_ptr<AuthBloc>(new AuthBloc{*r->use<LoginUseCase>(), *r->use<LogoutUseCase>(),
                                                       *r->use<CheckSessionUseCase>(), r->use<AuthRepository>()});
     });
-    r->eager<AppRouter>([r, addresses] {
+    const QString assetBase = config.assetBaseUrl.toString(QUrl::StripTrailingSlash);
+    r->eager<AppRouter>([r, addresses, assetBase] {
         auto router = std::shared_ptr<AppRouter>(new AppRouter{r->use<AuthBloc>(), r->use<AnalyticsRouterObserver>()});
-        installPageRecipes(*router, r->locator(), addresses.webBase);
+        installPageRecipes(*router, r->locator(), addresses.webBase, assetBase);
         return router;
     });
     r->factory<ThemesCatalogCubit>([r] {

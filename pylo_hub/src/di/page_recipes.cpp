@@ -7,6 +7,7 @@
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
+#include "presentation/news/article/news_article_controller.h"
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/app_router.h"
@@ -59,7 +60,8 @@ QObject *ownedByScope(std::shared_ptr<core::StateHolderBase> holder, QObject *sc
     return object;
 }
 
-void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl) {
+void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl,
+                        QString assetBaseUrl) {
     core::ServiceLocator *const gh = &locator;
     // A new holder from its factory, owned by the page's scope.
     const auto own = [gh]<typename T>(std::type_identity<T>, QObject *scope) {
@@ -107,7 +109,11 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     });
     // The tabs' own pages read the frame's holders.
     router.setPageRecipe(r::schedule, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
-    router.setPageRecipe(r::news, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    // The feed opens each tapped article in a sheet over a news holder of its own.
+    router.setPageRecipe(r::news, [gh, assetBaseUrl](const RouteArguments &, QObject *scope) {
+        auto *opener = new NewsArticleOpener([gh] { return gh->get<NewsBloc>(); }, assetBaseUrl, scope);
+        return QVariantMap{{QStringLiteral("articleOpener"), objectValue(opener)}};
+    });
 
     router.setPageRecipe(r::login, [shared, webBaseUrl](const RouteArguments &, QObject *) {
         return QVariantMap{{QStringLiteral("authBloc"), shared(type_identity<AuthBloc>())},
@@ -128,10 +134,18 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
             {QStringLiteral("notificationsSettingsCubit"), own(type_identity<NotificationsSettingsCubit>(), scope)}};
     });
     router.setPageRecipe(r::about, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
-    // The article page makes its own news holder; a missing id is the empty text.
-    router.setPageRecipe(r::newsDetail, [own](const RouteArguments &arguments, QObject *scope) {
+    // The article page makes its own news holder, which ends with the page; a missing id is the
+    // empty text. The page records its opening and reading time.
+    router.setPageRecipe(r::newsDetail, [gh, assetBaseUrl](const RouteArguments &arguments, QObject *scope) {
+        if (!scope)
+            throw core::StateError("The article page needs the scope it ends with");
         QVariantMap properties = routeArgumentsOf(r::newsDetail, arguments);
-        properties.insert(QStringLiteral("newsBloc"), own(type_identity<NewsBloc>(), scope));
+        NewsArticleController::Options options;
+        options.assetHost = assetBaseUrl;
+        options.analytics = gh->get<AnalyticsRepository>();
+        auto *controller = new NewsArticleController(properties.value(QStringLiteral("newsId")).toString(),
+                                                     gh->get<NewsBloc>(), std::move(options), scope);
+        properties.insert(QStringLiteral("controller"), objectValue(controller));
         return properties;
     });
     router.setPageRecipe(r::store, [own](const RouteArguments &, QObject *scope) {

@@ -41,8 +41,10 @@ inline const QString themeEditor = QStringLiteral("/theme_editor");
 // Gives every route's page its initial properties: the state holders it owns, made by the
 // locator's factories, and its arguments; the process-wide holders it shows. The holders a
 // recipe makes end with the page's scope: they are closed and released when it goes.
-// webBaseUrl: the product's public web site, for the pages that link to it.
-void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl);
+// webBaseUrl: the product's public web site, for the pages that link to it; assetBaseUrl: the
+// asset host the article views load their inline icons from.
+void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl,
+                        QString assetBaseUrl);
 
 // Ties a state holder to a page's scope: the holder lives while the scope does and is closed
 // when it goes. Answers the holder as the page's property takes it.
