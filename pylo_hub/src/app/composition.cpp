@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 
 #include "di/injection.h"
@@ -13,6 +14,14 @@ QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     core::AppConfig config =
         core::AppConfig::load(QProcessEnvironment::systemEnvironment(), QDir(configDir).filePath(QStringLiteral("config.ini")));
+    // The configured authorities are trusted in addition to the system's by everything the program
+    // loads, the views' pictures (covers, avatars, article images) included, not only by the
+    // clients of the API; the API host stays pinned on top of that.
+    if (!config.extraCaCertificates.isEmpty()) {
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.addCaCertificates(config.extraCaCertificates);
+        QSslConfiguration::setDefaultConfiguration(trust);
+    }
     co_await configureDependencies(locator, PlatformEdges::ofThisComputer(std::move(config)));
 }
 
