@@ -7,6 +7,7 @@
 #include "di/injection.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
+#include "network/pylo_api_client.h"
 #include "injection_test_support.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
@@ -48,7 +49,11 @@ private slots:
     }
     void cleanup() {
         await(locator.get<AnalyticsRepository>()->flush());
+        const std::weak_ptr<pylo::core::PyloApiClient> client = locator.get<pylo::core::PyloApiClient>();
         locator.reset();
+        // The news pages' holders start syncs that nobody answers here (there is no server); they
+        // hold the API client until they give up, and must end before the suite does.
+        QVERIFY(pylo::test::spinUntil([&] { return client.expired(); }, std::chrono::seconds(60)));
         pylo::test::drainEvents();
         edges.reset();
     }

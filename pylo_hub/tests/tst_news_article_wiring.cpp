@@ -93,6 +93,8 @@ private slots:
         made.clear();
     }
     void cleanup() {
+        if (repo)
+            repo->answerUnanswered();
         pylo::test::drainEvents(10);
         repo.reset();
         getIt().reset();
