@@ -23,7 +23,7 @@ done
 
 echo "API stand-in: https://127.0.0.1:$port (CA: $build/run-certs/ca.pem, pin: $pin)"
 echo "Sign in with the user name \"student\" and any non-empty password (the stand-in accepts every"
-echo "password and always answers with the sample student's account), for example: student / student"
+echo "password and answers with the sample student's account), for example: student / student"
 echo "The user name \"admin\" with any non-empty password is an administrator (and developer), for example: admin / admin"
 
 base="https://127.0.0.1:$port"
