@@ -475,6 +475,41 @@ private slots:
         COMPARE_JSON(a.json(), (Json{{"by", answeredBy.toStdString()}}));
     }
 
+    // Each area keeps its routes in a file of its own under routes.d: they add to routes.json,
+    // which answers a tie first, then the files in name order; a broken area file stops the start.
+    void areaRouteFiles() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("routes.d")));
+        const auto write = [&](const QString &name, const QByteArray &text) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write(QStringLiteral("routes.json"), R"([{"method": "GET", "path": "/a", "body": {"by": "main"}}])");
+        write(QStringLiteral("routes.d/b.json"), R"([{"method": "GET", "path": "/a", "body": {"by": "b"}},
+            {"method": "GET", "path": "/b", "body": {"by": "b"}}, {"method": "GET", "path": "/c", "body": {"by": "b"}}])");
+        write(QStringLiteral("routes.d/a.json"), R"([{"method": "GET", "path": "/c", "body": {"by": "a"}}])");
+        write(QStringLiteral("routes.d/notes.txt"), "not routes");
+        StandinServer::Options o;
+        o.tls = false;
+        o.fixturesDir = dir.path();
+        {
+            StandinServer server(o);
+            QVERIFY2(server.listen(), qPrintable(server.errorString()));
+            QNetworkAccessManager nam;
+            for (const auto &[path, by] : {std::pair{"/a", "main"}, {"/b", "b"}, {"/c", "a"}}) {
+                const Answer a = send(nam, "GET", at(server, QString::fromLatin1(path)));
+                QCOMPARE(a.status, 200);
+                COMPARE_JSON(a.json(), (Json{{"by", by}}));
+            }
+        }
+        write(QStringLiteral("routes.d/c.json"), R"({"method": "GET"})");
+        StandinServer broken(o);
+        QVERIFY(!broken.listen());
+        QVERIFY2(broken.errorString().contains(QStringLiteral("c.json")), qPrintable(broken.errorString()));
+    }
+
     void keepAliveUntilTheClientAsksToClose() {
         auto server = start();
         QVERIFY(server);

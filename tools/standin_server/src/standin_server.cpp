@@ -352,6 +352,7 @@ struct StandinServer::Private {
     }
 
     bool loadFixtures();
+    bool loadRouteFile(const QDir &dir, const QString &path);
     bool makeServer();
     void adopt(QTcpSocket *socket);
     void onReadyRead(const std::shared_ptr<Connection> &c);
@@ -389,7 +390,21 @@ bool StandinServer::Private::loadFixtures() {
     if (options.fixturesDir.isEmpty())
         return true;
     const QDir dir(options.fixturesDir);
-    QFile file(dir.filePath(QStringLiteral("routes.json")));
+    // routes.json first, then each area's own file under routes.d in name order, so areas add
+    // their routes without touching one another's lists; an earlier route wins a tie.
+    QStringList files{dir.filePath(QStringLiteral("routes.json"))};
+    const QDir extra(dir.filePath(QStringLiteral("routes.d")));
+    for (const QString &name : extra.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        files.append(extra.filePath(name));
+    for (const QString &path : files) {
+        if (!loadRouteFile(dir, path))
+            return false;
+    }
+    return true;
+}
+
+bool StandinServer::Private::loadRouteFile(const QDir &dir, const QString &path) {
+    QFile file(path);
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
