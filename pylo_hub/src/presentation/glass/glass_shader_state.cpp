@@ -30,7 +30,7 @@ QString QsbProgramSource::check(const QUrl &program, QQuickWindow *window) {
     if (!window)
         return QStringLiteral("the panel has no window");
     if (!QSGRendererInterface::isApiRhiBased(window->rendererInterface()->graphicsApi()))
-        return QStringLiteral("the software renderer draws no shader effects");
+        return kSoftwareRenderer;
     const QString path = localPathOf(program);
     if (path.isEmpty())
         return QStringLiteral("%1 is not a local program file").arg(program.toString());
@@ -113,6 +113,8 @@ void GlassShaderLink::start(QQuickWindow *window) {
             state->m_loading = false;
             if (error.isEmpty())
                 state->m_loaded = true;
+            else if (error == QsbProgramSource::kSoftwareRenderer)
+                qCInfo(glassChannel()).noquote() << kFailurePrefix + error;
             else
                 qCWarning(glassChannel()).noquote() << kFailurePrefix + error;
             if (!self)

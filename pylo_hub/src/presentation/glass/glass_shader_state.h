@@ -27,6 +27,10 @@ public:
 // pack is refused before any shader effect sees it.
 class QsbProgramSource final : public GlassProgramSource {
 public:
+    // The answer where no shader can draw: expected on computers without a graphics device,
+    // so it is noted rather than warned about.
+    static inline const QString kSoftwareRenderer = QStringLiteral("the software renderer draws no shader effects");
+
     void load(const QUrl &program, QQuickWindow *window, QObject *context,
               std::function<void(QString error)> done) override;
     // The same checks, at once: empty when the program can be drawn in that window.
