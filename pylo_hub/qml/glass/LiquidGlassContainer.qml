@@ -44,26 +44,29 @@ Item {
         smooth: true
     }
 
-    ShaderEffect {
-        id: effect
-        objectName: "glassShader"
+    // Made only once the program is there: a shader effect without one draws Qt's default
+    // program, which asks for a source this panel does not have.
+    Loader {
         anchors.fill: parent
-        visible: link.useShader
-        fragmentShader: link.useShader ? link.programUrl : ""
-        // Bound by name, in the program's order.
-        property real paintedWidth: width
-        property real paintedHeight: height
-        property real originX: link.sceneOrigin.x
-        property real originY: link.sceneOrigin.y
-        property real windowWidth: link.windowSize.width
-        property real windowHeight: link.windowSize.height
-        property real cornerRadius: glass.borderRadius
-        property real imageWidth: sampler.implicitWidth
-        property real imageHeight: sampler.implicitHeight
-        property variant backgroundImage: sampler
-        onStatusChanged: {
-            if (status === ShaderEffect.Error)
-                link.reportFailure(log)
+        active: link.useShader
+        sourceComponent: ShaderEffect {
+            objectName: "glassShader"
+            fragmentShader: link.programUrl
+            // Bound by name, in the program's order.
+            property real paintedWidth: width
+            property real paintedHeight: height
+            property real originX: link.sceneOrigin.x
+            property real originY: link.sceneOrigin.y
+            property real windowWidth: link.windowSize.width
+            property real windowHeight: link.windowSize.height
+            property real cornerRadius: glass.borderRadius
+            property real imageWidth: sampler.implicitWidth
+            property real imageHeight: sampler.implicitHeight
+            property variant backgroundImage: sampler
+            onStatusChanged: {
+                if (status === ShaderEffect.Error)
+                    link.reportFailure(log)
+            }
         }
     }
 

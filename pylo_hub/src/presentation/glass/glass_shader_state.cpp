@@ -29,7 +29,8 @@ QString localPathOf(const QUrl &url) {
 QString QsbProgramSource::check(const QUrl &program, QQuickWindow *window) {
     if (!window)
         return QStringLiteral("the panel has no window");
-    if (!QSGRendererInterface::isApiRhiBased(window->rendererInterface()->graphicsApi()))
+    // The renderer the process chose (windows report theirs only once they have drawn).
+    if (!QSGRendererInterface::isApiRhiBased(QQuickWindow::graphicsApi()))
         return kSoftwareRenderer;
     const QString path = localPathOf(program);
     if (path.isEmpty())
@@ -37,8 +38,15 @@ QString QsbProgramSource::check(const QUrl &program, QQuickWindow *window) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read %1: %2").arg(program.toString(), file.errorString());
-    // A compiled shader pack is a compressed stream that opens with its format version.
-    const QByteArray packed = qUncompress(file.readAll());
+    // A compiled shader pack is a compressed stream (its length, then a zlib header) that opens
+    // with its format version. The header is checked first, so garbage is refused quietly.
+    const QByteArray bytes = file.readAll();
+    const auto byteAt = [&bytes](int i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes.at(i))); };
+    const bool zlibHeader = bytes.size() > 6 && (byteAt(4) & 0x0F) == 8 && ((byteAt(4) << 8) | byteAt(5)) % 31 == 0;
+    const unsigned length = (byteAt(0) << 24) | (byteAt(1) << 16) | (byteAt(2) << 8) | byteAt(3);
+    if (!zlibHeader || length < 8 || length > (64u << 20))
+        return QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
+    const QByteArray packed = qUncompress(bytes);
     if (packed.size() < 8)
         return QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
     QDataStream stream(packed);
