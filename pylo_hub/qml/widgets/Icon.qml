@@ -49,6 +49,19 @@ Canvas {
         case "launch": return "M14 4h6v6 M20 4l-9 9 M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5"
         case "arrowBack": return "M19 12H5 M11 6l-6 6 6 6"
         case "errorOutline": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M12 7.5v5.5 M12 16.5h.01"
+        // The timetable's icons.
+        case "chevronLeft": return "M15 6l-6 6l6 6"
+        case "room": return "M12 21s-6-5.3-6-10a6 6 0 0 1 12 0c0 4.7-6 10-6 10z M12 13a2 2 0 1 0 0-4a2 2 0 1 0 0 4z"
+        case "people": return "M9 11a3 3 0 1 0 0-6a3 3 0 1 0 0 6z M3 19c0-3 2.7-5 6-5s6 2 6 5 M16 5.5a3 3 0 0 1 0 5.5 M18 14.5c1.8.6 3 2.2 3 4.5"
+        case "tune": return "M4 7h10 M18 7h2 M16 5v4 M4 17h4 M12 17h8 M10 15v4"
+        case "coffee": return "M5 9h11v5a5 5 0 0 1-5 5h-1a5 5 0 0 1-5-5z M16 10h1.5a2.5 2.5 0 0 1 0 5H16 M8 3v3 M12 3v3"
+        case "flag": return "M5 21V4 M5 4h11l-2 4l2 4H5"
+        case "checkCircle": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M8 12l3 3l5-6"
+        case "wifi": return "M2 9a15 15 0 0 1 20 0 M5 12.5a10 10 0 0 1 14 0 M8.5 16a5 5 0 0 1 7 0 M12 19.5h.01"
+        case "cloudOff": return "M7 18h10.5a3.5 3.5 0 0 0 .9-6.9A6 6 0 0 0 7.2 9.1A4.5 4.5 0 0 0 7 18z M3 3l18 18"
+        case "eventBusy": return "M5 5h14a1 1 0 0 1 1 1v13a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V6a1 1 0 0 1 1-1z M4 10h16 M8 3v4 M16 3v4 M9.5 13.5l5 5 M14.5 13.5l-5 5"
+        case "viewDay": return "M4 4h16 M4 20h16 M5 8h14v8H5z"
+        case "viewWeek": return "M4 5h16v14H4z M9.3 5v14 M14.7 5v14"
         default: return ""
         }
     }
