@@ -185,6 +185,8 @@ private slots:
         QVERIFY(p.shown(QStringLiteral("lessonProgress")));
         QCOMPARE(p.text(QStringLiteral("breakTimes")), QStringLiteral("11:20 — 13:35 (2 ч 15 мин)"));
         QCOMPARE(p.sink->shown.size(), 1);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QVERIFY(p.h.waitForFrame());
         p.h.saveScreenshot(QStringLiteral("day_running_lesson_800_light"));
 
         // A tick of the application clock moves the countdown.
@@ -231,6 +233,8 @@ private slots:
         QVERIFY(!p.shown(QStringLiteral("daySelector")));
         QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
         QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_week_group_01.09.2025_1")), 1.0);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_week_group_06.09.2025_3")), 1.0);
+        QVERIFY(p.h.waitForFrame());
         p.h.saveScreenshot(QStringLiteral("week_800_light"));
     }
 
@@ -284,6 +288,7 @@ private slots:
             QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
             QCOMPARE(p.all(QStringLiteral("coffeeBreakCard")).size(), 1);
         }
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBanner")), 1.0);
         QVERIFY(p.h.waitForFrame());
         p.h.saveScreenshot(QStringLiteral("grid_") + QString::fromLatin1(QTest::currentDataTag()));
     }
