@@ -37,14 +37,19 @@ Item {
 
     Component {
         id: skeleton
-        Column {
-            objectName: "scheduleSkeleton"
-            x: 16
-            width: root.width - 32
-            spacing: 12
-            Repeater {
-                model: 4
-                delegate: LessonCardShimmer { width: parent.width }
+        // The loader sizes what it holds to the page's width; the margins live inside.
+        Item {
+            implicitHeight: shimmers.height
+            Column {
+                id: shimmers
+                objectName: "scheduleSkeleton"
+                x: 16
+                width: parent.width - 32
+                spacing: 12
+                Repeater {
+                    model: 4
+                    delegate: LessonCardShimmer { width: shimmers.width }
+                }
             }
         }
     }
@@ -87,11 +92,15 @@ Item {
     }
     Component {
         id: lessons
-        ScheduleRowList {
-            objectName: "scheduleRows"
-            x: 16
-            width: root.width - 32
-            rowSet: root.pageModel.rows
+        Item {
+            implicitHeight: rowList.height
+            ScheduleRowList {
+                id: rowList
+                objectName: "scheduleRows"
+                x: 16
+                width: parent.width - 32
+                rowSet: root.pageModel.rows
+            }
         }
     }
     Component {
