@@ -64,6 +64,18 @@ Canvas {
         case "assignment": return "M7 4.5h10a1 1 0 0 1 1 1V20a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1V5.5a1 1 0 0 1 1-1z M9.5 3h5v3h-5z M9 11h6 M9 15h4"
         case "restart": return "M5 12a7 7 0 1 0 2.1-5 M5 4v4h4"
         case "calendarEdit": return "M6 5h12a2 2 0 0 1 2 2v3 M4 10h9 M8 3v4 M16 3v4 M11 20H6a2 2 0 0 1-2-2V7a2 2 0 0 1 2-2 M18.5 12.5l2 2-5.5 5.5H13v-2z"
+        // The timetable's icons.
+        case "chevronLeft": return "M15 6l-6 6l6 6"
+        case "room": return "M12 21s-6-5.3-6-10a6 6 0 0 1 12 0c0 4.7-6 10-6 10z M12 13a2 2 0 1 0 0-4a2 2 0 1 0 0 4z"
+        case "people": return "M9 11a3 3 0 1 0 0-6a3 3 0 1 0 0 6z M3 19c0-3 2.7-5 6-5s6 2 6 5 M16 5.5a3 3 0 0 1 0 5.5 M18 14.5c1.8.6 3 2.2 3 4.5"
+        case "tune": return "M4 7h10 M18 7h2 M16 5v4 M4 17h4 M12 17h8 M10 15v4"
+        case "flag": return "M5 21V4 M5 4h11l-2 4l2 4H5"
+        case "checkCircle": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M8 12l3 3l5-6"
+        case "wifi": return "M2 9a15 15 0 0 1 20 0 M5 12.5a10 10 0 0 1 14 0 M8.5 16a5 5 0 0 1 7 0 M12 19.5h.01"
+        case "cloudOff": return "M7 18h10.5a3.5 3.5 0 0 0 .9-6.9A6 6 0 0 0 7.2 9.1A4.5 4.5 0 0 0 7 18z M3 3l18 18"
+        case "eventBusy": return "M5 5h14a1 1 0 0 1 1 1v13a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V6a1 1 0 0 1 1-1z M4 10h16 M8 3v4 M16 3v4 M9.5 13.5l5 5 M14.5 13.5l-5 5"
+        case "viewDay": return "M4 4h16 M4 20h16 M5 8h14v8H5z"
+        case "viewWeek": return "M4 5h16v14H4z M9.3 5v14 M14.7 5v14"
         default: return ""
         }
     }

@@ -12,7 +12,10 @@
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
+#include "core/services/notification_service.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/schedule/view/schedule_page_model.h"
+#include "utils/app_clock.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
 #include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/shell/main_frame_controller.h"
@@ -112,7 +115,19 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
     // The tabs' own pages read the frame's holders.
-    router.setPageRecipe(r::schedule, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    router.setPageRecipe(r::schedule, [gh, navigation](const RouteArguments &, QObject *scope) {
+        if (!scope)
+            throw core::StateError("The schedule page needs the scope it ends with");
+        auto services = std::make_shared<ScheduleCardServices>();
+        services->clock = gh->get<core::AppClock>();
+        services->notifications = notificationSinkOver(gh->get<NotificationService>());
+        SchedulePageModel::Dependencies dependencies;
+        dependencies.services = std::move(services);
+        dependencies.themeBloc = gh->get<ThemeBloc>();
+        dependencies.navigation = navigation();
+        auto *model = new SchedulePageModel(std::move(dependencies), scope);
+        return QVariantMap{{QStringLiteral("pageModel"), objectValue(model)}};
+    });
     // The feed opens each tapped article in a sheet over a news holder of its own.
     router.setPageRecipe(r::news, [gh, assetBaseUrl](const RouteArguments &, QObject *scope) {
         auto *opener = new NewsArticleOpener([gh] { return gh->get<NewsBloc>(); }, assetBaseUrl, scope);
