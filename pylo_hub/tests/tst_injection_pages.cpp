@@ -78,7 +78,8 @@ private slots:
                                         << QStringList{"scheduleBloc:ScheduleBloc", "newsBloc:NewsBloc"} << no
                                         << QStringList{"controller:MainFrameController"} << none << ""
                                         << "";
-        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << no << none << "SchedulePage"
+        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no
+                                      << QStringList{"teacherSheetOpener:TeacherSheetOpener"} << none << "SchedulePage"
                                       << "Расписание";
         // The feed is a screen of its own now: it has no placeholder's title to read back.
         QTest::newRow("news tab") << "/news" << none << QVariant() << no << no

@@ -5,5 +5,7 @@ import Pylo.Hub
 PagePlaceholder {
     objectName: "schedulePage"
     property ScheduleBloc scheduleBloc: null
+    // Opens the teacher sheet of a tapped lesson (TeacherSheet.qml).
+    property TeacherSheetOpener teacherSheetOpener: null
     title: "Расписание"
 }

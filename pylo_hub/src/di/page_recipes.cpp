@@ -3,6 +3,7 @@
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
+#include "domain/usecases/get_teacher_info_use_case.h"
 #include "network/network_info.h"
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/auth/bloc/auth_bloc.h"
@@ -13,6 +14,7 @@
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/schedule/teacher/teacher_sheet_model.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
 #include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/shell/main_frame_controller.h"
@@ -107,8 +109,13 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
                                               navigation(), QUrl(webBaseUrl), scope);
         return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
-    // The tabs' own pages read the frame's holders.
-    router.setPageRecipe(r::schedule, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    // The tabs' own pages read the frame's holders. The schedule page opens the teacher sheet
+    // through an opener of its own, which records each opening and looks the teacher up.
+    router.setPageRecipe(r::schedule, [gh](const RouteArguments &, QObject *scope) {
+        auto *opener = new TeacherSheetOpener(
+            gh->get<GetTeacherInfoUseCase>(), [gh] { return gh->get<AnalyticsRepository>(); }, scope);
+        return QVariantMap{{QStringLiteral("teacherSheetOpener"), objectValue(opener)}};
+    });
     // The feed opens each tapped article in a sheet over a news holder of its own.
     router.setPageRecipe(r::news, [gh, assetBaseUrl](const RouteArguments &, QObject *scope) {
         auto *opener = new NewsArticleOpener([gh] { return gh->get<NewsBloc>(); }, assetBaseUrl, scope);
