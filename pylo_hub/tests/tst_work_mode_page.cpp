@@ -65,10 +65,16 @@ class TstWorkModePage : public QObject {
         return pylo::test::spinUntil(
             [&] { return backend.answers->choiceReads >= 1 && backend.answers->lists >= lists; });
     }
-    // Waits for the entry animations to end.
+    // The entry animations have ended (the fields shown have theirs too).
     static bool entered(const ViewHarness &h) {
-        QQuickItem *button = h.find(QStringLiteral("saveWorkMode"));
-        return button && qFuzzyCompare(button->opacity(), 1.0);
+        for (const char *name : {"saveWorkMode", "facultyField", "groupField", "teacherField"}) {
+            QQuickItem *item = h.find(QString::fromLatin1(name));
+            if (QString::fromLatin1(name) == QLatin1String("saveWorkMode") && !item)
+                return false;
+            if (item && !qFuzzyCompare(item->opacity(), 1.0))
+                return false;
+        }
+        return true;
     }
 
 private slots:
@@ -145,7 +151,9 @@ private slots:
         QVERIFY(row);
         h.click(row->findChild<QQuickItem *>("selectionStar"));
         QTRY_COMPARE(sheetRows(h), (QStringList{T("# Избранное"), T("ИС-22"), T("ПИ-23"), T("# Все"), T("ИС-21")}));
-        QTRY_COMPARE(backend.onServer("favorite_groups"), T("ПИ-23,ИС-22"));
+        QTRY_COMPARE(bloc->favoriteGroups(), (QStringList{T("ПИ-23"), T("ИС-22")}));
+        QCOMPARE(pylo::test::await(backend.storage->real->getSetting(QStringLiteral("favorite_groups"))),
+                 std::optional<QString>(T("ПИ-23,ИС-22")));
 
         h.click(h.findInWindow(T("selectionItem_ИС-22")));
         QTRY_VERIFY(!shown(h, "selectionSheet"));
@@ -164,6 +172,7 @@ private slots:
         ViewHarness h;
         QVERIFY(openPage(h));
         QVERIFY(settled(2));
+        QTRY_VERIFY(entered(h));
         QTRY_VERIFY(!h.find("groupField")->property("disabled").toBool());
         h.click(h.find("facultyFieldBox"));
         QTRY_VERIFY(shown(h, "selectionSheet"));

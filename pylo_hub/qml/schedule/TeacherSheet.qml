@@ -36,6 +36,7 @@ Popup {
     width: parent ? parent.width : 0
     height: fullHeight * extent
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
 
     function dragBy(fromExtent, dy) {
         if (fullHeight <= 0)

@@ -38,6 +38,9 @@ Popup {
     width: parent ? parent.width : 0
     height: fullHeight * extent
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
+    // The search field gives up the keyboard before the sheet goes.
+    onAboutToHide: search.focus = false
 
     function openSheet() {
         rows.reopen()

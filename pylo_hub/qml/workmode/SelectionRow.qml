@@ -180,7 +180,12 @@ Item {
                     duration: 200
                     easing.type: Easing.OutBack
                 }
-                TapHandler { onTapped: row.starPressed() }
+                // Takes the press itself, so the row under it is not picked as well.
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: row.starPressed()
+                }
             }
         }
     }
