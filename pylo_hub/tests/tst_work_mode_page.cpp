@@ -193,6 +193,11 @@ private slots:
         QTRY_VERIFY(entered(h));
         h.click(h.find("teacherTile"));
         QTRY_VERIFY(shown(h, "teacherField"));
+        QTRY_VERIFY(entered(h));
+        // The inputs' area has grown to hold the field.
+        QQuickItem *area = h.find("workModeInputs");
+        QQuickItem *box = h.find("teacherFieldBox");
+        QTRY_VERIFY(box->mapToItem(area, QPointF(0, box->height())).y() <= area->height() + 0.5);
         QTRY_COMPARE(textOf(h, "teacherFieldValue"), T("Выберите преподавателя..."));
         h.click(h.find("teacherFieldBox"));
         QTRY_VERIFY(shown(h, "selectionSheet"));

@@ -41,9 +41,13 @@ Flickable {
                 readonly property bool hasPhoto: details.model.photoUrl !== ""
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Фото преподавателя"
-                TeacherPhoto {
+                // A photo that cannot be had leaves the coloured circle.
+                CachedImage {
+                    objectName: "teacherSheetPhoto"
                     anchors.fill: parent
                     visible: avatar.hasPhoto
+                    circular: true
+                    fillMode: CachedImage.PreserveAspectCrop
                     source: avatar.hasPhoto ? details.model.photoUrl : ""
                 }
                 Icon {

@@ -15,15 +15,18 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: "Фото преподавателя"
 
-    TeacherPhoto {
+    CachedImage {
         id: photo
+        objectName: "teacherAvatarPhoto"
         anchors.fill: parent
+        circular: true
+        fillMode: CachedImage.PreserveAspectCrop
         source: avatar.hasPhoto ? avatar.photoUrl.trim() : ""
     }
     Rectangle {
         objectName: "teacherAvatarLoading"
         anchors.fill: parent
-        visible: avatar.hasPhoto && photo.status === Image.Loading
+        visible: avatar.hasPhoto && photo.status === CachedImage.Loading
         color: Theme.withOpacity(Theme.colors.primaryContainer, 0.5)
         Spinner {
             anchors.centerIn: parent
@@ -37,7 +40,7 @@ Item {
         objectName: "teacherAvatarFallback"
         anchors.fill: parent
         radius: 19
-        visible: !avatar.hasPhoto || photo.status === Image.Error || photo.status === Image.Null
+        visible: !avatar.hasPhoto || photo.status === CachedImage.Error || photo.status === CachedImage.Null
         color: Theme.colors.primaryContainer
         Icon {
             anchors.centerIn: parent

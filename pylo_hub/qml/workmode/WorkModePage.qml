@@ -121,6 +121,7 @@ Rectangle {
             // area's height follows.
             Item {
                 id: inputsArea
+                objectName: "workModeInputs"
                 width: parent.width
                 height: inputs.item ? inputs.item.implicitHeight : 0
                 clip: true
