@@ -84,7 +84,8 @@ private slots:
                                         << QStringList{"controller:MainFrameController"} << none << ""
                                         << "";
         QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no
-                                      << QStringList{"pageModel:SchedulePageModel"} << none << "SchedulePage"
+                                      << QStringList{"pageModel:SchedulePageModel", "teacherSheetOpener:TeacherSheetOpener"}
+                                      << none << "SchedulePage"
                                       << "Расписание";
         // The feed is a screen of its own now: it has no placeholder's title to read back.
         QTest::newRow("news tab") << "/news" << none << QVariant() << no << no

@@ -142,7 +142,7 @@ AnimatedInteractiveCard {
                         Accessible.name: root.card.teacherName
                         Accessible.onPressAction: root.card.requestTeacher()
 
-                        TeacherAvatar {
+                        LessonTeacherAvatar {
                             id: photo
                             anchors.verticalCenter: parent.verticalCenter
                             source: root.card.teacherPhotoUrl

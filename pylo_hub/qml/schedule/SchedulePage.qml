@@ -13,8 +13,10 @@ Rectangle {
     property ScheduleBloc scheduleBloc: null
     // Every page the router builds gets the router.
     property AppRouter router: null
+    // Looks each tapped teacher up for the teacher sheet and records the opening.
+    property TeacherSheetOpener teacherSheetOpener: null
     // What the teacher sheet needs besides the teacher's name.
-    property var teacherSheetProperties: ({})
+    property var teacherSheetProperties: ({ opener: page.teacherSheetOpener })
     readonly property string title: "Расписание"
     readonly property bool wide: page.pageModel.wide
 
@@ -181,6 +183,13 @@ Rectangle {
         id: teacherSheet
         objectName: "teacherSheetLoader"
         anchors.fill: parent
+    }
+    // The sheet opens itself once made and goes with its closing.
+    Connections {
+        target: teacherSheet.item
+        ignoreUnknownSignals: true
+        // Later: the sheet is still in its own signal.
+        function onClosed() { Qt.callLater(() => teacherSheet.source = "") }
     }
 
     Connections {

@@ -109,7 +109,7 @@ AnimatedInteractiveCard {
                 Accessible.role: Accessible.Button
                 Accessible.name: root.card.teacherName
                 Accessible.onPressAction: root.card.requestTeacher()
-                TeacherAvatar {
+                LessonTeacherAvatar {
                     id: photo
                     anchors.verticalCenter: parent.verticalCenter
                     source: root.card.teacherPhotoUrl

@@ -3,6 +3,7 @@
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
+#include "domain/usecases/get_teacher_info_use_case.h"
 #include "network/network_info.h"
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/auth/bloc/auth_bloc.h"
@@ -14,6 +15,7 @@
 #include "presentation/router/route_table.h"
 #include "core/services/notification_service.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/schedule/teacher/teacher_sheet_model.h"
 #include "presentation/schedule/view/schedule_page_model.h"
 #include "utils/app_clock.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
@@ -114,7 +116,8 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
                                               navigation(), QUrl(webBaseUrl), scope);
         return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
-    // The tabs' own pages read the frame's holders.
+    // The tabs' own pages read the frame's holders. The schedule page opens the teacher sheet
+    // through an opener of its own, which records each opening and looks the teacher up.
     router.setPageRecipe(r::schedule, [gh, navigation](const RouteArguments &, QObject *scope) {
         if (!scope)
             throw core::StateError("The schedule page needs the scope it ends with");
@@ -126,7 +129,10 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         dependencies.themeBloc = gh->get<ThemeBloc>();
         dependencies.navigation = navigation();
         auto *model = new SchedulePageModel(std::move(dependencies), scope);
-        return QVariantMap{{QStringLiteral("pageModel"), objectValue(model)}};
+        auto *opener = new TeacherSheetOpener(
+            gh->get<GetTeacherInfoUseCase>(), [gh] { return gh->get<AnalyticsRepository>(); }, scope);
+        return QVariantMap{{QStringLiteral("pageModel"), objectValue(model)},
+                           {QStringLiteral("teacherSheetOpener"), objectValue(opener)}};
     });
     // The feed opens each tapped article in a sheet over a news holder of its own.
     router.setPageRecipe(r::news, [gh, assetBaseUrl](const RouteArguments &, QObject *scope) {
