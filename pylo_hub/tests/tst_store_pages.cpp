@@ -130,8 +130,11 @@ private slots:
         QCOMPARE(textOf(input), T("Заметки"));
         QVERIFY(input->hasActiveFocus());
         const auto searches = sent(QStringLiteral("/api/addons"));
+        // One load per letter; they may reach the server in any order.
         QCOMPARE(searches.size(), 7);
-        QCOMPARE(searches.back().queryValue(QStringLiteral("search")), std::optional<QString>(T("Заметки")));
+        QVERIFY(std::any_of(searches.begin(), searches.end(), [](const ReceivedRequest &r) {
+            return r.queryValue(QStringLiteral("search")) == std::optional<QString>(T("Заметки"));
+        }));
         QCOMPARE(std::get<StoreLoaded>(store->state()).query, std::optional<QString>(T("Заметки")));
         // The clear button empties the field and loads without a search.
         h.click(h.find(QStringLiteral("storeSearchClear")));
@@ -164,6 +167,7 @@ private slots:
         ViewHarness h;
         QVERIFY(openStore(h));
         QTRY_VERIFY(h.find(QStringLiteral("installed_5")));
+        h.expectWarning(QRegularExpression(QStringLiteral("Exception encountered")));
         b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Сервер занят"}}));
         h.click(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch")));
         QQuickItem *bar = h.find(QStringLiteral("storeSnackBar"));
@@ -256,6 +260,7 @@ private slots:
         QVERIFY(sent(QStringLiteral("/api/addons/dev/save")).isEmpty());
         QVERIFY(!h.saveScreenshot(QStringLiteral("devmode_manifest_checks")).isEmpty());
 
+        h.expectWarning(QRegularExpression(QStringLiteral("Exception encountered")));
         b->server->script("POST", "/api/addons/dev/save", ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
         h.typeInto(h.findInWindow(QStringLiteral("manifestName"))->property("input").value<QQuickItem *>(), T("Заметки"));
         h.typeInto(h.findInWindow(QStringLiteral("manifestSlug"))->property("input").value<QQuickItem *>(), T("notes"));

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Pylo.Hub
 
 // The file view's question for a new file: a path (and, for an upload, the content in Base64).
@@ -38,7 +38,6 @@ Popup {
         color: Theme.colors.surfaceContainerHigh
         radius: 24
     }
-    Overlay.modal: Rectangle { color: Theme.withOpacity(Theme.colors.scrim, 0.4) }
 
     contentItem: Column {
         spacing: 16

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Pylo.Hub
 
 // The manifest editor: a sheet from the bottom with the add-on's name, slug, version,
@@ -56,7 +56,6 @@ Popup {
             color: parent.color
         }
     }
-    Overlay.modal: Rectangle { color: Theme.withOpacity(Theme.colors.scrim, 0.4) }
 
     contentItem: Flickable {
         contentWidth: width

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Pylo.Hub
 
 // Asks before an add-on goes to the administrators for review.
@@ -27,7 +27,6 @@ Popup {
         color: Theme.colors.surfaceContainerHigh
         radius: 24
     }
-    Overlay.modal: Rectangle { color: Theme.withOpacity(Theme.colors.scrim, 0.4) }
 
     contentItem: Column {
         spacing: 16

@@ -109,16 +109,30 @@ QVariantMap DevModeBloc::tileOf(const Addon &addon) {
             {QStringLiteral("canSubmit"), canSubmit(addon.status)}};
 }
 
+void DevModeBloc::_keepLoadedList() const {
+    const auto *loaded = std::get_if<DevAddonsLoaded>(&state());
+    if (!loaded || _lastList == loaded->addons)
+        return;
+    _lastList = loaded->addons;
+    _tiles.clear();
+    _tiles.reserve(loaded->addons.size());
+    for (const Addon &addon : loaded->addons)
+        _tiles.append(tileOf(addon));
+}
+
+bool DevModeBloc::hasList() const {
+    _keepLoadedList();
+    return _lastList.has_value();
+}
+
+QVariantList DevModeBloc::tiles() const {
+    _keepLoadedList();
+    return _tiles;
+}
+
 void DevModeBloc::_stateArrived() {
-    if (const auto *loaded = std::get_if<DevAddonsLoaded>(&state())) {
-        if (_lastList != loaded->addons) {
-            _lastList = loaded->addons;
-            _tiles.clear();
-            _tiles.reserve(loaded->addons.size());
-            for (const Addon &addon : loaded->addons)
-                _tiles.append(tileOf(addon));
-        }
-    } else if (const auto *success = std::get_if<DevModeActionSuccess>(&state())) {
+    _keepLoadedList();
+    if (const auto *success = std::get_if<DevModeActionSuccess>(&state())) {
         emit notice(success->message, false);
     } else if (const auto *error = std::get_if<DevModeError>(&state())) {
         emit notice(error->message, true);

@@ -44,8 +44,8 @@ public:
 
     QString stateKind() const;
     QString errorMessage() const;
-    bool hasList() const { return _lastList.has_value(); }
-    QVariantList tiles() const { return _tiles; }
+    bool hasList() const;
+    QVariantList tiles() const;
     QString filesAddonId() const;
     int fileCount() const;
 
@@ -89,10 +89,13 @@ private:
     QCoro::Task<> _saveFile(QString addonId, QString path, QString content, QString successMessage,
                             core::Emitter<DevModeState> emitter);
     void _stateArrived();
+    // Takes a newly loaded list into the kept one. The views read the kept list as the state
+    // changes, before any slot of this holder runs, so the readers call it too.
+    void _keepLoadedList() const;
 
     std::shared_ptr<DevRepository> _repository;
-    std::optional<QList<Addon>> _lastList;
-    QVariantList _tiles;
+    mutable std::optional<QList<Addon>> _lastList;
+    mutable QVariantList _tiles;
 };
 
 } // namespace pylo::hub

@@ -76,12 +76,22 @@ QString StoreBloc::errorMessage() const {
     return error ? error->message : QString();
 }
 
+// Built on each read: the views read them as the state changes, before any slot of this holder
+// could have run.
 QVariantList StoreBloc::storeCards() const {
-    return std::holds_alternative<StoreLoaded>(state()) ? _storeCards : QVariantList();
+    QVariantList cards;
+    if (const auto *loaded = std::get_if<StoreLoaded>(&state()))
+        for (const Addon &addon : loaded->storeAddons)
+            cards.append(cardOf(addon, *loaded));
+    return cards;
 }
 
 QVariantList StoreBloc::installedCards() const {
-    return std::holds_alternative<StoreLoaded>(state()) ? _installedCards : QVariantList();
+    QVariantList cards;
+    if (const auto *loaded = std::get_if<StoreLoaded>(&state()))
+        for (const Addon &addon : loaded->installedAddons)
+            cards.append(cardOf(addon, *loaded));
+    return cards;
 }
 
 Addon StoreBloc::_copyWithAddonActive(const Addon &addon, bool isActive) {
@@ -107,12 +117,6 @@ void StoreBloc::_stateArrived() {
     if (!loaded)
         return;
     _shownLists = true;
-    _storeCards.clear();
-    _installedCards.clear();
-    for (const Addon &addon : loaded->storeAddons)
-        _storeCards.append(cardOf(addon, *loaded));
-    for (const Addon &addon : loaded->installedAddons)
-        _installedCards.append(cardOf(addon, *loaded));
     if (loaded->errorMessage)
         emit actionFailed(*loaded->errorMessage);
 }

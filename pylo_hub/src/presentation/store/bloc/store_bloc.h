@@ -69,8 +69,6 @@ private:
     // Counts the loads; a load's answers count only while it is the newest.
     quint64 _generation = 0;
     bool _shownLists = false;
-    QVariantList _storeCards;
-    QVariantList _installedCards;
 };
 
 } // namespace pylo::hub
