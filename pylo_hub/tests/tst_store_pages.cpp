@@ -79,8 +79,7 @@ private slots:
     }
     void cleanup() {
         QVERIFY(spinUntil([this] {
-            return store->viewKind() != QLatin1String("loading") && store->viewKind() != QLatin1String("reloading") &&
-                   dev->stateKind() != QLatin1String("loading");
+            return store->stateName() != QLatin1String("StoreLoading") && dev->stateKind() != QLatin1String("loading");
         }));
         store->close();
         dev->close();

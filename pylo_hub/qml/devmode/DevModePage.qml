@@ -44,6 +44,12 @@ Rectangle {
         enabled: page.visible
         onActivated: SearchFocusRegistry.triggerSearch()
     }
+    // Escape in the file view wherever the focus is; its dialogs are never reached from there.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: page.visible && pageModel.fileViewOpen
+        onActivated: page.goBack()
+    }
     TapHandler {
         acceptedButtons: Qt.BackButton
         onTapped: page.goBack()
