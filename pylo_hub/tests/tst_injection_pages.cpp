@@ -130,7 +130,7 @@ private slots:
                                << none << "AdminPage"
                                << "Панель администратора";
         QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no
-                                   << no << none << "DevModePage"
+                                   << QStringList{"timeTravelCard:TimeTravelCardModel"} << none << "DevModePage"
                                    << "Кабинет разработчика";
         QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no
                                      << QStringList{"viewModel:TimeTravelViewModel"} << none << "TimeTravelPage"

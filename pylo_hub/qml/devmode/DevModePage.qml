@@ -11,6 +11,8 @@ Rectangle {
     objectName: "devModePage"
 
     required property DevModeBloc devModeBloc
+    // The simulated clock's card at the top of the list; none: no card.
+    property TimeTravelCardModel timeTravelCard: null
     property AppRouter router: null
     property RouteEntry routeEntry: null
     readonly property string title: pageModel.title
@@ -158,10 +160,13 @@ Rectangle {
                 Loader {
                     objectName: "timeTravelCardSlot"
                     width: parent.width
-                    // Nothing while the program has no time-travel card.
-                    active: pageModel.timeTravelCardUrl.toString() !== ""
-                    visible: active
-                    source: pageModel.timeTravelCardUrl
+                    visible: item !== null
+                    // The card needs its model when it is made, so it is made here with it.
+                    Component.onCompleted: {
+                        const url = pageModel.timeTravelCardUrl
+                        if (url.toString() !== "" && page.timeTravelCard !== null)
+                            setSource(url, { model: page.timeTravelCard })
+                    }
                 }
                 PyloButton {
                     objectName: "devCreate"

@@ -29,6 +29,7 @@
 #include "presentation/theme/bloc/custom_themes_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
+#include "presentation/timetravel/time_travel_card_model.h"
 #include "presentation/timetravel/time_travel_view_model.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "presentation/workmode/bloc/work_mode_bloc.h"
@@ -179,8 +180,10 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     router.setPageRecipe(r::admin, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("adminBloc"), own(type_identity<AdminBloc>(), scope)}};
     });
-    router.setPageRecipe(r::devMode, [own](const RouteArguments &, QObject *scope) {
-        return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)}};
+    router.setPageRecipe(r::devMode, [gh, own](const RouteArguments &, QObject *scope) {
+        auto *card = new TimeTravelCardModel(gh->get<core::AppClock>(), systemComputerClock(), scope);
+        return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)},
+                           {QStringLiteral("timeTravelCard"), objectValue(card)}};
     });
     router.setPageRecipe(r::timeTravel, [gh](const RouteArguments &, QObject *scope) {
         auto *viewModel = new TimeTravelViewModel(gh->get<core::AppClock>(), systemComputerClock(), scope);
