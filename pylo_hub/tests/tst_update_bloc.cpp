@@ -3,130 +3,14 @@
 // that nothing running is undone by a check or a second download.
 #include <QtTest>
 
-#include <qcoro/qcorosignal.h>
-
-#include "core/services/installer/update_exception.h"
-#include "platform/preferences_store.h"
-#include "presentation/update/bloc/update_bloc.h"
-#include "test_await.h"
+#include "update_test_support.h"
 
 using namespace pylo::hub;
+using namespace update_test;
 using pylo::core::Left;
-using pylo::core::Result;
 using pylo::core::Right;
 
 namespace {
-
-AppRelease release(const QString &version = QStringLiteral("3.2.0"), const QString &build = QStringLiteral("26w35b")) {
-    AppRelease r;
-    r.id = QStringLiteral("r2");
-    r.version = version;
-    r.buildNumber = build;
-    r.platform = QStringLiteral("Windows");
-    r.channel = QStringLiteral("stable");
-    r.downloadUrl = QStringLiteral("https://127.0.0.1:1/api/files/pbc_rel/r2/PyloHubSetup.exe");
-    r.changelog = QStringLiteral("<p>Новое</p>");
-    return r;
-}
-
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open() {
-        isOpen = true;
-        emit opened();
-    }
-signals:
-    void opened();
-};
-
-struct Chunk {
-    qint64 atMs;
-    qint64 received;
-    qint64 total;
-};
-
-class FakeRepository final : public UpdateRepository {
-public:
-    Result<std::optional<AppRelease>> latest = Right(std::optional<AppRelease>());
-    Result<pylo::core::Unit> downloaded = Right(pylo::core::unit);
-    QStringList channels;
-    int downloads = 0;
-    QList<Chunk> chunks;
-    qint64 *clock = nullptr;
-    Gate gate; // when given chunks, the download waits for it after them
-    bool waitForGate = false;
-
-    QCoro::Task<Result<std::optional<AppRelease>>> getLatestRelease(QString channel, QString) override {
-        channels << channel;
-        // A copy: the task would move a member it is handed by name.
-        Result<std::optional<AppRelease>> answer = latest;
-        co_return answer;
-    }
-    QCoro::Task<Result<pylo::core::Unit>> downloadRelease(DownloadProgress progress, QString path, QString) override {
-        ++downloads;
-        for (const Chunk &c : std::as_const(chunks)) {
-            if (clock)
-                *clock = c.atMs;
-            progress(c.received, c.total);
-        }
-        if (waitForGate && !gate.isOpen)
-            co_await qCoro(&gate, &Gate::opened);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            f.write("x");
-        Result<pylo::core::Unit> answer = downloaded;
-        co_return answer;
-    }
-};
-
-class AlwaysTrusted final : public InstallerSignatureVerifier {
-public:
-    QCoro::Task<SignatureVerdict> verify(QString) override { co_return SignatureVerdict{true, QStringLiteral("P"), {}}; }
-};
-
-class FakeInstaller final : public PlatformInstallerService {
-public:
-    int installs = 0;
-    bool fails = false;
-    QCoro::Task<> install(QString) override {
-        ++installs;
-        if (fails)
-            throw UpdateException(QStringLiteral("Не удалось запустить установщик Windows: нет"));
-        co_return;
-    }
-};
-
-struct Rig {
-    QTemporaryDir dir;
-    std::shared_ptr<FakeRepository> repository = std::make_shared<FakeRepository>();
-    std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();
-    std::shared_ptr<pylo::core::SettingsPreferencesStore> preferences =
-        std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
-    qint64 now = 0;
-    std::shared_ptr<UpdateBloc> bloc;
-    QStringList states;
-
-    Rig() {
-        repository->clock = &now;
-        bloc = std::make_shared<UpdateBloc>(
-            std::make_shared<CheckUpdateUseCase>(repository),
-            std::make_shared<DownloadAndInstallUseCase>(repository, installer, std::make_shared<AlwaysTrusted>(),
-                                                        dir.path()),
-            preferences, [this] { return now; });
-        QObject::connect(bloc.get(), &pylo::core::StateHolderBase::stateChanged, bloc.get(),
-                         [this] { states << bloc->stateText(); });
-    }
-    ~Rig() { bloc->close(); }
-
-    // Runs one event and lets what it started finish.
-    void send(UpdateEvent event) {
-        bloc->add(std::move(event));
-        pylo::test::drainEvents();
-    }
-    QString last() const { return states.isEmpty() ? QString() : states.last(); }
-};
 
 const QString kAvailableAuto = QStringLiteral("UpdateAvailable(release: 3.2.0_26w35b, isManual: false)");
 const QString kAvailableManual = QStringLiteral("UpdateAvailable(release: 3.2.0_26w35b, isManual: true)");
@@ -312,8 +196,6 @@ void TstUpdateBloc::nothingRunningIsUndoneByACheckOrASecondDownload() {
     pylo::test::drainEvents();
     QCOMPARE(rig.last(), QStringLiteral("ReadyToInstall()"));
 }
-
-Q_DECLARE_METATYPE(QList<Chunk>)
 
 QTEST_GUILESS_MAIN(TstUpdateBloc)
 #include "tst_update_bloc.moc"

@@ -50,6 +50,7 @@ Item {
         }
 
         contentItem: ColumnLayout {
+            objectName: "updateDialogContent"
             spacing: 0
             Accessible.role: Accessible.Dialog
             Accessible.name: title.text

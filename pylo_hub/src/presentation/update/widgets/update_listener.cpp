@@ -69,10 +69,13 @@ void UpdateListener::onState() {
 void UpdateListener::onDialogOpenChanged() {
     if (!m_dialog || m_dialog->isOpen())
         return;
-    UpdateDialogController *closed = m_dialog;
+    // The closed dialog's view may still read it while it goes: it is kept until the next one
+    // closes.
+    if (m_retired)
+        m_retired->deleteLater();
+    m_retired = m_dialog;
     m_dialog = nullptr;
     emit dialogChanged();
-    closed->deleteLater();
 }
 
 void UpdateListener::itemChange(ItemChange change, const ItemChangeData &value) {

@@ -58,6 +58,7 @@ private:
 
     QPointer<UpdateBloc> m_bloc;
     QPointer<UpdateDialogController> m_dialog;
+    QPointer<UpdateDialogController> m_retired;
     QTimer m_timer;
     QMetaObject::Connection m_stateConnection;
     QMetaObject::Connection m_windowConnection;
