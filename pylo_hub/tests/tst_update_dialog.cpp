@@ -214,7 +214,7 @@ void TstUpdateDialog::pictures() {
     QVERIFY(l.open(brightness));
     AppRelease r = release();
     r.changelog = QStringLiteral("<h3>Что изменилось</h3><ul><li>Расписание открывается быстрее</li><li>Новая тема "
-                                 "&laquo;Сакура&raquo;</li><li>Уведомления о парах приходят вовремя</li></ul><p>Исправлены "
+                                 "&laquo;Сакура&raquo;</li><li>Уведомления о парах приходят вовремя</li></ul>\n<p>Исправлены "
                                  "<b>ошибки</b> входа и синхронизации.</p><p>Спасибо, что пользуетесь Pylo Hub!</p>");
     l.offer(r);
     QTRY_VERIFY(l.shown("updateDialogContent"));

@@ -136,9 +136,25 @@ Item {
                     spacing: 8
                     Item { Layout.fillWidth: true }
                     Button {
+                        id: laterButton
                         objectName: "updateDialogLater"
                         text: "Позже"
                         flat: true
+                        contentItem: Label {
+                            text: laterButton.text
+                            color: Theme.colors.primary
+                            font.weight: Font.Medium
+                            font.pixelSize: 14 * Theme.fontScale
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            implicitWidth: 88
+                            implicitHeight: 40
+                            radius: 20
+                            color: laterButton.down ? Theme.withOpacity(Theme.colors.primary, 0.16)
+                                 : laterButton.hovered ? Theme.withOpacity(Theme.colors.primary, 0.08) : "transparent"
+                        }
                         Accessible.role: Accessible.Button
                         Accessible.name: text
                         Accessible.onPressAction: root.controller.later()
