@@ -71,6 +71,12 @@ Rectangle {
         }
     }
 
+    // The hourly update check and the update dialog, over whatever screen is shown.
+    UpdateLayer {
+        anchors.fill: parent
+        updateBloc: app.controller.updateBloc
+    }
+
     Connections {
         target: app.controller
         function onThemeChanging() {

@@ -46,6 +46,7 @@ Canvas {
         case "shield": return "M12 3l8 3v5.5c0 4.8-3.4 8.2-8 9.5-4.6-1.3-8-4.7-8-9.5V6z M9 12l2.2 2.2L15.5 10"
         case "clock": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M12 7v5l3.5 2"
         case "info": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M12 11v6 M12 7.5h.01"
+        case "systemUpdate": return "M7 3h10a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2H7a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z M12 7v8 M8.5 11.5L12 15l3.5-3.5 M9 18h6"
         case "openInBrowser": return "M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1h-4 M9 20H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1 M4 8h16 M12 20v-8 M9 15l3-3 3 3"
         case "launch": return "M14 4h6v6 M20 4l-9 9 M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5"
         case "add": return "M12 5v14 M5 12h14"
