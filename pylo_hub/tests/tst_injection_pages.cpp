@@ -33,6 +33,11 @@ class TstInjectionPages : public QObject {
             return locator.get<AuthBloc>().get();
         if (className == QStringLiteral("ThemeBloc"))
             return locator.get<ThemeBloc>().get();
+        if (className == QStringLiteral("GlassShaderState")) {
+            QObject scope;
+            const QVariantMap visit = locator.get<AppRouter>()->pageRecipe(QStringLiteral("/shader_test"))(RouteArguments{}, &scope);
+            return visit.value(QStringLiteral("shaderState")).value<QObject *>();
+        }
         return nullptr;
     }
 
@@ -126,12 +131,14 @@ private slots:
         QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no
                                    << no << none << "DevModePage"
                                    << "Кабинет разработчика";
-        QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no << no << none
-                                     << "TimeTravelPage"
-                                     << "Time Travel";
-        QTest::newRow("shader demo") << "/shader_test" << none << QVariant() << no << no << no << none
-                                     << "ShaderTestPage"
-                                     << "Liquid Glass Components";
+        QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no
+                                     << QStringList{"viewModel:TimeTravelViewModel"} << none << "TimeTravelPage"
+                                     << "";
+        // The glass program's state is one for the run, whichever visit of the page asks.
+        QTest::newRow("shader demo") << "/shader_test" << none << QVariant() << no
+                                     << QStringList{"themeBloc:ThemeBloc", "shaderState:GlassShaderState"}
+                                     << QStringList{"viewModel:ShaderTestViewModel"} << none << "ShaderTestPage"
+                                     << "";
         QTest::newRow("custom themes") << "/custom_themes" << none << QVariant()
                                        << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no << none
                                        << "CustomThemesPage"

@@ -19,6 +19,7 @@ Canvas {
 
     readonly property string pathData: {
         switch (icon.name) {
+        case "image": return "M5.5 4h13a1.5 1.5 0 0 1 1.5 1.5v13a1.5 1.5 0 0 1-1.5 1.5h-13A1.5 1.5 0 0 1 4 18.5v-13A1.5 1.5 0 0 1 5.5 4z M4 16l4.5-4.5 4 4 2.5-2.5 5 5 M15 10.5a1.5 1.5 0 1 0 0-3a1.5 1.5 0 1 0 0 3z"
         case "person": return "M12 12a4 4 0 1 0 0-8a4 4 0 1 0 0 8z M4.5 20c0-3.6 3.4-6 7.5-6s7.5 2.4 7.5 6"
         case "lock": return "M6.5 11h11a1.5 1.5 0 0 1 1.5 1.5v6a1.5 1.5 0 0 1-1.5 1.5h-11a1.5 1.5 0 0 1-1.5-1.5v-6a1.5 1.5 0 0 1 1.5-1.5z M8 11V8a4 4 0 0 1 8 0v3"
         case "eye": return "M2 12c2.2-4.2 5.6-7 10-7s7.8 2.8 10 7c-2.2 4.2-5.6 7-10 7s-7.8-2.8-10-7z M12 15a3 3 0 1 0 0-6a3 3 0 1 0 0 6z"
@@ -49,6 +50,20 @@ Canvas {
         case "launch": return "M14 4h6v6 M20 4l-9 9 M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1h5"
         case "arrowBack": return "M19 12H5 M11 6l-6 6 6 6"
         case "errorOutline": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M12 7.5v5.5 M12 16.5h.01"
+        // The glass demo and time travel.
+        case "home": return "M4 11l8-7 8 7 M6 9.5V20h4.5v-5.5h3V20H18V9.5"
+        case "explore": return "M12 21a9 9 0 1 0 0-18a9 9 0 1 0 0 18z M15.5 8.5l-2 5-5 2 2-5z"
+        case "flame": return "M12 21c-3.9 0-6.5-2.6-6.5-6.2 0-3.3 2.4-5.4 3.6-8.3.9 1.9 1.9 2.8 2.9 3.4.3-2.6 1.3-5 3.3-6.9.4 3.6 3.2 6.3 3.2 11.3 0 3.9-2.7 6.7-6.5 6.7z"
+        case "stop": return "M7 6h10a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1V7a1 1 0 0 1 1-1z"
+        case "sparkle": return "M12 3l1.9 5.6L19.5 10.5l-5.6 1.9L12 18l-1.9-5.6L4.5 10.5l5.6-1.9z M18.5 16l.8 2.2 2.2.8-2.2.8-.8 2.2-.8-2.2-2.2-.8 2.2-.8z"
+        case "timer": return "M12 21a8 8 0 1 0 0-16a8 8 0 1 0 0 16z M12 9v4l2.5 2 M10 2.5h4"
+        case "play": return "M8 5.5v13l10-6.5z"
+        case "speed": return "M4.5 17a8 8 0 1 1 15 0 M12 13l4-4.5 M12 13a1 1 0 1 0 0 .01"
+        case "touch": return "M10 11V5.5a1.5 1.5 0 0 1 3 0V11 M13 10.5a1.5 1.5 0 0 1 3 0V12 M16 11.5a1.5 1.5 0 0 1 3 0V15c0 3.3-2.2 6-5.5 6H13c-2 0-3.3-.9-4.4-2.4L6 15a1.5 1.5 0 0 1 2.3-1.9l1.7 1.9"
+        case "coffee": return "M5 9h11v5a5 5 0 0 1-5 5h-1a5 5 0 0 1-5-5z M16 10h1.5a2.5 2.5 0 0 1 0 5H16 M8 3.5v2.5 M11 3.5v2.5 M14 3.5v2.5"
+        case "assignment": return "M7 4.5h10a1 1 0 0 1 1 1V20a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1V5.5a1 1 0 0 1 1-1z M9.5 3h5v3h-5z M9 11h6 M9 15h4"
+        case "restart": return "M5 12a7 7 0 1 0 2.1-5 M5 4v4h4"
+        case "calendarEdit": return "M6 5h12a2 2 0 0 1 2 2v3 M4 10h9 M8 3v4 M16 3v4 M11 20H6a2 2 0 0 1-2-2V7a2 2 0 0 1 2-2 M18.5 12.5l2 2-5.5 5.5H13v-2z"
         // settings pages and the shared page pieces
         case "check": return "M5 12.5l4.5 4.5L19 7.5"
         case "sun": return "M12 16a4 4 0 1 0 0-8a4 4 0 1 0 0 8z M12 2.5v2 M12 19.5v2 M2.5 12h2 M19.5 12h2 M5.3 5.3l1.4 1.4 M17.3 17.3l1.4 1.4 M5.3 18.7l1.4-1.4 M17.3 6.7l1.4-1.4"
@@ -66,7 +81,6 @@ Canvas {
         case "bellOff": return "M6 16V11a6 6 0 0 1 12 0v5l1.5 2h-15z M10 20.5a2 2 0 0 0 4 0 M3.5 3.5l17 17"
         case "bedtime": return "M19 14.5A7.5 7.5 0 1 1 9.5 5a6 6 0 0 0 9.5 9.5z M15 4h3l-3 3.5h3"
         case "alarm": return "M12 20.5a7.5 7.5 0 1 0 0-15a7.5 7.5 0 1 0 0 15z M12 9v4l2.5 1.5 M3.5 6L7 3 M20.5 6L17 3"
-        case "timer": return "M12 21a7.5 7.5 0 1 0 0-15a7.5 7.5 0 1 0 0 15z M12 10v3.5 M10 2.5h4 M18.5 7l1.5-1.5"
         case "door": return "M6 21V4a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v17 M4 21h16 M14.5 12h.01"
         case "eventBusy": return "M6 5h12a2 2 0 0 1 2 2v11a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2V7a2 2 0 0 1 2-2z M4 10h16 M8 3v4 M16 3v4 M10 13l4 4 M14 13l-4 4"
         case "edit": return "M4 20h4L19 9l-4-4L4 16z M13.5 6.5l4 4"

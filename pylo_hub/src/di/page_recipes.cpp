@@ -21,12 +21,16 @@
 #include "presentation/shell/main_frame_controller.h"
 #include "presentation/shell/menu_view_model.h"
 #include "presentation/shell/report_view_model.h"
+#include "presentation/glass/glass_shader_state.h"
 #include "presentation/store/bloc/store_bloc.h"
+#include "presentation/test/shader_test_view_model.h"
 #include "presentation/theme/bloc/custom_themes_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
+#include "presentation/timetravel/time_travel_view_model.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "presentation/workmode/bloc/work_mode_bloc.h"
+#include "utils/app_clock.h"
 
 namespace pylo::hub {
 
@@ -170,8 +174,20 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     router.setPageRecipe(r::devMode, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)}};
     });
-    router.setPageRecipe(r::timeTravel, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
-    router.setPageRecipe(r::shaderTest, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    router.setPageRecipe(r::timeTravel, [gh](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new TimeTravelViewModel(gh->get<core::AppClock>(), systemComputerClock(), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
+    });
+    // The glass program is loaded once for the run and shared by every visit of the page.
+    const auto glassProgram = std::make_shared<std::unique_ptr<GlassShaderState>>();
+    router.setPageRecipe(r::shaderTest, [shared, glassProgram](const RouteArguments &, QObject *scope) {
+        if (!*glassProgram)
+            *glassProgram = std::make_unique<GlassShaderState>();
+        auto *viewModel = new ShaderTestViewModel(systemUniformSource(), ShaderTestViewModel::steadyTime(), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)},
+                           {QStringLiteral("shaderState"), objectValue(glassProgram->get())},
+                           {QStringLiteral("themeBloc"), shared(type_identity<ThemeBloc>())}};
+    });
     router.setPageRecipe(r::customThemes, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("customThemesCubit"), own(type_identity<CustomThemesCubit>(), scope)}};
     });
