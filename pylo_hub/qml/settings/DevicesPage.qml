@@ -69,7 +69,7 @@ PageScaffold {
         }
     ]
 
-    Component.onCompleted: page.settingsBloc.load()
+    Component.onCompleted: page.settingsBloc.pageOpened()
 
     SectionHeading {
         visible: page.hasList

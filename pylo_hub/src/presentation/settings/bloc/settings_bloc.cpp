@@ -42,6 +42,11 @@ QVariantList SettingsBloc::otherSessions() const {
     return rows;
 }
 
+void SettingsBloc::pageOpened() {
+    recordUsageNow(ev::devicesPageOpened);
+    load();
+}
+
 QCoro::Task<> SettingsBloc::_onLoadSessions(LoadSessions, core::Emitter<SettingsState> emitter) {
     emitter(SettingsLoading{});
     co_await _fetch(emitter);

@@ -39,6 +39,8 @@ public:
     QVariantMap currentSession() const;
     QVariantList otherSessions() const;
 
+    // The devices page has opened: recorded, and its first load starts.
+    Q_INVOKABLE void pageOpened();
     Q_INVOKABLE void load() { add(LoadSessions{}); }
     Q_INVOKABLE void revokeSession(qint64 sessionId) { add(RevokeSessionEvent{sessionId}); }
     Q_INVOKABLE void revokeAllOtherSessions() { add(RevokeAllSessionsEvent{}); }
