@@ -137,6 +137,7 @@ const Row kRegistrations[] = {
     {"WorkModeBloc", Kind::Factory},
     {"SettingsBloc", Kind::Factory},
     {"SubgroupRegistryCubit", Kind::Factory},
+    {"ProcessStateHolders", Kind::LazySingleton},
 };
 
 // What exists once configureDependencies has finished, in the order it was built: the eager

@@ -104,7 +104,7 @@ private slots:
                                    << no << no << none << "WorkModePage"
                                    << "Режим работы";
         QTest::newRow("appearance") << "/appearance" << none << QVariant() << no << QStringList{"themeBloc:ThemeBloc"}
-                                    << no << none << "AppearancePage"
+                                    << QStringList{"viewModel:AppearanceViewModel"} << none << "AppearancePage"
                                     << "Оформление";
         QTest::newRow("devices") << "/devices" << none << QVariant() << QStringList{"settingsBloc:SettingsBloc"}
                                  << QStringList{"authBloc:AuthBloc"} << no << none << "DevicesPage"
@@ -113,7 +113,8 @@ private slots:
                                        << QStringList{"notificationsSettingsCubit:NotificationsSettingsCubit"} << no
                                        << no << none << "NotificationsSettingsPage"
                                        << "Уведомления";
-        QTest::newRow("about") << "/about" << none << QVariant() << no << no << no << none << "AboutPage"
+        QTest::newRow("about") << "/about" << none << QVariant() << no << no
+                               << QStringList{"viewModel:AboutViewModel"} << none << "AboutPage"
                                << "О приложении";
         QTest::newRow("article") << "/news/:id" << QVariantMap{{"id", "rec_42"}} << QVariant() << no << no
                                  << QStringList{"controller:NewsArticleController"} << QVariantMap{{"newsId", "rec_42"}}

@@ -77,6 +77,15 @@ Rectangle {
         updateBloc: app.controller.updateBloc
     }
 
+    // The snack bars pages ask of SnackBarHost, over every screen.
+    SnackBarOverlay {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        z: 5
+    }
+
     Connections {
         target: app.controller
         function onThemeChanging() {

@@ -11,6 +11,7 @@
 #include "core/services/notification_service.h"
 #include "core/services/installer/installer_signature_verifier.h"
 #include "core/services/installer/platform_installer_service.h"
+#include "di/process_state_holders.h"
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/datasources/local/local_storage_impl.h"
@@ -292,7 +293,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->factory<TrackEventUseCase>([r] { return std::make_shared<TrackEventUseCase>(r->use<AnalyticsRepository>()); });
     r->factory<TrackTimingUseCase>([r] { return std::make_shared<TrackTimingUseCase>(r->use<AnalyticsRepository>()); });
     r->factory<NotificationsSettingsCubit>([r] {
-        auto cubit = std::make_shared<NotificationsSettingsCubit>(r->use<NotificationApiService>());
+        auto cubit = std::make_shared<NotificationsSettingsCubit>(
+            r->use<NotificationApiService>(), r->use<core::PreferencesStore>(), r->use<NotificationService>());
         core::detach(cubit->loadSettings(), lcInjection());
         return cubit;
     });
@@ -365,6 +367,7 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->factory<SettingsBloc>([r] { return std::make_shared<SettingsBloc>(r->use<SettingsRepository>()); });
     r->factory<SubgroupRegistryCubit>(
         [r] { return std::make_shared<SubgroupRegistryCubit>(r->use<SubgroupRegistryService>()); });
+    r->lazy<ProcessStateHolders>([r] { return std::make_shared<ProcessStateHolders>(r->locator()); });
 }
 
 } // namespace

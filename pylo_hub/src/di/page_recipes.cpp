@@ -1,5 +1,6 @@
 #include "di/page_recipes.h"
 
+#include "di/process_state_holders.h"
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
@@ -19,6 +20,8 @@
 #include "presentation/schedule/view/schedule_page_model.h"
 #include "utils/app_clock.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
+#include "presentation/settings/about_view_model.h"
+#include "presentation/settings/appearance_view_model.h"
 #include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/shell/main_frame_controller.h"
 #include "presentation/shell/menu_view_model.h"
@@ -148,8 +151,12 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     router.setPageRecipe(r::workMode, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("workModeBloc"), own(type_identity<WorkModeBloc>(), scope)}};
     });
-    router.setPageRecipe(r::appearance, [shared](const RouteArguments &, QObject *) {
-        return QVariantMap{{QStringLiteral("themeBloc"), shared(type_identity<ThemeBloc>())}};
+    // The appearance page sends every change to the one interface-preferences holder.
+    router.setPageRecipe(r::appearance, [gh, shared](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new AppearanceViewModel(gh->get<ThemeBloc>(), gh->get<AuthBloc>(),
+                                                  gh->get<ProcessStateHolders>()->subgroupRegistry(), scope);
+        return QVariantMap{{QStringLiteral("themeBloc"), shared(type_identity<ThemeBloc>())},
+                           {QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
     router.setPageRecipe(r::devices, [own, shared](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("settingsBloc"), own(type_identity<SettingsBloc>(), scope)},
@@ -159,7 +166,13 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         return QVariantMap{
             {QStringLiteral("notificationsSettingsCubit"), own(type_identity<NotificationsSettingsCubit>(), scope)}};
     });
-    router.setPageRecipe(r::about, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    // The About page follows the root view's update holder: its manual check is the one the
+    // root view's listener answers with the update dialog.
+    router.setPageRecipe(r::about, [gh, webBaseUrl](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new AboutViewModel(gh->get<ProcessStateHolders>()->updateBloc(),
+                                             gh->get<AnalyticsRepository>(), QUrl(webBaseUrl), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
+    });
     // The article page makes its own news holder, which ends with the page; a missing id is the
     // empty text. The page records its opening and reading time.
     router.setPageRecipe(r::newsDetail, [gh, assetBaseUrl](const RouteArguments &arguments, QObject *scope) {
