@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include "standin_server.h"
+#include "user_storage.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ int main(int argc, char **argv) {
     });
 
     pylo::standin::StandinServer server(options);
+    // What the program stores on the server (the work mode, favourites) is kept for the run, so
+    // a choice made in the window is what the next read of it answers.
+    pylo::standin::serveUserStorage(server);
     if (!server.listen()) {
         std::fprintf(stderr, "standin_server: %s\n", qPrintable(server.errorString()));
         return 1;
