@@ -48,6 +48,8 @@ Rectangle {
             id: screen
             objectName: "pyloScreen"
             anchors.fill: parent
+            // The screen holds the keyboard focus, so its keys work without a click first.
+            focus: true
             visible: app.controller.viewError === ""
             onStatusChanged: {
                 if (status === Loader.Ready) {
