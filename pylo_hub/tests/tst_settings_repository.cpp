@@ -210,6 +210,27 @@ private slots:
         QCOMPARE(local(SettingsRepositoryImpl::kPendingKey), std::nullopt);
     }
 
+    // A read whose answer is still on its way when the key is changed here does not write the
+    // server's older value over the change (the work mode page saves a faculty while the
+    // schedule reads it).
+    void aReadDoesNotUndoAChangeMadeWhileItWaited() {
+        server->script("POST", "/api/storage/get",
+                       ScriptedAnswer::json(200, Json{{"key", "faculty_name"}, {"value", nullptr}})
+                           .after(std::chrono::milliseconds(300)));
+        server->script("POST", "/api/storage/get",
+                       ScriptedAnswer::json(200, Json{{"faculty_name", nullptr}, {"group_name", nullptr}})
+                           .after(std::chrono::milliseconds(300)));
+        auto one = repo->getSetting(T("faculty_name"));
+        auto many = repo->getSettings({T("faculty_name"), T("group_name")});
+        QVERIFY(spinUntil([&] { return server->count("POST", "/api/storage/get") == 2; }));
+        QVERIFY(await(repo->setSetting(T("faculty_name"), T("ФИТ"))).isRight());
+        QCOMPARE(server_("faculty_name"), T(R"("ФИТ")"));
+        QCOMPARE(await(std::move(one)).rightValue(), std::optional<QString>(T("ФИТ")));
+        const SettingsMap both = await(std::move(many)).rightValue();
+        QVERIFY(both.contains({T("faculty_name"), T("ФИТ")}));
+        QCOMPARE(local(T("faculty_name")), std::optional<QString>(T("ФИТ")));
+    }
+
     void onlineWritesReachTheServerAtOnce() {
         QVERIFY(await(repo->setSetting(T("group_name"), T("ИС-21"))).isRight());
         QCOMPARE(server_("group_name"), T(R"("ИС-21")"));

@@ -1,5 +1,7 @@
 #include "data/repositories/settings_repository_impl.h"
 
+#include <map>
+
 #include <QLoggingCategory>
 
 #include "data/models/session_model.h"
@@ -42,6 +44,13 @@ struct SettingsRepositoryImpl::State {
     // again once it is through, instead of waiting behind it.
     bool flushing = false;
     bool flushAgain = false;
+    // How many local changes each key has had in this run. A read from the server that began
+    // before a change of its key must not write its older answer over that change.
+    std::map<QString, quint64> changes;
+    quint64 changesOf(const QString &key) const {
+        const auto it = changes.find(key);
+        return it == changes.end() ? 0 : it->second;
+    }
 
     QCoro::Task<bool> online() {
         try {
@@ -207,11 +216,15 @@ QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(Q
             try {
                 co_await state->flush();
                 const Json marks = co_await state->pendingMarks();
+                const quint64 changesBefore = state->changesOf(key);
                 if (!marks.contains(key.toStdString())) {
                     const Json answer = co_await state->api->storageGet(key);
                     const StorageGetResponseModel model = StorageGetResponseModel::fromJson(answer);
-                    co_await state->storage->setSetting(key, model.value);
-                    co_return Right(std::optional<QString>(model.value));
+                    // Changed here while the answer was on its way: the local value is the newer.
+                    if (state->changesOf(key) == changesBefore) {
+                        co_await state->storage->setSetting(key, model.value);
+                        co_return Right(std::optional<QString>(model.value));
+                    }
                 }
             } catch (...) {
                 remoteFailure = std::current_exception();
@@ -245,14 +258,18 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
             try {
                 co_await state->flush();
                 const Json marks = co_await state->pendingMarks();
+                std::map<QString, quint64> changesBefore;
+                for (const QString &key : std::as_const(keys))
+                    changesBefore[key] = state->changesOf(key);
                 const Json answer = co_await state->api->storageGet(keys);
                 if (!answer.is_object())
                     throw core::JsonTypeError("the storage answer is not an object");
                 SettingsMap result;
                 for (const QString &key : std::as_const(keys)) {
                     const std::string k = key.toStdString();
-                    if (marks.contains(k)) {
-                        // Still on its way to the server: the local change stands.
+                    if (marks.contains(k) || state->changesOf(key) != changesBefore[key]) {
+                        // Still on its way to the server, or changed while the answer was: the
+                        // local change stands.
                         const std::optional<QString> local = co_await state->storage->getSetting(key);
                         if (local)
                             result.append({key, *local});
@@ -297,6 +314,7 @@ namespace {
 QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepositoryImpl::State> state, QString key,
                                               std::optional<QString> value) {
     const bool isSet = value.has_value();
+    ++state->changes[key];
     std::exception_ptr failure;
     try {
         bool storedLocally = true;
