@@ -22,6 +22,7 @@
 #include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "repo_test_support.h"
+#include "settings_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -98,37 +99,6 @@ struct Bench {
         h.theme().setFontScale(1.0);
     }
 };
-
-// The account's sessions as the server keeps them (this device first), ended as it would.
-struct Sessions {
-    Json list = Json::array({Json{{"id", 1}, {"device_name", "Рабочий ПК"}, {"device_type", "desktop"}, {"os", "Windows 11"}},
-                             Json{{"id", 2}, {"device_name", "Телефон"}, {"device_type", "mobile"}, {"os", "Android 14"}},
-                             Json{{"id", 3}, {"device_name", "Ноутбук с очень длинным названием устройства"},
-                                  {"device_type", "desktop"}, {"os", "Unknown"}}});
-    bool fails = false;
-    void attach(pylo::standin::StandinServer &server) {
-        using pylo::standin::ReceivedRequest;
-        using pylo::standin::ScriptedAnswer;
-        server.route("GET", QStringLiteral("/api/users/sessions"), [this](const ReceivedRequest &) {
-            return fails ? ScriptedAnswer::json(500, Json{{"error", "Сервис сессий недоступен"}})
-                         : ScriptedAnswer::json(200, Json{{"sessions", list}});
-        });
-        server.route("POST", QStringLiteral("/api/users/sessions/revoke"), [this](const ReceivedRequest &request) {
-            Json kept = Json::array();
-            for (const Json &s : list)
-                if (s["id"] != request.jsonBody().value("session_id", Json()))
-                    kept.push_back(s);
-            list = kept;
-            return ScriptedAnswer::json(200, Json{{"success", true}});
-        });
-        server.route("POST", QStringLiteral("/api/users/sessions/revoke-all"), [this](const ReceivedRequest &) {
-            if (!list.empty())
-                list = Json::array({list[0]});
-            return ScriptedAnswer::json(200, Json{{"success", true}});
-        });
-    }
-};
-
 
 } // namespace
 
@@ -284,13 +254,18 @@ namespace {
 
 struct DevicesBench : Bench {
     std::unique_ptr<pylo::standin::StandinServer> server;
-    Sessions sessions;
+    settings_test::SessionStore sessions;
     std::shared_ptr<repo_test::SwitchableNetworkInfo> net = std::make_shared<repo_test::SwitchableNetworkInfo>();
     std::shared_ptr<repo_test::CountingStorage> storage;
     std::shared_ptr<SettingsBloc> bloc;
 
     explicit DevicesBench(const pylo::test::TestCerts &certs) {
         server = pylo::test::startStandin(certs);
+        using settings_test::SessionStore;
+        sessions.sessions = Json::array({SessionStore::session(1, "Рабочий ПК", "desktop", "Windows 11"),
+                                         SessionStore::session(2, "Телефон", "mobile", "Android 14"),
+                                         SessionStore::session(3, "Ноутбук с очень длинным названием устройства",
+                                                               "desktop", "Unknown")});
         sessions.attach(*server);
         storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("user")));
         storage->initDatabase(QStringLiteral("7"));
@@ -373,7 +348,7 @@ void TstSettingsPages::devicesAgainstTheStandin() {
 
 void TstSettingsPages::devicesErrorEmptyAndRetry() {
     DevicesBench b(certs);
-    b.sessions.fails = true;
+    b.sessions.listFails = true;
     // The repository notes the server's failure on its channel.
     b.h.expectWarning(QRegularExpression(QStringLiteral("Сервис сессий недоступен")));
     QVERIFY(b.open());
@@ -381,8 +356,8 @@ void TstSettingsPages::devicesErrorEmptyAndRetry() {
     QCOMPARE(textOf(b.h, "devicesErrorText"), QStringLiteral("Сервис сессий недоступен"));
     QVERIFY(!ViewHarness::isShown(b.h.find(QStringLiteral("signOutButton"))));
     // "Повторить" loads again; the server now has no sessions.
-    b.sessions.fails = false;
-    b.sessions.list = Json::array();
+    b.sessions.listFails = false;
+    b.sessions.sessions = Json::array();
     b.h.click(b.h.find(QStringLiteral("devicesRetry")));
     QTRY_COMPARE(b.server->count("GET", QStringLiteral("/api/users/sessions")), 2);
     QTRY_VERIFY(b.bloc->loaded());
@@ -398,7 +373,7 @@ void TstSettingsPages::devicesErrorEmptyAndRetry() {
 
 void TstSettingsPages::devicesSignOut() {
     DevicesBench b(certs);
-    b.sessions.list = Json::array({b.sessions.list[0]});
+    b.sessions.sessions = Json::array({b.sessions.sessions[0]});
     QVERIFY(b.open());
     QTRY_VERIFY(b.bloc->loaded());
     QVERIFY(!ViewHarness::isShown(b.h.find(QStringLiteral("revokeAllButton"))));
