@@ -26,6 +26,8 @@ packages=(
   # a real notification server for the notification suites; the session bus starts it on the
   # first call to its name
   dunst
+  # the check of an update installer's Authenticode signature where Windows' own is not there
+  osslsigncode
   "$@"
 )
 

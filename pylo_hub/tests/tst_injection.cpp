@@ -76,6 +76,7 @@ const Row kRegistrations[] = {
     {"UpdateApiService", Kind::EagerSingleton},
     {"PlatformInstallerService", Kind::EagerSingleton},
     {"UpdateRepository", Kind::LazySingleton},
+    {"InstallerSignatureVerifier", Kind::LazySingleton},
     {"AuthApiService", Kind::EagerSingleton},
     {"DevApiService", Kind::EagerSingleton},
     {"TeacherApiService", Kind::EagerSingleton},
@@ -319,6 +320,7 @@ private slots:
         QVERIFY(locator.isBuilt<CheckUpdateUseCase>());
         QVERIFY(locator.isBuilt<DownloadAndInstallUseCase>());
         QVERIFY(locator.isBuilt<UpdateRepository>());
+        QVERIFY(locator.isBuilt<InstallerSignatureVerifier>());
     }
 
     void theClockIsBuiltOverTheStoreAndRestoresTimeTravel() {

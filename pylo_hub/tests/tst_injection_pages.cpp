@@ -83,7 +83,9 @@ private slots:
                                         << QStringList{"scheduleBloc:ScheduleBloc", "newsBloc:NewsBloc"} << no
                                         << QStringList{"controller:MainFrameController"} << none << ""
                                         << "";
-        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << no << none << "SchedulePage"
+        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no
+                                      << QStringList{"pageModel:SchedulePageModel", "teacherSheetOpener:TeacherSheetOpener"}
+                                      << none << "SchedulePage"
                                       << "Расписание";
         // The feed is a screen of its own now: it has no placeholder's title to read back.
         QTest::newRow("news tab") << "/news" << none << QVariant() << no << no
@@ -129,7 +131,7 @@ private slots:
                                << none << "AdminPage"
                                << "Панель администратора";
         QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no
-                                   << no << none << "DevModePage"
+                                   << QStringList{"timeTravelCard:TimeTravelCardModel"} << none << "DevModePage"
                                    << "Кабинет разработчика";
         QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no
                                      << QStringList{"viewModel:TimeTravelViewModel"} << none << "TimeTravelPage"

@@ -71,6 +71,12 @@ Rectangle {
         }
     }
 
+    // The hourly update check and the update dialog, over whatever screen is shown.
+    UpdateLayer {
+        anchors.fill: parent
+        updateBloc: app.controller.updateBloc
+    }
+
     // The snack bars pages ask of SnackBarHost, over every screen.
     SnackBarOverlay {
         anchors.left: parent.left

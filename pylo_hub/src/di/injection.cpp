@@ -9,8 +9,9 @@
 #include "core/analytics/ttuc_tracker.h"
 #include "core/services/session_bus_notifications.h"
 #include "core/services/notification_service.h"
+#include "core/services/installer/installer_signature_verifier.h"
+#include "core/services/installer/platform_installer_service.h"
 #include "di/process_state_holders.h"
-#include "core/utils/platform_installer_service.h"
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/datasources/local/local_storage_impl.h"
@@ -206,7 +207,12 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->eager<UpdateApiService>(
         [config] { return std::make_shared<UpdateApiServiceImpl>(config.siteBaseUrl, config.extraCaCertificates); });
     r->eager<PlatformInstallerService>([] { return std::make_shared<PlatformInstallerServiceImpl>(); });
-    r->lazy<UpdateRepository>([r] { return std::make_shared<UpdateRepositoryImpl>(r->use<UpdateApiService>()); });
+    r->lazy<UpdateRepository>([r, addresses, config] {
+        UpdateRepositoryImpl::DownloadOptions download;
+        download.extraCaCertificates = config.extraCaCertificates;
+        return std::make_shared<UpdateRepositoryImpl>(r->use<UpdateApiService>(), addresses, download);
+    });
+    r->lazy<InstallerSignatureVerifier>([config] { return platformSignatureVerifier(config.updatePublisher); });
     r->eager<AuthApiService>([r] { return std::make_shared<AuthApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<DevApiService>([r] { return std::make_shared<DevApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<TeacherApiService>([r] { return std::make_shared<TeacherApiServiceImpl>(r->use<core::PyloApiClient>()); });
@@ -257,7 +263,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     });
     r->lazy<DownloadAndInstallUseCase>([r] {
         return std::shared_ptr<DownloadAndInstallUseCase>(
-            new DownloadAndInstallUseCase{r->use<UpdateRepository>(), r->use<PlatformInstallerService>()});
+            new DownloadAndInstallUseCase{r->use<UpdateRepository>(), r->use<PlatformInstallerService>(),
+                                          r->use<InstallerSignatureVerifier>()});
     });
     r->factory<DevModeBloc>([r] { return std::make_shared<DevModeBloc>(r->use<DevRepository>()); });
     r->factory<GetNewsDetailUseCase>([r] { return std::make_shared<GetNewsDetailUseCase>(r->use<NewsRepository>()); });

@@ -4,6 +4,7 @@
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
+#include "domain/usecases/get_teacher_info_use_case.h"
 #include "network/network_info.h"
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/auth/bloc/auth_bloc.h"
@@ -13,7 +14,11 @@
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
+#include "core/services/notification_service.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/schedule/teacher/teacher_sheet_model.h"
+#include "presentation/schedule/view/schedule_page_model.h"
+#include "utils/app_clock.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
 #include "presentation/settings/about_view_model.h"
 #include "presentation/settings/appearance_view_model.h"
@@ -27,6 +32,7 @@
 #include "presentation/theme/bloc/custom_themes_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
+#include "presentation/timetravel/time_travel_card_model.h"
 #include "presentation/timetravel/time_travel_view_model.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "presentation/workmode/bloc/work_mode_bloc.h"
@@ -114,8 +120,24 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
                                               navigation(), QUrl(webBaseUrl), scope);
         return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
-    // The tabs' own pages read the frame's holders.
-    router.setPageRecipe(r::schedule, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    // The tabs' own pages read the frame's holders. The schedule page opens the teacher sheet
+    // through an opener of its own, which records each opening and looks the teacher up.
+    router.setPageRecipe(r::schedule, [gh, navigation](const RouteArguments &, QObject *scope) {
+        if (!scope)
+            throw core::StateError("The schedule page needs the scope it ends with");
+        auto services = std::make_shared<ScheduleCardServices>();
+        services->clock = gh->get<core::AppClock>();
+        services->notifications = notificationSinkOver(gh->get<NotificationService>());
+        SchedulePageModel::Dependencies dependencies;
+        dependencies.services = std::move(services);
+        dependencies.themeBloc = gh->get<ThemeBloc>();
+        dependencies.navigation = navigation();
+        auto *model = new SchedulePageModel(std::move(dependencies), scope);
+        auto *opener = new TeacherSheetOpener(
+            gh->get<GetTeacherInfoUseCase>(), [gh] { return gh->get<AnalyticsRepository>(); }, scope);
+        return QVariantMap{{QStringLiteral("pageModel"), objectValue(model)},
+                           {QStringLiteral("teacherSheetOpener"), objectValue(opener)}};
+    });
     // The feed opens each tapped article in a sheet over a news holder of its own.
     router.setPageRecipe(r::news, [gh, assetBaseUrl](const RouteArguments &, QObject *scope) {
         auto *opener = new NewsArticleOpener([gh] { return gh->get<NewsBloc>(); }, assetBaseUrl, scope);
@@ -171,8 +193,10 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     router.setPageRecipe(r::admin, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("adminBloc"), own(type_identity<AdminBloc>(), scope)}};
     });
-    router.setPageRecipe(r::devMode, [own](const RouteArguments &, QObject *scope) {
-        return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)}};
+    router.setPageRecipe(r::devMode, [gh, own](const RouteArguments &, QObject *scope) {
+        auto *card = new TimeTravelCardModel(gh->get<core::AppClock>(), systemComputerClock(), scope);
+        return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)},
+                           {QStringLiteral("timeTravelCard"), objectValue(card)}};
     });
     router.setPageRecipe(r::timeTravel, [gh](const RouteArguments &, QObject *scope) {
         auto *viewModel = new TimeTravelViewModel(gh->get<core::AppClock>(), systemComputerClock(), scope);
