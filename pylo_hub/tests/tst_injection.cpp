@@ -276,7 +276,7 @@ private slots:
         QStringList table;
         for (const Row &row : kRegistrations)
             table << QString::fromLatin1(row.type) + QStringLiteral(": ") + kindName(row.kind);
-        QCOMPARE(made.size(), 78);
+        QCOMPARE(made.size(), 79);
         QCOMPARE(made, table);
     }
 

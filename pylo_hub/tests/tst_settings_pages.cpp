@@ -23,6 +23,7 @@
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "repo_test_support.h"
 #include "settings_test_support.h"
+#include "update_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -132,6 +133,8 @@ private slots:
     void aboutTapsLinksAndConsent();
     void aboutConsentUnknownAndFailing_data();
     void aboutConsentUnknownAndFailing();
+    void aboutFollowsTheUpdateHolder_data();
+    void aboutFollowsTheUpdateHolder();
     void aboutPictures();
 };
 
@@ -646,6 +649,48 @@ void TstSettingsPages::aboutConsentUnknownAndFailing() {
     QCOMPARE(textOf(b.h, "consentSwitchSubtitle"), QStringLiteral("Помогите улучшить приложение"));
     QTRY_COMPARE(b.analytics->stored.size(), std::size_t(1));
     QCOMPARE(b.analytics->stored.back(), AnalyticsConsent::granted);
+}
+
+void TstSettingsPages::aboutFollowsTheUpdateHolder_data() {
+    QTest::addColumn<int>("answer"); // 0 nothing newer, 1 a newer release, 2 a failure
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QStringList>("snacks"); // "!" marks the error colour
+    QTest::newRow("a manual check finds nothing") << 0 << true
+                                                  << QStringList{"У вас установлена последняя версия приложения"};
+    QTest::newRow("a manual check finds a release: the root view's one dialog, no snack bar here") << 1 << true
+                                                                                                    << QStringList{};
+    QTest::newRow("a manual check fails") << 2 << true << QStringList{"!Нет подключения к интернету"};
+    QTest::newRow("the hourly check finds nothing") << 0 << false << QStringList{};
+    QTest::newRow("the hourly check fails") << 2 << false << QStringList{};
+}
+
+void TstSettingsPages::aboutFollowsTheUpdateHolder() {
+    QFETCH(int, answer);
+    QFETCH(bool, manual);
+    update_test::Rig rig;
+    if (answer == 1)
+        rig.repository->latest = pylo::core::Right(std::optional<AppRelease>(update_test::release()));
+    else if (answer == 2)
+        rig.repository->latest = pylo::core::Left(pylo::core::NetworkFailure(QStringLiteral("Нет подключения к интернету")));
+    AboutBench b;
+    b.model = std::make_unique<AboutViewModel>(rig.bloc, b.analytics, QUrl(QStringLiteral("https://web.test")));
+    b.view = b.h.load(QStringLiteral("AboutPage"), {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(b.model.get())}},
+                      QSize(480, 1300));
+    QVERIFY(b.view);
+    QQuickItem *row = b.h.find(QStringLiteral("updateRow"));
+    if (manual)
+        b.h.click(row); // the row asks for a manual check
+    else
+        rig.send(CheckForUpdatesRequested{false});
+    pylo::test::drainEvents();
+    QTRY_VERIFY(!b.model->checkingUpdates());
+    QCOMPARE(accessibleName(row), QStringLiteral("Проверить обновления"));
+    QStringList shown;
+    for (const SnackBarHost::Message &m : page_test::snackBars(b.h.engine())->messages())
+        shown << (m.kind == SnackBarHost::Error ? QStringLiteral("!") : QString()) + m.text;
+    QTEST(shown, "snacks");
+    // The page sent the manual request: the holder's last state carries the flag.
+    QVERIFY(rig.last().contains(manual ? QStringLiteral("isManual: true") : QStringLiteral("isManual: false")));
 }
 
 void TstSettingsPages::aboutPictures() {
