@@ -12,6 +12,10 @@
 #include "data/datasources/remote/auth_api_service.h"
 #include "data/datasources/remote/settings_api_service.h"
 #include "data/repositories/settings_repository_impl.h"
+#include "data/datasources/remote/schedule_api_service.h"
+#include "data/repositories/schedule_repository_impl.h"
+#include "data/services/subgroup_registry_service.h"
+#include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 #include "di/service_locator.h"
 #include "frame_test_support.h"
 #include "page_test_support.h"
@@ -74,8 +78,8 @@ struct Bench {
         auth->checkSession();
         QVERIFY(spinUntil([&] { return auth->authenticated(); }));
     }
-    QQuickItem *openAppearance(QSize size = QSize(520, 1600)) {
-        viewModel = std::make_unique<AppearanceViewModel>(themeBloc, auth, nullptr);
+    QQuickItem *openAppearance(QSize size = QSize(520, 1600), std::shared_ptr<SubgroupRegistryCubit> registry = nullptr) {
+        viewModel = std::make_unique<AppearanceViewModel>(themeBloc, auth, std::move(registry));
         return load(QStringLiteral("AppearancePage"),
                     {{QStringLiteral("themeBloc"), QVariant::fromValue<QObject *>(themeBloc.get())},
                      {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(viewModel.get())}},
@@ -117,6 +121,7 @@ private slots:
     void appearanceDeveloperSection_data();
     void appearanceDeveloperSection();
     void appearanceStoredPresetWithoutCard();
+    void appearanceMergeSwitchLoadsTheRegistry();
     void appearancePictures();
 
     void devicesAgainstTheStandin();
@@ -242,6 +247,44 @@ void TstSettingsPages::appearanceStoredPresetWithoutCard() {
     b.h.click(b.h.find(QStringLiteral("presetCard_emeraldForest")));
     QTRY_VERIFY(b.h.find(QStringLiteral("presetCard_emeraldForest"))->property("selected").toBool());
     QCOMPARE(b.prefs->getString(QStringLiteral("theme_preset")).value_or(QString()), QStringLiteral("emeraldForest"));
+}
+
+void TstSettingsPages::appearanceMergeSwitchLoadsTheRegistry() {
+    using pylo::standin::ScriptedAnswer;
+    auto server = pylo::test::startStandin(certs);
+    server->script("GET", QStringLiteral("/api/schedule/faculties"),
+                   ScriptedAnswer::json(200, Json{{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}), -1);
+    server->script("GET", QStringLiteral("/api/schedule/groups"),
+                   ScriptedAnswer::json(200, Json{{"groups", Json::array({Json{{"id", 1}, {"name", "ИС-21_1"}},
+                                                                          Json{{"id", 2}, {"name", "ИС-21_2"}}})}}),
+                   -1);
+    Bench b;
+    auto storage = std::make_shared<repo_test::CountingStorage>(b.dir.filePath(QStringLiteral("db")));
+    auto repo = std::make_shared<ScheduleRepositoryImpl>(
+        std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
+    auto registry = std::make_shared<SubgroupRegistryCubit>(
+        std::make_shared<SubgroupRegistryService>(repo, b.prefs, [] { return qint64(1'800'000'000'000); }));
+    QVERIFY(b.openAppearance(QSize(520, 1600), registry));
+    QQuickItem *merge = b.h.find(QStringLiteral("mergeSubgroupsSwitch"));
+    QVERIFY(merge->property("checked").toBool()); // on by default
+    // Off: nothing is loaded.
+    b.h.click(merge);
+    QTRY_VERIFY(!merge->property("checked").toBool());
+    pylo::test::drainEvents();
+    QCOMPARE(server->count("GET", QStringLiteral("/api/schedule/faculties")), 0);
+    // On: the registry loads.
+    b.h.click(merge);
+    QTRY_VERIFY(registry->isLoaded());
+    QCOMPARE(registry->baseNameOf(QStringLiteral("ИС-21_2")), QStringLiteral("ИС-21"));
+    // Off again keeps what is loaded; on again asks nobody.
+    b.h.click(merge);
+    b.h.click(merge);
+    pylo::test::drainEvents();
+    QVERIFY(registry->isLoaded());
+    QCOMPARE(server->count("GET", QStringLiteral("/api/schedule/faculties")), 1);
+    delete b.view;
+    b.view = nullptr;
+    registry->close();
 }
 
 void TstSettingsPages::appearancePictures() {
