@@ -12,6 +12,10 @@
 #include "data/datasources/remote/auth_api_service.h"
 #include "data/datasources/remote/settings_api_service.h"
 #include "data/repositories/settings_repository_impl.h"
+#include "data/datasources/remote/schedule_api_service.h"
+#include "data/repositories/schedule_repository_impl.h"
+#include "data/services/subgroup_registry_service.h"
+#include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 #include "di/service_locator.h"
 #include "frame_test_support.h"
 #include "page_test_support.h"
@@ -22,6 +26,8 @@
 #include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "repo_test_support.h"
+#include "settings_test_support.h"
+#include "update_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -72,8 +78,8 @@ struct Bench {
         auth->checkSession();
         QVERIFY(spinUntil([&] { return auth->authenticated(); }));
     }
-    QQuickItem *openAppearance(QSize size = QSize(520, 1600)) {
-        viewModel = std::make_unique<AppearanceViewModel>(themeBloc, auth, nullptr);
+    QQuickItem *openAppearance(QSize size = QSize(520, 1600), std::shared_ptr<SubgroupRegistryCubit> registry = nullptr) {
+        viewModel = std::make_unique<AppearanceViewModel>(themeBloc, auth, std::move(registry));
         return load(QStringLiteral("AppearancePage"),
                     {{QStringLiteral("themeBloc"), QVariant::fromValue<QObject *>(themeBloc.get())},
                      {QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(viewModel.get())}},
@@ -99,37 +105,6 @@ struct Bench {
     }
 };
 
-// The account's sessions as the server keeps them (this device first), ended as it would.
-struct Sessions {
-    Json list = Json::array({Json{{"id", 1}, {"device_name", "Рабочий ПК"}, {"device_type", "desktop"}, {"os", "Windows 11"}},
-                             Json{{"id", 2}, {"device_name", "Телефон"}, {"device_type", "mobile"}, {"os", "Android 14"}},
-                             Json{{"id", 3}, {"device_name", "Ноутбук с очень длинным названием устройства"},
-                                  {"device_type", "desktop"}, {"os", "Unknown"}}});
-    bool fails = false;
-    void attach(pylo::standin::StandinServer &server) {
-        using pylo::standin::ReceivedRequest;
-        using pylo::standin::ScriptedAnswer;
-        server.route("GET", QStringLiteral("/api/users/sessions"), [this](const ReceivedRequest &) {
-            return fails ? ScriptedAnswer::json(500, Json{{"error", "Сервис сессий недоступен"}})
-                         : ScriptedAnswer::json(200, Json{{"sessions", list}});
-        });
-        server.route("POST", QStringLiteral("/api/users/sessions/revoke"), [this](const ReceivedRequest &request) {
-            Json kept = Json::array();
-            for (const Json &s : list)
-                if (s["id"] != request.jsonBody().value("session_id", Json()))
-                    kept.push_back(s);
-            list = kept;
-            return ScriptedAnswer::json(200, Json{{"success", true}});
-        });
-        server.route("POST", QStringLiteral("/api/users/sessions/revoke-all"), [this](const ReceivedRequest &) {
-            if (!list.empty())
-                list = Json::array({list[0]});
-            return ScriptedAnswer::json(200, Json{{"success", true}});
-        });
-    }
-};
-
-
 } // namespace
 
 class TstSettingsPages : public QObject {
@@ -146,6 +121,7 @@ private slots:
     void appearanceDeveloperSection_data();
     void appearanceDeveloperSection();
     void appearanceStoredPresetWithoutCard();
+    void appearanceMergeSwitchLoadsTheRegistry();
     void appearancePictures();
 
     void devicesAgainstTheStandin();
@@ -162,6 +138,8 @@ private slots:
     void aboutTapsLinksAndConsent();
     void aboutConsentUnknownAndFailing_data();
     void aboutConsentUnknownAndFailing();
+    void aboutFollowsTheUpdateHolder_data();
+    void aboutFollowsTheUpdateHolder();
     void aboutPictures();
 };
 
@@ -271,6 +249,44 @@ void TstSettingsPages::appearanceStoredPresetWithoutCard() {
     QCOMPARE(b.prefs->getString(QStringLiteral("theme_preset")).value_or(QString()), QStringLiteral("emeraldForest"));
 }
 
+void TstSettingsPages::appearanceMergeSwitchLoadsTheRegistry() {
+    using pylo::standin::ScriptedAnswer;
+    auto server = pylo::test::startStandin(certs);
+    server->script("GET", QStringLiteral("/api/schedule/faculties"),
+                   ScriptedAnswer::json(200, Json{{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}), -1);
+    server->script("GET", QStringLiteral("/api/schedule/groups"),
+                   ScriptedAnswer::json(200, Json{{"groups", Json::array({Json{{"id", 1}, {"name", "ИС-21_1"}},
+                                                                          Json{{"id", 2}, {"name", "ИС-21_2"}}})}}),
+                   -1);
+    Bench b;
+    auto storage = std::make_shared<repo_test::CountingStorage>(b.dir.filePath(QStringLiteral("db")));
+    auto repo = std::make_shared<ScheduleRepositoryImpl>(
+        std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
+    auto registry = std::make_shared<SubgroupRegistryCubit>(
+        std::make_shared<SubgroupRegistryService>(repo, b.prefs, [] { return qint64(1'800'000'000'000); }));
+    QVERIFY(b.openAppearance(QSize(520, 1600), registry));
+    QQuickItem *merge = b.h.find(QStringLiteral("mergeSubgroupsSwitch"));
+    QVERIFY(merge->property("checked").toBool()); // on by default
+    // Off: nothing is loaded.
+    b.h.click(merge);
+    QTRY_VERIFY(!merge->property("checked").toBool());
+    pylo::test::drainEvents();
+    QCOMPARE(server->count("GET", QStringLiteral("/api/schedule/faculties")), 0);
+    // On: the registry loads.
+    b.h.click(merge);
+    QTRY_VERIFY(registry->isLoaded());
+    QCOMPARE(registry->baseNameOf(QStringLiteral("ИС-21_2")), QStringLiteral("ИС-21"));
+    // Off again keeps what is loaded; on again asks nobody.
+    b.h.click(merge);
+    b.h.click(merge);
+    pylo::test::drainEvents();
+    QVERIFY(registry->isLoaded());
+    QCOMPARE(server->count("GET", QStringLiteral("/api/schedule/faculties")), 1);
+    delete b.view;
+    b.view = nullptr;
+    registry->close();
+}
+
 void TstSettingsPages::appearancePictures() {
     Bench b;
     b.signIn(true);
@@ -284,13 +300,18 @@ namespace {
 
 struct DevicesBench : Bench {
     std::unique_ptr<pylo::standin::StandinServer> server;
-    Sessions sessions;
+    settings_test::SessionStore sessions;
     std::shared_ptr<repo_test::SwitchableNetworkInfo> net = std::make_shared<repo_test::SwitchableNetworkInfo>();
     std::shared_ptr<repo_test::CountingStorage> storage;
     std::shared_ptr<SettingsBloc> bloc;
 
     explicit DevicesBench(const pylo::test::TestCerts &certs) {
         server = pylo::test::startStandin(certs);
+        using settings_test::SessionStore;
+        sessions.sessions = Json::array({SessionStore::session(1, "Рабочий ПК", "desktop", "Windows 11"),
+                                         SessionStore::session(2, "Телефон", "mobile", "Android 14"),
+                                         SessionStore::session(3, "Ноутбук с очень длинным названием устройства",
+                                                               "desktop", "Unknown")});
         sessions.attach(*server);
         storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("user")));
         storage->initDatabase(QStringLiteral("7"));
@@ -373,7 +394,7 @@ void TstSettingsPages::devicesAgainstTheStandin() {
 
 void TstSettingsPages::devicesErrorEmptyAndRetry() {
     DevicesBench b(certs);
-    b.sessions.fails = true;
+    b.sessions.listFails = true;
     // The repository notes the server's failure on its channel.
     b.h.expectWarning(QRegularExpression(QStringLiteral("Сервис сессий недоступен")));
     QVERIFY(b.open());
@@ -381,8 +402,8 @@ void TstSettingsPages::devicesErrorEmptyAndRetry() {
     QCOMPARE(textOf(b.h, "devicesErrorText"), QStringLiteral("Сервис сессий недоступен"));
     QVERIFY(!ViewHarness::isShown(b.h.find(QStringLiteral("signOutButton"))));
     // "Повторить" loads again; the server now has no sessions.
-    b.sessions.fails = false;
-    b.sessions.list = Json::array();
+    b.sessions.listFails = false;
+    b.sessions.sessions = Json::array();
     b.h.click(b.h.find(QStringLiteral("devicesRetry")));
     QTRY_COMPARE(b.server->count("GET", QStringLiteral("/api/users/sessions")), 2);
     QTRY_VERIFY(b.bloc->loaded());
@@ -398,7 +419,7 @@ void TstSettingsPages::devicesErrorEmptyAndRetry() {
 
 void TstSettingsPages::devicesSignOut() {
     DevicesBench b(certs);
-    b.sessions.list = Json::array({b.sessions.list[0]});
+    b.sessions.sessions = Json::array({b.sessions.sessions[0]});
     QVERIFY(b.open());
     QTRY_VERIFY(b.bloc->loaded());
     QVERIFY(!ViewHarness::isShown(b.h.find(QStringLiteral("revokeAllButton"))));
@@ -671,6 +692,48 @@ void TstSettingsPages::aboutConsentUnknownAndFailing() {
     QCOMPARE(textOf(b.h, "consentSwitchSubtitle"), QStringLiteral("Помогите улучшить приложение"));
     QTRY_COMPARE(b.analytics->stored.size(), std::size_t(1));
     QCOMPARE(b.analytics->stored.back(), AnalyticsConsent::granted);
+}
+
+void TstSettingsPages::aboutFollowsTheUpdateHolder_data() {
+    QTest::addColumn<int>("answer"); // 0 nothing newer, 1 a newer release, 2 a failure
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QStringList>("snacks"); // "!" marks the error colour
+    QTest::newRow("a manual check finds nothing") << 0 << true
+                                                  << QStringList{"У вас установлена последняя версия приложения"};
+    QTest::newRow("a manual check finds a release: the root view's one dialog, no snack bar here") << 1 << true
+                                                                                                    << QStringList{};
+    QTest::newRow("a manual check fails") << 2 << true << QStringList{"!Нет подключения к интернету"};
+    QTest::newRow("the hourly check finds nothing") << 0 << false << QStringList{};
+    QTest::newRow("the hourly check fails") << 2 << false << QStringList{};
+}
+
+void TstSettingsPages::aboutFollowsTheUpdateHolder() {
+    QFETCH(int, answer);
+    QFETCH(bool, manual);
+    update_test::Rig rig;
+    if (answer == 1)
+        rig.repository->latest = pylo::core::Right(std::optional<AppRelease>(update_test::release()));
+    else if (answer == 2)
+        rig.repository->latest = pylo::core::Left(pylo::core::NetworkFailure(QStringLiteral("Нет подключения к интернету")));
+    AboutBench b;
+    b.model = std::make_unique<AboutViewModel>(rig.bloc, b.analytics, QUrl(QStringLiteral("https://web.test")));
+    b.view = b.h.load(QStringLiteral("AboutPage"), {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(b.model.get())}},
+                      QSize(480, 1300));
+    QVERIFY(b.view);
+    QQuickItem *row = b.h.find(QStringLiteral("updateRow"));
+    if (manual)
+        b.h.click(row); // the row asks for a manual check
+    else
+        rig.send(CheckForUpdatesRequested{false});
+    pylo::test::drainEvents();
+    QTRY_VERIFY(!b.model->checkingUpdates());
+    QCOMPARE(accessibleName(row), QStringLiteral("Проверить обновления"));
+    QStringList shown;
+    for (const SnackBarHost::Message &m : page_test::snackBars(b.h.engine())->messages())
+        shown << (m.kind == SnackBarHost::Error ? QStringLiteral("!") : QString()) + m.text;
+    QTEST(shown, "snacks");
+    // The page sent the manual request: the holder's last state carries the flag.
+    QVERIFY(rig.last().contains(manual ? QStringLiteral("isManual: true") : QStringLiteral("isManual: false")));
 }
 
 void TstSettingsPages::aboutPictures() {

@@ -20,7 +20,7 @@ PageScaffold {
         id: presets
         objectName: "presetStrip"
         width: parent.width
-        height: 110
+        height: 90 + 20 * Theme.fontScale
         orientation: ListView.Horizontal
         spacing: 12
         leftMargin: 4

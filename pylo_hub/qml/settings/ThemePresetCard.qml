@@ -15,8 +15,9 @@ AnimatedInteractiveCard {
     tappable: true
     pressScale: 0.95
     hoverScale: 1.04
-    width: 140
-    height: 96
+    // Larger text widens the card, so its name still fits on one line.
+    width: 140 * Math.max(1, Theme.fontScale)
+    height: 76 + 20 * Theme.fontScale
 
     activeFocusOnTab: true
     Accessible.role: Accessible.RadioButton

@@ -14,7 +14,8 @@ AnimatedInteractiveCard {
     pressScale: 0.97
     hoverScale: 1.015
     implicitWidth: 320
-    implicitHeight: 56
+    // Larger text may take a second line; the row grows with it.
+    implicitHeight: Math.max(56, label.implicitHeight + 20)
 
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -49,9 +50,12 @@ AnimatedInteractiveCard {
                 }
             }
             Text {
+                id: label
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 40 - 20 - 2 * parent.spacing
                 text: row.title
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 color: row.isDestructive ? Theme.colors.error : Theme.colors.onSurface
                 font.pixelSize: 16 * Theme.fontScale
