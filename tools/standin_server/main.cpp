@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include "standin_server.h"
+#include "themes_service.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ int main(int argc, char **argv) {
     });
 
     pylo::standin::StandinServer server(options);
+    // The themes service's catalog pages, likes and uploads answer from state, not from files.
+    const auto themesService = pylo::standin::ThemesService::install(server, options.fixturesDir + QStringLiteral("/themes/catalog.json"));
     if (!server.listen()) {
         std::fprintf(stderr, "standin_server: %s\n", qPrintable(server.errorString()));
         return 1;

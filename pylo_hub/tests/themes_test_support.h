@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QFile>
+
+#include "data/datasources/remote/themes_api_service.h"
+#include "data/repositories/themes_repository_impl.h"
+#include "repo_test_support.h"
+#include "themes_service.h"
+
+// Shared by the themes suites: the real themes client and repository against the stand-in's
+// themes service over HTTPS, and manifests to store or serve.
+namespace themes_test {
+
+using pylo::core::Json;
+
+// A manifest's JSON object, named and marked dark or light; every colour readable.
+inline Json manifestJson(const QString &name, bool dark = false, quint32 accent = 0xFF0056C6) {
+    const auto hex = [](quint32 c) { return QStringLiteral("#%1").arg(c, 8, 16, QLatin1Char('0')).toUpper().toStdString(); };
+    Json m = Json::object();
+    m["_name"] = name.toStdString();
+    m["_description"] = nullptr;
+    m["_is_dark"] = dark;
+    m["_background_color_mask"] = true;
+    m["_background_color"] = hex(dark ? 0xFF101014 : 0xFFFAFAFF);
+    m["_background_image"] = nullptr;
+    m["_accent_color"] = hex(accent);
+    m["_default"] = hex(dark ? 0xFFEEEEEE : 0xFF111111);
+    m["_caption"] = hex(0xFF777777);
+    m["_link"] = hex(accent);
+    m["_box1_background"] = hex(dark ? 0xFF1A1A20 : 0xFFF2F2F2);
+    m["_box2_background"] = hex(dark ? 0xFF24242C : 0xFFE8E8E8);
+    m["_color_lecture"] = hex(0xFF4CAF50);
+    m["_color_lab"] = hex(0xFF2196F3);
+    m["_color_practice"] = hex(0xFFFF9800);
+    m["_color_exam"] = hex(0xFFF44336);
+    m["_color_test"] = hex(0xFF9C27B0);
+    m["_color_consult"] = hex(0xFF00BCD4);
+    m["_color_kusr"] = hex(0xFF8BC34A);
+    m["_color_other"] = hex(0xFF9E9E9E);
+    return m;
+}
+
+inline QString manifestText(const QString &name, bool dark = false, quint32 accent = 0xFF0056C6) {
+    return QString::fromStdString(manifestJson(name, dark, accent).dump());
+}
+
+// A catalog theme as the service keeps it.
+inline Json catalogTheme(qint64 id, const QString &title, const QString &category, Json data) {
+    Json t = Json::object();
+    t["id"] = id;
+    t["author_id"] = "u1";
+    t["author_name"] = "Автор";
+    t["title"] = title.toStdString();
+    t["theme_data"] = std::move(data);
+    t["category"] = category.toStdString();
+    t["likes_count"] = 5;
+    t["downloads_count"] = 10;
+    return t;
+}
+
+// `count` valid themes, ids from 1, in two categories.
+inline Json catalogOf(int count) {
+    Json all = Json::array();
+    for (int i = 1; i <= count; ++i)
+        all.push_back(catalogTheme(i, QStringLiteral("Тема %1").arg(i), i % 2 ? QStringLiteral("Светлые") : QStringLiteral("Тёмные"),
+                                   manifestJson(QStringLiteral("Тема %1").arg(i), i % 2 == 0)));
+    return all;
+}
+
+// The client and repository of a themes service at `base`, signed in with `token`.
+struct Client {
+    std::shared_ptr<pylo::core::PyloApiClientImpl> api;
+    std::shared_ptr<pylo::hub::ThemesApiServiceImpl> service;
+    std::shared_ptr<pylo::hub::ThemesRepositoryImpl> repository;
+
+    Client(const pylo::test::TestCerts &certs, const QUrl &base, const QString &productDomain,
+           std::optional<QString> token = QStringLiteral("user-token")) {
+        api = repo_test::makeClient(certs, base);
+        if (token)
+            pylo::test::await(api->setTokens(*token, QStringLiteral("refresh")));
+        else
+            pylo::test::await(api->clearTokens());
+        service = std::make_shared<pylo::hub::ThemesApiServiceImpl>(api, base, productDomain, certs.ca());
+        repository = std::make_shared<pylo::hub::ThemesRepositoryImpl>(service);
+    }
+};
+
+// A small PNG picture on disk.
+inline QString writePng(const QString &path) {
+    static const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(png);
+    return path;
+}
+
+} // namespace themes_test
