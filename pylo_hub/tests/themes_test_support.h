@@ -96,3 +96,110 @@ inline QString writePng(const QString &path) {
 }
 
 } // namespace themes_test
+
+#include <QTemporaryDir>
+
+#include "auth_test_support.h"
+#include "data/datasources/local/app_database.h"
+#include "data/datasources/local/custom_themes_dao.h"
+#include "data/datasources/local/local_storage_impl.h"
+#include "di/service_locator.h"
+#include "platform/preferences_store.h"
+#include "presentation/theme/bloc/custom_themes_cubit.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+
+namespace themes_test {
+
+// A signed-in user's real database on disk, the real interface preferences holder over a real
+// preferences file, and a recording analytics repository registered for look-ups.
+struct UserThemes {
+    QTemporaryDir dir;
+    std::shared_ptr<pylo::core::SettingsPreferencesStore> preferences;
+    std::shared_ptr<pylo::hub::LocalStorageImpl> storage;
+    std::shared_ptr<auth_test::RecordingAnalytics> analytics = std::make_shared<auth_test::RecordingAnalytics>();
+    std::shared_ptr<pylo::hub::ThemeBloc> themeBloc;
+
+    explicit UserThemes(bool signedIn = true) {
+        preferences = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+        storage = std::make_shared<pylo::hub::LocalStorageImpl>(dir.filePath(QStringLiteral("users")));
+        if (signedIn)
+            storage->initDatabase(QStringLiteral("7"));
+        themeBloc = std::make_shared<pylo::hub::ThemeBloc>(preferences, storage, analytics);
+        pylo::core::getIt().registerSingleton<pylo::hub::AnalyticsRepository>(analytics);
+        settle();
+    }
+    ~UserThemes() {
+        themeBloc->close();
+        pylo::test::await(storage->closeDatabase());
+        pylo::core::getIt().reset();
+    }
+    pylo::hub::CustomThemesDao &dao() { return storage->db()->customThemesDao(); }
+    qint64 insert(const QString &payload, bool active = false) {
+        return pylo::test::await(dao().insertTheme(pylo::hub::CustomThemesCompanion{std::nullopt, payload, active}));
+    }
+    QList<pylo::hub::CustomTheme> rows() { return pylo::test::await(dao().getAllThemes()); }
+    std::shared_ptr<pylo::hub::CustomThemesCubit> cubit() {
+        return std::make_shared<pylo::hub::CustomThemesCubit>(storage, themeBloc);
+    }
+    // Lets queued events (the holders' handlers) run.
+    static void settle() { pylo::test::drainEvents(20); }
+    QString activeName() const {
+        const auto &m = themeBloc->state().customThemeManifest;
+        return m ? m->name : QString();
+    }
+};
+
+} // namespace themes_test
+
+#include "utils/shared_result.h"
+
+namespace themes_test {
+
+// A themes repository whose answers the test gives by hand, in any order: each call waits on a
+// result of its own, recorded with what was asked.
+class HeldThemesRepository final : public pylo::hub::ThemesRepository {
+public:
+    struct PageCall {
+        std::optional<QString> category;
+        int page = 0;
+        std::optional<QString> search;
+        pylo::core::SharedResult<pylo::core::Result<pylo::hub::RemoteThemeListResponse>> answer;
+    };
+    std::vector<PageCall> pages;
+    std::vector<std::pair<qint64, pylo::core::SharedResult<pylo::core::Result<bool>>>> likes;
+    std::vector<qint64> installs;
+    std::optional<pylo::core::Failure> installFailure;
+
+    QCoro::Task<pylo::core::Result<pylo::hub::RemoteThemeListResponse>>
+    getAllThemes(std::optional<QString> category, int, int page, std::optional<QString> search) override {
+        pages.push_back({category, page, search, {}});
+        const auto answer = pages.back().answer;
+        co_return co_await answer;
+    }
+    QCoro::Task<pylo::core::Result<pylo::core::Unit>> installTheme(qint64 id) override {
+        installs.push_back(id);
+        if (installFailure)
+            co_return pylo::core::Left(*installFailure);
+        co_return pylo::core::Right(pylo::core::unit);
+    }
+    QCoro::Task<pylo::core::Result<bool>> likeTheme(qint64 id) override {
+        likes.push_back({id, {}});
+        const auto answer = likes.back().second;
+        co_return co_await answer;
+    }
+    QCoro::Task<pylo::core::Result<QString>> uploadImage(QString, QByteArray) override {
+        co_return pylo::core::Left(pylo::core::ServerFailure(QStringLiteral("не используется")));
+    }
+
+    // A page of `count` themes with ids from `firstId`.
+    static pylo::core::Result<pylo::hub::RemoteThemeListResponse> page(int count, int firstId = 1) {
+        pylo::hub::RemoteThemeListResponse r;
+        for (int i = 0; i < count; ++i)
+            r.data.append(pylo::hub::RemoteThemeModel::fromJson(
+                catalogTheme(firstId + i, QStringLiteral("Тема %1").arg(firstId + i), QStringLiteral("Светлые"),
+                             manifestJson(QStringLiteral("Тема %1").arg(firstId + i)))));
+        return pylo::core::Right(r);
+    }
+};
+
+} // namespace themes_test
