@@ -11,6 +11,8 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtquick-shapes
+  # the desktop file dialog of the theme editor
+  qml6-module-qtquick-dialogs
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libsqlite3-dev sqlite3
   libbenchmark-dev
   # the one typeface of every view

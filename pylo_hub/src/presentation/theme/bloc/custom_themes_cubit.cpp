@@ -62,7 +62,11 @@ QVariantList CustomThemesCubit::themeRows() const {
 
 void CustomThemesCubit::fail(const QString &message, const std::exception_ptr &error) {
     const bool noDatabase = core::exceptionIs<core::StateError>(error);
-    qCWarning(channel()).noquote() << message << "—" << core::textFormOf(error);
+    // A damaged stored theme is bad data the user is told about, not a fault of the program.
+    if (message == kUnreadable)
+        qCInfo(channel()).noquote() << message << "—" << core::textFormOf(error);
+    else
+        qCWarning(channel()).noquote() << message << "—" << core::textFormOf(error);
     emitState(state().copyWith(std::nullopt, std::nullopt, noDatabase ? kNoDatabase : message));
 }
 

@@ -35,6 +35,8 @@ ThemesCatalogCubit::ThemesCatalogCubit(std::shared_ptr<ThemesRepository> reposit
     : Cubit(ThemesCatalogState{}), _repository(std::move(repository)), _customThemes(std::move(customThemes)),
       _model(std::make_unique<CatalogThemesModel>()) {
     connect(this, &core::StateHolderBase::stateChanged, _model.get(), [this] { _model->follow(state()); });
+    connect(this, &core::StateHolderBase::stateChanged, this, &ThemesCatalogCubit::viewKindChanged);
+    connect(this, &ThemesCatalogCubit::fieldTextChanged, this, &ThemesCatalogCubit::viewKindChanged);
 }
 
 QCoro::Task<> ThemesCatalogCubit::loadInitial() {
@@ -172,7 +174,8 @@ QCoro::Task<bool> ThemesCatalogCubit::installTheme(RemoteThemeModel theme) {
         manifest = core::CustomThemeManifest::fromJson(object);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        qCWarning(channel()).noquote() << "Theme" << theme.id << "does not read:" << core::textFormOf(error);
+        // Bad data of a shared theme is the service's, not a fault here: the user is told.
+        qCInfo(channel()).noquote() << "Theme" << theme.id << "does not read:" << core::textFormOf(error);
         failWith(kInstallErrorPrefix + core::textFormOf(error));
         co_return false;
     }
@@ -197,6 +200,7 @@ void ThemesCatalogCubit::submitSearch(const QString &text) { core::detach(setSea
 void ThemesCatalogCubit::selectCategory(const QString &category) { core::detach(setCategory(category), channel()); }
 void ThemesCatalogCubit::toggleLike(qint64 id) { core::detach(likeTheme(id), channel()); }
 void ThemesCatalogCubit::clearFilters() { core::detach(resetFilters(), channel()); }
+void ThemesCatalogCubit::recordOpened() const { recordThemeUsage(analytics::event::themesCatalogOpened); }
 
 void ThemesCatalogCubit::install(qint64 id) {
     const auto found = std::find_if(state().themes.cbegin(), state().themes.cend(),
@@ -214,6 +218,13 @@ void ThemesCatalogCubit::install(qint64 id) {
         emit self->installFinished(stored, stored ? kInstalled : self->errorText());
     };
     core::detach(run(weak_from_this(), this, *found), channel());
+}
+
+void ThemesCatalogCubit::setFieldText(const QString &text) {
+    if (text == _fieldText)
+        return;
+    _fieldText = text;
+    emit fieldTextChanged();
 }
 
 QString ThemesCatalogCubit::contentKind(const QString &fieldText) const {

@@ -36,6 +36,10 @@ class ThemesCatalogCubit : public PYLO_STATE_HOLDER(core::Cubit<ThemesCatalogSta
     Q_PROPERTY(QString category READ category NOTIFY stateChanged)
     // The distinct non-empty categories of the themes held, in code-unit order.
     Q_PROPERTY(QStringList categories READ categories NOTIFY stateChanged)
+    // What the search field holds now, submitted or not; the page keeps it up to date.
+    Q_PROPERTY(QString fieldText READ fieldText WRITE setFieldText NOTIFY fieldTextChanged)
+    // contentKind(fieldText), followed by the page.
+    Q_PROPERTY(QString viewKind READ viewKind NOTIFY viewKindChanged)
 
 public:
     static constexpr int kPageSize = 20;
@@ -70,6 +74,8 @@ public:
     // Ends with installFinished.
     Q_INVOKABLE void install(qint64 id);
     Q_INVOKABLE void clearFilters();
+    // The screen was first shown.
+    Q_INVOKABLE void recordOpened() const;
 
     // What the content area shows: "skeleton", "error", "emptyFiltered", "empty" or "list".
     // Text typed into the search field but not submitted counts as a filter.
@@ -93,8 +99,14 @@ public:
     QStringList categories() const;
     static QStringList categoriesOf(const QList<RemoteThemeModel> &themes);
 
+    QString fieldText() const { return _fieldText; }
+    void setFieldText(const QString &text);
+    QString viewKind() const { return contentKind(_fieldText); }
+
 signals:
     void installFinished(bool stored, const QString &message);
+    void fieldTextChanged();
+    void viewKindChanged();
 
 private:
     static std::optional<QString> orAbsent(const QString &text) {
@@ -106,6 +118,7 @@ private:
     std::unique_ptr<CatalogThemesModel> _model;
     // Counts first-page requests and filter changes; an answer of another count is stale.
     quint64 _generation = 0;
+    QString _fieldText;
 };
 
 } // namespace pylo::hub

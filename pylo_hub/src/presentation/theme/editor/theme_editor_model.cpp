@@ -276,7 +276,7 @@ QCoro::Task<> ThemeEditorModel::load() {
 void ThemeEditorModel::save() { core::detach(saveNow(), channel()); }
 
 QCoro::Task<bool> ThemeEditorModel::saveNow() {
-    if (m_saving || m_loading)
+    if (m_saving || m_loading || m_saved)
         co_return false;
     if (m_values.name.trimmed().isEmpty()) {
         setNameError(kNameRequired);
@@ -292,6 +292,7 @@ QCoro::Task<bool> ThemeEditorModel::saveNow() {
     if (!self)
         co_return stored;
     self->setSaving(false);
+    self->m_saved = stored;
     if (stored)
         emit self->saved();
     else

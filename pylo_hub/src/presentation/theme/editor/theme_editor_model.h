@@ -144,6 +144,8 @@ private:
     bool m_loading = true;
     bool m_uploading = false;
     bool m_saving = false;
+    // Saved: the page is closing, and a late second click must not store the theme again.
+    bool m_saved = false;
     QString m_nameError;
 };
 
