@@ -166,6 +166,7 @@ private slots:
                         {"themeId", -1}},
                        QSize(520, 1000)));
         QCOMPARE(shownText(h, QStringLiteral("editorTitle")), T("Новая тема"));
+        QTRY_COMPARE(h.find(QStringLiteral("editorSection_3"))->opacity(), 1.0);
         QTRY_VERIFY(h.waitForFrame());
         h.saveScreenshot(QStringLiteral("editor_") + (dark ? "dark" : "light"));
 

@@ -10,6 +10,7 @@ Rectangle {
     default property alias content: body.data
     property int order: 0
 
+    objectName: "editorSection_" + section.order
     implicitHeight: column.implicitHeight + 32
     radius: 24
     color: Theme.cardColor
