@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "bench_view_fixture.h"
+
 #include "data/datasources/local/local_storage_impl.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
@@ -32,6 +34,8 @@ using namespace pylo::hub;
 using namespace pylo::core;
 
 namespace {
+
+using pylo::bench::threadCpuSeconds;
 
 constexpr int kThemes = 200;
 
@@ -82,12 +86,6 @@ public:
     QCoro::Task<Result<bool>> likeTheme(qint64) override { co_return Right(true); }
     QCoro::Task<Result<QString>> uploadImage(QString, QByteArray) override { co_return Right(QString()); }
 };
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 // The UI thread's time until the next swapped frame.
 double frameCost(QQuickWindow &window) {
@@ -168,14 +166,4 @@ BENCHMARK(BM_ThemesCatalogScroll)->UseManualTime()->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    applyApplicationLook();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runViewBenchmarks(argc, argv); }

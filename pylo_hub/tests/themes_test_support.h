@@ -203,3 +203,32 @@ public:
 };
 
 } // namespace themes_test
+
+#include "presentation/theme/editor/theme_editor_model.h"
+
+namespace themes_test {
+
+// The stand-in over HTTPS with its themes service from the fixture catalog.
+struct ThemesStandin {
+    std::unique_ptr<pylo::standin::StandinServer> server;
+    std::shared_ptr<pylo::standin::ThemesService> service;
+    explicit ThemesStandin(const pylo::test::TestCerts &certs)
+        : server(pylo::test::startStandin(certs)),
+          service(pylo::standin::ThemesService::install(*server, pylo::standin::ThemesService::defaultCatalogFile())) {}
+};
+
+// The theme editor's model of `id` (none: a new theme) over the user's database, opened.
+inline std::unique_ptr<pylo::hub::ThemeEditorModel>
+openEditor(UserThemes &u, std::optional<qint64> id, std::shared_ptr<pylo::hub::CustomThemesCubit> cubit,
+           std::shared_ptr<pylo::hub::ThemesRepository> repository, QUrl themesBase) {
+    pylo::hub::ThemeEditorModel::Dependencies d;
+    d.customThemes = std::move(cubit);
+    d.themesRepository = std::move(repository);
+    d.storage = u.storage;
+    d.themesBase = std::move(themesBase);
+    auto model = std::make_unique<pylo::hub::ThemeEditorModel>(std::move(d), id);
+    pylo::test::await(model->load());
+    return model;
+}
+
+} // namespace themes_test

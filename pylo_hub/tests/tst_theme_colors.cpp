@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "presentation/theme/editor/theme_editor_model.h"
+#include "presentation/theme/picker/color_picker_model.h"
 #include "presentation/theme/utils/color_picker_math.h"
 #include "presentation/theme/utils/theme_preview.h"
 #include "themes_test_support.h"
@@ -248,6 +249,31 @@ private slots:
         // What is stored reads back to the same values.
         const EditorValues back = EditorValues::fromManifest(CustomThemeManifest::fromText(m.toJson().dump()));
         QCOMPARE(back.colors, v.colors);
+    }
+
+    // The field keeps what was typed; a drag or a preset writes eight digits; an untouched
+    // dialog answers the colour it was opened with.
+    void pickerField() {
+        ColorPickerModel picker;
+        picker.setInitialColor(QColor::fromRgba(0x80123456));
+        QCOMPARE(picker.hexText(), QStringLiteral("80123456"));
+        QCOMPARE(picker.color(), QColor::fromRgba(0x80123456));
+        QCOMPARE(picker.typeHex(QStringLiteral("#00 56c6")), QStringLiteral("#0056c6"));
+        QCOMPARE(picker.hexText(), QStringLiteral("#0056c6"));
+        QCOMPARE(picker.color(), QColor::fromRgba(0xFF0056C6));
+        QCOMPARE(picker.presetIndex(), 1);
+        picker.typeHex(QStringLiteral("0X12"));
+        QCOMPARE(picker.color(), QColor::fromRgba(0xFF0056C6)); // not a number: nothing changes
+        picker.dragSquare(300, 0, 200, 144);
+        QCOMPARE(picker.hexText().size(), 8);
+        QCOMPARE(picker.saturation(), 1.0);
+        QCOMPARE(picker.value(), 1.0);
+        picker.pickPreset(16);
+        QCOMPARE(picker.hexText(), QStringLiteral("FFFFFFFF"));
+        QCOMPARE(picker.hue(), 0.0);
+        QCOMPARE(picker.presetIndex(), 16);
+        picker.dragAlpha(-5, 200);
+        QCOMPARE(picker.color().alpha(), 0);
     }
 
     void uploadAddresses_data() {

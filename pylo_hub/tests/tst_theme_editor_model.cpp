@@ -26,14 +26,7 @@ class TstThemeEditorModel : public QObject {
     std::unique_ptr<themes_test::Client> client;
 
     std::unique_ptr<ThemeEditorModel> editor(UserThemes &u, std::optional<qint64> id) {
-        ThemeEditorModel::Dependencies d;
-        d.customThemes = u.cubit();
-        d.themesRepository = client->repository;
-        d.storage = u.storage;
-        d.themesBase = server->baseUrl();
-        auto model = std::make_unique<ThemeEditorModel>(std::move(d), id);
-        await(model->load());
-        return model;
+        return themes_test::openEditor(u, id, u.cubit(), client->repository, server->baseUrl());
     }
 
 private slots:

@@ -61,16 +61,8 @@ class TstThemesViews : public QObject {
     std::shared_ptr<ThemesService> service;
 
     std::unique_ptr<ThemeEditorModel> editorFor(UserThemes &u, std::optional<qint64> id,
-                                                std::shared_ptr<CustomThemesCubit> cubit,
-                                                std::shared_ptr<ThemesRepository> repository = {}) {
-        ThemeEditorModel::Dependencies d;
-        d.customThemes = std::move(cubit);
-        d.themesRepository = std::move(repository);
-        d.storage = u.storage;
-        d.themesBase = QUrl(QStringLiteral("https://127.0.0.1:9"));
-        auto model = std::make_unique<ThemeEditorModel>(std::move(d), id);
-        await(model->load());
-        return model;
+                                                std::shared_ptr<CustomThemesCubit> cubit) {
+        return themes_test::openEditor(u, id, std::move(cubit), nullptr, QUrl(QStringLiteral("https://127.0.0.1:9")));
     }
 
 private slots:

@@ -180,7 +180,7 @@ AnimatedInteractiveCard {
                     width: installRow.width + 28
                     height: 40
                     radius: 20
-                    color: Theme.colors.secondaryContainer
+                    color: Theme.withOpacity(Theme.colors.primary, 0.14)
                     Accessible.role: Accessible.Button
                     Accessible.name: "Установить"
                     Accessible.onPressAction: card.installRequested()
@@ -188,12 +188,12 @@ AnimatedInteractiveCard {
                         id: installRow
                         anchors.centerIn: parent
                         spacing: 6
-                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "download"; size: 18; color: Theme.colors.onSecondaryContainer }
+                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "download"; size: 18; color: Theme.colors.primary }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Установить"
                             textFormat: Text.PlainText
-                            color: Theme.colors.onSecondaryContainer
+                            color: Theme.colors.primary
                             font.pixelSize: 14 * Theme.fontScale
                             font.weight: Font.DemiBold
                         }

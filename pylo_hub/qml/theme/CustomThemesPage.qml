@@ -151,7 +151,7 @@ Item {
         width: fabRow.width + 40
         height: 56
         radius: 18
-        color: Theme.colors.primaryContainer
+        color: Theme.colors.primary
         opacity: 0
         Component.onCompleted: fabIn.start()
         NumberAnimation { id: fabIn; target: fab; property: "opacity"; to: 1; duration: 400 }
@@ -162,12 +162,12 @@ Item {
             id: fabRow
             anchors.centerIn: parent
             spacing: 8
-            Icon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; color: Theme.colors.onPrimaryContainer }
+            Icon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; color: Theme.colors.onPrimary }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Создать тему"
                 textFormat: Text.PlainText
-                color: Theme.colors.onPrimaryContainer
+                color: Theme.colors.onPrimary
                 font.pixelSize: 15 * Theme.fontScale
                 font.weight: Font.DemiBold
             }

@@ -86,7 +86,7 @@ Item {
             width: saveRow.width + 28
             height: 40
             radius: 20
-            color: Theme.colors.secondaryContainer
+            color: Theme.withOpacity(Theme.colors.primary, 0.14)
             opacity: usable ? 1 : 0.5
             Accessible.role: Accessible.Button
             Accessible.name: "Сохранить"
@@ -95,12 +95,12 @@ Item {
                 id: saveRow
                 anchors.centerIn: parent
                 spacing: 6
-                Icon { anchors.verticalCenter: parent.verticalCenter; name: "check"; size: 18; color: Theme.colors.onSecondaryContainer }
+                Icon { anchors.verticalCenter: parent.verticalCenter; name: "check"; size: 18; color: Theme.colors.primary }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Сохранить"
                     textFormat: Text.PlainText
-                    color: Theme.colors.onSecondaryContainer
+                    color: Theme.colors.primary
                     font.pixelSize: 14 * Theme.fontScale
                     font.weight: Font.DemiBold
                 }
