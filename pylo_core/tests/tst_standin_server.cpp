@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "standin_server.h"
+#include "user_storage.h"
 #include "test_await.h"
 
 using pylo::standin::Json;
@@ -508,6 +509,34 @@ private slots:
         StandinServer broken(o);
         QVERIFY(!broken.listen());
         QVERIFY2(broken.errorString().contains(QStringLiteral("c.json")), qPrintable(broken.errorString()));
+    }
+
+    // The users' storage of the running stand-in: what is set is answered, one key or many, per
+    // bearer token, until it is deleted.
+    void userStorageKeepsEachUsersValues() {
+        StandinServer::Options o;
+        o.tls = false;
+        StandinServer server(o);
+        pylo::standin::serveUserStorage(server);
+        QVERIFY(server.listen());
+        QNetworkAccessManager nam;
+        const auto call = [&](const char *path, const Json &body, const QByteArray &token) {
+            std::vector<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
+                                                                   {"Authorization", "Bearer " + token}};
+            return send(nam, "POST", at(server, QString::fromLatin1(path)), QByteArray::fromStdString(body.dump()), headers);
+        };
+        QCOMPARE(call("/api/storage/set", {{"key", "group_name"}, {"value", "ИС-21"}}, "student").status, 200);
+        QCOMPARE(call("/api/storage/set", {{"key", "work_mode"}, {"value", "student"}}, "student").status, 200);
+        COMPARE_JSON(call("/api/storage/get", {{"key", "group_name"}}, "student").json(),
+                     (Json{{"key", "group_name"}, {"value", "ИС-21"}}));
+        COMPARE_JSON(call("/api/storage/get", {{"keys", {"work_mode", "group_name", "teacher_name"}}}, "student").json(),
+                     (Json{{"work_mode", "student"}, {"group_name", "ИС-21"}, {"teacher_name", nullptr}}));
+        COMPARE_JSON(call("/api/storage/get", {{"key", "group_name"}}, "admin").json(),
+                     (Json{{"key", "group_name"}, {"value", nullptr}}));
+        QCOMPARE(call("/api/storage/delete", {{"key", "group_name"}}, "student").status, 200);
+        COMPARE_JSON(call("/api/storage/get", {{"key", "group_name"}}, "student").json(),
+                     (Json{{"key", "group_name"}, {"value", nullptr}}));
+        QCOMPARE(call("/api/storage/set", {{"value", "x"}}, "student").status, 400);
     }
 
     void keepAliveUntilTheClientAsksToClose() {

@@ -155,7 +155,8 @@ struct Fixture {
         return QUrl::fromLocalFile(path);
     }
 
-    bool open(const QByteArray &screenQml = "import QtQuick\nItem { objectName: \"testScreen\"; required property string label }\n",
+    bool open(const QByteArray &screenQml =
+                  "import QtQuick\nItem { objectName: \"testScreen\"; focus: true; required property string label }\n",
               QSize size = QSize(900, 700)) {
         RootController::Parts parts;
         parts.authBloc = auth;
@@ -238,6 +239,8 @@ void TstRootView::theSessionIsCheckedOnceAfterListening() {
     QCOMPARE(screen->property("label").toString(), QStringLiteral("экран"));
     QCOMPARE(f->firstScreens, 1);
     QVERIFY(screen->mapToScene(QPointF(0, 0)).y() >= f->h.find(QStringLiteral("pyloTitleBar"))->height());
+    // The keys reach the screen (the schedule's arrows, Escape, Ctrl+F) without a click first.
+    QTRY_VERIFY(screen->hasActiveFocus());
     f->h.saveScreenshot(QStringLiteral("signed-in"));
 }
 

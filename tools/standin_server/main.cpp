@@ -12,6 +12,7 @@
 
 #include "standin_server.h"
 #include "themes_service.h"
+#include "user_storage.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ int main(int argc, char **argv) {
     pylo::standin::StandinServer server(options);
     // The themes service's catalog pages, likes and uploads answer from state, not from files.
     const auto themesService = pylo::standin::ThemesService::install(server, options.fixturesDir + QStringLiteral("/themes/catalog.json"));
+    // What the program stores on the server (the work mode, favourites) is kept for the run, so
+    // a choice made in the window is what the next read of it answers.
+    pylo::standin::serveUserStorage(server);
     if (!server.listen()) {
         std::fprintf(stderr, "standin_server: %s\n", qPrintable(server.errorString()));
         return 1;

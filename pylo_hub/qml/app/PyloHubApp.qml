@@ -48,6 +48,8 @@ Rectangle {
             id: screen
             objectName: "pyloScreen"
             anchors.fill: parent
+            // The screen holds the keyboard focus, so its keys work without a click first.
+            focus: true
             visible: app.controller.viewError === ""
             onStatusChanged: {
                 if (status === Loader.Ready) {
@@ -69,6 +71,21 @@ Rectangle {
                 errorText: app.controller.viewError
             }
         }
+    }
+
+    // The hourly update check and the update dialog, over whatever screen is shown.
+    UpdateLayer {
+        anchors.fill: parent
+        updateBloc: app.controller.updateBloc
+    }
+
+    // The snack bars pages ask of SnackBarHost, over every screen.
+    SnackBarOverlay {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        z: 5
     }
 
     Connections {
