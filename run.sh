@@ -27,6 +27,8 @@ echo "password and answers with the sample student's account), for example: stud
 echo "The user name \"admin\" with any non-empty password is an administrator (and developer), for example: admin / admin"
 
 base="https://127.0.0.1:$port"
+# The stand-in is the product domain here, so the themes service gets the user's token as it would.
 PYLO_API_BASE_URL="$base" PYLO_SITE_BASE_URL="$base" PYLO_THEMES_BASE_URL="$base" PYLO_ASSET_BASE_URL="$base" \
+  PYLO_PRODUCT_DOMAIN="127.0.0.1" \
   PYLO_API_CERT_PINS="$pin" PYLO_EXTRA_CA_FILE="$build/run-certs/ca.pem" \
   "$build/pylo_hub/pylo_hub" "$@"

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "bench_view_fixture.h"
+
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
@@ -30,6 +32,8 @@ using namespace pylo::hub;
 using namespace pylo::core;
 
 namespace {
+
+using pylo::bench::threadCpuSeconds;
 
 // The cache side only: the feed's watch is what the measurement drives; syncs never answer.
 class CachedFeed final : public NewsRepository {
@@ -57,12 +61,6 @@ QList<NewsItem> twentyItems() {
         out << n;
     }
     return out;
-}
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 void waitForFrame(QQuickWindow &window) {
@@ -120,14 +118,4 @@ BENCHMARK(BM_NewsFeedFirstFrame)->Arg(480)->Arg(900)->UseManualTime()->Unit(benc
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    applyApplicationLook();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runViewBenchmarks(argc, argv); }

@@ -11,6 +11,8 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtquick-shapes
+  # the desktop file dialog of the theme editor
+  qml6-module-qtquick-dialogs
   # the glass views' shader, compiled at build time, and the software OpenGL that draws it
   # where there is no graphics device (Xvfb)
   qt6-shadertools-dev qt6-shader-baker libgl1-mesa-dri libglx-mesa0

@@ -141,31 +141,33 @@ private slots:
                                      << QStringList{"themeBloc:ThemeBloc", "shaderState:GlassShaderState"}
                                      << QStringList{"viewModel:ShaderTestViewModel"} << none << "ShaderTestPage"
                                      << "";
+        // The themes screens draw their own collapsing headers: no placeholder's title to read back.
         QTest::newRow("custom themes") << "/custom_themes" << none << QVariant()
                                        << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no << none
                                        << "CustomThemesPage"
-                                       << "Мои темы";
+                                       << "";
         QTest::newRow("themes catalog") << "/themes_catalog" << none << QVariant()
                                         << QStringList{"themesCatalogCubit:ThemesCatalogCubit"} << no << no << none
                                         << "ThemesCatalogPage"
-                                        << "Каталог тем";
+                                        << "";
+        const QStringList editor{"editor:ThemeEditorModel"};
         QTest::newRow("theme editor, edit")
-            << "/theme_editor" << none << QVariant(7) << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
-            << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
-            << "Редактор темы";
+            << "/theme_editor" << none << QVariant(7) << QStringList{"customThemesCubit:CustomThemesCubit"} << no
+            << editor << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
+            << "";
         QTest::newRow("theme editor, id from a view")
             << "/theme_editor" << none << QVariant(7.0) << QStringList{"customThemesCubit:CustomThemesCubit"} << no
-            << no << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
-            << "Редактор темы";
+            << editor << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
+            << "";
         QTest::newRow("theme editor, new")
-            << "/theme_editor" << none << QVariant() << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
-            << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
-            << "Новая тема";
+            << "/theme_editor" << none << QVariant() << QStringList{"customThemesCubit:CustomThemesCubit"} << no
+            << editor << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
+            << "";
         QTest::newRow("theme editor, id not a number")
             << "/theme_editor" << none << QVariant(QStringLiteral("seven"))
-            << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no
+            << QStringList{"customThemesCubit:CustomThemesCubit"} << no << editor
             << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
-            << "Новая тема";
+            << "";
     }
     void everyRouteBuildsItsPage() {
         QFETCH(QString, pattern);
@@ -218,6 +220,10 @@ private slots:
             QVERIFY(holder != objectOf(otherProperties.value(name)));
             QCOMPARE(holder->property("closed").toBool(), false);
             closings.push_back(std::make_unique<QSignalSpy>(holder, SIGNAL(closedChanged())));
+            // A first load against the missing server ends (and says so in the log) before the
+            // page is shown, where any warning would fail the test.
+            if (holder->property("loading").isValid())
+                QTRY_VERIFY(!holder->property("loading").toBool());
         }
 
         if (!page.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include "standin_server.h"
+#include "themes_service.h"
 #include "user_storage.h"
 
 namespace {
@@ -93,6 +94,8 @@ int main(int argc, char **argv) {
     });
 
     pylo::standin::StandinServer server(options);
+    // The themes service's catalog pages, likes and uploads answer from state, not from files.
+    const auto themesService = pylo::standin::ThemesService::install(server, options.fixturesDir + QStringLiteral("/themes/catalog.json"));
     // What the program stores on the server (the work mode, favourites) is kept for the run, so
     // a choice made in the window is what the next read of it answers.
     pylo::standin::serveUserStorage(server);

@@ -1,9 +1,204 @@
 import QtQuick
+import QtQuick.Controls
 import Pylo.Hub
 
-// The user's own custom themes.
-PagePlaceholder {
+// "Мои темы": the user's own themes as cards; a tap applies one (or takes it back), each card
+// leads to the editor or to the question before deleting, and a floating button makes a new one.
+Item {
+    id: page
+
     objectName: "customThemesPage"
     required property CustomThemesCubit customThemesCubit
-    title: "Мои темы"
+    property AppRouter router: null
+    readonly property CustomThemesCubit cubit: customThemesCubit
+    readonly property bool showShimmers: cubit.loading && cubit.themeCount === 0
+    readonly property bool showEmpty: !cubit.loading && cubit.themeCount === 0
+
+    function openEditor(themeId) {
+        if (!page.router)
+            return
+        const entry = themeId === undefined ? page.router.push("/theme_editor")
+                                            : page.router.push("/theme_editor", themeId)
+        if (entry)
+            entry.completed.connect(function () { if (page.cubit && !page.cubit.closed) page.cubit.reload() })
+    }
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Мои темы"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    ListView {
+        id: list
+        objectName: "customThemesList"
+        anchors.fill: parent
+        topMargin: header.expandedHeight + 8
+        bottomMargin: 96
+        spacing: 14
+        boundsBehavior: Flickable.DragOverBounds
+        model: page.showShimmers ? 3 : page.cubit.themes
+        delegate: page.showShimmers ? shimmerCard : themeCard
+        visible: !page.showEmpty
+        Accessible.role: Accessible.List
+        Accessible.name: "Мои темы"
+    }
+
+    Component {
+        id: themeCard
+        CustomThemeCard {
+            required property var modelData
+            theme: modelData
+            x: Math.max(16, (list.width - width) / 2)
+            width: Math.min(list.width - 32, 680)
+            onToggled: page.cubit.toggleTheme(theme.id)
+            onEditRequested: page.openEditor(theme.id)
+            onDeleteRequested: deleteSheet.ask(theme.id)
+        }
+    }
+    Component {
+        id: shimmerCard
+        Rectangle {
+            required property int index
+            objectName: "themeShimmer_" + index
+            x: Math.max(16, (list.width - width) / 2)
+            width: Math.min(list.width - 32, 680)
+            height: 200
+            radius: 24
+            color: Theme.cardColor
+            Column {
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 10
+                ShimmerPlaceholder { width: 160; height: 16; radius: 6 }
+                ShimmerPlaceholder { width: 110; height: 12; radius: 6 }
+                ShimmerPlaceholder { width: parent.width; height: 92; radius: 20 }
+                Row {
+                    spacing: 6
+                    Repeater {
+                        model: 6
+                        ShimmerPlaceholder { width: 16; height: 16; radius: 5 }
+                    }
+                }
+            }
+            ShimmerPlaceholder { x: parent.width - 90; y: 16; width: 74; height: 28; radius: 14 }
+        }
+    }
+
+    Column {
+        id: emptyView
+        objectName: "customThemesEmpty"
+        visible: page.showEmpty
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 16
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 84; height: 84; radius: 24
+            color: Theme.withOpacity(Theme.colors.primary, 0.12)
+            Icon { anchors.centerIn: parent; name: "palette"; size: 40; color: Theme.colors.primary }
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Пока нет своих тем"
+            textFormat: Text.PlainText
+            color: Theme.colors.onSurface
+            font.pixelSize: 20 * Theme.fontScale
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Создайте уникальную цветовую схему:\nподберите акцент, фон и цвета типов занятий."
+            textFormat: Text.PlainText
+            color: Theme.colors.onSurfaceVariant
+            font.pixelSize: 14 * Theme.fontScale
+            lineHeight: 1.3
+        }
+        PyloButton {
+            objectName: "createFirstTheme"
+            width: parent.width
+            icon: "plus"
+            text: "Создать первую тему"
+            onPressed: page.openEditor()
+        }
+    }
+
+    ThemesHeader {
+        id: header
+        objectName: "customThemesHeader"
+        width: parent.width
+        title: "Мои темы"
+        subtitle: page.cubit.subtitle
+        expandedHeight: 132
+        scrolled: list.contentY + list.topMargin
+        canGoBack: page.router !== null && page.router.canPop
+        onBackRequested: page.router.pop()
+    }
+
+    Rectangle {
+        id: fab
+        objectName: "createTheme"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: fabRow.width + 40
+        height: 56
+        radius: 18
+        color: Theme.colors.primary
+        opacity: 0
+        Component.onCompleted: fabIn.start()
+        NumberAnimation { id: fabIn; target: fab; property: "opacity"; to: 1; duration: 400 }
+        Accessible.role: Accessible.Button
+        Accessible.name: "Создать тему"
+        Accessible.onPressAction: page.openEditor()
+        Row {
+            id: fabRow
+            anchors.centerIn: parent
+            spacing: 8
+            Icon { anchors.verticalCenter: parent.verticalCenter; name: "plus"; color: Theme.colors.onPrimary }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Создать тему"
+                textFormat: Text.PlainText
+                color: Theme.colors.onPrimary
+                font.pixelSize: 15 * Theme.fontScale
+                font.weight: Font.DemiBold
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: page.openEditor()
+        }
+    }
+
+    SnackBar {
+        id: snack
+        objectName: "customThemesSnack"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 96
+        width: Math.min(parent.width - 32, 520)
+    }
+    // Every failure says why; the page does not go silent when a theme cannot be applied.
+    Connections {
+        target: page.cubit
+        function onStateChanged() {
+            if (page.cubit.errorMessage.length > 0)
+                snack.show(page.cubit.errorMessage)
+        }
+    }
+
+    ThemeDeleteSheet {
+        id: deleteSheet
+        parent: Overlay.overlay
+        onConfirmed: (themeId) => page.cubit.removeTheme(themeId)
+    }
 }

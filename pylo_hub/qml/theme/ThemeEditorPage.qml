@@ -1,12 +1,433 @@
 import QtQuick
+import QtQuick.Controls
 import Pylo.Hub
 
-// Creates a custom theme, or edits the one of themeId.
-PagePlaceholder {
+// Creates a custom theme, or edits the one of themeId: a live preview, the name, description
+// and mode, the background (mask, colour, picture) and the interface and lesson-type colours.
+Item {
+    id: page
+
     objectName: "themeEditorPage"
     required property CustomThemesCubit customThemesCubit
+    required property ThemeEditorModel editor
     // Whether themeId names a theme to edit; without it a new theme is made.
     required property bool isEdit
     required property int themeId
-    title: isEdit ? "Редактор темы" : "Новая тема"
+    property AppRouter router: null
+    // Where the background picture comes from; its `picked` signal starts the upload.
+    property ImageFilePicker imagePicker: defaultPicker
+
+    function close() {
+        if (page.router)
+            page.router.pop()
+    }
+    function pickColor(slot) {
+        picker.slotKey = slot.key
+        picker.openWith(slot.color, slot.dialogTitle)
+    }
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: page.isEdit ? "Редактор темы" : "Новая тема"
+
+    ImageFilePicker {
+        id: defaultPicker
+    }
+    Connections {
+        target: page.imagePicker
+        function onPicked(fileUrl) { page.editor.uploadFrom(fileUrl) }
+    }
+    Connections {
+        target: page.editor
+        function onSaved() { page.close() }
+        function onSaveFailed(message) { snack.show(message) }
+        function onMessage(text) { snack.show(text) }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    Item {
+        id: bar
+        width: parent.width
+        height: 56
+        z: 2
+        Item {
+            objectName: "editorClose"
+            x: 4; y: 4
+            width: 48; height: 48
+            Accessible.role: Accessible.Button
+            Accessible.name: "Закрыть"
+            Accessible.onPressAction: page.close()
+            Icon { anchors.centerIn: parent; name: "close"; color: Theme.colors.onSurface }
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.close() }
+        }
+        Text {
+            objectName: "editorTitle"
+            x: 60
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            text: page.isEdit ? "Редактор темы" : "Новая тема"
+            textFormat: Text.PlainText
+            color: Theme.colors.onSurface
+            font.pixelSize: 18 * Theme.fontScale
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Rectangle {
+            id: saveTop
+            objectName: "saveTop"
+            readonly property bool usable: !page.editor.loading && !page.editor.saving
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: saveRow.width + 28
+            height: 40
+            radius: 20
+            color: Theme.withOpacity(Theme.colors.primary, 0.14)
+            opacity: usable ? 1 : 0.5
+            Accessible.role: Accessible.Button
+            Accessible.name: "Сохранить"
+            Accessible.onPressAction: if (usable) page.editor.save()
+            Row {
+                id: saveRow
+                anchors.centerIn: parent
+                spacing: 6
+                Icon { anchors.verticalCenter: parent.verticalCenter; name: "check"; size: 18; color: Theme.colors.primary }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Сохранить"
+                    textFormat: Text.PlainText
+                    color: Theme.colors.primary
+                    font.pixelSize: 14 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: saveTop.usable
+                cursorShape: Qt.PointingHandCursor
+                onClicked: page.editor.save()
+            }
+        }
+    }
+
+    Spinner {
+        objectName: "editorLoading"
+        anchors.centerIn: parent
+        visible: page.editor.loading
+    }
+
+    Flickable {
+        id: form
+        objectName: "editorForm"
+        visible: !page.editor.loading
+        anchors.fill: parent
+        anchors.topMargin: bar.height
+        contentHeight: formColumn.implicitHeight + 96
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+
+        Column {
+            id: formColumn
+            x: Math.max(16, (form.width - width) / 2)
+            width: Math.min(form.width - 32, 680)
+            y: 8
+            spacing: 16
+
+            Rectangle {
+                objectName: "livePreview"
+                width: parent.width
+                implicitHeight: previewColumn.implicitHeight + 32
+                height: implicitHeight
+                radius: 24
+                color: Theme.cardColor
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "Предпросмотр"
+                Column {
+                    id: previewColumn
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 12
+                    Item {
+                        width: parent.width
+                        height: 28
+                        Row {
+                            spacing: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            Icon { anchors.verticalCenter: parent.verticalCenter; name: "eye"; size: 20; color: Theme.colors.primary }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Предпросмотр"
+                                textFormat: Text.PlainText
+                                color: Theme.colors.onSurface
+                                font.pixelSize: 16 * Theme.fontScale
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                        Rectangle {
+                            objectName: "previewModeChip"
+                            anchors.right: parent.right
+                            width: chipRow.width + 20
+                            height: 28
+                            radius: 14
+                            color: Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.6)
+                            Row {
+                                id: chipRow
+                                anchors.centerIn: parent
+                                spacing: 4
+                                Icon { anchors.verticalCenter: parent.verticalCenter; size: 14; name: page.editor.isDark ? "moon" : "sun"; color: Theme.colors.onSurfaceVariant }
+                                Text {
+                                    objectName: "previewModeText"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: page.editor.isDark ? "Тёмная" : "Светлая"
+                                    textFormat: Text.PlainText
+                                    color: Theme.colors.onSurfaceVariant
+                                    font.pixelSize: 12 * Theme.fontScale
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                        }
+                    }
+                    ThemeMiniPreview {
+                        objectName: "editorMiniPreview"
+                        width: parent.width
+                        preview: page.editor.preview
+                        previewHeight: 120
+                    }
+                    ThemeSwatchRow {
+                        width: parent.width
+                        preview: page.editor.preview
+                        swatchSize: 18
+                        gap: 7
+                    }
+                }
+            }
+
+            EditorSection {
+                width: parent.width
+                order: 0
+                title: "Основное"
+                icon: "info"
+                PyloTextField {
+                    id: nameField
+                    objectName: "nameField"
+                    width: parent.width
+                    label: "Название"
+                    hint: "Например, «Океан»"
+                    text: page.editor.name
+                    errorText: page.editor.nameError
+                    onTextChanged: page.editor.name = text
+                    onSubmitted: descriptionField.input.forceActiveFocus()
+                }
+                PyloTextField {
+                    id: descriptionField
+                    objectName: "descriptionField"
+                    width: parent.width
+                    label: "Описание"
+                    hint: "Короткое описание темы"
+                    text: page.editor.description
+                    onTextChanged: page.editor.description = text
+                }
+                Row {
+                    objectName: "darkLightSelector"
+                    width: parent.width
+                    height: 48
+                    Repeater {
+                        model: [{ dark: false, label: "Светлая", icon: "sun" }, { dark: true, label: "Тёмная", icon: "moon" }]
+                        delegate: Rectangle {
+                            required property var modelData
+                            readonly property bool current: page.editor.isDark === modelData.dark
+                            objectName: modelData.dark ? "modeDark" : "modeLight"
+                            width: parent.width / 2
+                            height: 48
+                            radius: 14
+                            color: current ? Theme.withOpacity(Theme.ext.accentColor, 0.16) : Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.5)
+                            border.width: current ? 1.5 : 0
+                            border.color: Theme.ext.accentColor
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label
+                            Accessible.checked: current
+                            Accessible.onPressAction: page.editor.setDarkMode(modelData.dark)
+                            Row {
+                                anchors.centerIn: parent
+                                spacing: 6
+                                Icon { anchors.verticalCenter: parent.verticalCenter; name: modelData.icon; size: 18; color: current ? Theme.ext.accentColor : Theme.colors.onSurfaceVariant }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: modelData.label
+                                    textFormat: Text.PlainText
+                                    color: current ? Theme.ext.accentColor : Theme.colors.onSurfaceVariant
+                                    font.pixelSize: 14 * Theme.fontScale
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.editor.setDarkMode(modelData.dark) }
+                        }
+                    }
+                }
+            }
+
+            EditorSection {
+                width: parent.width
+                order: 1
+                title: "Фон приложения"
+                icon: "wallpaper"
+                Item {
+                    objectName: "maskToggle"
+                    width: parent.width
+                    height: 52
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: "Маска цвета фона"
+                    Accessible.checked: page.editor.mask
+                    Accessible.onPressAction: page.editor.mask = !page.editor.mask
+                    Icon { id: layers; anchors.verticalCenter: parent.verticalCenter; name: "layers"; size: 20; color: Theme.colors.onSurfaceVariant }
+                    Column {
+                        anchors.left: layers.right
+                        anchors.leftMargin: 12
+                        anchors.right: maskSwitch.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text { text: "Маска цвета фона"; textFormat: Text.PlainText; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale }
+                        Text { width: parent.width; elide: Text.ElideRight; text: "Применять выбранный цвет к фону"; textFormat: Text.PlainText; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                    }
+                    Switch {
+                        id: maskSwitch
+                        objectName: "maskSwitch"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: page.editor.mask
+                        onToggled: page.editor.mask = checked
+                        Accessible.name: "Маска цвета фона"
+                    }
+                }
+                Repeater {
+                    model: page.editor.colorRows.slice(0, 1)
+                    delegate: ThemeColorRow {
+                        required property var modelData
+                        slot: modelData
+                        onChosen: page.pickColor(modelData)
+                    }
+                }
+                Item {
+                    objectName: "backgroundImageField"
+                    width: parent.width
+                    height: 60
+                    Rectangle {
+                        id: thumb
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 48; height: 48; radius: 12
+                        color: Theme.colors.surfaceContainerHighest
+                        clip: true
+                        NetworkImage {
+                            anchors.fill: parent
+                            visible: page.editor.backgroundImage.length > 0
+                            source: page.editor.backgroundImage
+                            fallbackIcon: "brokenImage"
+                            description: "Фоновое изображение"
+                        }
+                        Icon { anchors.centerIn: parent; visible: page.editor.backgroundImage.length === 0; name: "image"; color: Theme.colors.onSurfaceVariant }
+                    }
+                    Column {
+                        anchors.left: thumb.right
+                        anchors.leftMargin: 12
+                        anchors.right: imageActions.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text { text: "Фоновое изображение"; textFormat: Text.PlainText; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale }
+                        Text {
+                            objectName: "imageState"
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: page.editor.backgroundImage.length > 0 ? "Изображение выбрано" : "Необязательно — URL или загрузка"
+                            textFormat: Text.PlainText
+                            color: Theme.colors.onSurfaceVariant
+                            font.pixelSize: 12 * Theme.fontScale
+                        }
+                    }
+                    Row {
+                        id: imageActions
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        ThemeIconAction {
+                            objectName: "removeImage"
+                            visible: page.editor.backgroundImage.length > 0
+                            icon: "close"
+                            label: "Убрать"
+                            onActivated: page.editor.clearImage()
+                        }
+                        Spinner {
+                            objectName: "uploadProgress"
+                            visible: page.editor.uploading
+                            width: 36; height: 36
+                        }
+                        ThemeIconAction {
+                            objectName: "uploadImage"
+                            visible: !page.editor.uploading
+                            icon: "upload"
+                            label: "Загрузить"
+                            onActivated: page.imagePicker.open()
+                        }
+                    }
+                }
+            }
+
+            EditorSection {
+                width: parent.width
+                order: 2
+                title: "Цвета интерфейса"
+                icon: "palette"
+                Repeater {
+                    model: page.editor.colorRows.slice(1, 7)
+                    delegate: ThemeColorRow {
+                        required property var modelData
+                        slot: modelData
+                        onChosen: page.pickColor(modelData)
+                    }
+                }
+            }
+
+            EditorSection {
+                width: parent.width
+                order: 3
+                title: "Цвета типов занятий"
+                icon: "school"
+                Repeater {
+                    model: page.editor.colorRows.slice(7)
+                    delegate: ThemeColorRow {
+                        required property var modelData
+                        slot: modelData
+                        onChosen: page.pickColor(modelData)
+                    }
+                }
+            }
+
+            PyloButton {
+                objectName: "saveBottom"
+                width: parent.width
+                icon: "check"
+                text: page.isEdit ? "Сохранить изменения" : "Создать тему"
+                isLoading: page.editor.saving
+                onPressed: page.editor.save()
+            }
+        }
+    }
+
+    ColorPickerDialog {
+        id: picker
+        objectName: "colorPickerDialog"
+        property string slotKey
+        onPicked: (value) => page.editor.setColor(picker.slotKey, value)
+    }
+
+    SnackBar {
+        id: snack
+        objectName: "editorSnack"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, 520)
+        z: 3
+    }
 }

@@ -1,9 +1,189 @@
 import QtQuick
+import QtQuick.Controls
 import Pylo.Hub
 
-// Themes that other users shared, to browse and install.
-PagePlaceholder {
+// "Каталог тем": themes that other users shared, with a pinned search, category chips and more
+// themes as the list nears its end; each card can be liked and installed.
+Item {
+    id: page
+
     objectName: "themesCatalogPage"
     required property ThemesCatalogCubit themesCatalogCubit
-    title: "Каталог тем"
+    property AppRouter router: null
+    readonly property ThemesCatalogCubit cubit: themesCatalogCubit
+    readonly property string kind: cubit.viewKind
+    readonly property real searchHeight: 56 + 10 + 38 + 20
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Каталог тем"
+
+    Component.onCompleted: page.cubit.recordOpened()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+    }
+
+    ListView {
+        id: list
+        objectName: "catalogList"
+        anchors.fill: parent
+        topMargin: header.expandedHeight + page.searchHeight + 8
+        bottomMargin: 96
+        spacing: 14
+        visible: page.kind === "list"
+        boundsBehavior: Flickable.DragOverBounds
+        model: page.cubit.themes
+        cacheBuffer: 400
+        reuseItems: true
+        delegate: CatalogThemeCard {
+            cubit: page.cubit
+            x: Math.max(16, (list.width - width) / 2)
+            width: Math.min(list.width - 32, 680)
+            onInstallRequested: page.cubit.install(themeId)
+        }
+        footer: Item {
+            width: list.width
+            height: page.cubit.loadingMore ? 56 : 0
+            Spinner {
+                objectName: "loadingMore"
+                anchors.centerIn: parent
+                visible: page.cubit.loadingMore
+                width: 24; height: 24
+            }
+        }
+        onContentYChanged: {
+            if (page.cubit.hasMore && page.cubit.nearEnd(contentY - originY + topMargin, height, contentHeight + topMargin + bottomMargin))
+                page.cubit.requestMore()
+        }
+        Accessible.role: Accessible.List
+        Accessible.name: "Темы каталога"
+    }
+
+    Column {
+        objectName: "catalogSkeletons"
+        visible: page.kind === "skeleton"
+        y: header.expandedHeight + page.searchHeight + 8
+        x: Math.max(16, (parent.width - width) / 2)
+        width: Math.min(parent.width - 32, 680)
+        spacing: 14
+        Repeater {
+            model: 4
+            CatalogSkeleton { width: parent.width }
+        }
+    }
+
+    CatalogMessage {
+        objectName: "catalogError"
+        visible: page.kind === "error"
+        y: header.expandedHeight + page.searchHeight + 40
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 420)
+        isError: true
+        icon: "cloudOff"
+        title: "Не удалось загрузить"
+        text: page.cubit.errorMessage
+        buttonText: "Повторить"
+        buttonIcon: "refresh"
+        onActivated: page.cubit.retry()
+    }
+    CatalogMessage {
+        objectName: "catalogEmptyFiltered"
+        visible: page.kind === "emptyFiltered"
+        y: header.expandedHeight + page.searchHeight + 40
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 420)
+        icon: "searchOff"
+        title: "Ничего не найдено"
+        text: "Попробуйте изменить запрос или сбросить фильтры"
+        buttonText: "Сбросить фильтры"
+        buttonIcon: "filterOff"
+        onActivated: {
+            searchField.text = ""
+            page.cubit.clearFilters()
+        }
+    }
+    CatalogMessage {
+        objectName: "catalogEmpty"
+        visible: page.kind === "empty"
+        y: header.expandedHeight + page.searchHeight + 40
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 48, 420)
+        icon: "storefront"
+        title: "Каталог пуст"
+        text: "В каталоге пока нет тем от других авторов"
+    }
+
+    ThemesHeader {
+        id: header
+        objectName: "catalogHeader"
+        width: parent.width
+        title: "Каталог тем"
+        expandedHeight: 128
+        scrolled: page.kind === "list" ? list.contentY - list.originY + list.topMargin : 0
+        canGoBack: page.router !== null && page.router.canPop
+        onBackRequested: page.router.pop()
+    }
+
+    Rectangle {
+        id: searchHeader
+        objectName: "searchHeader"
+        anchors.top: header.bottom
+        width: parent.width
+        height: page.searchHeight
+        color: Theme.withOpacity(Theme.pageBackground, 0.95)
+        z: 2
+        Column {
+            x: Math.max(16, (parent.width - width) / 2)
+            width: Math.min(parent.width - 32, 680)
+            y: 4
+            spacing: 10
+            PyloTextField {
+                id: searchField
+                objectName: "catalogSearch"
+                width: parent.width
+                label: ""
+                hint: "Поиск тем…"
+                prefixIcon: "search"
+                onSubmitted: page.cubit.submitSearch(searchField.text)
+                onTextChanged: page.cubit.fieldText = searchField.text
+            }
+            ListView {
+                objectName: "categoryChips"
+                width: parent.width
+                height: 38
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                boundsBehavior: Flickable.DragOverBounds
+                model: [""].concat(page.cubit.categories)
+                delegate: CategoryChip {
+                    required property string modelData
+                    label: modelData.length > 0 ? modelData : "Все"
+                    selected: page.cubit.category === modelData
+                    onTapped: page.cubit.selectCategory(modelData)
+                }
+            }
+        }
+    }
+
+    SnackBar {
+        id: snack
+        objectName: "catalogSnack"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, 520)
+        z: 3
+    }
+    // "Тема установлена" only when the theme was stored; otherwise what went wrong.
+    Connections {
+        target: page.cubit
+        function onInstallFinished(stored, message) {
+            snack.color = stored ? Theme.colors.inverseSurface : Theme.colors.error
+            snack.textColor = stored ? Theme.colors.onInverseSurface : Theme.colors.onError
+            snack.duration = stored ? 2000 : 4000
+            snack.show(message)
+        }
+    }
 }

@@ -108,7 +108,6 @@ Canvas {
         case "chevronDown": return "M6 9l6 6 6-6"
         case "star": return "M12 3.5l2.6 5.4 5.9.8-4.3 4.1 1 5.8-5.2-2.8-5.2 2.8 1-5.8-4.3-4.1 5.9-.8z"
         case "check": return "M5 12.5l4.5 4.5L19 7.5"
-        case "search": return "M11 18a7 7 0 1 0 0-14a7 7 0 1 0 0 14z M16 16l4.5 4.5"
         // settings pages and the shared page pieces
         case "sun": return "M12 16a4 4 0 1 0 0-8a4 4 0 1 0 0 8z M12 2.5v2 M12 19.5v2 M2.5 12h2 M19.5 12h2 M5.3 5.3l1.4 1.4 M17.3 17.3l1.4 1.4 M5.3 18.7l1.4-1.4 M17.3 6.7l1.4-1.4"
         case "moon": return "M20 14.5A8 8 0 1 1 9.5 4a6.5 6.5 0 0 0 10.5 10.5z"
@@ -126,9 +125,16 @@ Canvas {
         case "alarm": return "M12 20.5a7.5 7.5 0 1 0 0-15a7.5 7.5 0 1 0 0 15z M12 9v4l2.5 1.5 M3.5 6L7 3 M20.5 6L17 3"
         case "door": return "M6 21V4a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v17 M4 21h16 M14.5 12h.01"
         case "edit": return "M4 20h4L19 9l-4-4L4 16z M13.5 6.5l4 4"
-        case "store": return "M4 9l1.5-5h13L20 9 M4 9v10a1 1 0 0 0 1 1h14a1 1 0 0 0 1-1V9 M4 9c0 1.7 1.3 3 3 3s2.5-1.3 2.5-3c0 1.7 1.3 3 2.5 3s2.5-1.3 2.5-3c0 1.7.8 3 2.5 3s3-1.3 3-3 M10 20v-4h4v4"
         case "megaphone": return "M4 10v4a1 1 0 0 0 1 1h3l8 4V5L8 9H5a1 1 0 0 0-1 1z M8 15l1.5 5 M19 10v4"
         case "textSize": return "M4 7V5h10v2 M9 5v14 M7 19h4 M14 12v-1h6v1 M17 11v8 M15.5 19h3"
+        case "plus": return "M12 5v14 M5 12h14"
+        case "heart": return "M12 20s-7.5-4.6-7.5-10A4.3 4.3 0 0 1 12 7.3 4.3 4.3 0 0 1 19.5 10c0 5.4-7.5 10-7.5 10z"
+        case "eyedropper": return "M14.5 4.5a2.1 2.1 0 0 1 3 0l2 2a2.1 2.1 0 0 1 0 3l-2 2-5-5z M12.5 6.5l-7.5 7.5v3.5h3.5l7.5-7.5 M4 20l1.5-1.5"
+        case "layers": return "M12 4l9 5-9 5-9-5z M3 14l9 5 9-5"
+        case "wallpaper": return "M4 8V5a1 1 0 0 1 1-1h3 M16 4h3a1 1 0 0 1 1 1v3 M20 16v3a1 1 0 0 1-1 1h-3 M8 20H5a1 1 0 0 1-1-1v-3 M7 16l3-3.5 2.5 2.5 1.5-1.5L17 16z"
+        case "storefront": return "M4 9.5l1.5-5h13l1.5 5 M4 9.5a2.7 2.7 0 0 0 5.3 0 2.7 2.7 0 0 0 5.4 0 2.7 2.7 0 0 0 5.3 0 M5.5 12v8h13v-8 M10 20v-4.5h4V20"
+        case "filterOff": return "M4 5h16l-6 7.5V19l-4-2v-4.5z M3.5 3.5l17 17"
+        case "brokenImage": return "M5.5 4h13a1.5 1.5 0 0 1 1.5 1.5v13a1.5 1.5 0 0 1-1.5 1.5h-13A1.5 1.5 0 0 1 4 18.5v-13A1.5 1.5 0 0 1 5.5 4z M4 4l16 16"
         default: return ""
         }
     }

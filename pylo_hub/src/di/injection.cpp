@@ -216,7 +216,10 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->eager<AuthApiService>([r] { return std::make_shared<AuthApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<DevApiService>([r] { return std::make_shared<DevApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<TeacherApiService>([r] { return std::make_shared<TeacherApiServiceImpl>(r->use<core::PyloApiClient>()); });
-    r->eager<ThemesApiService>([r] { return std::make_shared<ThemesApiServiceImpl>(r->use<core::PyloApiClient>()); });
+    r->eager<ThemesApiService>([r, config] {
+        return std::make_shared<ThemesApiServiceImpl>(r->use<core::PyloApiClient>(), config.themesBaseUrl,
+                                                      config.productDomain, config.extraCaCertificates);
+    });
     r->eager<NewsApiService>(
         [r, siteBase] { return std::make_shared<NewsApiServiceImpl>(r->use<core::PyloApiClient>(), siteBase); });
     r->eager<StoreApiService>([r] { return std::make_shared<StoreApiServiceImpl>(r->use<core::PyloApiClient>()); });

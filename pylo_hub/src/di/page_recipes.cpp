@@ -32,6 +32,11 @@
 #include "presentation/theme/bloc/custom_themes_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
+#include "presentation/theme/editor/theme_editor_model.h"
+#include "data/datasources/local/local_storage_contract.h"
+#include "data/datasources/remote/themes_api_service.h"
+#include "platform/log_channels.h"
+#include "utils/detach.h"
 #include "presentation/timetravel/time_travel_card_model.h"
 #include "presentation/timetravel/time_travel_view_model.h"
 #include "presentation/widgets/search_focus_registry.h"
@@ -219,12 +224,24 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         return QVariantMap{{QStringLiteral("themesCatalogCubit"), own(type_identity<ThemesCatalogCubit>(), scope)}};
     });
     // The extra argument is the id of the custom theme to edit; without one a new theme is made.
-    router.setPageRecipe(r::themeEditor, [own](const RouteArguments &arguments, QObject *scope) {
+    router.setPageRecipe(r::themeEditor, [gh](const RouteArguments &arguments, QObject *scope) {
+        if (!scope)
+            throw core::StateError("The theme editor needs the scope it ends with");
         const QVariant themeId = routeArgumentsOf(r::themeEditor, arguments).value(QStringLiteral("themeId"));
         const bool isEdit = themeId.isValid();
+        ThemeEditorModel::Dependencies dependencies;
+        dependencies.customThemes = gh->get<CustomThemesCubit>();
+        dependencies.themesRepository = gh->get<ThemesRepository>();
+        dependencies.storage = gh->get<LocalStorageContract>();
+        dependencies.themesBase = gh->get<ThemesApiService>()->serviceBase();
+        QObject *const cubit = ownedByScope(dependencies.customThemes, scope);
+        auto *model = new ThemeEditorModel(std::move(dependencies),
+                                           isEdit ? std::optional<qint64>(themeId.toLongLong()) : std::nullopt, scope);
+        core::detach(model->load(), core::logChannel(QStringLiteral("PYLO_HUB_THEME_EDITOR")));
         return QVariantMap{{QStringLiteral("isEdit"), isEdit},
                            {QStringLiteral("themeId"), isEdit ? themeId.toInt() : -1},
-                           {QStringLiteral("customThemesCubit"), own(type_identity<CustomThemesCubit>(), scope)}};
+                           {QStringLiteral("customThemesCubit"), objectValue(cubit)},
+                           {QStringLiteral("editor"), objectValue(model)}};
     });
 }
 

@@ -1,0 +1,67 @@
+import QtQuick
+import Pylo.Hub
+
+// The heart of a catalog card with its count. The heart shows what the service answered (and the
+// wished-for state while a like is on its way), so it never contradicts the count.
+Rectangle {
+    id: like
+
+    required property int count
+    required property bool liked
+    readonly property color red: "#E53935"
+
+    signal toggled()
+
+    height: 28
+    width: row.width + 20
+    radius: 14
+    color: like.liked ? Theme.withOpacity(like.red, 0.12) : Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.5)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: "Нравится, " + like.count
+    Accessible.checked: like.liked
+    Accessible.onPressAction: tap()
+    Keys.onSpacePressed: tap()
+
+    function tap() {
+        pop.restart()
+        like.toggled()
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 5
+        Icon {
+            id: heart
+            anchors.verticalCenter: parent.verticalCenter
+            name: "heart"
+            size: 14
+            filled: like.liked
+            color: like.liked ? like.red : Theme.colors.onSurfaceVariant
+        }
+        Text {
+            objectName: "likeCount"
+            anchors.verticalCenter: parent.verticalCenter
+            text: like.count
+            textFormat: Text.PlainText
+            color: like.liked ? like.red : Theme.colors.onSurfaceVariant
+            font.pixelSize: 12 * Theme.fontScale
+            font.weight: Font.DemiBold
+        }
+    }
+    NumberAnimation {
+        id: pop
+        target: heart
+        property: "scale"
+        from: 1.0
+        to: 1.4
+        duration: 350
+        easing.type: Easing.OutElastic
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: like.tap()
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// A square icon button of a theme card, with its label as a tooltip and a tint under the pointer.
+Rectangle {
+    id: action
+
+    required property string icon
+    required property string label
+    property color tint: Theme.colors.onSurfaceVariant
+
+    signal activated()
+
+    width: 36
+    height: 36
+    radius: 10
+    color: hover.hovered ? Theme.withOpacity(action.tint, 0.12) : "transparent"
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: action.label
+    Accessible.onPressAction: action.activated()
+    Keys.onReturnPressed: action.activated()
+    Keys.onSpacePressed: action.activated()
+
+    Icon {
+        anchors.centerIn: parent
+        name: action.icon
+        size: 20
+        color: action.tint
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: action.activated()
+    }
+    ToolTip.visible: hover.hovered
+    ToolTip.text: action.label
+    ToolTip.delay: 400
+}
