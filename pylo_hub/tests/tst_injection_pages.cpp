@@ -222,8 +222,12 @@ private slots:
             closings.push_back(std::make_unique<QSignalSpy>(holder, SIGNAL(closedChanged())));
             // A first load against the missing server ends (and says so in the log) before the
             // page is shown, where any warning would fail the test.
+            // Its retries against the missing server take a few seconds of their own. A holder
+            // still in its first state starts loading only when its page asks.
             if (holder->property("loading").isValid())
-                QTRY_VERIFY(!holder->property("loading").toBool());
+                QTRY_VERIFY_WITH_TIMEOUT(!holder->property("loading").toBool() ||
+                                             holder->property("stateName").toString().endsWith(QLatin1String("Initial")),
+                                         30000);
         }
 
         if (!page.isEmpty()) {

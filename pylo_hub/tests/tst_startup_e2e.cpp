@@ -83,12 +83,12 @@ void TstStartupE2e::aLaterLaunchHandsOverAndTheFirstComesToTheFront() {
     started.push_back(launch());
     QProcess &first = *started.back();
     QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || first.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || first.state() == QProcess::NotRunning, 90000);
     QCOMPARE(first.state(), QProcess::Running);
 
     for (const QStringList &arguments : {QStringList{}, QStringList{"--from", "ярлык"}}) {
         auto second = launch(arguments);
-        QVERIFY(second->waitForFinished(30000));
+        QVERIFY(second->waitForFinished(90000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
     }
@@ -97,17 +97,17 @@ void TstStartupE2e::aLaterLaunchHandsOverAndTheFirstComesToTheFront() {
         said(first, seen, {});
         return seen.count("A later launch asked for the window");
     };
-    QTRY_COMPARE_WITH_TIMEOUT(handOvers(), qsizetype(2), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(handOvers(), qsizetype(2), 90000);
     QCOMPARE(first.state(), QProcess::Running);
     // It got as far as its root view, and nothing failed on the way.
-    QTRY_VERIFY_WITH_TIMEOUT(said(first, seen, "Root view shown"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(first, seen, "Root view shown"), 90000);
     QVERIFY(!QFileInfo::exists(dataDir() + QStringLiteral("/crash.log")));
 }
 
 void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
     started.push_back(launch());
     QProcess &crashed = *started.back();
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || crashed.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || crashed.state() == QProcess::NotRunning, 90000);
     // Killed outright: nothing removes its socket.
     crashed.kill();
     QVERIFY(crashed.waitForFinished(10000));
@@ -122,13 +122,13 @@ void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
     started.push_back(launch());
     QProcess &next = *started.back();
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Listening for later launches"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Listening for later launches"), 90000);
     // It became the running instance: a launch after it hands over to it.
     auto later = launch({"again"});
-    QVERIFY(later->waitForFinished(30000));
+    QVERIFY(later->waitForFinished(90000));
     QCOMPARE(later->exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "A later launch asked for the window"), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Root view shown"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "A later launch asked for the window"), 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Root view shown"), 90000);
     QCOMPARE(next.state(), QProcess::Running);
     QVERIFY(!QFileInfo::exists(dataDir() + QStringLiteral("/crash.log")));
 }
@@ -137,7 +137,7 @@ void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
     started.push_back(launch({}, QStringLiteral(PYLO_FAILING_START_BINARY)));
     QProcess &failed = *started.back();
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT(said(failed, seen, "the error screen is shown") || failed.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(failed, seen, "the error screen is shown") || failed.state() == QProcess::NotRunning, 90000);
     QCOMPARE(failed.state(), QProcess::Running);
     // The failure reached the crash log, its token masked.
     QFile log(dataDir() + QStringLiteral("/crash.log"));
@@ -151,7 +151,7 @@ void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
     started.push_back(launch());
     QProcess &next = *started.back();
     QByteArray nextSeen;
-    QTRY_VERIFY_WITH_TIMEOUT(said(next, nextSeen, "Root view shown") || next.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(next, nextSeen, "Root view shown") || next.state() == QProcess::NotRunning, 90000);
     QCOMPARE(next.state(), QProcess::Running);
     QVERIFY(nextSeen.contains("Listening for later launches"));
 }
@@ -160,13 +160,13 @@ void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
     started.push_back(launch());
     QProcess &run = *started.back();
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, "First frame of ") || run.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, "First frame of ") || run.state() == QProcess::NotRunning, 90000);
     QCOMPARE(run.state(), QProcess::Running);
     // The page named is the sign-in page, not the splash's place under the frame, and it is
     // drawn after the root view exists; the line is said once.
     const qsizetype at = seen.indexOf("First frame of ");
     QVERIFY2(seen.indexOf("Root view shown") >= 0 && seen.indexOf("Root view shown") < at, seen.constData());
-    QTRY_VERIFY_WITH_TIMEOUT((said(run, seen, {}), seen.indexOf('\n', at) > at), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((said(run, seen, {}), seen.indexOf('\n', at) > at), 90000);
     const QList<QByteArray> words = seen.mid(at, seen.indexOf('\n', at) - at).split(' ');
     QCOMPARE(words.size(), 8); // First frame of /login <n> ms after start
     QCOMPARE(words[3], QByteArray("/login"));

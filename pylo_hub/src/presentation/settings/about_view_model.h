@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <QObject>
+
+#include "core/utils/build_version.h"
 #include <QString>
 #include <QUrl>
 #include <QtQmlIntegration>
@@ -47,8 +49,9 @@ public:
                    const QUrl &webBaseUrl, QObject *parent = nullptr);
 
     QString productName() const { return QStringLiteral("Pylo Hub"); }
-    QString versionText() const { return QStringLiteral("Version 3.1.0"); }
-    QString buildCode() const { return QStringLiteral("(26w30g)"); }
+    // From the one place the running version and build are kept.
+    QString versionText() const { return QStringLiteral("Version ") + BuildVersion::kVersion; }
+    QString buildCode() const { return QLatin1Char('(') + BuildVersion::kBuildCode + QLatin1Char(')'); }
     QString releaseBadge() const { return QStringLiteral("Release"); }
     bool checkingUpdates() const { return m_update.checking; }
     QString updateRowText() const;
