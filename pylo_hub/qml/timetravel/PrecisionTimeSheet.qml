@@ -16,8 +16,6 @@ BottomSheet {
     }
 
     title: "Точная настройка времени (ЧЧ:мм:сс)"
-    // Escape closes a popup only while it has the focus.
-    focus: true
     initialFraction: 0.6
     minFraction: 0.45
     maxFraction: 0.95
