@@ -3,7 +3,9 @@
 // the blur without a view warning, and the shader page's picture and tiles.
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "glass_test_support.h"
 #include "presentation/glass/glass_image_provider.h"
@@ -73,9 +75,111 @@ int differingPixels(const QImage &a, const QImage &b, int threshold = 24) {
 
 int sampledPixels() { return ((kPanel.height() - 48) / 2) * ((kPanel.width() - 48) / 2); }
 
+QString textOf(ViewHarness &h, const char *name) {
+    QQuickItem *item = h.findInWindow(QString::fromLatin1(name));
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
 QImage grab(ViewHarness &h) {
     h.waitForFrame();
     return h.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+}
+
+
+// The glass widgets over the picture, each owned the way the shader page owns them, with what
+// the test reads from them on every change.
+const QByteArray kWidgets = R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    id: root
+    required property GlassShaderState shaderState
+    property bool on: false
+    property int taps: 0
+    property real positionAtTap: -1
+    property int stubbornAsks: 0
+    property int selected: 0
+    property real minLeft: 1e9
+    property real maxRight: -1e9
+    ProceduralPicture { id: picture }
+    Loader {
+        anchors.fill: parent
+        active: picture.ready
+        sourceComponent: Item {
+            LiquidGlassSwitch {
+                id: toggle
+                objectName: "toggle"
+                x: 40
+                y: 40
+                shaderState: root.shaderState
+                backgroundImage: picture.source
+                value: root.on
+                onToggled: wanted => {
+                    root.taps++
+                    root.positionAtTap = GlassGeometry.switchPosition(toggle.moveFrom, toggle.moveTo, toggle.progress)
+                    root.on = wanted
+                }
+            }
+            // Its owner never passes the value back.
+            LiquidGlassSwitch {
+                objectName: "stubborn"
+                x: 200
+                y: 40
+                shaderState: root.shaderState
+                backgroundImage: picture.source
+                onToggled: root.stubbornAsks++
+            }
+            LiquidGlassNavbar {
+                id: bar
+                objectName: "bar"
+                x: 24
+                y: 640
+                width: 432
+                shaderState: root.shaderState
+                backgroundImage: picture.source
+                selectedIndex: root.selected
+                icons: ["home", "explore", "bell", "person"]
+                labels: ["Home", "Explore", "Alerts", "Profile"]
+                onTapped: index => root.selected = index
+                onIndicatorBoxChanged: {
+                    root.minLeft = Math.min(root.minLeft, indicatorBox.x)
+                    root.maxRight = Math.max(root.maxRight, indicatorBox.x + indicatorBox.width)
+                }
+            }
+            LiquidGlassCube {
+                objectName: "cube"
+                shaderState: root.shaderState
+                backgroundImage: picture.source
+                size: 200
+                initialPosition: Qt.point(60, 160)
+            }
+        }
+    }
+}
+)";
+
+// The widgets in a 480 x 800 window, once the picture under them is there.
+QQuickItem *loadWidgets(ViewHarness &h, GlassShaderState &program) {
+    QQuickItem *root = h.loadQml(kWidgets, {{"shaderState", QVariant::fromValue<QObject *>(&program)}}, QSize(480, 800));
+    if (root && !QTest::qWaitFor([&] { return h.findInWindow(QStringLiteral("cube")) != nullptr; }))
+        return nullptr;
+    return root;
+}
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name) {
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == name)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+QPointF centreIn(QQuickWindow *window, QQuickItem *item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) - window->contentItem()->position();
 }
 
 } // namespace
@@ -139,6 +243,224 @@ private slots:
         // Outside the panel all three agree.
         QCOMPARE(shaded.pixel(20, 20), plain.pixel(20, 20));
         QCOMPARE(blurred.pixel(20, 700), plain.pixel(20, 700));
+    }
+
+    // A tap asks the owner; the thumb moves only when the owner passes the value, and a second
+    // tap turns it back from wherever it stands.
+    void switchTapAndDoubleTap() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the session's X display, where OpenGL draws");
+        GlassShaderState program;
+        ViewHarness h;
+        QQuickItem *root = loadWidgets(h, program);
+        QVERIFY(root);
+        QQuickItem *toggle = h.findInWindow(QStringLiteral("toggle"));
+        QQuickItem *thumb = toggle->findChild<QQuickItem *>(QStringLiteral("switchThumb"));
+        QVERIFY(thumb);
+        QCOMPARE(thumb->x(), 4.0);
+        QCOMPARE(thumb->width(), 32.0);
+
+        h.click(toggle);
+        QCOMPARE(root->property("taps").toInt(), 1);
+        QCOMPARE(root->property("positionAtTap").toDouble(), 0.0);
+        QVERIFY(toggle->property("value").toBool());
+        QTRY_COMPARE(thumb->x(), 44.0);
+        QCOMPARE(thumb->width(), 32.0);
+
+        // Two taps in a row: the second starts its move exactly where the first one's thumb was.
+        h.click(toggle);
+        h.click(toggle);
+        QCOMPARE(root->property("taps").toInt(), 3);
+        QVERIFY(toggle->property("value").toBool());
+        QCOMPARE(toggle->property("moveFrom").toDouble(), root->property("positionAtTap").toDouble());
+        QCOMPARE(toggle->property("moveTo").toDouble(), 1.0);
+        QTRY_COMPARE(thumb->x(), 44.0);
+
+        QQuickItem *stubborn = h.findInWindow(QStringLiteral("stubborn"));
+        QQuickItem *stubbornThumb = stubborn->findChild<QQuickItem *>(QStringLiteral("switchThumb"));
+        h.click(stubborn);
+        QCOMPARE(root->property("stubbornAsks").toInt(), 1);
+        QVERIFY(!stubborn->property("value").toBool());
+        h.waitForFrame();
+        QCOMPARE(stubbornThumb->x(), 4.0);
+    }
+
+    // Tapping an item selects it through the owner; the indicator slides there and never comes
+    // closer than 8 to either end, also while stretching at the first or the last item.
+    void navbarSelection() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the session's X display, where OpenGL draws");
+        GlassShaderState program;
+        ViewHarness h;
+        QQuickItem *root = loadWidgets(h, program);
+        QVERIFY(root);
+        QQuickItem *bar = h.findInWindow(QStringLiteral("bar"));
+        QQuickItem *indicator = bar->findChild<QQuickItem *>(QStringLiteral("navIndicator"));
+        QCOMPARE(indicator->x(), 8.0);
+        QCOMPARE(indicator->width(), 92.0);
+        QCOMPARE(indicator->y(), 8.0);
+        QCOMPARE(indicator->height(), 64.0);
+
+        struct Step {
+            int item;
+            double left;
+        };
+        for (const Step step : {Step{3, 332}, Step{0, 8}, Step{2, 224}, Step{3, 332}}) {
+            root->setProperty("minLeft", 1e9);
+            root->setProperty("maxRight", -1e9);
+            h.click(itemsNamed(bar, QStringLiteral("navItem%1").arg(step.item)).value(0));
+            QCOMPARE(root->property("selected").toInt(), step.item);
+            QTRY_COMPARE(indicator->x(), step.left);
+            QTRY_COMPARE(indicator->width(), 92.0);
+            QVERIFY2(root->property("minLeft").toDouble() >= 8, qPrintable(root->property("minLeft").toString()));
+            QVERIFY2(root->property("maxRight").toDouble() <= 432 - 8, qPrintable(root->property("maxRight").toString()));
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0)->property("selected").toBool(), i == step.item);
+        }
+    }
+
+    // Dragging moves the card by exactly the pointer's movement, beyond the window's edges too.
+    void cubeDragMovesByTheExactDelta_data() {
+        QTest::addColumn<QPoint>("grab");
+        QTest::addColumn<QPoint>("delta");
+        // Where the pointer takes the card, from its top-left corner; the pointer stays inside
+        // the 480 x 800 window, the card need not.
+        QTest::newRow("inside") << QPoint(100, 100) << QPoint(100, 50);
+        QTest::newRow("out at the top left") << QPoint(195, 195) << QPoint(-250, -350);
+        QTest::newRow("out at the bottom right") << QPoint(5, 5) << QPoint(405, 625);
+        QTest::newRow("one axis") << QPoint(100, 100) << QPoint(0, 37);
+    }
+    void cubeDragMovesByTheExactDelta() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the session's X display, where OpenGL draws");
+        QFETCH(QPoint, grab);
+        QFETCH(QPoint, delta);
+        GlassShaderState program;
+        ViewHarness h;
+        QVERIFY(loadWidgets(h, program));
+        QQuickItem *cube = h.findInWindow(QStringLiteral("cube"));
+        QCOMPARE(cube->position(), QPointF(60, 160));
+        const QPoint start = QPoint(60, 160) + grab;
+        QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, start);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(h.window(), start + delta * i / 10);
+        QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, start + delta);
+        h.waitForFrame();
+        QCOMPARE(cube->position(), QPointF(60 + delta.x(), 160 + delta.y()));
+    }
+
+    // Until the picture is there the page is black with a white spinner and no app bar.
+    void shaderPageLoadingScreen() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the session's X display, where OpenGL draws");
+        GlassShaderState program;
+        ShaderTestViewModel model;
+        ViewHarness h;
+        QQuickItem *root = h.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    id: root
+    required property ShaderTestViewModel viewModel
+    required property GlassShaderState shaderState
+    property var atStart: ({})
+    function named(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = named(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    ShaderTestPage {
+        id: page
+        anchors.fill: parent
+        viewModel: root.viewModel
+        shaderState: root.shaderState
+        Component.onCompleted: root.atStart = {
+            ready: page.ready,
+            spinner: root.named(page, "shaderPageLoading").visible,
+            content: root.named(page, "shaderPageContent").visible,
+            appBar: root.named(page, "shaderPageAppBar").visible,
+            colour: page.color.toString()
+        }
+    }
+}
+)",
+                                     {{"viewModel", QVariant::fromValue<QObject *>(&model)},
+                                      {"shaderState", QVariant::fromValue<QObject *>(&program)}},
+                                     QSize(480, 800));
+        QVERIFY(root);
+        const QVariantMap atStart = root->property("atStart").toMap();
+        QCOMPARE(atStart.value("ready").toBool(), false);
+        QCOMPARE(atStart.value("spinner").toBool(), true);
+        QCOMPARE(atStart.value("content").toBool(), false);
+        QCOMPARE(atStart.value("appBar").toBool(), false);
+        QCOMPARE(atStart.value("colour").toString(), QStringLiteral("#000000"));
+        QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("shaderPageAppBar"))));
+        QVERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("shaderPageLoading"))));
+        QVERIFY(model.hasParticles());
+    }
+
+    // The stress test replaces the switch, the bar and the card with twenty tiles while the
+    // picture breathes; stopping brings them back, the card at its start, the switch's value kept.
+    // The window is wide enough for the switch to lie clear of the card.
+    void shaderPageStressOnAndOff() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the session's X display, where OpenGL draws");
+        GlassShaderState program;
+        ShaderTestViewModel model;
+        ViewHarness h;
+        QQuickItem *page = h.load(QStringLiteral("ShaderTestPage"),
+                                  {{"viewModel", QVariant::fromValue<QObject *>(&model)},
+                                   {"shaderState", QVariant::fromValue<QObject *>(&program)}},
+                                  QSize(900, 800));
+        QVERIFY(page);
+        QTRY_VERIFY(h.findInWindow(QStringLiteral("glassCube")));
+        QQuickItem *background = h.findInWindow(QStringLiteral("shaderPageBackground"));
+        QCOMPARE(textOf(h, "switchStatus"), QStringLiteral("STATUS: DISABLED"));
+        h.click(h.findInWindow(QStringLiteral("liquidSwitch")));
+        QCOMPARE(textOf(h, "switchStatus"), QStringLiteral("STATUS: ENABLED"));
+        h.click(h.findInWindow(QStringLiteral("navItem2")));
+        QCOMPARE(model.selectedIndex(), 2);
+        QQuickItem *cube = h.findInWindow(QStringLiteral("glassCube"));
+        const QPoint start = centreIn(h.window(), cube).toPoint();
+        QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, start);
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(h.window(), start + QPoint(10 * i, 8 * i));
+        QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(50, 40));
+        h.waitForFrame();
+        QCOMPARE(cube->position(), QPointF(110, 200));
+
+        h.click(h.findInWindow(QStringLiteral("stressButton")));
+        QVERIFY(model.stress());
+        QCOMPARE(textOf(h, "stressButtonText"), QStringLiteral("STOP"));
+        QTRY_COMPARE(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).size(), 20);
+        QVERIFY(!h.findInWindow(QStringLiteral("liquidSwitch")));
+        QVERIFY(!h.findInWindow(QStringLiteral("glassNavbar")));
+        QVERIFY(!h.findInWindow(QStringLiteral("glassCube")));
+        // The tiles draw with the program the demonstration loaded.
+        QTRY_VERIFY(std::ranges::all_of(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")),
+                                        [](QQuickItem *tile) { return tile->property("usesShader").toBool(); }));
+        QTRY_VERIFY(background->scale() != 1.0);
+        QVERIFY(background->scale() >= 0.85 && background->scale() <= 1.15);
+        // The tiles move.
+        const QPointF first = itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).front()->position();
+        QTRY_VERIFY(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).front()->position() != first);
+        h.saveScreenshot(QStringLiteral("stress"));
+
+        h.click(h.findInWindow(QStringLiteral("stressButton")));
+        QVERIFY(!model.stress());
+        QCOMPARE(background->scale(), 1.0);
+        QCOMPARE(textOf(h, "stressButtonText"), QStringLiteral("STRESS TEST"));
+        QVERIFY(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).isEmpty());
+        QTRY_VERIFY(h.findInWindow(QStringLiteral("glassCube")));
+        QCOMPARE(h.findInWindow(QStringLiteral("glassCube"))->position(), QPointF(60, 160));
+        QCOMPARE(textOf(h, "switchStatus"), QStringLiteral("STATUS: ENABLED"));
+        QVERIFY(h.findInWindow(QStringLiteral("liquidSwitch"))->property("value").toBool());
+        QCOMPARE(h.findInWindow(QStringLiteral("glassNavbar"))->property("selectedIndex").toInt(), 2);
     }
 
     // Probes of the generated picture at places only one element covers.

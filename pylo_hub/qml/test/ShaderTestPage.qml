@@ -43,8 +43,14 @@ Rectangle {
         loops: Animation.Infinite
         running: page.viewModel.stress && page.ready
     }
-    // Every tick of the controller is one physics step in the page's current size.
-    onPhaseChanged: viewModel.step(width, height)
+    // Every tick of the controller is one physics step in the page's current size, and the
+    // tiles are rebuilt with it: one that started while the glass program was loading takes it
+    // up at the next tick.
+    onPhaseChanged: {
+        viewModel.step(width, height)
+        for (let i = 0; i < tiles.count; ++i)
+            tiles.itemAt(i).rebuild()
+    }
 
     Spinner {
         objectName: "shaderPageLoading"
@@ -89,6 +95,7 @@ Rectangle {
         }
 
         Repeater {
+            id: tiles
             objectName: "stressTiles"
             model: page.ready && page.viewModel.stress ? page.viewModel.particles : null
 

@@ -20,7 +20,7 @@ Column {
         font.family: Theme.fontFamily
         font.pixelSize: 12 * Theme.fontScale
     }
-    TravelChip {
+    DialogTextButton {
         objectName: spinner.objectName + "Up"
         anchors.horizontalCenter: parent.horizontalCenter
         text: "▲"
@@ -44,7 +44,7 @@ Column {
             font.bold: true
         }
     }
-    TravelChip {
+    DialogTextButton {
         objectName: spinner.objectName + "Down"
         anchors.horizontalCenter: parent.horizontalCenter
         text: "▼"

@@ -56,15 +56,16 @@ Item {
                         Accessible.name: text
                     }
                 }
-                TravelChip {
+                FilterChip {
                     objectName: "cardReset"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: card.model.active
                     text: "Сброс"
                     icon: "restore"
-                    border.width: 0
-                    onActivated: card.model.reset()
+                    Accessible.role: Accessible.Button
+                    Accessible.checkable: false
+                    onToggled: card.model.reset()
                 }
             }
             Item { width: 1; height: 8 }
@@ -96,14 +97,17 @@ Item {
                 spacing: 8
                 Repeater {
                     model: card.model.presets
-                    delegate: TravelChip {
+                    // Action chips: a tap jumps, nothing stays selected.
+                    delegate: FilterChip {
                         required property string modelData
                         required property int index
                         readonly property bool picker: index === card.model.presets.length - 1
                         objectName: "cardPreset" + index
                         text: modelData
                         icon: picker ? "calendarEdit" : ""
-                        onActivated: {
+                        Accessible.role: Accessible.Button
+                        Accessible.checkable: false
+                        onToggled: {
                             if (picker)
                                 card.pickDateTime()
                             else
@@ -130,16 +134,17 @@ Item {
         lastDate: card.model.lastDate
         onPicked: day => {
             card.pickedDay = day
-            timeSheet.openWith(card.pickerStart.getHours(), card.pickerStart.getMinutes(), 0)
+            timeSheet.openAt(Qt.formatTime(card.pickerStart, "hh:mm"))
         }
     }
 
-    PrecisionTimeSheet {
+    TimePickerDialog {
         id: timeSheet
-        objectName: "cardTimeSheet"
-        title: "Выберите время"
-        applyText: "OK"
-        withSeconds: false
-        onApplied: (h, m, s) => card.model.pickDateTime(card.pickedDay, h, m)
+        objectName: "cardTimePicker"
+        helpText: "Выберите время"
+        onTimeChosen: time => {
+            const parts = time.split(":")
+            card.model.pickDateTime(card.pickedDay, Number(parts[0]), Number(parts[1]))
+        }
     }
 }

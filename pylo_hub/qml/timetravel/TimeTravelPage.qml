@@ -293,7 +293,7 @@ Rectangle {
                     width: parent.width
                     text: "Запустить время"
                     icon: "play"
-                    onPressed: snackBar.show(page.viewModel.start())
+                    onPressed: SnackBarHost.show(page.viewModel.start(), 4000)
                 }
             }
 
@@ -316,12 +316,13 @@ Rectangle {
                     spacing: 8
                     Repeater {
                         model: page.viewModel.speedChips
-                        delegate: TravelChip {
+                        delegate: FilterChip {
                             required property var modelData
                             objectName: "speed" + modelData.value
                             text: modelData.label
                             selected: page.viewModel.multiplier === modelData.value
-                            onActivated: page.viewModel.chooseSpeed(modelData.value)
+                            // A chosen speed stays chosen: tapping it again keeps it.
+                            onToggled: page.viewModel.chooseSpeed(modelData.value)
                         }
                     }
                 }
@@ -337,12 +338,14 @@ Rectangle {
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         onTextChanged: page.viewModel.fieldText = text
                     }
-                    TravelChip {
+                    PyloButton {
                         id: setButton
                         objectName: "applyMultiplier"
+                        width: 96
                         anchors.verticalCenter: parent.verticalCenter
+                        type: PyloButton.Secondary
                         text: "Задать"
-                        onActivated: page.viewModel.applyField()
+                        onPressed: page.viewModel.applyField()
                     }
                 }
             }
@@ -357,13 +360,16 @@ Rectangle {
                     spacing: 8
                     Repeater {
                         model: page.viewModel.presets
-                        delegate: TravelChip {
+                        // Action chips: a tap jumps, nothing stays selected.
+                        delegate: FilterChip {
                             required property var modelData
                             required property int index
                             objectName: "preset" + index
                             text: modelData.label
                             icon: modelData.icon
-                            onActivated: page.viewModel.applyPreset(index)
+                            Accessible.role: Accessible.Button
+                            Accessible.checkable: false
+                            onToggled: page.viewModel.applyPreset(index)
                         }
                     }
                 }
@@ -375,7 +381,7 @@ Rectangle {
                 text: "Сбросить на реальное время"
                 icon: "restart"
                 tone: Theme.colors.error
-                onActivated: snackBar.show(page.viewModel.reset())
+                onActivated: SnackBarHost.show(page.viewModel.reset(), 4000)
             }
         }
     }
@@ -396,17 +402,5 @@ Rectangle {
         id: sheet
         objectName: "precisionSheet"
         onApplied: (h, m, s) => page.viewModel.pickTime(h, m, s)
-    }
-
-    SnackBar {
-        id: snackBar
-        objectName: "snackBar"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, 560)
-        duration: 4000
-        color: Theme.colors.inverseSurface
-        textColor: Theme.colors.onInverseSurface
     }
 }

@@ -42,14 +42,16 @@ Popup {
         color: Theme.colors.surfaceContainerHigh
     }
 
+    // The popup sizes its content; the calendar's rows take their width from it.
+    width: 300 + leftPadding + rightPadding
     contentItem: Column {
         spacing: 8
-        width: 300
 
         Row {
             width: parent.width
-            TravelChip {
+            DialogTextButton {
                 objectName: "datePickerPrevious"
+                width: 44
                 text: "‹"
                 onActivated: picker.step(-1)
             }
@@ -65,8 +67,9 @@ Popup {
                 font.pixelSize: 15 * Theme.fontScale
                 font.weight: Font.DemiBold
             }
-            TravelChip {
+            DialogTextButton {
                 objectName: "datePickerNext"
+                width: 44
                 text: "›"
                 onActivated: picker.step(1)
             }
@@ -87,6 +90,8 @@ Popup {
         MonthGrid {
             id: grid
             width: parent.width
+            // Six weeks of 36 high cells: the grid lays its cells out in the size it is given.
+            height: 6 * 36 + 5 * spacing
             month: picker.shownMonth
             year: picker.shownYear
             locale: Qt.locale("ru_RU")
@@ -123,7 +128,7 @@ Popup {
                 }
             }
         }
-        TravelChip {
+        DialogTextButton {
             objectName: "datePickerCancel"
             anchors.right: parent.right
             text: "Отмена"
