@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTimeZone>
 
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
@@ -107,6 +108,14 @@ QString errorMessageOf(const QString &name, const QString &props) {
     return message;
 }
 
+// The calendar date of `moment` where `now` is: every event and every point is keyed by the
+// date of the one clock the period is measured on.
+QDate dayIn(const QDateTime &moment, const QDateTime &now) {
+    if (now.timeSpec() == Qt::LocalTime)
+        return moment.toLocalTime().date();
+    return moment.toTimeZone(now.timeZone()).date();
+}
+
 qint64 roundedMean(qint64 sum, qint64 count) {
     return static_cast<qint64>(std::llround(static_cast<double>(sum) / static_cast<double>(count)));
 }
@@ -205,7 +214,7 @@ AdminAnalyticsData LocalAdminAnalyticsRepositoryImpl::aggregate(const QList<Anal
         if (row.clientTs < start)
             continue;
         ++inPeriod;
-        const QDate day = row.clientTs.toLocalTime().date();
+        const QDate day = dayIn(row.clientTs, now);
         usersPerDay[day].insert(row.userId.value_or(row.installUuid));
 
         if (const Ttuc kind = ttucKind(row.name); kind != Ttuc::None) {
