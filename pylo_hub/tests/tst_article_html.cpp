@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "presentation/news/utils/article_html.h"
+#include "presentation/widgets/network_image_provider.h"
 
 using namespace pylo::hub;
 
@@ -145,6 +146,61 @@ private slots:
         QFETCH(QString, href);
         QFETCH(bool, openable);
         QCOMPARE(article_html::isOpenableLink(href), openable);
+    }
+
+    // What the rich-text engine is given: pictures through the picture cache, the asset host's
+    // icons tinted at the icon height with room at either side, wide pictures capped to the
+    // column, relative addresses resolved or left out, hidden elements gone with their text.
+    void renderableHtml_data() {
+        QTest::addColumn<QString>("cleaned");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("expected");
+        const QColor tint(0x11, 0x22, 0x33);
+        const auto iconAt = [&](const QString &url) {
+            return QStringLiteral("<img src=\"%1\" width=\"23\" height=\"19\" style=\"vertical-align: middle\" />")
+                .arg(NetworkImageProvider::iconSource(QUrl(url), tint, 19));
+        };
+        const auto pictureAt = [](const QString &url, const QString &rest = {}) {
+            return QStringLiteral("<img src=\"%1\"%2 />").arg(NetworkImageProvider::pictureSource(QUrl(url), 400), rest);
+        };
+        QTest::newRow("inline icon") << QStringLiteral("<p>a ") + icon(QStringLiteral("star")) + QStringLiteral(" b</p>")
+                                     << QString()
+                                     << QStringLiteral("<p>a ") + iconAt(QStringLiteral("https://assets.test/app/assets/star.png")) +
+                                            QStringLiteral(" b</p>");
+        QTest::newRow("other host keeps its colours")
+            << QStringLiteral("<img src='https://pics.test/a.jpg?x=1&amp;y=2'>") << QString()
+            << pictureAt(QStringLiteral("https://pics.test/a.jpg?x=1&y=2"));
+        QTest::newRow("wide picture capped, aspect kept")
+            << QStringLiteral("<img width=\"800\" height=\"600\" src=\"https://pics.test/a.jpg\" title=\"<b>Подпись</b>\">")
+            << QString()
+            << pictureAt(QStringLiteral("https://pics.test/a.jpg"),
+                         QStringLiteral(" width=\"400\" height=\"300\" title=\"&lt;b&gt;Подпись&lt;/b&gt;\""));
+        QTest::newRow("relative against the base") << QStringLiteral("<img src=\"uploads/a.png\">")
+                                                   << QStringLiteral("https://assets.test/api/")
+                                                   << pictureAt(QStringLiteral("https://assets.test/api/uploads/a.png"));
+        QTest::newRow("relative without a base is left out") << QStringLiteral("<p>x<img src=\"uploads/a.png\"></p>")
+                                                             << QString() << QStringLiteral("<p>x</p>");
+        QTest::newRow("other schemes are left out")
+            << QStringLiteral("<img src=\"javascript:alert(1)\"><img src=\"file:///etc/passwd\"><img>") << QString()
+            << QString();
+        QTest::newRow("hidden elements go with their text")
+            << QStringLiteral("<p>до</p><iframe src=\"https://evil.test\">рамка</iframe><SCRIPT>x()</script >"
+                              "<noscript>без</noscript><object>o</object><p>после</p>")
+            << QString() << QStringLiteral("<p>до</p><p>после</p>");
+        QTest::newRow("an unclosed hidden element loses its tag") << QStringLiteral("<p>a</p><script src=x>")
+                                                                  << QString() << QStringLiteral("<p>a</p>");
+    }
+    void renderableHtml() {
+        QFETCH(QString, cleaned);
+        QFETCH(QString, base);
+        QFETCH(QString, expected);
+        article_html::RenderOptions o;
+        o.assetHost = kHost;
+        o.baseUrl = QUrl(base);
+        o.tint = QColor(0x11, 0x22, 0x33);
+        o.iconHeight = 19;
+        o.maxImageWidth = 400;
+        QCOMPARE(article_html::renderableHtml(cleaned, o), expected);
     }
 
     // Qt's rich-text engine runs nothing: script and style bodies, frames and event attributes

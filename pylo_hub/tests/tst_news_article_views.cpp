@@ -3,7 +3,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QBuffer>
+
 #include "presentation/news/article/news_article_model.h"
+#include "standin_server.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
 
@@ -100,6 +103,63 @@ private slots:
             QCOMPARE(textOf(h, "articleAuthor"), authorLine);
         const QString body = textOf(h, "articleContent");
         QCOMPARE(body, model.html());
+    }
+
+    // The asset host's inline icons are drawn in the text colour of the theme, at the text's
+    // size; a picture from elsewhere keeps its own colours. Both come through the picture cache
+    // from the host, and neither prints a warning.
+    void inlinePictures_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("page light") << false << false;
+        QTest::newRow("page dark") << true << false;
+        QTest::newRow("sheet dark") << true << true;
+    }
+    void inlinePictures() {
+        QFETCH(bool, dark);
+        QFETCH(bool, sheet);
+        pylo::standin::StandinServer::Options o;
+        o.tls = false;
+        o.fixturesDir.clear();
+        pylo::standin::StandinServer host(o);
+        QVERIFY(host.listen());
+        const auto png = [](QColor color) {
+            QImage image(32, 32, QImage::Format_ARGB32);
+            image.fill(color);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return pylo::standin::ScriptedAnswer::text(200, bytes, "image/png");
+        };
+        host.script("GET", QStringLiteral("/app/assets/star.png"), png(QColor(200, 30, 30)), -1);
+        host.script("GET", QStringLiteral("/pics/green.png"), png(QColor(0, 200, 0)), -1);
+        NewsDetail d = article(false, false, false);
+        d.content = QStringLiteral("<p><span class=\"i\" data-n=\"star\">★</span></p><p><img src=\"%1/pics/green.png\"></p>")
+                        .arg(host.baseUrl().toString());
+        NewsArticleModel model(d, host.baseUrl().toString(), QTimeZone::utc());
+        ViewHarness h;
+        h.theme().setTheme(AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
+        QVERIFY(h.load(sheet ? QStringLiteral("NewsModal") : QStringLiteral("NewsDetailPage"),
+                       sheet ? sheetProperties(&model) : pageProperties(&model), QSize(420, 700)));
+        QTRY_COMPARE(host.count("GET", QStringLiteral("/app/assets/star.png")), 1);
+        QTRY_COMPARE(host.count("GET", QStringLiteral("/pics/green.png")), 1);
+        const QColor ink = h.theme().colors().onSurface;
+        QQuickItem *content = h.find(QStringLiteral("articleContent"));
+        const auto count = [&](QColor wanted) {
+            const QImage frame = h.window()->grabWindow();
+            const QRectF area = content->mapRectToScene(content->boundingRect());
+            int n = 0;
+            for (int y = int(area.top()); y < int(area.bottom()) && y < frame.height(); ++y)
+                for (int x = int(area.left()); x < int(area.right()) && x < frame.width(); ++x)
+                    n += frame.pixelColor(x, y).rgb() == wanted.rgb();
+            return n;
+        };
+        // The icon is 1.2 em high: over a hundred pixels of pure ink, far more than any glyph has.
+        QTRY_VERIFY2(count(ink) > 150, qPrintable(QString::number(count(ink))));
+        QCOMPARE(count(QColor(200, 30, 30)), 0);
+        QTRY_VERIFY(count(QColor(0, 200, 0)) > 500);
+        h.saveScreenshot(QStringLiteral("inline_pictures_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 
     void emptyContent_showsTheMissingContentParagraph() {

@@ -12,6 +12,7 @@
 #include "news_test_support.h"
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/cached_image.h"
 #include "test_await.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -165,7 +166,6 @@ private slots:
         QList<NewsItem> news = feed(6);
         news[0].coverUrl = kLogo;
         news[3].coverUrl = QStringLiteral("file:///nonexistent/cover.png");
-        h.expectWarning(QRegularExpression(QStringLiteral("Cannot open: file:///nonexistent")));
         QVERIFY(loadPage(h, QSize(width, 900)));
         QVERIFY(showList(news));
         QTRY_VERIFY(h.find(QStringLiteral("newsCard_6")));
@@ -208,8 +208,6 @@ private slots:
         item.title = T("<b>Жирный</b> заголовок");
         item.publishedAt.reset();
         item.createdAt = 1704067200;
-        if (cover.startsWith(QLatin1String("file:///nonexistent")))
-            h.expectWarning(QRegularExpression(QStringLiteral("Cannot open: file:///nonexistent")));
         QVERIFY(loadPage(h));
         QVERIFY(showList({item}));
         QQuickItem *card = nullptr;
@@ -219,7 +217,7 @@ private slots:
         if (coverShown)
             QTRY_VERIFY(coverItem->isVisible() && coverItem->height() > 0);
         else
-            QTRY_VERIFY(coverItem->property("status").toInt() != 2); // not loading any more
+            QTRY_VERIFY(coverItem->property("status").toInt() != int(CachedImage::Status::Loading));
         QVERIFY(h.waitForFrame());
         const qreal titleTop = title->mapToItem(card, QPointF(0, 0)).y();
         if (coverShown)

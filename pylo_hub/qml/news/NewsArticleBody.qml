@@ -24,17 +24,15 @@ Flickable {
         id: column
         width: body.width
 
-        Image {
+        CachedImage {
             id: cover
             objectName: "articleCover"
             width: parent.width
             source: body.article.coverUrl
-            fillMode: Image.PreserveAspectFit
-            verticalAlignment: Image.AlignTop
-            asynchronous: true
-            // A cover that fails leaves no gap.
-            visible: source != "" && status !== Image.Error
-            height: visible && status === Image.Ready ? implicitHeight * width / Math.max(1, implicitWidth) : 0
+            fillMode: CachedImage.PreserveAspectFit
+            // A cover that fails leaves no gap; the picture is fitted to the width from the top.
+            visible: status === CachedImage.Ready
+            height: visible ? sourceSize.height * width / Math.max(1, sourceSize.width) : 0
             Accessible.role: Accessible.Graphic
             Accessible.name: "Обложка"
         }
@@ -96,7 +94,7 @@ Flickable {
             Text {
                 objectName: "articleContent"
                 width: parent.width
-                text: body.article.html
+                text: body.article.renderedHtml(Theme.colors.onSurface, font.pixelSize, width, body.baseUrl)
                 textFormat: Text.RichText
                 baseUrl: body.baseUrl.toString() !== "" ? body.baseUrl : Qt.resolvedUrl(".")
                 wrapMode: Text.Wrap

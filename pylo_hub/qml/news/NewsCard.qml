@@ -55,17 +55,14 @@ AnimatedInteractiveCard {
             width: parent.width
             height: cover.visible ? cover.height : 0
             clip: true
-            Image {
+            CachedImage {
                 id: cover
                 objectName: "newsCardCover"
                 width: parent.width
                 height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
-                visible: root.card.coverUrl !== "" && status === Image.Ready
+                visible: root.card.coverUrl !== "" && status === CachedImage.Ready
                 source: root.card.coverUrl
-                asynchronous: true
-                cache: true
-                fillMode: Image.PreserveAspectFit
-                horizontalAlignment: Image.AlignHCenter
+                fillMode: CachedImage.PreserveAspectFit
                 Accessible.ignored: true
             }
         }

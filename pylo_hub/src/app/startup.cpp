@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QStandardPaths>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
@@ -38,6 +39,7 @@
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
@@ -65,6 +67,7 @@ struct Run {
     std::unique_ptr<QQuickView> window;
     std::unique_ptr<ThemeProvider> theme;
     std::unique_ptr<SearchFocusRegistry> searchRegistry;
+    std::unique_ptr<ImageLoader> images;
     std::unique_ptr<RootController> root;
 };
 
@@ -266,6 +269,10 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.searchRegistry = std::make_unique<SearchFocusRegistry>();
     QmlSingleton<ThemeProvider>::provide(run.theme.get());
     QmlSingleton<SearchFocusRegistry>::provide(run.searchRegistry.get());
+    // Pictures seen once stay on disk, so they still show offline.
+    run.images = std::make_unique<ImageLoader>(ImageLoader::Options{
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")});
+    QmlSingleton<ImageLoader>::provide(run.images.get());
     run.engine = std::make_unique<QQmlEngine>();
     prepareQmlEngine(*run.engine);
     run.window = std::make_unique<QQuickView>(run.engine.get(), nullptr);
@@ -282,6 +289,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.window.reset();
     run.root.reset();
     run.engine.reset();
+    run.images.reset();
     core::StateHolderBase::installObserver(nullptr);
     getIt().reset();
     CrashHandler::install(nullptr);

@@ -65,6 +65,7 @@ void configureViewApplication() { pylo::hub::applyApplicationLook(); }
 ViewHarness::ViewHarness()
     : m_theme(std::make_unique<pylo::hub::ThemeProvider>()),
       m_searchRegistry(std::make_unique<pylo::hub::SearchFocusRegistry>()),
+      m_images(std::make_unique<pylo::hub::ImageLoader>(pylo::hub::ImageLoader::Options{m_imageCache.path()})),
       m_engine(std::make_unique<QQmlEngine>()) {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     // failOnWarning only covers the running test function; a harness made in init() and ended
@@ -73,6 +74,7 @@ ViewHarness::ViewHarness()
     g_previous = qInstallMessageHandler(&ViewHarness::recordMessage);
     pylo::hub::QmlSingleton<pylo::hub::ThemeProvider>::provide(m_theme.get());
     pylo::hub::QmlSingleton<pylo::hub::SearchFocusRegistry>::provide(m_searchRegistry.get());
+    pylo::hub::QmlSingleton<pylo::hub::ImageLoader>::provide(m_images.get());
     pylo::hub::prepareQmlEngine(*m_engine);
 }
 

@@ -9,10 +9,12 @@
 #include <QQuickWindow>
 #include <QSize>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 #include <QtTest>
 
 #include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
 
 // Loads one view of the Pylo.Hub module into a window of its own, finds its items by object
@@ -37,6 +39,8 @@ public:
     // The singletons the views see: the harness provides its own.
     pylo::hub::ThemeProvider &theme() { return *m_theme; }
     pylo::hub::SearchFocusRegistry &searchRegistry() { return *m_searchRegistry; }
+    // The views' picture loader, over a cache directory of this harness's own.
+    pylo::hub::ImageLoader &images() { return *m_images; }
 
     // Creates `typeName` of Pylo.Hub with these initial (also required) properties, fills a
     // window of `size` with it and shows the window. Answers the view, or nullptr after a failed
@@ -87,6 +91,8 @@ private:
     QList<QRegularExpression> m_expected;
     std::unique_ptr<pylo::hub::ThemeProvider> m_theme;
     std::unique_ptr<pylo::hub::SearchFocusRegistry> m_searchRegistry;
+    QTemporaryDir m_imageCache;
+    std::unique_ptr<pylo::hub::ImageLoader> m_images;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QPointer<QQuickItem> m_view;

@@ -5,7 +5,8 @@ class QQmlEngine;
 namespace pylo::hub {
 
 // Where the engine finds the Pylo.Hub module: the program links its plugin statically and
-// imports it with Q_IMPORT_QML_PLUGIN(PyloHubPlugin); its files lie under qrc:/Pylo/Hub/.
+// imports it with Q_IMPORT_QML_PLUGIN(PyloHubPlugin); its files lie under qrc:/Pylo/Hub/. The
+// pictures inside rich text come through "image://pylonet/" (NetworkImageProvider).
 void prepareQmlEngine(QQmlEngine &engine);
 
 // Once, after the application object exists and before the first view: the Basic controls

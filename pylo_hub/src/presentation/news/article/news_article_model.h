@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
+#include <QUrl>
 #include <QTimeZone>
 #include <QtQmlIntegration>
 
@@ -33,11 +35,18 @@ public:
     QString html() const { return _html; }
     QString coverUrl() const { return _detail.coverUrl.value_or(QString()); }
 
+    // The body as the rich-text engine is given it: inline icons in `tint` at 1.2 times
+    // `fontPixelSize`, pictures at most `columnWidth` wide, relative picture addresses resolved
+    // against `baseUrl` (the sheet's asset host path; empty for the page).
+    Q_INVOKABLE QString renderedHtml(const QColor &tint, qreal fontPixelSize, qreal columnWidth,
+                                     const QUrl &baseUrl = {}) const;
+
     // Opens the link in the system browser when it is http or https; answers whether it did.
     Q_INVOKABLE bool openLink(const QString &href) const;
 
 private:
     NewsDetail _detail;
+    QString _assetHost;
     QString _sheetDate;
     QString _pageDate;
     QString _html;

@@ -3,6 +3,8 @@
 #include <array>
 
 #include <QRegularExpression>
+
+#include "presentation/widgets/network_image_provider.h"
 #include <QTimeZone>
 #include <QUrl>
 
@@ -69,6 +71,96 @@ QString cleanArticle(const QString &content, const QString &assetHost) {
     }
     out += QStringView(html).mid(copied);
     return withoutPrivateUse(out);
+}
+
+namespace {
+
+const QRegularExpression &hiddenElement() {
+    static const QRegularExpression re(
+        QStringLiteral("<(script|style|iframe|object|embed|template|noscript)\\b[^>]*>.*?</\\1\\s*>|"
+                       "<(script|style|iframe|object|embed|template|noscript)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+const QRegularExpression &imageTag() {
+    static const QRegularExpression re(QStringLiteral("<img\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// One attribute of a start tag's attribute text: double-quoted, single-quoted or bare.
+std::optional<QString> attribute(const QString &attributes, const QString &name) {
+    const QRegularExpression re(QStringLiteral("(?:^|\\s)") + name +
+                                    QStringLiteral("\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>/]+))"),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(attributes);
+    if (!m.hasMatch())
+        return std::nullopt;
+    for (int i = 1; i <= 3; ++i) {
+        if (m.capturedStart(i) >= 0)
+            return m.captured(i);
+    }
+    return QString();
+}
+
+QString decodeEntities(QString text) {
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+QString imageFor(const QString &attributes, const RenderOptions &o) {
+    const std::optional<QString> src = attribute(attributes, QStringLiteral("src"));
+    if (!src || src->trimmed().isEmpty())
+        return {};
+    QUrl url(decodeEntities(src->trimmed()));
+    if (url.isRelative() && !o.baseUrl.isEmpty())
+        url = o.baseUrl.resolved(url);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return {};
+    if (isTintedIcon(url.toString(), o.assetHost)) {
+        const int h = std::max(1, o.iconHeight);
+        return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" style=\"vertical-align: middle\" />")
+            .arg(NetworkImageProvider::iconSource(url, o.tint, h), QString::number(h + 4), QString::number(h));
+    }
+    QString sized;
+    bool wOk = false, hOk = false;
+    const double w = attribute(attributes, QStringLiteral("width")).value_or(QString()).toDouble(&wOk);
+    const double hgt = attribute(attributes, QStringLiteral("height")).value_or(QString()).toDouble(&hOk);
+    if (wOk && w > 0) {
+        const double width = o.maxImageWidth > 0 ? std::min(w, double(o.maxImageWidth)) : w;
+        sized = QStringLiteral(" width=\"%1\"").arg(qRound(width));
+        if (hOk && hgt > 0)
+            sized += QStringLiteral(" height=\"%1\"").arg(qRound(hgt * width / w));
+    }
+    QString title;
+    if (const std::optional<QString> t = attribute(attributes, QStringLiteral("title")); t && !t->isEmpty())
+        title = QStringLiteral(" title=\"%1\"").arg(t->toHtmlEscaped());
+    return QStringLiteral("<img src=\"%1\"%2%3 />")
+        .arg(NetworkImageProvider::pictureSource(url, o.maxImageWidth), sized, title);
+}
+
+} // namespace
+
+QString renderableHtml(const QString &cleaned, const RenderOptions &options) {
+    QString html = cleaned;
+    html.remove(hiddenElement());
+    QString out;
+    out.reserve(html.size());
+    qsizetype copied = 0;
+    auto it = imageTag().globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(html).mid(copied, m.capturedStart() - copied);
+        out += imageFor(m.captured(1), options);
+        copied = m.capturedEnd();
+    }
+    out += QStringView(html).mid(copied);
+    return out;
 }
 
 bool isTintedIcon(const QString &src, const QString &assetHost) {
