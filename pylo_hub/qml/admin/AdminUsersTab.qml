@@ -15,8 +15,8 @@ Item {
     function confirm(row, wording, action) {
         tab.pendingAction = action
         dialog.title = wording.toUpperCase()
-        dialog.message = AdminUsersModel.confirmText(wording, row.shortName)
-        dialog.danger = AdminUsersModel.isDangerous(wording)
+        dialog.message = users.confirmText(wording, row.shortName)
+        dialog.danger = users.isDangerous(wording)
         dialog.ask()
     }
 
