@@ -1,5 +1,6 @@
-// A 200 KB article body cleaned (inline icons, private use glyphs) and laid out by Qt's rich-text
-// engine at the page's width, as the article page does. Target: under 50 ms for both together.
+// A 200 KB article body cleaned (inline icons, private use glyphs), prepared for the rich-text
+// engine (pictures through the picture cache, icons tinted) and laid out at the page's width, as
+// the article page does. Target: under 50 ms for all of it together.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -46,7 +47,12 @@ void BM_CleanAndLayOutArticle(benchmark::State &state) {
     for (auto _ : state) {
         QTextDocument document;
         document.setDefaultFont(font);
-        document.setHtml(article_html::cleanArticle(html, kHost));
+        article_html::RenderOptions o;
+        o.assetHost = kHost;
+        o.tint = QColor(20, 20, 24);
+        o.iconHeight = 22;
+        o.maxImageWidth = 560;
+        document.setHtml(article_html::renderableHtml(article_html::cleanArticle(html, kHost), o));
         document.setTextWidth(560);
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
     }

@@ -1,15 +1,21 @@
 // libFuzzer entry point over the two news readers and the text cleaners: any bytes either fail to
 // parse as JSON, are read, or end in a JsonTypeError. Anything else (a crash, another exception, a
 // cover address that leaves the site host's file path, cleaned text with a lone surrogate or a
-// run of three line breaks) is a bug. The cleaners also see the raw bytes as text.
+// run of three line breaks, a card preview with a lone surrogate, an article whose pictures do
+// not all go through the picture cache or that keeps a script element) is a bug. The cleaners
+// also see the raw bytes as text.
 #include <cstdint>
 #include <cstdlib>
 
 #include <QStringList>
 #include <QUrl>
 
+#include <QRegularExpression>
+
 #include "core/utils/html_utils.h"
 #include "data/models/news_models.h"
+#include "presentation/news/utils/article_html.h"
+#include "presentation/news/utils/news_card_text.h"
 #include "utils/json_read.h"
 
 using pylo::core::Json;
@@ -70,9 +76,38 @@ void checkCleaned(const QString &text) {
         std::abort();
 }
 
+// The card's preview stays well-formed text.
+void checkPreview(const QString &text) {
+    const QString out = cleanNewsPreview(text);
+    if (text.isValidUtf16() && !out.isValidUtf16())
+        std::abort();
+}
+
+// What the rich-text engine is given: every picture is one of the picture cache's, and no script
+// element is left.
+void checkArticle(const QString &content) {
+    article_html::RenderOptions o;
+    o.assetHost = QStringLiteral("https://web.fuzz");
+    o.baseUrl = QUrl(QStringLiteral("https://web.fuzz/api/"));
+    o.tint = QColor(10, 20, 30);
+    o.maxImageWidth = 400;
+    const QString html = article_html::renderableHtml(article_html::cleanArticle(content, o.assetHost), o);
+    static const QRegularExpression image(QStringLiteral("<img\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    auto it = image.globalMatch(html);
+    while (it.hasNext()) {
+        if (!it.next().captured(1).startsWith(QLatin1String(" src=\"image://pylonet/")))
+            std::abort();
+    }
+    static const QRegularExpression script(QStringLiteral("<script\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (html.contains(script))
+        std::abort();
+}
+
 void cleanTexts(const NewsDetail &detail) {
     checkCleaned(detail.content);
     checkCleaned(detail.title);
+    checkArticle(detail.content);
 }
 
 void readRecord(const Json &record) {
@@ -83,6 +118,7 @@ void readRecord(const Json &record) {
             std::abort();
         const NewsItem item = NewsModelMapper::toDomain(feed);
         (void)qHash(item);
+        checkPreview(item.previewText);
     } catch (const JsonTypeError &) {
     }
     try {
@@ -99,7 +135,10 @@ void readRecord(const Json &record) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    checkCleaned(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    const QString raw = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    checkCleaned(raw);
+    checkPreview(raw);
+    checkArticle(raw);
     const Json document = Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded())
         return 0;

@@ -11,6 +11,9 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtquick-shapes
+  # the glass views' shader, compiled at build time, and the software OpenGL that draws it
+  # where there is no graphics device (Xvfb)
+  qt6-shadertools-dev qt6-shader-baker libgl1-mesa-dri libglx-mesa0
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libsqlite3-dev sqlite3
   libbenchmark-dev
   # the one typeface of every view
@@ -23,6 +26,8 @@ packages=(
   # a real notification server for the notification suites; the session bus starts it on the
   # first call to its name
   dunst
+  # the check of an update installer's Authenticode signature where Windows' own is not there
+  osslsigncode
   "$@"
 )
 

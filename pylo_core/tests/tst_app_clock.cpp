@@ -120,10 +120,9 @@ private slots:
         QTest::newRow("half rounds up") << 1.5 << qint64(1) << qint64(2);
         QTest::newRow("4.5 rounds up") << 1.5 << qint64(3) << qint64(5);
         QTest::newRow("below half rounds down") << 1.2 << qint64(2) << qint64(2);
-        QTest::newRow("negative half away from zero") << -1.5 << qint64(1) << qint64(-2);
         QTest::newRow("x60 over a day") << 60.0 << seconds(86400) << seconds(86400) * 60;
-        QTest::newRow("stopped") << 0.0 << seconds(100) << qint64(0);
-        QTest::newRow("not a number stands still") << std::numeric_limits<double>::quiet_NaN() << seconds(1) << qint64(0);
+        QTest::newRow("fastest over a day") << AppClock::kMaxMultiplier << seconds(86400)
+                                            << seconds(86400) * 1'000'000;
     }
     void scaledTimeIsRoundedToTheMicrosecond() {
         QFETCH(double, multiplier);
@@ -136,10 +135,49 @@ private slots:
         QCOMPARE(clock->nowMicros(), base + scaled);
     }
 
-    void anEnormousMultiplierStaysInRange() {
+    // A speed that is no speed (standing, backwards, infinite, not a number, or so fast the
+    // calendar runs out) is refused by both setters: the clock goes on exactly as before and
+    // nothing is saved.
+    void refusesMultipliersThatAreNoSpeed_data() {
+        QTest::addColumn<double>("multiplier");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative zero") << -0.0;
+        QTest::newRow("backwards") << -2.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinite") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("1e300") << 1e300;
+        QTest::newRow("just above the fastest") << std::nextafter(AppClock::kMaxMultiplier, 2e6);
+    }
+    void refusesMultipliersThatAreNoSpeed() {
+        QFETCH(double, multiplier);
         auto clock = makeClock();
-        clock->setSimulatedTime(monday0800(), 1e300);
+        QVERIFY(clock->setSimulatedTime(monday0800(), 2.0));
+        const QByteArray saved = fileBytes();
         advance(seconds(1));
+        const qint64 shown = clock->nowMicros();
+
+        QVERIFY(!clock->setSimulatedTime(monday0800().addDays(3), multiplier));
+        QVERIFY(!clock->setMultiplier(multiplier));
+        QCOMPARE(clock->multiplier(), 2.0);
+        QCOMPARE(clock->nowMicros(), shown);
+        advance(seconds(1));
+        QCOMPARE(clock->nowMicros(), shown + seconds(2));
+        QCOMPARE(fileBytes(), saved);
+
+        // From real time, too, a refused speed leaves the clock on real time.
+        clock->reset();
+        QVERIFY(!clock->setMultiplier(multiplier));
+        QCOMPARE(clock->mode(), AppClock::Mode::Real);
+        QVERIFY(!clock->isOverridden());
+    }
+
+    void theFastestAcceptedSpeedStaysInTheCalendar() {
+        auto clock = makeClock();
+        QVERIFY(clock->setSimulatedTime(monday0800(), AppClock::kMaxMultiplier));
+        // A thousand real days at the fastest speed would be 2.7 million years: the clock stops
+        // at the widest moment it keeps, which is still a date.
+        advance(seconds(86400) * 1000);
         const QDateTime shown = clock->now();
         QVERIFY(shown.isValid());
         QVERIFY(shown > monday0800());
@@ -152,8 +190,6 @@ private slots:
         QTest::newRow("just above x1") << 1.0001 << 500;
         QTest::newRow("x1") << 1.0 << 1000;
         QTest::newRow("half speed") << 0.5 << 1000;
-        QTest::newRow("backwards") << -3.0 << 1000;
-        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1000;
     }
     void tickIntervalFollowsTheMultiplier() {
         QFETCH(double, multiplier);
@@ -161,7 +197,6 @@ private slots:
         auto clock = makeClock();
         clock->setSimulatedTime(monday0800(), multiplier);
         QCOMPARE(clock->tickInterval(), std::chrono::milliseconds(intervalMs));
-        // A NaN multiplier still counts as an override.
         QVERIFY(clock->isOverridden());
     }
 
@@ -293,6 +328,14 @@ private slots:
             << QVariantMap{{"time_travel_enabled", "true"}, {"time_travel_mode", "fixed"},
                            {"time_travel_fixed_time_ms", fixedMs}}
             << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
+        QTest::newRow("stored multiplier that is no speed is x1")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
+                           {"time_travel_multiplier", -5.0}, {"time_travel_offset_seconds", qint64(60)}}
+            << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
+        QTest::newRow("stored multiplier beyond the fastest is x1")
+            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
+                           {"time_travel_multiplier", 1e300}, {"time_travel_offset_seconds", qint64(60)}}
+            << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
         QTest::newRow("unknown mode")
             << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "warp"}, {"time_travel_multiplier", 2.0}}
             << int(AppClock::Mode::Real) << 2.0 << real(10) << true;

@@ -107,6 +107,7 @@ private slots:
     void pushEndingElsewhereAnswersNoEntry();
     void aPageRemovedByGoCompletesEmpty();
     void popAtTheBottomDoesNothing();
+    void aPageThatRefusesItsPopIsToldAndStays();
     void theObserverSeesTheRootStackOnly();
     void unknownLocationsAreLoggedAndSurvived();
     void pagePropertiesComeFromArgumentsAndRecipes();
@@ -409,6 +410,42 @@ void TstAppRouter::aPageRemovedByGoCompletesEmpty() {
     pylo::core::detach(waiting(f.router.get(), last), pylo::core::stateHolderLog());
     f.router.reset();
     QVERIFY(spinUntil([&] { return last->has_value(); }));
+}
+
+// A page showing an inner view (the developer cabinet's file view) refuses the pops that reach
+// it: the router tells it and leaves the stack as it is; replacing the stack still removes it.
+void TstAppRouter::aPageThatRefusesItsPopIsToldAndStays() {
+    Fixture f;
+    QVERIFY(f.restore(person(13)));
+    RouteEntry *about = f.router->push(QStringLiteral("/about"));
+    QVERIFY(about);
+    QSignalSpy refused(about, &RouteEntry::popRefused);
+    QSignalSpy completed(about, &RouteEntry::completed);
+    QSignalSpy moves(f.router.get(), &AppRouter::locationChanged);
+    about->setRefusesPop(true);
+    QVERIFY(f.router->canPop());
+    QVERIFY(!f.router->pop(QStringLiteral("ignored")));
+    QVERIFY(!f.router->pop());
+    QCOMPARE(refused.count(), 2);
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(moves.count(), 0);
+    QCOMPARE(f.rootLocations(), (QStringList{"[frame]", "/about"}));
+    QCOMPARE(f.router->location(), QStringLiteral("/about"));
+
+    about->setRefusesPop(false);
+    QVERIFY(f.router->pop(QStringLiteral("done")));
+    QCOMPARE(refused.count(), 2);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(completed.at(0).at(0), QVariant(QStringLiteral("done")));
+    QCOMPARE(f.rootLocations(), QStringList{"[frame]"});
+
+    RouteEntry *report = f.router->push(QStringLiteral("/report"));
+    QVERIFY(report);
+    QSignalSpy reportCompleted(report, &RouteEntry::completed);
+    report->setRefusesPop(true);
+    f.router->go(QStringLiteral("/news"));
+    QCOMPARE(reportCompleted.count(), 1);
+    QCOMPARE(f.rootLocations(), QStringList{"[frame]"});
 }
 
 void TstAppRouter::popAtTheBottomDoesNothing() {

@@ -187,7 +187,6 @@ private slots:
     void theSplashWhileTheSessionIsChecked();
     void noStoredSessionShowsTheSignInPage();
     void pushedPagesCoverTheFrameAndPopBack();
-    void aScreenNotBuiltYetLeadsBack();
     void aPageThatCannotBeBuiltIsReported();
     void tabsAreBuiltOnceAndKept();
     void aPageLearnsTheResultOfThePageItPushed();
@@ -260,30 +259,17 @@ void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
     // The frame stays beneath, hidden, with its state.
     QVERIFY(!f.shown("frame"));
     QVERIFY(f.item("frame"));
+    // The way back is a button a screen reader finds by its name.
+    QAccessibleInterface *back = QAccessible::queryAccessibleInterface(f.item("aboutBack"));
+    QVERIFY(back);
+    QCOMPARE(back->text(QAccessible::Name), QStringLiteral("Назад"));
+    QCOMPARE(back->role(), QAccessible::Button);
     f.h->click(f.item("aboutBack"));
     QTRY_VERIFY(!f.item("aboutPage"));
     QVERIFY(f.shown("schedulePage"));
     QCOMPARE(f.item("schedulePage"), schedule.data());
     QVERIFY(!f.router->canPop());
     QTRY_VERIFY(f.holdsFocus("frame"));
-}
-
-// The screens of later work open as their placeholder; a user who opens one is not stuck there.
-void TstAppRouterView::aScreenNotBuiltYetLeadsBack() {
-    Fixture f;
-    QVERIFY(f.open());
-    f.restore();
-    QTRY_VERIFY(f.shown("schedulePage"));
-    QVERIFY(f.router->push(QStringLiteral("/shader_test")));
-    QTRY_VERIFY(f.shown("pageBack"));
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.item("pageBack"));
-    QVERIFY(accessible);
-    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Назад"));
-    QCOMPARE(accessible->role(), QAccessible::Button);
-    f.h->click(f.item("pageBack"));
-    QTRY_VERIFY(!f.item("pageBack"));
-    QVERIFY(f.shown("schedulePage"));
-    QVERIFY(!f.router->canPop());
 }
 
 // A broken page must reach the view-error handler (through the router's signal), not only a log.

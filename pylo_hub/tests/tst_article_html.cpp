@@ -187,6 +187,12 @@ private slots:
             << QStringLiteral("<p>до</p><iframe src=\"https://evil.test\">рамка</iframe><SCRIPT>x()</script >"
                               "<noscript>без</noscript><object>o</object><p>после</p>")
             << QString() << QStringLiteral("<p>до</p><p>после</p>");
+        QTest::newRow("pieces joined by a removal are removed too")
+            << QStringLiteral("<p>a</p><scr<script>x</script>ipt>y()</script><p>b</p>") << QString()
+            << QStringLiteral("<p>a</p><p>b</p>");
+        QTest::newRow("deeper joins end up as text")
+            << QStringLiteral("<s<s<s<s<s<script></script>cript></script>cript></script>cript></script>cript></script>cript>z")
+            << QString() << QStringLiteral("<s&lt;script></script>cript>z");
         QTest::newRow("an unclosed hidden element loses its tag") << QStringLiteral("<p>a</p><script src=x>")
                                                                   << QString() << QStringLiteral("<p>a</p>");
     }

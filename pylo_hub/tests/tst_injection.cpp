@@ -76,6 +76,7 @@ const Row kRegistrations[] = {
     {"UpdateApiService", Kind::EagerSingleton},
     {"PlatformInstallerService", Kind::EagerSingleton},
     {"UpdateRepository", Kind::LazySingleton},
+    {"InstallerSignatureVerifier", Kind::LazySingleton},
     {"AuthApiService", Kind::EagerSingleton},
     {"DevApiService", Kind::EagerSingleton},
     {"TeacherApiService", Kind::EagerSingleton},
@@ -136,6 +137,7 @@ const Row kRegistrations[] = {
     {"WorkModeBloc", Kind::Factory},
     {"SettingsBloc", Kind::Factory},
     {"SubgroupRegistryCubit", Kind::Factory},
+    {"ProcessStateHolders", Kind::LazySingleton},
 };
 
 // What exists once configureDependencies has finished, in the order it was built: the eager
@@ -274,7 +276,7 @@ private slots:
         QStringList table;
         for (const Row &row : kRegistrations)
             table << QString::fromLatin1(row.type) + QStringLiteral(": ") + kindName(row.kind);
-        QCOMPARE(made.size(), 77);
+        QCOMPARE(made.size(), 79);
         QCOMPARE(made, table);
     }
 
@@ -318,6 +320,7 @@ private slots:
         QVERIFY(locator.isBuilt<CheckUpdateUseCase>());
         QVERIFY(locator.isBuilt<DownloadAndInstallUseCase>());
         QVERIFY(locator.isBuilt<UpdateRepository>());
+        QVERIFY(locator.isBuilt<InstallerSignatureVerifier>());
     }
 
     void theClockIsBuiltOverTheStoreAndRestoresTimeTravel() {

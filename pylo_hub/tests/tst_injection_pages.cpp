@@ -33,6 +33,11 @@ class TstInjectionPages : public QObject {
             return locator.get<AuthBloc>().get();
         if (className == QStringLiteral("ThemeBloc"))
             return locator.get<ThemeBloc>().get();
+        if (className == QStringLiteral("GlassShaderState")) {
+            QObject scope;
+            const QVariantMap visit = locator.get<AppRouter>()->pageRecipe(QStringLiteral("/shader_test"))(RouteArguments{}, &scope);
+            return visit.value(QStringLiteral("shaderState")).value<QObject *>();
+        }
         return nullptr;
     }
 
@@ -78,7 +83,9 @@ private slots:
                                         << QStringList{"scheduleBloc:ScheduleBloc", "newsBloc:NewsBloc"} << no
                                         << QStringList{"controller:MainFrameController"} << none << ""
                                         << "";
-        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no << no << none << "SchedulePage"
+        QTest::newRow("schedule tab") << "/schedule" << none << QVariant() << no << no
+                                      << QStringList{"pageModel:SchedulePageModel", "teacherSheetOpener:TeacherSheetOpener"}
+                                      << none << "SchedulePage"
                                       << "Расписание";
         // The feed is a screen of its own now: it has no placeholder's title to read back.
         QTest::newRow("news tab") << "/news" << none << QVariant() << no << no
@@ -97,7 +104,7 @@ private slots:
                                    << no << no << none << "WorkModePage"
                                    << "Режим работы";
         QTest::newRow("appearance") << "/appearance" << none << QVariant() << no << QStringList{"themeBloc:ThemeBloc"}
-                                    << no << none << "AppearancePage"
+                                    << QStringList{"viewModel:AppearanceViewModel"} << none << "AppearancePage"
                                     << "Оформление";
         QTest::newRow("devices") << "/devices" << none << QVariant() << QStringList{"settingsBloc:SettingsBloc"}
                                  << QStringList{"authBloc:AuthBloc"} << no << none << "DevicesPage"
@@ -106,7 +113,8 @@ private slots:
                                        << QStringList{"notificationsSettingsCubit:NotificationsSettingsCubit"} << no
                                        << no << none << "NotificationsSettingsPage"
                                        << "Уведомления";
-        QTest::newRow("about") << "/about" << none << QVariant() << no << no << no << none << "AboutPage"
+        QTest::newRow("about") << "/about" << none << QVariant() << no << no
+                               << QStringList{"viewModel:AboutViewModel"} << none << "AboutPage"
                                << "О приложении";
         QTest::newRow("article") << "/news/:id" << QVariantMap{{"id", "rec_42"}} << QVariant() << no << no
                                  << QStringList{"controller:NewsArticleController"} << QVariantMap{{"newsId", "rec_42"}}
@@ -123,14 +131,16 @@ private slots:
                                << none << "AdminPage"
                                << "Панель администратора";
         QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no
-                                   << no << none << "DevModePage"
+                                   << QStringList{"timeTravelCard:TimeTravelCardModel"} << none << "DevModePage"
                                    << "Кабинет разработчика";
-        QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no << no << none
-                                     << "TimeTravelPage"
-                                     << "Time Travel";
-        QTest::newRow("shader demo") << "/shader_test" << none << QVariant() << no << no << no << none
-                                     << "ShaderTestPage"
-                                     << "Liquid Glass Components";
+        QTest::newRow("time travel") << "/timetravel" << none << QVariant() << no << no
+                                     << QStringList{"viewModel:TimeTravelViewModel"} << none << "TimeTravelPage"
+                                     << "";
+        // The glass program's state is one for the run, whichever visit of the page asks.
+        QTest::newRow("shader demo") << "/shader_test" << none << QVariant() << no
+                                     << QStringList{"themeBloc:ThemeBloc", "shaderState:GlassShaderState"}
+                                     << QStringList{"viewModel:ShaderTestViewModel"} << none << "ShaderTestPage"
+                                     << "";
         QTest::newRow("custom themes") << "/custom_themes" << none << QVariant()
                                        << QStringList{"customThemesCubit:CustomThemesCubit"} << no << no << none
                                        << "CustomThemesPage"

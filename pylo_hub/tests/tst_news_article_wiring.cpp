@@ -177,6 +177,55 @@ private slots:
         }
     }
 
+    // The click on the sheet's close button ends there: the card that lies beneath the button
+    // does not open its article as the sheet goes.
+    void closingTheSheetOpensNothingBeneath() {
+        auto feedBloc = newBloc();
+        feedBloc->add(LoadNewsList{});
+        NewsArticleOpener opener([this] { return newBloc(); }, kAssetHost);
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("NewsListPage"),
+                       {{QStringLiteral("newsBloc"), QVariant::fromValue(feedBloc.get())},
+                        {QStringLiteral("articleOpener"), QVariant::fromValue(&opener)}},
+                       QSize(480, 800)));
+        QList<NewsItem> items;
+        for (int i = 1; i <= 8; ++i)
+            items.append(itemOf(i));
+        repo->list.add(Right(items));
+        QTRY_VERIFY(h.find(QStringLiteral("newsCard_8")));
+        QVERIFY(h.waitForFrame());
+        h.click(h.find(QStringLiteral("newsCard_1")));
+        QTRY_VERIFY(shown(h, "newsModal"));
+        QQuickItem *close = h.findInWindow(QStringLiteral("sheetClose"));
+        QTRY_COMPARE(qRound(h.findInWindow(QStringLiteral("newsModal"))->height()), qRound(800.0 * 9 / 16 * 0.9));
+        QVERIFY(h.waitForFrame());
+        const qsizetype before = repo->detailSyncs.size();
+        // A tap on the sheet's own body is the sheet's too.
+        QQuickItem *sheetBody = h.findInWindow(QStringLiteral("newsModal"));
+        QTest::mouseClick(h.window(), Qt::LeftButton, {},
+                          sheetBody->mapToScene(QPointF(sheetBody->width() / 2, sheetBody->height() / 2)).toPoint());
+        QVERIFY(h.waitForFrame());
+        pylo::test::drainEvents();
+        QCOMPARE(repo->detailSyncs.size(), before);
+        QCOMPARE(opener.findChildren<NewsArticleController *>().size(), 1);
+        h.click(close);
+        QTRY_VERIFY(!shown(h, "newsModal"));
+        QVERIFY(h.waitForFrame());
+        pylo::test::drainEvents();
+        QVERIFY(h.waitForFrame());
+        QVERIFY(!shown(h, "newsModal"));
+        QCOMPARE(repo->detailSyncs.size(), before);
+        QTRY_VERIFY(opener.findChildren<NewsArticleController *>().isEmpty());
+
+        // Escape closes it as well.
+        h.click(h.find(QStringLiteral("newsCard_1")));
+        QTRY_VERIFY(shown(h, "newsModal"));
+        QTest::keyClick(h.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(h, "newsModal"));
+        QTRY_VERIFY(opener.findChildren<NewsArticleController *>().isEmpty());
+        feedBloc->close();
+    }
+
     // A tapped card opens its article in the sheet: nine sixteenths of the window at most,
     // opening at 90 % of that, dragged between 50 % and 90 %; closing it ends its holder. The
     // sheet records no usage.

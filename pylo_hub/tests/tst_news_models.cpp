@@ -114,6 +114,9 @@ void TstNewsModels::lenientReading_data() {
     row("tag up to the first closing bracket", kFeed, R"({"content": "a < b <i>c"})", "previewText", R"("a c")");
     row("a tag spans lines", kFeed, R"({"content": "x<img\nsrc=\"y\">z"})", "previewText", R"("x z")");
     row("trailing lone bracket", kFeed, R"({"content": "x<y>z<"})", "previewText", R"("x z<")");
+    row("script and style go with their code", kFeed,
+        R"({"content": "<p>Видно</p><script>alert('x')</script><STYLE>p{color:red}</style><iframe>рамка</iframe> дальше"})",
+        "previewText", R"("Видно дальше")");
     row("unicode blanks collapse", kFeed, "{\"content\": \"a\u00a0\u00a0b\u2003\"}", "previewText", R"("a b")");
     row("not shortened", kFeed, R"({"content": ")" + QByteArray(5000, 'w') + R"("})", "previewText",
         "\"" + QByteArray(5000, 'w') + "\"");

@@ -340,7 +340,8 @@ private slots:
     void everyCallServesTheUserSignedInNow() {
         StreamRecorder<Result<QList<NewsItem>>> first(repo->watchNewsList(20, 0));
         syncAndRead(feed({record("a", "Первому", "2024-03-01 10:00:00.000Z")}));
-        QVERIFY(spinUntil([&] { return first.count() >= 2; }));
+        // The watch's first delivery may already hold the synced item on a slow machine.
+        QVERIFY(spinUntil([&] { return first.count() >= 1 && first.last().isRight() && !first.last().rightValue().isEmpty(); }));
 
         await(storage->closeDatabase());
         QVERIFY(spinUntil([&] { return first.done || !first.errors.isEmpty(); }));

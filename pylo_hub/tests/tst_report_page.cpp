@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "frame_test_support.h"
+#include "page_test_support.h"
 #include "presentation/shell/report_view_model.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -12,16 +13,7 @@ using pylo::test::ViewHarness;
 
 namespace {
 
-// Records what it was asked to open; it can open only what the desktop's opener would.
-class RecordingOpener final : public pylo::hub::ExternalUrlOpener {
-public:
-    QList<QUrl> opened;
-    bool canOpen(const QUrl &url) const override { return pylo::hub::DesktopUrlOpener().canOpen(url); }
-    bool open(const QUrl &url) override {
-        opened << url;
-        return true;
-    }
-};
+using RecordingOpener = page_test::RecordingUrlOpener;
 
 struct Report {
     std::shared_ptr<frame_test::ConsentAnalytics> analytics = std::make_shared<frame_test::ConsentAnalytics>();

@@ -456,6 +456,15 @@ private slots:
         settle();
         const QStringList before = weekRequests;
         QVERIFY(await(storage->getCachedSchedule(QStringLiteral("%1_%2_0").arg(F, G))).has_value());
+        // Watches deliver in the order they were made: once this later one has had its first
+        // delivery, the holder has had its own, which only remembers, and the change below is a
+        // change to it even on a slow machine.
+        bool probed = false;
+        auto probe = storage->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"),
+                                             QStringLiteral("teacher_name")})
+                         .listen([&](const QMap<QString, QString> &) { probed = true; });
+        QVERIFY(spinUntil([&] { return probed; }));
+        probe.cancel();
 
         const QString other = T("ИС-22");
         routes.stored["group_name"] = other.toStdString();

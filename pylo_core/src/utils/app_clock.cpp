@@ -73,10 +73,7 @@ AppClock::Micros AppClock::nowMicros() const {
     const Micros real = m_realTime();
     if (m_virtualBase && m_virtualSetAt) {
         const long double elapsed = static_cast<long double>(real) - static_cast<long double>(*m_virtualSetAt);
-        long double scaled = std::roundl(elapsed * static_cast<long double>(m_multiplier));
-        // A multiplier that is not a number leaves the clock standing at its base.
-        if (std::isnan(scaled))
-            scaled = 0;
+        const long double scaled = std::roundl(elapsed * static_cast<long double>(m_multiplier));
         return clampMicros(static_cast<long double>(*m_virtualBase) + scaled);
     }
     if (m_fixedTime)
@@ -100,15 +97,23 @@ AppClock::Mode AppClock::mode() const {
     return Mode::Real;
 }
 
-void AppClock::setSimulatedTime(const QDateTime &time, double multiplier) {
-    if (!time.isValid()) {
-        qCWarning(lcClock) << "Invalid simulated time ignored";
-        return;
-    }
-    setSimulatedTimeMicros(toMicros(time), multiplier);
+bool AppClock::isAcceptedMultiplier(double multiplier) {
+    return std::isfinite(multiplier) && multiplier > 0.0 && multiplier <= kMaxMultiplier;
 }
 
-void AppClock::setSimulatedTimeMicros(Micros time, double multiplier) {
+bool AppClock::setSimulatedTime(const QDateTime &time, double multiplier) {
+    if (!time.isValid()) {
+        qCWarning(lcClock) << "Invalid simulated time ignored";
+        return false;
+    }
+    return setSimulatedTimeMicros(toMicros(time), multiplier);
+}
+
+bool AppClock::setSimulatedTimeMicros(Micros time, double multiplier) {
+    if (!isAcceptedMultiplier(multiplier)) {
+        qCWarning(lcClock) << "Time multiplier" << multiplier << "refused";
+        return false;
+    }
     m_fixedTime.reset();
     m_offset = 0;
     m_virtualBase = std::clamp(time, -kMaxMicros, kMaxMicros);
@@ -117,9 +122,14 @@ void AppClock::setSimulatedTimeMicros(Micros time, double multiplier) {
     restartTimer();
     push();
     save();
+    return true;
 }
 
-void AppClock::setMultiplier(double multiplier) {
+bool AppClock::setMultiplier(double multiplier) {
+    if (!isAcceptedMultiplier(multiplier)) {
+        qCWarning(lcClock) << "Time multiplier" << multiplier << "refused";
+        return false;
+    }
     const Micros shown = nowMicros();
     m_virtualSetAt = m_realTime();
     m_virtualBase = shown;
@@ -130,6 +140,7 @@ void AppClock::setMultiplier(double multiplier) {
     restartTimer();
     push();
     save();
+    return true;
 }
 
 void AppClock::reset(bool saveState) {
@@ -159,6 +170,10 @@ void AppClock::loadFromStorage(std::shared_ptr<PreferencesStore> prefs) {
         m_multiplier = double(*i);
     else
         m_multiplier = 1.0;
+    if (!isAcceptedMultiplier(m_multiplier)) {
+        qCWarning(lcClock) << "Stored time multiplier" << m_multiplier << "is no speed; x1 instead";
+        m_multiplier = 1.0;
+    }
 
     const QString mode = p.getString(kModeKey).value_or(QString());
     if (mode == QLatin1String("simulated")) {

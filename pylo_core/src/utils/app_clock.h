@@ -38,6 +38,12 @@ public:
 
     enum class Mode { Real, Simulated, Fixed, Offset };
 
+    // The fastest the simulated time may run: a million times real speed keeps years of use
+    // inside the calendar. Slower than a standstill, backwards, infinite or not a number is no
+    // speed at all.
+    static constexpr double kMaxMultiplier = 1'000'000.0;
+    static bool isAcceptedMultiplier(double multiplier);
+
     explicit AppClock(std::shared_ptr<PreferencesStore> prefs, RealTimeSource realTime = systemRealTime(),
                       QObject *parent = nullptr);
     ~AppClock() override;
@@ -54,11 +60,14 @@ public:
     Stream<QDateTime> onTick() const { return m_ticks.stream(); }
     std::chrono::milliseconds tickInterval() const { return std::chrono::milliseconds(m_timer.interval()); }
 
-    // Simulated time from `time`, running at `multiplier` times real speed from now on.
-    void setSimulatedTime(const QDateTime &time, double multiplier = 1.0);
-    void setSimulatedTimeMicros(Micros time, double multiplier = 1.0);
-    // Continues from the moment the clock shows now, at the new speed (always simulated mode).
-    void setMultiplier(double multiplier);
+    // Simulated time from `time`, running at `multiplier` times real speed from now on. A
+    // multiplier that isAcceptedMultiplier() refuses (or an invalid time) changes nothing and
+    // answers false.
+    bool setSimulatedTime(const QDateTime &time, double multiplier = 1.0);
+    bool setSimulatedTimeMicros(Micros time, double multiplier = 1.0);
+    // Continues from the moment the clock shows now, at the new speed (always simulated mode);
+    // a refused multiplier changes nothing and answers false.
+    bool setMultiplier(double multiplier);
     void reset(bool save = true);
 
     void setPrefs(std::shared_ptr<PreferencesStore> prefs);

@@ -71,6 +71,21 @@ Rectangle {
         }
     }
 
+    // The hourly update check and the update dialog, over whatever screen is shown.
+    UpdateLayer {
+        anchors.fill: parent
+        updateBloc: app.controller.updateBloc
+    }
+
+    // The snack bars pages ask of SnackBarHost, over every screen.
+    SnackBarOverlay {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        z: 5
+    }
+
     Connections {
         target: app.controller
         function onThemeChanging() {

@@ -22,6 +22,8 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // Escape closes only a popup that has the keyboard focus.
+    focus: true
     padding: 0
     x: 0
     y: windowHeight - height

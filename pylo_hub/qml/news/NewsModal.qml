@@ -59,7 +59,13 @@ Rectangle {
                 size: 16
                 color: Theme.colors.surface
             }
-            TapHandler { onTapped: modal.closeRequested() }
+            // An exclusive grab from the press on: the click ends here and does not also reach
+            // a card's tap handler beneath the sheet, which would open another article as
+            // this one closes.
+            TapHandler {
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: modal.closeRequested()
+            }
         }
     }
 

@@ -1,9 +1,208 @@
 import QtQuick
 import Pylo.Hub
 
-// The timetable of the first tab; it reads the schedule holder of the main-tab frame.
-PagePlaceholder {
-    objectName: "schedulePage"
+// The timetable of the first tab, over the main-tab frame's schedule holder: a fixed header and
+// the desktop grid in a wide window; in a narrow one a pull-to-refresh list under a pinned bar
+// with the day-or-week menu, the banner, the week navigator and the day selector. What it shows
+// comes from the page's model; its controls go back there.
+Rectangle {
+    id: page
+
+    required property SchedulePageModel pageModel
+    // The frame hands its holder to the tab's pages.
     property ScheduleBloc scheduleBloc: null
-    title: "Расписание"
+    // Every page the router builds gets the router.
+    property AppRouter router: null
+    // Looks each tapped teacher up for the teacher sheet and records the opening.
+    property TeacherSheetOpener teacherSheetOpener: null
+    // What the teacher sheet needs besides the teacher's name.
+    property var teacherSheetProperties: ({ opener: page.teacherSheetOpener })
+    readonly property string title: "Расписание"
+    readonly property bool wide: page.pageModel.wide
+
+    objectName: "schedulePage"
+    color: "transparent"
+    Accessible.role: Accessible.Pane
+    Accessible.name: page.title
+
+    Binding { target: page.pageModel; property: "scheduleBloc"; value: page.scheduleBloc }
+    Binding { target: page.pageModel; property: "width"; value: page.width }
+
+    Loader {
+        id: layout
+        anchors.fill: parent
+        sourceComponent: page.wide ? wideLayout : narrowLayout
+    }
+
+    Component {
+        id: wideLayout
+        Item {
+            Text {
+                id: wideTitle
+                objectName: "pageTitle"
+                x: 24
+                y: 20
+                text: page.title
+                textFormat: Text.PlainText
+                color: Theme.colors.onSurface
+                font.pixelSize: 28 * Theme.fontScale
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+                Accessible.name: page.title
+            }
+            Column {
+                id: wideChrome
+                anchors.top: wideTitle.bottom
+                anchors.topMargin: 12
+                width: parent.width
+                visible: page.pageModel.showChrome
+                OfflineBanner {
+                    width: parent.width
+                    offline: page.pageModel.isOffline
+                    restored: page.pageModel.showRestoredBanner
+                }
+                WeekNavigator {
+                    width: parent.width
+                    label: page.pageModel.weekLabel
+                    range: page.pageModel.weekRange
+                    onPreviousRequested: page.pageModel.previousWeek()
+                    onNextRequested: page.pageModel.nextWeek()
+                }
+            }
+            ScheduleContent {
+                anchors.top: wideChrome.visible ? wideChrome.bottom : wideTitle.bottom
+                anchors.topMargin: 8
+                anchors.bottom: parent.bottom
+                width: parent.width
+                pageModel: page.pageModel
+                flickable: null
+            }
+        }
+    }
+
+    Component {
+        id: narrowLayout
+        Item {
+            Flickable {
+                id: list
+                objectName: "scheduleList"
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: Math.max(column.height, height + 1)
+                boundsBehavior: Flickable.DragOverBounds
+                clip: true
+                onDragEnded: if (list.contentY < -72) page.pageModel.pullToRefresh()
+
+                Spinner {
+                    objectName: "pullRefreshIndicator"
+                    x: (list.width - width) / 2
+                    y: 56 + 8 - list.contentY - 40
+                    width: 28
+                    height: 28
+                    strokeWidth: 2.5
+                    visible: list.contentY < -8
+                }
+
+                Column {
+                    id: column
+                    width: list.width
+                    Item { width: 1; height: 56 }
+                    OfflineBanner {
+                        width: parent.width
+                        visible: page.pageModel.showChrome
+                        offline: page.pageModel.isOffline
+                        restored: page.pageModel.showRestoredBanner
+                    }
+                    WeekNavigator {
+                        width: parent.width
+                        visible: page.pageModel.showChrome
+                        label: page.pageModel.weekLabel
+                        range: page.pageModel.weekRange
+                        onPreviousRequested: page.pageModel.previousWeek()
+                        onNextRequested: page.pageModel.nextWeek()
+                    }
+                    DaySelector {
+                        width: parent.width
+                        visible: page.pageModel.showDaySelector
+                        activeIndex: page.pageModel.activeDayIndex
+                        dateLabels: page.pageModel.dayLabels
+                        hasLessons: page.pageModel.dayHasLessons
+                        onDaySelected: (index) => page.pageModel.selectDay(index)
+                    }
+                    Item { width: 1; height: 16; visible: page.pageModel.showChrome }
+                    ScheduleContent {
+                        width: parent.width
+                        height: page.pageModel.contentKind === SchedulePageModel.Unconfigured
+                                ? Math.max(implicitHeight, list.height - 56) : implicitHeight
+                        pageModel: page.pageModel
+                        flickable: list
+                    }
+                    Item { width: 1; height: 100 }
+                }
+            }
+
+            Rectangle {
+                objectName: "scheduleTopBar"
+                width: parent.width
+                height: 56
+                color: Theme.pageBackground
+                Text {
+                    objectName: "pageTitle"
+                    anchors.centerIn: parent
+                    text: page.title
+                    textFormat: Text.PlainText
+                    color: Theme.colors.onSurface
+                    font.pixelSize: 18 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: page.title
+                }
+                ScheduleModeMenu {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: page.pageModel.showModeMenu
+                    mode: page.pageModel.mode
+                    onModeChosen: (mode) => page.pageModel.mode = mode
+                }
+            }
+        }
+    }
+
+    ScheduleSyncSnack {
+        id: snack
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(page.width - 32, 560)
+        height: implicitHeight
+        onRetryRequested: page.pageModel.refreshAfterSyncError()
+    }
+
+    Loader {
+        id: teacherSheet
+        objectName: "teacherSheetLoader"
+        anchors.fill: parent
+    }
+    // The sheet opens itself once made and goes with its closing.
+    Connections {
+        target: teacherSheet.item
+        ignoreUnknownSignals: true
+        // Later: the sheet is still in its own signal.
+        function onClosed() { Qt.callLater(() => teacherSheet.source = "") }
+    }
+
+    Connections {
+        target: page.pageModel
+        function onSyncErrorSnackRequested() {
+            snack.hide()
+            snack.show()
+        }
+        function onTeacherRequested(teacher) {
+            const source = page.pageModel.teacherSheetSource()
+            if (source.toString() === "")
+                return
+            teacherSheet.setSource(source, Object.assign({ teacherName: teacher }, page.teacherSheetProperties))
+        }
+    }
 }

@@ -6,6 +6,7 @@ Item {
     id: button
 
     signal activated()
+    property color color: Theme.colors.onSurface
 
     width: 48
     height: 48
@@ -19,7 +20,7 @@ Item {
     Icon {
         anchors.centerIn: parent
         name: "arrowBack"
-        color: Theme.colors.onSurface
+        color: button.color
     }
     TapHandler {
         onTapped: button.activated()

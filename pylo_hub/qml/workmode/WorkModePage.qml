@@ -1,9 +1,233 @@
 import QtQuick
 import Pylo.Hub
 
-// Whose timetable the application shows: a study group or a teacher.
-PagePlaceholder {
+// Whose timetable the application shows: a study group of a faculty, or a teacher. The page
+// owns its work-mode holder (the recipe ends it with the page); the presenter beside it keeps
+// the page's own selection and what each field offers. A saved choice closes the page.
+Rectangle {
+    id: page
     objectName: "workModePage"
+
     required property WorkModeBloc workModeBloc
-    title: "Режим работы"
+    // Every page the router builds gets the router.
+    property AppRouter router: null
+    readonly property alias presenter: presenter
+    readonly property string title: "Режим работы"
+
+    color: Theme.pageBackground
+    Accessible.role: Accessible.Pane
+    Accessible.name: page.title
+
+    WorkModePagePresenter {
+        id: presenter
+        bloc: page.workModeBloc
+        onErrorShown: message => snack.showMessage(message, false)
+        onSaved: {
+            snack.showMessage("Режим работы сохранен ✓", true)
+            page.close()
+        }
+    }
+    Component.onCompleted: page.workModeBloc.loadWorkMode()
+
+    function close() {
+        if (page.router !== null && page.router.canPop)
+            page.router.pop()
+    }
+
+    Item {
+        id: appBar
+        width: parent.width
+        height: 56
+        BackButton {
+            objectName: "pageBack"
+            x: 4
+            anchors.verticalCenter: parent.verticalCenter
+            onActivated: page.close()
+        }
+        Text {
+            id: title
+            objectName: "pageTitle"
+            anchors.centerIn: parent
+            text: page.title
+            textFormat: Text.PlainText
+            color: Theme.colors.onSurface
+            font.pixelSize: 20 * Theme.fontScale
+            font.bold: true
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+            property real slide: 0
+            transform: Translate { y: title.slide }
+            EntryAnimation { id: titleEntry; item: title; duration: 350 }
+            Component.onCompleted: titleEntry.run()
+        }
+    }
+
+    Spinner {
+        objectName: "workModeLoading"
+        anchors.centerIn: parent
+        width: 32
+        height: 32
+        visible: presenter.content === WorkModePagePresenter.Progress
+    }
+
+    Flickable {
+        id: scroll
+        anchors { top: appBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        visible: presenter.content === WorkModePagePresenter.Form
+        contentWidth: width
+        contentHeight: form.height + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: form
+            objectName: "workModeForm"
+            width: Math.min(400, scroll.width - 40)
+            x: (scroll.width - width) / 2
+            y: 20
+
+            Row {
+                id: tiles
+                width: parent.width
+                spacing: 10
+                property real slide: 0
+                transform: Translate { y: tiles.slide }
+                EntryAnimation { id: tilesEntry; item: tiles; delay: 80; duration: 400 }
+                Component.onCompleted: tilesEntry.run()
+
+                BigModeBox {
+                    objectName: "studentTile"
+                    width: (tiles.width - tiles.spacing) / 2
+                    height: 100
+                    icon: "school"
+                    label: "Студент"
+                    selected: presenter.mode === "student"
+                    onTapped: presenter.selectMode("student")
+                }
+                BigModeBox {
+                    objectName: "teacherTile"
+                    width: (tiles.width - tiles.spacing) / 2
+                    height: 100
+                    icon: "person"
+                    label: "Преподаватель"
+                    selected: presenter.mode === "teacher"
+                    onTapped: presenter.selectMode("teacher")
+                }
+            }
+
+            Item { width: 1; height: 32 }
+
+            // The inputs of the chosen mode; a change of mode cross-fades them while the
+            // area's height follows.
+            Item {
+                id: inputsArea
+                objectName: "workModeInputs"
+                width: parent.width
+                height: inputs.item ? inputs.item.implicitHeight : 0
+                clip: true
+                Behavior on height { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+
+                Loader {
+                    id: inputs
+                    width: parent.width
+                    sourceComponent: presenter.mode === "student" ? studentInputs
+                                     : presenter.mode === "teacher" ? teacherInputs : null
+                    onLoaded: swap.restart()
+                    property real slide: 0
+                    transform: Translate { y: inputs.slide }
+                    ParallelAnimation {
+                        id: swap
+                        NumberAnimation { target: inputs; property: "opacity"; from: 0; to: 1; duration: 280; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: inputs; property: "slide"; from: inputsArea.height * 0.06 + 4; to: 0; duration: 280; easing.type: Easing.OutCubic }
+                    }
+                }
+            }
+
+            Item { width: 1; height: 48 }
+
+            PyloButton {
+                id: saveButton
+                objectName: "saveWorkMode"
+                width: parent.width
+                height: 54
+                text: "Сохранить и продолжить"
+                isLoading: presenter.isSaving
+                onPressed: presenter.save()
+                property real slide: 0
+                transform: Translate { y: saveButton.slide }
+                EntryAnimation { id: buttonEntry; item: saveButton; delay: 200; duration: 450 }
+                Component.onCompleted: buttonEntry.run()
+            }
+        }
+    }
+
+    Component {
+        id: studentInputs
+        StudentInputs {
+            presenter: page.presenter
+            onFacultyTapped: facultySheet.openSheet()
+            onGroupTapped: groupSheet.openSheet()
+        }
+    }
+    Component {
+        id: teacherInputs
+        TeacherInputs {
+            presenter: page.presenter
+            onTeacherTapped: teacherSheet.openSheet()
+        }
+    }
+
+    SelectionBottomSheet {
+        id: facultySheet
+        objectName: "facultySheet"
+        title: "Факультет"
+        items: presenter.facultyItems
+        leading: "icon"
+        selectedValue: presenter.selectedFaculty
+        onPicked: item => presenter.pickFaculty(item.value)
+    }
+    SelectionBottomSheet {
+        id: groupSheet
+        objectName: "groupSheet"
+        title: "Группа"
+        items: presenter.groupItems
+        showSearch: true
+        favoritesEnabled: true
+        starsEnabled: true
+        favoriteKeys: presenter.favoriteGroups
+        selectedValue: presenter.selectedGroup
+        onPicked: item => presenter.pickGroup(item.value)
+        onFavoriteToggled: key => presenter.toggleFavoriteGroup(key)
+    }
+    SelectionBottomSheet {
+        id: teacherSheet
+        objectName: "teacherSheet"
+        title: "Преподаватель"
+        items: presenter.teacherItems
+        showSearch: true
+        favoritesEnabled: true
+        starsEnabled: true
+        leading: "avatar"
+        favoriteKeys: presenter.favoriteTeachers
+        selectedValue: presenter.selectedTeacher
+        onPicked: item => presenter.pickTeacher(item.value)
+        onFavoriteToggled: key => presenter.toggleFavoriteTeacher(key)
+    }
+
+    SnackBar {
+        id: snack
+        objectName: "workModeSnackBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, 480)
+        radius: 12
+        property bool success: false
+        color: success ? Theme.colors.primary : Theme.colors.error
+        textColor: success ? Theme.colors.onPrimary : Theme.colors.onError
+        function showMessage(message, isSuccess) {
+            snack.success = isSuccess
+            snack.show(message)
+        }
+    }
 }

@@ -30,6 +30,7 @@
 #include "core/analytics/ttuc_tracker.h"
 #include "data/models/server_addresses.h"
 #include "data/repositories/device_profile_provider.h"
+#include "di/process_state_holders.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "interfaces/desktop_window_contract.h"
@@ -157,8 +158,9 @@ RootController::Parts rootParts(Run &run) {
     RootController::Parts parts;
     parts.authBloc = gh.get<AuthBloc>();
     parts.themeBloc = gh.get<ThemeBloc>();
-    parts.makeSubgroupRegistry = [] { return getIt().get<SubgroupRegistryCubit>(); };
-    parts.makeUpdateBloc = [] { return getIt().get<UpdateBloc>(); };
+    // The same instances the pages that follow them get.
+    parts.makeSubgroupRegistry = [] { return getIt().get<ProcessStateHolders>()->subgroupRegistry(); };
+    parts.makeUpdateBloc = [] { return getIt().get<ProcessStateHolders>()->updateBloc(); };
     parts.router = gh.get<AppRouter>();
     parts.window = gh.get<core::DesktopWindowContract>();
     parts.deviceProfiles = gh.get<DeviceProfileProvider>();

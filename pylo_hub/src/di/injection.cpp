@@ -9,7 +9,9 @@
 #include "core/analytics/ttuc_tracker.h"
 #include "core/services/session_bus_notifications.h"
 #include "core/services/notification_service.h"
-#include "core/utils/platform_installer_service.h"
+#include "core/services/installer/installer_signature_verifier.h"
+#include "core/services/installer/platform_installer_service.h"
+#include "di/process_state_holders.h"
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/datasources/local/local_storage_impl.h"
@@ -207,7 +209,12 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->eager<UpdateApiService>(
         [config] { return std::make_shared<UpdateApiServiceImpl>(config.siteBaseUrl, config.extraCaCertificates); });
     r->eager<PlatformInstallerService>([] { return std::make_shared<PlatformInstallerServiceImpl>(); });
-    r->lazy<UpdateRepository>([r] { return std::make_shared<UpdateRepositoryImpl>(r->use<UpdateApiService>()); });
+    r->lazy<UpdateRepository>([r, addresses, config] {
+        UpdateRepositoryImpl::DownloadOptions download;
+        download.extraCaCertificates = config.extraCaCertificates;
+        return std::make_shared<UpdateRepositoryImpl>(r->use<UpdateApiService>(), addresses, download);
+    });
+    r->lazy<InstallerSignatureVerifier>([config] { return platformSignatureVerifier(config.updatePublisher); });
     r->eager<AuthApiService>([r] { return std::make_shared<AuthApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<DevApiService>([r] { return std::make_shared<DevApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<TeacherApiService>([r] { return std::make_shared<TeacherApiServiceImpl>(r->use<core::PyloApiClient>()); });
@@ -258,7 +265,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     });
     r->lazy<DownloadAndInstallUseCase>([r] {
         return std::shared_ptr<DownloadAndInstallUseCase>(
-            new DownloadAndInstallUseCase{r->use<UpdateRepository>(), r->use<PlatformInstallerService>()});
+            new DownloadAndInstallUseCase{r->use<UpdateRepository>(), r->use<PlatformInstallerService>(),
+                                          r->use<InstallerSignatureVerifier>()});
     });
     r->factory<DevModeBloc>([r] { return std::make_shared<DevModeBloc>(r->use<DevRepository>()); });
     r->factory<GetNewsDetailUseCase>([r] { return std::make_shared<GetNewsDetailUseCase>(r->use<NewsRepository>()); });
@@ -287,7 +295,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->factory<TrackEventUseCase>([r] { return std::make_shared<TrackEventUseCase>(r->use<AnalyticsRepository>()); });
     r->factory<TrackTimingUseCase>([r] { return std::make_shared<TrackTimingUseCase>(r->use<AnalyticsRepository>()); });
     r->factory<NotificationsSettingsCubit>([r] {
-        auto cubit = std::make_shared<NotificationsSettingsCubit>(r->use<NotificationApiService>());
+        auto cubit = std::make_shared<NotificationsSettingsCubit>(
+            r->use<NotificationApiService>(), r->use<core::PreferencesStore>(), r->use<NotificationService>());
         core::detach(cubit->loadSettings(), lcInjection());
         return cubit;
     });
@@ -360,6 +369,7 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->factory<SettingsBloc>([r] { return std::make_shared<SettingsBloc>(r->use<SettingsRepository>()); });
     r->factory<SubgroupRegistryCubit>(
         [r] { return std::make_shared<SubgroupRegistryCubit>(r->use<SubgroupRegistryService>()); });
+    r->lazy<ProcessStateHolders>([r] { return std::make_shared<ProcessStateHolders>(r->locator()); });
 }
 
 } // namespace

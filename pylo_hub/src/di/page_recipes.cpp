@@ -1,8 +1,10 @@
 #include "di/page_recipes.h"
 
+#include "di/process_state_holders.h"
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
+#include "domain/usecases/get_teacher_info_use_case.h"
 #include "network/network_info.h"
 #include "data/datasources/remote/admin_api_service.h"
 #include "presentation/admin/bloc/admin_bloc.h"
@@ -14,18 +16,29 @@
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
+#include "core/services/notification_service.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/schedule/teacher/teacher_sheet_model.h"
+#include "presentation/schedule/view/schedule_page_model.h"
+#include "utils/app_clock.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
+#include "presentation/settings/about_view_model.h"
+#include "presentation/settings/appearance_view_model.h"
 #include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/shell/main_frame_controller.h"
 #include "presentation/shell/menu_view_model.h"
 #include "presentation/shell/report_view_model.h"
+#include "presentation/glass/glass_shader_state.h"
 #include "presentation/store/bloc/store_bloc.h"
+#include "presentation/test/shader_test_view_model.h"
 #include "presentation/theme/bloc/custom_themes_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
+#include "presentation/timetravel/time_travel_card_model.h"
+#include "presentation/timetravel/time_travel_view_model.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "presentation/workmode/bloc/work_mode_bloc.h"
+#include "utils/app_clock.h"
 
 namespace pylo::hub {
 
@@ -109,8 +122,24 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
                                               navigation(), QUrl(webBaseUrl), scope);
         return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
-    // The tabs' own pages read the frame's holders.
-    router.setPageRecipe(r::schedule, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    // The tabs' own pages read the frame's holders. The schedule page opens the teacher sheet
+    // through an opener of its own, which records each opening and looks the teacher up.
+    router.setPageRecipe(r::schedule, [gh, navigation](const RouteArguments &, QObject *scope) {
+        if (!scope)
+            throw core::StateError("The schedule page needs the scope it ends with");
+        auto services = std::make_shared<ScheduleCardServices>();
+        services->clock = gh->get<core::AppClock>();
+        services->notifications = notificationSinkOver(gh->get<NotificationService>());
+        SchedulePageModel::Dependencies dependencies;
+        dependencies.services = std::move(services);
+        dependencies.themeBloc = gh->get<ThemeBloc>();
+        dependencies.navigation = navigation();
+        auto *model = new SchedulePageModel(std::move(dependencies), scope);
+        auto *opener = new TeacherSheetOpener(
+            gh->get<GetTeacherInfoUseCase>(), [gh] { return gh->get<AnalyticsRepository>(); }, scope);
+        return QVariantMap{{QStringLiteral("pageModel"), objectValue(model)},
+                           {QStringLiteral("teacherSheetOpener"), objectValue(opener)}};
+    });
     // The feed opens each tapped article in a sheet over a news holder of its own.
     router.setPageRecipe(r::news, [gh, assetBaseUrl](const RouteArguments &, QObject *scope) {
         auto *opener = new NewsArticleOpener([gh] { return gh->get<NewsBloc>(); }, assetBaseUrl, scope);
@@ -124,8 +153,12 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     router.setPageRecipe(r::workMode, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("workModeBloc"), own(type_identity<WorkModeBloc>(), scope)}};
     });
-    router.setPageRecipe(r::appearance, [shared](const RouteArguments &, QObject *) {
-        return QVariantMap{{QStringLiteral("themeBloc"), shared(type_identity<ThemeBloc>())}};
+    // The appearance page sends every change to the one interface-preferences holder.
+    router.setPageRecipe(r::appearance, [gh, shared](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new AppearanceViewModel(gh->get<ThemeBloc>(), gh->get<AuthBloc>(),
+                                                  gh->get<ProcessStateHolders>()->subgroupRegistry(), scope);
+        return QVariantMap{{QStringLiteral("themeBloc"), shared(type_identity<ThemeBloc>())},
+                           {QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
     router.setPageRecipe(r::devices, [own, shared](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("settingsBloc"), own(type_identity<SettingsBloc>(), scope)},
@@ -135,7 +168,13 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         return QVariantMap{
             {QStringLiteral("notificationsSettingsCubit"), own(type_identity<NotificationsSettingsCubit>(), scope)}};
     });
-    router.setPageRecipe(r::about, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    // The About page follows the root view's update holder: its manual check is the one the
+    // root view's listener answers with the update dialog.
+    router.setPageRecipe(r::about, [gh, webBaseUrl](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new AboutViewModel(gh->get<ProcessStateHolders>()->updateBloc(),
+                                             gh->get<AnalyticsRepository>(), QUrl(webBaseUrl), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
+    });
     // The article page makes its own news holder, which ends with the page; a missing id is the
     // empty text. The page records its opening and reading time.
     router.setPageRecipe(r::newsDetail, [gh, assetBaseUrl](const RouteArguments &arguments, QObject *scope) {
@@ -158,11 +197,25 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         return QVariantMap{{QStringLiteral("adminBloc"), own(type_identity<AdminBloc>(), scope)},
                            {QStringLiteral("newsContent"), objectValue(content)}};
     });
-    router.setPageRecipe(r::devMode, [own](const RouteArguments &, QObject *scope) {
-        return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)}};
+    router.setPageRecipe(r::devMode, [gh, own](const RouteArguments &, QObject *scope) {
+        auto *card = new TimeTravelCardModel(gh->get<core::AppClock>(), systemComputerClock(), scope);
+        return QVariantMap{{QStringLiteral("devModeBloc"), own(type_identity<DevModeBloc>(), scope)},
+                           {QStringLiteral("timeTravelCard"), objectValue(card)}};
     });
-    router.setPageRecipe(r::timeTravel, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
-    router.setPageRecipe(r::shaderTest, [](const RouteArguments &, QObject *) { return QVariantMap{}; });
+    router.setPageRecipe(r::timeTravel, [gh](const RouteArguments &, QObject *scope) {
+        auto *viewModel = new TimeTravelViewModel(gh->get<core::AppClock>(), systemComputerClock(), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
+    });
+    // The glass program is loaded once for the run and shared by every visit of the page.
+    const auto glassProgram = std::make_shared<std::unique_ptr<GlassShaderState>>();
+    router.setPageRecipe(r::shaderTest, [shared, glassProgram](const RouteArguments &, QObject *scope) {
+        if (!*glassProgram)
+            *glassProgram = std::make_unique<GlassShaderState>();
+        auto *viewModel = new ShaderTestViewModel(systemUniformSource(), ShaderTestViewModel::steadyTime(), scope);
+        return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)},
+                           {QStringLiteral("shaderState"), objectValue(glassProgram->get())},
+                           {QStringLiteral("themeBloc"), shared(type_identity<ThemeBloc>())}};
+    });
     router.setPageRecipe(r::customThemes, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("customThemesCubit"), own(type_identity<CustomThemesCubit>(), scope)}};
     });

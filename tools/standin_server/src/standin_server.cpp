@@ -751,8 +751,13 @@ QByteArray StandinServer::Private::render(const ScriptedAnswer &a, bool head, bo
     } else {
         out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     }
-    for (const auto &[n, v] : a.headers)
+    for (const auto &[n, v] : a.headers) {
+        // An empty scripted Content-Length announces no length at all (the body then ends with
+        // the connection).
+        if (v.isEmpty() && n.compare("content-length", Qt::CaseInsensitive) == 0)
+            continue;
         out += n + ": " + v + "\r\n";
+    }
     out += "\r\n";
     if (bodyAllowed && !head)
         out += a.body;

@@ -30,7 +30,7 @@ struct ScriptedAnswer {
     Action action = Action::Respond;
     int status = 200;
     QByteArray contentType = "application/json";
-    std::vector<std::pair<QByteArray, QByteArray>> headers; // extra response headers
+    std::vector<std::pair<QByteArray, QByteArray>> headers; // extra response headers; an empty "Content-Length" sends none
     QByteArray body;
     std::chrono::milliseconds delay{0};
 

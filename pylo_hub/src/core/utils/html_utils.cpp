@@ -179,4 +179,25 @@ QString HtmlUtils::clean(const QString &text) {
     return lines.join(u'\n').replace(manyBreaks, QStringLiteral("\n\n")).trimmed();
 }
 
+QString HtmlUtils::withoutHiddenElements(const QString &html) {
+    static const QRegularExpression element(
+        QStringLiteral("<(script|style|iframe|object|embed|template|noscript)\\b[^>]*>.*?</\\1\\s*>|"
+                       "<(?:script|style|iframe|object|embed|template|noscript)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression opening(QStringLiteral("<((?:script|style|iframe|object|embed|template|noscript)\\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    // A removal can join the pieces around it into a new element ("<scr<script></script>ipt>"):
+    // a few more passes take those, and whatever is left of such a tag after them is shown as
+    // text, never read as an element.
+    for (int pass = 0; pass < 4; ++pass) {
+        const qsizetype before = out.size();
+        out.remove(element);
+        if (out.size() == before)
+            return out;
+    }
+    out.replace(opening, QStringLiteral("&lt;\\1"));
+    return out;
+}
+
 } // namespace pylo::hub

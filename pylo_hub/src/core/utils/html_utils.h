@@ -13,6 +13,10 @@ namespace pylo::hub {
 class HtmlUtils {
 public:
     static QString clean(const QString &text);
+
+    // `html` without the elements a browser never shows as text (script, style, iframe, object,
+    // embed, template, noscript), their content included; an unclosed one loses its tag.
+    static QString withoutHiddenElements(const QString &html);
 };
 
 } // namespace pylo::hub

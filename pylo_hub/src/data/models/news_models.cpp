@@ -1,5 +1,6 @@
 #include "data/models/news_models.h"
 
+#include "core/utils/html_utils.h"
 #include "data/models/iso_date_time.h"
 #include "data/models/model_text.h"
 
@@ -72,7 +73,9 @@ QString readSlug(const Json &record, const QString &recordId) {
 
 } // namespace
 
-QString newsPreviewFromHtml(const QString &html) {
+QString newsPreviewFromHtml(const QString &content) {
+    // Code and style sheets are not words of the article: they go before the tags do.
+    const QString html = HtmlUtils::withoutHiddenElements(content);
     QString out;
     out.reserve(html.size());
     const qsizetype n = html.size();

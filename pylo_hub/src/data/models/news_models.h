@@ -68,8 +68,9 @@ struct NewsDetailModelMapper {
     static NewsDetail toDomain(const NewsDetailModel &model);
 };
 
-// The plain-text preview made from HTML: every tag becomes one blank, runs of white space
-// collapse to one blank, the ends are trimmed. Entities stay as written.
-QString newsPreviewFromHtml(const QString &html);
+// The plain-text preview made from HTML: script, style and the like go with their content, every
+// other tag becomes one blank, runs of white space collapse to one blank, the ends are trimmed.
+// Entities stay as written.
+QString newsPreviewFromHtml(const QString &content);
 
 } // namespace pylo::hub

@@ -4,12 +4,13 @@
 
 #include <QString>
 
+#include "core/utils/build_version.h"
 #include "utils/json_read.h"
 
 namespace pylo::hub {
 
 // The running program's version as usage records report it.
-inline const QString kAnalyticsAppVersion = QStringLiteral("3.1.0");
+inline const QString kAnalyticsAppVersion = BuildVersion::kVersion;
 inline const QString kAnalyticsAppBuild = QStringLiteral("100");
 
 // The device and window a usage event came from; every event but a crash carries it as `device`.

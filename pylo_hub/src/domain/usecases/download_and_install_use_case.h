@@ -2,21 +2,38 @@
 
 #include <memory>
 
-#include "core/utils/platform_installer_service.h"
+#include "core/services/installer/installer_signature_verifier.h"
+#include "core/services/installer/platform_installer_service.h"
 #include "domain/repositories/update_repository.h"
 
 namespace pylo::hub {
 
-// Downloads a release and hands it to the installer; the self-update chain fills it in.
+// Downloads a release's installer, checks that the update publisher signed it and hands it to
+// the installer, which ends the application.
+//
+// The installer goes into a directory only this user may enter (0700), made anew under a name
+// nobody can have prepared, and the download creates the file itself: the file whose signature
+// was checked is the file that is run. What earlier attempts left behind is removed first.
 class DownloadAndInstallUseCase {
 public:
+    static inline const QString kInstallerName = QStringLiteral("pylo_hub_setup.exe");
+    static inline const QString kWorkspacePrefix = QStringLiteral("pylo_hub_update-");
+    static inline const QString kPreparationFailure = QStringLiteral("Ошибка подготовки окружения для установки: ");
+    static inline const QString kNotVerified = QStringLiteral("Не удалось проверить подпись установщика обновления: ");
+
+    // `temporaryRoot`: where the update's directory is made; the user's temporary directory
+    // when empty.
     DownloadAndInstallUseCase(std::shared_ptr<UpdateRepository> repository,
-                              std::shared_ptr<PlatformInstallerService> installer)
-        : m_repository(std::move(repository)), m_installer(std::move(installer)) {}
+                              std::shared_ptr<PlatformInstallerService> installer,
+                              std::shared_ptr<InstallerSignatureVerifier> verifier, QString temporaryRoot = {});
+
+    QCoro::Task<core::Result<core::Unit>> call(DownloadProgress onProgress, AppRelease release);
 
 private:
     std::shared_ptr<UpdateRepository> m_repository;
     std::shared_ptr<PlatformInstallerService> m_installer;
+    std::shared_ptr<InstallerSignatureVerifier> m_verifier;
+    QString m_temporaryRoot;
 };
 
 } // namespace pylo::hub

@@ -133,6 +133,8 @@ QCoro::Task<QVariant> AppRouter::pushForResult(const QString &location, const QV
 bool AppRouter::pop(const QVariant &result) {
     const QString before = location();
     if (m_root->count() > 1) {
+        if (refusedPop(m_root->top()))
+            return false;
         RouteEntry *gone = m_root->takeTop();
         tellPop(gone, m_root->top());
         if (gone->kind() == RouteEntry::Kind::shell)
@@ -144,6 +146,8 @@ bool AppRouter::pop(const QVariant &result) {
     }
     RouteStackModel *branch = m_branches[static_cast<std::size_t>(m_currentBranch)];
     if (m_root->top() && m_root->top()->kind() == RouteEntry::Kind::shell && branch->count() > 1) {
+        if (refusedPop(branch->top()))
+            return false;
         RouteEntry *gone = branch->takeTop();
         gone->complete(result);
         gone->deleteLater();
@@ -151,6 +155,14 @@ bool AppRouter::pop(const QVariant &result) {
         return true;
     }
     return false;
+}
+
+bool AppRouter::refusedPop(RouteEntry *entry) {
+    if (!entry || !entry->refusesPop())
+        return false;
+    // The page may navigate in its answer; the entry is looked at no more.
+    emit entry->popRefused();
+    return true;
 }
 
 void AppRouter::goBranch(int index) {

@@ -68,7 +68,8 @@ public:
     Q_INVOKABLE pylo::hub::RouteEntry *push(const QString &location, const QVariant &extra = QVariant());
     // push() for C++: completes with the result of the pop (nothing when the page left otherwise).
     QCoro::Task<QVariant> pushForResult(const QString &location, const QVariant &extra = QVariant());
-    // Takes the topmost page off, handing `result` to whoever pushed it. False when nothing can go.
+    // Takes the topmost page off, handing `result` to whoever pushed it. False when nothing can
+    // go, or when the topmost page refuses its pop (it is told so and stays).
     Q_INVOKABLE bool pop(const QVariant &result = QVariant());
     // Shows tab `index` of the frame, keeping every branch's stack.
     Q_INVOKABLE void goBranch(int index);
@@ -96,6 +97,8 @@ private:
     // Applies where a navigation ended; answers the pushed entry, if one was pushed.
     RouteEntry *apply(const Resolution &resolution, const QString &requested, const QVariant &extra, Mode mode);
     void refresh();
+    // Tells an entry that refuses pops of the pop that reached it; false for one that takes it.
+    bool refusedPop(RouteEntry *entry);
     void showBranch(int index, const Resolution &resolution, const QVariant &extra);
     void ensureBranchBuilt(int index);
     void forgetBranches();

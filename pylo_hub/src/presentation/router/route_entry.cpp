@@ -16,6 +16,13 @@ RouteEntry::~RouteEntry() {
     }
 }
 
+void RouteEntry::setRefusesPop(bool refuses) {
+    if (m_refusesPop == refuses)
+        return;
+    m_refusesPop = refuses;
+    emit refusesPopChanged();
+}
+
 void RouteEntry::onCompleted(std::function<void(const QVariant &)> callback) {
     if (m_completed) {
         callback(QVariant());

@@ -27,6 +27,10 @@ class RouteEntry : public QObject {
     Q_PROPERTY(QString pattern READ pattern CONSTANT)
     Q_PROPERTY(Kind kind READ kind CONSTANT)
     Q_PROPERTY(QString pageUrl READ pageUrl CONSTANT)
+    // While set, the router does not take this entry off its stack on a pop: it tells the page
+    // (popRefused) and the page decides what going back means (closing an inner view, say).
+    // Replacing the stack (go, a redirect, signing out) still removes it.
+    Q_PROPERTY(bool refusesPop READ refusesPop WRITE setRefusesPop NOTIFY refusesPopChanged)
 
 public:
     enum class Kind {
@@ -53,8 +57,14 @@ public:
     void complete(const QVariant &result);
     bool isCompleted() const { return m_completed; }
 
+    bool refusesPop() const { return m_refusesPop; }
+    void setRefusesPop(bool refuses);
+
 signals:
     void completed(const QVariant &result);
+    void refusesPopChanged();
+    // A pop reached this entry while it refuses pops; it stays on its stack.
+    void popRefused();
 
 private:
     Kind m_kind;
@@ -63,6 +73,7 @@ private:
     QString m_pageUrl;
     RouteArguments m_arguments;
     bool m_completed = false;
+    bool m_refusesPop = false;
     std::vector<std::function<void(const QVariant &)>> m_waiters;
 };
 

@@ -125,6 +125,9 @@ void RoutePage::rebuild() {
     const QMetaObject *meta = item->metaObject();
     if (meta->indexOfProperty("router") >= 0)
         properties.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(m_router.data()));
+    // A page that declares `routeEntry` gets its own entry (to refuse pops while it shows an inner view).
+    if (meta->indexOfProperty("routeEntry") >= 0)
+        properties.insert(QStringLiteral("routeEntry"), QVariant::fromValue<QObject *>(m_entry.data()));
     if (shell && !m_showingSplash && meta->indexOfProperty("branchDelegate") >= 0)
         properties.insert(QStringLiteral("branchDelegate"), QVariant::fromValue<QObject *>(m_branchDelegate.data()));
     for (auto it = m_frameProperties.cbegin(); it != m_frameProperties.cend(); ++it)

@@ -11,10 +11,11 @@ class AppRouter;
 class RouteEntry;
 
 // Shows the page of one stack entry, filling itself: the page's file is created with the
-// properties the router makes for it (its arguments, the state holders of its recipe) and the
-// router itself when the page declares a `router`. Those state holders live in a scope that
-// ends with the page. The frame's entry shows the splash view while the router says so and the
-// frame otherwise, which then also gets `branchDelegate`, the component of one tab's stack.
+// properties the router makes for it (its arguments, the state holders of its recipe), the
+// router itself when the page declares a `router` and its entry when it declares `routeEntry`.
+// Those state holders live in a scope that ends with the page. The frame's entry shows the
+// splash view while the router says so and the frame otherwise, which then also gets
+// `branchDelegate`, the component of one tab's stack.
 // A page that asks to go somewhere (a `navigationRequested(string)` signal) is taken there.
 // Inside the frame, `frameProperties` are what the frame hands its tab pages (the schedule and
 // news holders it owns): each page gets those it declares, unless its recipe gave them.

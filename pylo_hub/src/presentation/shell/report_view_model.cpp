@@ -1,18 +1,10 @@
 #include "presentation/shell/report_view_model.h"
 
-#include <QDesktopServices>
-
 #include "core/analytics/analytics_events.h"
 #include "presentation/shell/shell_navigation.h"
 #include "presentation/shell/usage_recording.h"
 
 namespace pylo::hub {
-
-bool DesktopUrlOpener::canOpen(const QUrl &url) const {
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
-}
-
-bool DesktopUrlOpener::open(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
 QUrl ReportViewModel::formUrlFor(const QUrl &webBaseUrl) {
     if (!webBaseUrl.isValid() || webBaseUrl.host().isEmpty())

@@ -6,25 +6,12 @@
 #include <QUrl>
 #include <QtQmlIntegration>
 
+#include "presentation/widgets/url_opener.h"
+
 namespace pylo::hub {
 
 class AnalyticsRepository;
 class ShellNavigation;
-
-// Hands an address to the user's default browser. Suites hand in one that records instead.
-class ExternalUrlOpener {
-public:
-    virtual ~ExternalUrlOpener() = default;
-    virtual bool canOpen(const QUrl &url) const = 0;
-    virtual bool open(const QUrl &url) = 0;
-};
-
-// The desktop's browser. Only web addresses over TLS are handed on.
-class DesktopUrlOpener final : public ExternalUrlOpener {
-public:
-    bool canOpen(const QUrl &url) const override;
-    bool open(const QUrl &url) override;
-};
 
 // The problem-report page: the form is a page of the product's web site, opened in the browser.
 // Opening the page is recorded once; each press of its button opens the form again.

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
@@ -44,6 +45,17 @@ void recordUsageTiming(const std::shared_ptr<AnalyticsRepository> &analytics, co
                        std::chrono::microseconds duration, core::Json props) {
     if (analytics)
         start(event, [&](const QString &name) { return analytics->trackTiming(name, duration, std::move(props)); });
+}
+
+void recordUsageNow(const char *event, core::Json props) {
+    std::shared_ptr<AnalyticsRepository> analytics;
+    try {
+        analytics = core::getIt().get<AnalyticsRepository>();
+    } catch (...) {
+        qCDebug(shellLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
+        return;
+    }
+    recordUsage(analytics, event, std::move(props));
 }
 
 } // namespace pylo::hub

@@ -21,5 +21,8 @@ void recordUsage(const std::shared_ptr<AnalyticsRepository> &analytics, const ch
                  core::Json props = core::Json::object());
 void recordUsageTiming(const std::shared_ptr<AnalyticsRepository> &analytics, const char *event,
                        std::chrono::microseconds duration, core::Json props = core::Json::object());
+// The same with the repository looked up in the service locator at this moment, as state
+// holders and pages record: one that is not registered (yet, or any more) records nothing.
+void recordUsageNow(const char *event, core::Json props = core::Json::object());
 
 } // namespace pylo::hub

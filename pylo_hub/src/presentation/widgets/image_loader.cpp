@@ -98,12 +98,6 @@ QImage tintedIcon(const QImage &icon, const QColor &color, int height, int paddi
 
 ImageLoader::ImageLoader(Options options, QObject *parent) : QObject(parent), m_options(std::move(options)) {
     m_memory.setMaxCost(m_options.memoryBudgetKiB);
-    core::HttpClientOptions http;
-    http.maxResponseBytes = m_options.maxPictureBytes;
-    http.acceptAnyStatus = true;
-    http.timeouts.connect = std::chrono::seconds(15);
-    http.timeouts.receive = std::chrono::seconds(30);
-    m_client = std::make_unique<core::HttpClient>(std::move(http));
     if (!m_options.cacheDirectory.isEmpty()) {
         QDir().mkpath(m_options.cacheDirectory);
         const QString directory = m_options.cacheDirectory;
@@ -194,6 +188,17 @@ void ImageLoader::decodeFile(const QString &key, const QString &path, bool fallB
 void ImageLoader::fetch(const QUrl &url, bool staleKept) {
     const QString address = url.toString(QUrl::FullyEncoded);
     const QString keptFile = cacheFileFor(url);
+    if (!m_client) {
+        // Made at the first fetch, not with the loader: the client takes the process's TLS
+        // settings as they are then, and the configured certificate authorities are added to
+        // them during start-up, after the views' loader exists.
+        core::HttpClientOptions http;
+        http.maxResponseBytes = m_options.maxPictureBytes;
+        http.acceptAnyStatus = true;
+        http.timeouts.connect = std::chrono::seconds(15);
+        http.timeouts.receive = std::chrono::seconds(30);
+        m_client = std::make_unique<core::HttpClient>(std::move(http));
+    }
     core::HttpRequest get = m_client->newRequest("GET", address);
     get.setHeader("accept", "image/*");
     auto task = [](QPointer<ImageLoader> self, core::HttpClient::Handle client, core::HttpRequest request,
@@ -224,7 +229,7 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
                 request.query.clear();
             }
         } catch (const core::Exception &e) {
-            failure = e.message();
+            failure = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
         }
         if (!self)
             co_return;

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "core/utils/html_utils.h"
 #include "presentation/widgets/network_image_provider.h"
 #include <QTimeZone>
 #include <QUrl>
@@ -75,14 +76,6 @@ QString cleanArticle(const QString &content, const QString &assetHost) {
 
 namespace {
 
-const QRegularExpression &hiddenElement() {
-    static const QRegularExpression re(
-        QStringLiteral("<(script|style|iframe|object|embed|template|noscript)\\b[^>]*>.*?</\\1\\s*>|"
-                       "<(script|style|iframe|object|embed|template|noscript)\\b[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return re;
-}
-
 const QRegularExpression &imageTag() {
     static const QRegularExpression re(QStringLiteral("<img\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"), QRegularExpression::CaseInsensitiveOption);
     return re;
@@ -147,8 +140,7 @@ QString imageFor(const QString &attributes, const RenderOptions &o) {
 } // namespace
 
 QString renderableHtml(const QString &cleaned, const RenderOptions &options) {
-    QString html = cleaned;
-    html.remove(hiddenElement());
+    const QString html = HtmlUtils::withoutHiddenElements(cleaned);
     QString out;
     out.reserve(html.size());
     qsizetype copied = 0;

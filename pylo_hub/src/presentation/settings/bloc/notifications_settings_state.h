@@ -7,6 +7,7 @@
 namespace pylo::hub {
 
 // The fourteen notification preferences of this device, at their defaults until loaded.
+// Times are "HH:mm" texts.
 struct NotificationsSettingsState {
     static constexpr std::string_view typeName = "NotificationsSettingsState";
     bool isNotificationsEnabled = true;
@@ -23,6 +24,15 @@ struct NotificationsSettingsState {
     bool isAppNewsEnabled = true;
     bool isSecurityAlertsEnabled = true;
     bool isAdminBroadcastEnabled = true;
+
+    // A copy with one field replaced: state.with(&NotificationsSettingsState::isAppNewsEnabled, false).
+    template <typename T> NotificationsSettingsState with(T NotificationsSettingsState::*field, T value) const {
+        NotificationsSettingsState next = *this;
+        next.*field = std::move(value);
+        return next;
+    }
+
+    QString textForm() const;
     friend bool operator==(const NotificationsSettingsState &, const NotificationsSettingsState &) = default;
 };
 

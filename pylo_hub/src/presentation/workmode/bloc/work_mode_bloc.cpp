@@ -15,16 +15,7 @@ namespace {
 
 // The analytics repository is looked up when an event happens: the page can outlive a
 // registration, and a missing one must never disturb a save.
-void recordWorkModeUsage(const char *event, core::Json props) {
-    std::shared_ptr<AnalyticsRepository> analytics;
-    try {
-        analytics = core::getIt().get<AnalyticsRepository>();
-    } catch (...) {
-        qCDebug(shellLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-        return;
-    }
-    recordUsage(analytics, event, std::move(props));
-}
+void recordWorkModeUsage(const char *event, core::Json props) { recordUsageNow(event, std::move(props)); }
 
 std::string utf8(const QString &text) { return text.toStdString(); }
 

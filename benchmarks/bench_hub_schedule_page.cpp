@@ -1,0 +1,212 @@
+// The schedule page in a 1280-wide window (the desktop grid) with a cached week of 30 lessons:
+//  - BM_SchedulePageWeekStep: the UI thread's CPU time from the holder's state for the next
+//    cached week until the frame that shows it is swapped (the page model's rows and cards, the
+//    views made for them, polish, sync and the software render, which runs on this thread).
+//    The two weeks alternate; with argument 1 they place their pairs differently, so every step
+//    makes new rows and cards, with 0 they share their pairs and the cards are updated in place.
+//    Target: a median under 16 ms.
+//  - BM_SchedulePageLiveSecond: the UI thread's CPU time over one second of wall-clock time on a
+//    day with a running lesson: the clock's tick, the cards' own timers, their countdowns and
+//    progress and the frames they cause. Target: under 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "presentation/qml/qml_setup.h"
+#include "presentation/qml/qml_singletons.h"
+#include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/schedule/view/schedule_page_model.h"
+#include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/search_focus_registry.h"
+#include "utils/app_clock.h"
+
+Q_IMPORT_QML_PLUGIN(PyloHubPlugin)
+
+using namespace pylo::hub;
+using namespace pylo::core;
+
+namespace {
+
+// The frame's holder without its data layer: the benchmark places the states.
+class PlacedSchedule final : public ScheduleBloc {
+public:
+    PlacedSchedule() : ScheduleBloc(Inert{}) {}
+    void put(ScheduleState next) { applyState(std::move(next), nullptr); }
+};
+
+const QDate kMonday(2025, 9, 1);
+
+ScheduleLoaded weekOf(qint64 offset, const QList<qint64> &pairs) {
+    static const char *times[] = {"", "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55", "17:05-18:40"};
+    static const char *names[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+    ScheduleLoaded loaded;
+    const QDate monday = kMonday.addDays(7 * offset);
+    loaded.week.weekStart = monday.toString(Qt::ISODate);
+    for (int d = 0; d < 6; ++d) {
+        ScheduleDay day;
+        const QDate date = monday.addDays(d);
+        day.date = date.toString(QStringLiteral("dd.MM.yyyy"));
+        day.dayName = QString::fromUtf8(names[d]);
+        for (qint64 pair : pairs) {
+            Lesson l;
+            l.date = date.toString(Qt::ISODate);
+            l.time = QString::fromLatin1(times[pair]);
+            l.number = pair;
+            l.subject = QStringLiteral("Дисциплина %1 недели %2 (Лек)").arg(pair).arg(offset);
+            l.classroom = QStringLiteral("А-%1").arg(100 + pair);
+            l.teacher = QStringLiteral("Иванов И. И.");
+            l.teacherDisplayName = QStringLiteral("Иванов Иван Иванович");
+            l.lessonType = QStringLiteral("Лекция");
+            day.lessons.append(l);
+        }
+        loaded.week.days.append(day);
+    }
+    loaded.weekOffset = offset;
+    loaded.activeDayIndex = 2;
+    return loaded;
+}
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void waitForFrame(QQuickWindow &window) {
+    QEventLoop loop;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::SingleShotConnection);
+    window.update();
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A page in a window with its holder, over a clock set to Wednesday 10:00 of the first week.
+struct Stage {
+    ThemeProvider theme;
+    SearchFocusRegistry search;
+    std::shared_ptr<AppClock> clock = std::make_shared<AppClock>(nullptr);
+    std::shared_ptr<PlacedSchedule> bloc = std::make_shared<PlacedSchedule>();
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<SchedulePageModel> model;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QObject> root;
+
+    bool open(benchmark::State &state) {
+        QmlSingleton<ThemeProvider>::provide(&theme);
+        QmlSingleton<SearchFocusRegistry>::provide(&search);
+        clock->setSimulatedTime(QDateTime(kMonday.addDays(2), QTime(10, 0)));
+        engine = std::make_unique<QQmlEngine>();
+        prepareQmlEngine(*engine);
+        auto services = std::make_shared<ScheduleCardServices>();
+        services->clock = clock;
+        SchedulePageModel::Dependencies deps;
+        deps.services = services;
+        model = std::make_unique<SchedulePageModel>(std::move(deps));
+        window = std::make_unique<QQuickWindow>();
+        window->resize(1280, 800);
+        QQmlComponent component(engine.get());
+        component.setData("import Pylo.Hub\nSchedulePage {}\n", QUrl(QStringLiteral("qrc:/bench/Host.qml")));
+        root.reset(component.createWithInitialProperties(
+            {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
+             {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}}));
+        auto *page = qobject_cast<QQuickItem *>(root.get());
+        if (!page) {
+            state.SkipWithError(qPrintable(component.errorString()));
+            return false;
+        }
+        page->setParentItem(window->contentItem());
+        page->setSize(window->size());
+        window->show();
+        QObject::connect(bloc.get(), &StateHolderBase::stateChanged, window.get(), [this] { window->update(); });
+        return true;
+    }
+    ~Stage() {
+        root.reset();
+        model.reset();
+        bloc->close();
+    }
+};
+
+int lessonCards(const SchedulePageModel &model) {
+    int n = 0;
+    for (GridDayView *day : model.gridDays())
+        n += int(day->rows()->allCards().size());
+    return n;
+}
+
+void BM_SchedulePageWeekStep(benchmark::State &state) {
+    Stage stage;
+    if (!stage.open(state))
+        return;
+    const bool otherPairs = state.range(0) == 1;
+    const ScheduleLoaded weeks[2] = {weekOf(0, {1, 2, 3, 4, 5}),
+                                     weekOf(1, otherPairs ? QList<qint64>{1, 2, 4, 5, 6} : QList<qint64>{1, 2, 3, 4, 5})};
+    stage.bloc->put(weeks[0]);
+    waitForFrame(*stage.window);
+    std::vector<double> samples;
+    int step = 1;
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        QEventLoop loop;
+        QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
+                         Qt::SingleShotConnection);
+        stage.bloc->put(weeks[step % 2]);
+        loop.exec();
+        const double spent = threadCpuSeconds() - start;
+        state.SetIterationTime(spent);
+        samples.push_back(spent);
+        if (lessonCards(*stage.model) != 30)
+            state.SkipWithError("the grid did not show the 30 lessons");
+        ++step;
+        // Let the frame's leftovers (deferred deletions of the last week's rows) run outside
+        // the measurement, as they do between two key presses.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples.empty() ? 0.0 : samples[samples.size() / 2] * 1000.0;
+}
+BENCHMARK(BM_SchedulePageWeekStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_SchedulePageLiveSecond(benchmark::State &state) {
+    Stage stage;
+    if (!stage.open(state))
+        return;
+    stage.bloc->put(weekOf(0, {1, 2, 3, 4, 5}));
+    waitForFrame(*stage.window);
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
+}
+BENCHMARK(BM_SchedulePageLiveSecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    applyApplicationLook();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

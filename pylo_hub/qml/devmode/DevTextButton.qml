@@ -1,0 +1,56 @@
+import QtQuick
+import Pylo.Hub
+
+// A small button of the cabinet: outlined text, or `raised` (filled with the primary colour).
+Rectangle {
+    id: button
+
+    property string text
+    property string icon
+    property bool raised: false
+    property bool outlined: true
+    signal activated()
+
+    implicitWidth: row.implicitWidth + 28
+    implicitHeight: 36
+    radius: height / 2
+    color: raised ? (tap.pressed ? Theme.withOpacity(Theme.colors.primary, 0.85) : Theme.colors.primary)
+                  : (hover.hovered ? Theme.withOpacity(Theme.colors.primary, 0.08) : "transparent")
+    border.width: raised || !outlined ? 0 : 1
+    border.color: Theme.colors.outline
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: button.text
+    Accessible.onPressAction: button.activated()
+    Keys.onReturnPressed: button.activated()
+    Keys.onSpacePressed: button.activated()
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.icon !== ""
+            name: button.icon
+            size: 18
+            color: button.raised ? Theme.colors.onPrimary : Theme.colors.primary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            textFormat: Text.PlainText
+            color: button.raised ? Theme.colors.onPrimary : Theme.colors.primary
+            font.pixelSize: 14 * Theme.fontScale
+            font.weight: Font.Medium
+        }
+    }
+    TapHandler {
+        id: tap
+        onTapped: button.activated()
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import Pylo.Hub
+
+// A glass panel over the page's picture: the shader shows the picture behind it bent like
+// curved glass; until the shader is there (or where it cannot draw) the panel shows the picture
+// blurred and tinted instead. The content lies on top with no inset.
+Item {
+    id: glass
+
+    // The process's one glass program, shared by every panel.
+    required property GlassShaderState shaderState
+    // The picture the shader samples: an "image://glass/<id>" picture of the page.
+    property url backgroundImage
+    property real borderRadius: 0
+    // No border when 0.
+    property real borderWidth: 0
+    property color borderColor: "transparent"
+    // The application's theme mode ("system", "light", "dark"): only dark tints the fallback less.
+    property string themeMode: "system"
+    default property alias content: contentArea.data
+
+    readonly property bool usesShader: link.useShader
+
+    // Decides again whether the shader is drawn; owners call it when they are rebuilt.
+    function rebuild() {
+        link.rebuild()
+    }
+
+    onThemeModeChanged: link.rebuild()
+    onWidthChanged: link.rebuild()
+    onHeightChanged: link.rebuild()
+
+    GlassShaderLink {
+        id: link
+        anchors.fill: parent
+        shaderState: glass.shaderState
+    }
+
+    Image {
+        id: sampler
+        visible: false
+        source: link.useShader ? glass.backgroundImage : ""
+        cache: true
+        smooth: true
+    }
+
+    // Made only once the program is there: a shader effect without one draws Qt's default
+    // program, which asks for a source this panel does not have.
+    Loader {
+        anchors.fill: parent
+        active: link.useShader
+        sourceComponent: ShaderEffect {
+            objectName: "glassShader"
+            fragmentShader: link.programUrl
+            // Bound by name, in the program's order.
+            property real paintedWidth: width
+            property real paintedHeight: height
+            property real originX: link.sceneOrigin.x
+            property real originY: link.sceneOrigin.y
+            property real windowWidth: link.windowSize.width
+            property real windowHeight: link.windowSize.height
+            property real cornerRadius: glass.borderRadius
+            property real imageWidth: sampler.implicitWidth
+            property real imageHeight: sampler.implicitHeight
+            property variant backgroundImage: sampler
+            onStatusChanged: {
+                if (status === ShaderEffect.Error)
+                    link.reportFailure(log)
+            }
+        }
+    }
+
+    GlassBackdrop {
+        objectName: "glassFallback"
+        anchors.fill: parent
+        visible: !link.useShader
+        source: glass.backgroundImage
+        radius: glass.borderRadius
+        sigma: 15
+        tint: Qt.rgba(Theme.colors.surface.r, Theme.colors.surface.g, Theme.colors.surface.b,
+                      glass.themeMode === "dark" ? 0.25 : 0.55)
+    }
+
+    Item {
+        id: contentArea
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: glass.borderWidth > 0
+        color: "transparent"
+        radius: glass.borderRadius
+        border.width: glass.borderWidth
+        border.color: glass.borderColor
+        antialiasing: true
+    }
+}

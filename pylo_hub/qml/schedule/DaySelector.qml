@@ -1,0 +1,77 @@
+import QtQuick
+import Pylo.Hub
+
+// The six weekdays of the shown week with their dates; a tap selects a day, also the selected
+// one and days without lessons. Days with lessons carry a primary border.
+Item {
+    id: root
+
+    property int activeIndex: 0
+    property var dateLabels: []
+    property var hasLessons: []
+
+    signal daySelected(int index)
+
+    readonly property var names: ["Пн", "Вт", "Ср", "Чт", "Пт", "Сб"]
+
+    objectName: "daySelector"
+    implicitHeight: 64
+
+    Row {
+        x: 16
+        width: parent.width - 32
+        spacing: 4
+
+        Repeater {
+            model: 6
+            delegate: Rectangle {
+                id: tile
+                required property int index
+                readonly property bool selected: tile.index === root.activeIndex
+                readonly property bool busy: root.hasLessons[tile.index] === true
+                readonly property string dateLabel: root.dateLabels[tile.index] !== undefined ? root.dateLabels[tile.index] : ""
+
+                objectName: "dayTile" + index
+                width: (parent.width - 5 * 4) / 6
+                height: 64
+                radius: 12
+                color: tile.selected ? Theme.colors.primary : Theme.colors.surfaceContainerHighest
+                border.width: tile.selected ? 1.5 : tile.busy ? 1 : 0
+                border.color: tile.selected ? Theme.colors.primary
+                                            : tile.busy ? Theme.withOpacity(Theme.colors.primary, 0.5) : "transparent"
+                Behavior on color { ColorAnimation { duration: 150 } }
+                Behavior on border.color { ColorAnimation { duration: 150 } }
+                Accessible.role: Accessible.Button
+                Accessible.name: root.names[tile.index] + (tile.dateLabel !== "" ? " " + tile.dateLabel : "")
+                Accessible.checkable: true
+                Accessible.checked: tile.selected
+                Accessible.onPressAction: root.daySelected(tile.index)
+
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 2
+                    Text {
+                        objectName: "dayTileName"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.names[tile.index]
+                        textFormat: Text.PlainText
+                        color: tile.selected ? Theme.colors.onPrimary : Theme.colors.onSurface
+                        font.pixelSize: 13 * Theme.fontScale
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        objectName: "dayTileDate"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: tile.dateLabel !== ""
+                        text: tile.dateLabel
+                        textFormat: Text.PlainText
+                        color: tile.selected ? Theme.colors.onPrimary : Theme.withOpacity(Theme.colors.onSurface, 0.6)
+                        font.pixelSize: 14 * Theme.fontScale
+                    }
+                }
+                TapHandler { onTapped: root.daySelected(tile.index) }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Pylo.Hub
+
+// The week in a wide window: six bordered day columns in two rows of three, each with its
+// header and its lessons and breaks; a week without lessons shows one centred message instead.
+Flickable {
+    id: root
+
+    required property SchedulePageModel pageModel
+
+    readonly property bool empty: !root.pageModel.weekHasLessons
+
+    objectName: "desktopScheduleGrid"
+    clip: true
+    contentWidth: width
+    contentHeight: root.empty ? height : grid.height + 8 + 100
+    boundsBehavior: Flickable.StopAtBounds
+
+    ScheduleEmptyView {
+        objectName: "gridEmptyView"
+        visible: root.empty
+        anchors.centerIn: parent
+        width: root.width
+        icon: root.pageModel.isPlaceholder ? "cloudOff" : "eventBusy"
+        iconSize: 64
+        iconOpacity: 0.3
+        title: root.pageModel.isPlaceholder ? "Данные отсутствуют в кэше" : "На этой неделе пар нет"
+        titleSize: 18
+        titleOpacity: 0.6
+        subtitle: root.pageModel.isPlaceholder ? "Подключитесь к интернету для загрузки расписания на эту неделю" : ""
+        subtitleSize: 14
+        subtitleOpacity: 0.4
+    }
+
+    Column {
+        id: grid
+        visible: !root.empty
+        x: 16
+        y: 8
+        width: root.width - 32
+        spacing: 16
+
+        Repeater {
+            model: 2
+            delegate: Row {
+                id: band
+                required property int index
+                width: grid.width
+
+                Repeater {
+                    model: 3
+                    delegate: Item {
+                        id: cell
+                        required property int index
+                        readonly property int dayIndex: band.index * 3 + cell.index
+                        readonly property GridDayView day: root.pageModel.gridDays.length > cell.dayIndex
+                                                           ? root.pageModel.gridDays[cell.dayIndex] : null
+                        width: band.width / 3
+                        height: column.height
+
+                        DesktopDayColumn {
+                            id: column
+                            x: 4
+                            width: parent.width - 8
+                            visible: cell.day !== null
+                            day: cell.day
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,242 @@
+import QtQuick
+import Pylo.Hub
+
+// One lesson of the day and week lists and of the desktop grid, live: the running lesson has
+// the "СЕЙЧАС" chip, its countdown and progress; the next one of today its start countdown; a
+// finished one a grey type badge. In student mode the teacher row opens the teacher sheet.
+AnimatedInteractiveCard {
+    id: root
+
+    required property LessonCardView card
+
+    readonly property color typeColor: colors.of(root.card.typeKey)
+    readonly property bool running: root.card.isRunning
+    readonly property bool next: root.card.isNext
+
+    objectName: "lessonCard"
+    implicitWidth: 360
+    implicitHeight: frame.height
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.card.accessibleName
+
+    LessonTypeColors { id: colors }
+
+    SoftShadow {
+        anchors.fill: frame
+        radius: frame.radius
+        color: Theme.cardShadow.color
+        blurRadius: Theme.cardShadow.blurRadius
+        offsetX: Theme.cardShadow.offsetX
+        offsetY: Theme.cardShadow.offsetY
+        spreadRadius: Theme.cardShadow.spreadRadius
+    }
+
+    Rectangle {
+        id: frame
+        objectName: "lessonCardFrame"
+        width: root.width
+        height: body.height + 32
+        radius: Theme.ext.cardRadius > 0 ? Theme.ext.cardRadius : 30
+        color: root.running ? Theme.withOpacity(root.typeColor, Theme.isDark ? 0.12 : 0.06)
+                            : Theme.colors.surfaceContainerLow
+        border.color: root.running ? root.typeColor
+                                   : root.next ? Theme.withOpacity(root.typeColor, 0.35)
+                                               : Theme.withOpacity(Theme.colors.outlineVariant, 0.2)
+        border.width: root.running ? 2 : root.next ? 1.2 : 1
+
+        Column {
+            id: body
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 10
+
+            Row {
+                width: parent.width
+                spacing: 12
+
+                Column {
+                    id: left
+                    width: parent.width - right.width - parent.spacing
+                    spacing: 8
+
+                    Text {
+                        objectName: "lessonSubject"
+                        width: parent.width
+                        text: root.card.subject
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: Theme.colors.onSurface
+                        font.pixelSize: 16 * Theme.fontScale
+                        font.weight: Font.DemiBold
+                    }
+
+                    Flow {
+                        width: parent.width
+                        spacing: 6
+
+                        ScheduleChip {
+                            objectName: "lessonNowChip"
+                            visible: root.running
+                            text: "СЕЙЧАС"
+                            dot: true
+                            color: Theme.colors.primary
+                            textColor: "white"
+                        }
+                        ScheduleChip {
+                            objectName: "lessonNextChip"
+                            visible: root.next
+                            text: "СЛЕДУЮЩАЯ"
+                            color: Theme.withOpacity(Theme.colors.primary, 0.15)
+                            border.width: 1
+                            border.color: Theme.withOpacity(Theme.colors.primary, 0.4)
+                            textColor: Theme.colors.primary
+                        }
+                        ScheduleChip {
+                            objectName: "lessonTypeBadge"
+                            visible: root.card.typeLabel !== ""
+                            text: root.card.typeLabel
+                            color: root.card.isFinished ? "#FF9E9E9E" : root.typeColor
+                            textColor: "white"
+                        }
+                        ScheduleChip {
+                            objectName: "lessonRoomChip"
+                            visible: root.card.classroom !== ""
+                            text: root.card.classroom
+                            icon: "room"
+                            bold: root.next
+                            color: root.next ? Theme.colors.primaryContainer : Theme.colors.surfaceContainerHighest
+                            border.width: root.next ? 1 : 0
+                            border.color: Theme.withOpacity(Theme.colors.primary, 0.3)
+                            textColor: root.next ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
+                        }
+                    }
+
+                    Row {
+                        objectName: "lessonGroupRow"
+                        visible: root.card.isTeacher && root.card.groupLine !== ""
+                        width: parent.width
+                        spacing: 6
+                        Icon { name: "people"; size: 16; color: Theme.colors.onSurfaceVariant }
+                        Text {
+                            objectName: "lessonGroupLine"
+                            width: parent.width - 22
+                            text: root.card.groupLine
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: Theme.colors.onSurfaceVariant
+                            font.pixelSize: 13 * Theme.fontScale
+                        }
+                    }
+
+                    Item {
+                        objectName: "lessonTeacherRow"
+                        visible: !root.card.isTeacher
+                        width: parent.width
+                        height: 24
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.card.teacherName
+                        Accessible.onPressAction: root.card.requestTeacher()
+
+                        LessonTeacherAvatar {
+                            id: photo
+                            anchors.verticalCenter: parent.verticalCenter
+                            source: root.card.teacherPhotoUrl
+                            size: 24
+                        }
+                        Text {
+                            objectName: "lessonTeacherName"
+                            anchors.left: photo.right
+                            anchors.leftMargin: 8
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.card.teacherName
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.colors.onSurfaceVariant
+                            font.pixelSize: 13 * Theme.fontScale
+                        }
+                        TapHandler { onTapped: root.card.requestTeacher() }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    }
+
+                    Text {
+                        objectName: "lessonRemaining"
+                        visible: root.running && root.card.remainingText !== ""
+                        text: root.card.remainingText
+                        textFormat: Text.PlainText
+                        color: Theme.colors.primary
+                        font.pixelSize: 13 * Theme.fontScale
+                        font.weight: Font.DemiBold
+                    }
+
+                    Row {
+                        visible: root.next && root.card.startCountdown !== ""
+                        spacing: 6
+                        readonly property color tone: root.card.startImminent ? Theme.colors.error
+                                                      : root.card.startSoon ? "#FFFF9800" : Theme.colors.primary
+                        Icon { name: "clock"; size: 14; color: parent.tone }
+                        Text {
+                            objectName: "lessonStartCountdown"
+                            text: root.card.startCountdown
+                            textFormat: Text.PlainText
+                            color: parent.tone
+                            font.pixelSize: 13 * Theme.fontScale
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+
+                Column {
+                    id: right
+                    spacing: 4
+
+                    ScheduleChip {
+                        objectName: "lessonPairChip"
+                        anchors.right: parent.right
+                        text: root.card.pairChip
+                        color: Theme.withOpacity(Theme.colors.primary, 0.1)
+                        textColor: Theme.colors.primary
+                    }
+                    Text {
+                        objectName: "lessonStart"
+                        anchors.right: parent.right
+                        text: root.card.startTime
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onSurface
+                        font.pixelSize: 22 * Theme.fontScale
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        objectName: "lessonEnd"
+                        anchors.right: parent.right
+                        visible: root.card.endTime !== ""
+                        text: root.card.endTime
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onSurfaceVariant
+                        font.pixelSize: 14 * Theme.fontScale
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "lessonProgress"
+                visible: root.running
+                width: parent.width
+                height: 4
+                radius: 2
+                color: Theme.withOpacity(Theme.colors.primary, 0.2)
+                Rectangle {
+                    width: parent.width * Math.max(0, Math.min(1, root.card.progress))
+                    height: parent.height
+                    radius: 2
+                    color: Theme.colors.primary
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import Pylo.Hub
+
+// What the teacher sheet shows over its lookup: a spinner while waiting, the error view with the
+// failure's message, or the teacher's details. The whole top of the sheet drags it.
+Item {
+    id: content
+    objectName: "teacherSheetContent"
+
+    property TeacherSheetModel model: null
+    property string teacherName
+    property real currentExtent: 0
+    signal dragged(real startExtent, real dy)
+
+    readonly property int status: content.model ? content.model.status : TeacherSheetModel.Loading
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: content.model && content.status === TeacherSheetModel.Loaded
+                     ? content.model.displayName : content.teacherName
+
+    // The drag handle's strip, also when the sheet is loading or failed.
+    Item {
+        id: grip
+        width: parent.width
+        height: 52
+        z: 1
+        property real startExtent: 0
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            onActiveChanged: if (active) grip.startExtent = content.currentExtent
+            onTranslationChanged: if (active) content.dragged(grip.startExtent, translation.y)
+        }
+        Rectangle {
+            objectName: "teacherSheetHandle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 24
+            width: 40
+            height: 4
+            radius: 2
+            color: Theme.withOpacity(Theme.colors.onSurface, 0.2)
+        }
+    }
+
+    Spinner {
+        objectName: "teacherSheetLoading"
+        anchors.centerIn: parent
+        width: 32
+        height: 32
+        visible: content.status === TeacherSheetModel.Loading
+    }
+
+    Column {
+        objectName: "teacherSheetError"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 16
+        visible: content.status === TeacherSheetModel.Failed
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "errorOutline"
+            size: 48
+            color: Theme.colors.error
+        }
+        Text {
+            objectName: "teacherSheetErrorMessage"
+            width: parent.width
+            text: content.model ? content.model.errorMessage : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.colors.onSurface
+            font.pixelSize: 16 * Theme.fontScale
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: content.status === TeacherSheetModel.Loaded
+        sourceComponent: TeacherSheetDetails {
+            model: content.model
+        }
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import Pylo.Hub
+
+// One day as a timeline: the time column with the "СЕЙЧАС" and "СЛЕДУЮЩАЯ" badges, the rail
+// with its nodes and the running pair's progress, the compact cards and the end-of-day tile.
+// It has no scrolling of its own: on first showing, and for every new lesson list, it scrolls
+// `flickable` so that the running or next pair stands 20 % down the viewport.
+Column {
+    id: root
+
+    required property TimelineDayView timeline
+    property Flickable flickable: null
+
+    objectName: "timelineScheduleView"
+    topPadding: 8
+    bottomPadding: 16
+    spacing: 0
+
+    Repeater {
+        id: rows
+        model: root.timeline.items
+        delegate: Item {
+            id: row
+            required property TimelineItem modelData
+            required property int index
+
+            x: 16
+            width: root.width - 32
+            height: loader.height
+            opacity: 0
+            property real xShift: 0.05
+            transform: Translate { x: row.xShift * row.width }
+            objectName: "timelineRow_" + modelData.key
+
+            Loader {
+                id: loader
+                width: parent.width
+                Component.onCompleted: {
+                    const kind = row.modelData.kind
+                    const file = kind === "lesson" ? "TimelineLessonRow.qml"
+                               : kind === "break" ? "TimelineCoffeeBreakCard.qml" : "TimelineEndTile.qml"
+                    loader.setSource(file, { item: row.modelData })
+                }
+            }
+
+            ScheduleEntryAnimation {
+                target: row
+                index: row.modelData.entryIndex
+            }
+        }
+    }
+
+    NumberAnimation {
+        id: scroller
+        target: root.flickable
+        property: "contentY"
+        duration: 600
+        easing.type: Easing.InOutCubic
+    }
+
+    function scrollToTarget() {
+        if (root.flickable === null || !root.timeline.wantsScroll())
+            return
+        const target = rows.itemAt(root.timeline.scrollTargetIndex)
+        if (target === null)
+            return
+        root.timeline.markScrolled()
+        const y = target.mapToItem(root.flickable.contentItem, 0, 0).y - root.flickable.height * 0.2
+        const limit = Math.max(0, root.flickable.contentHeight - root.flickable.height)
+        scroller.to = Math.max(0, Math.min(limit, y))
+        scroller.restart()
+    }
+
+    Connections {
+        target: root.timeline
+        function onScrollRequested() { Qt.callLater(root.scrollToTarget) }
+    }
+    Component.onCompleted: Qt.callLater(root.scrollToTarget)
+}

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pylo.Hub
+
+// A question before an action: a title, a text, "Отмена" and a confirming action (in the
+// error colour when `destructive`). "Отмена", Esc and a tap outside only close it; the
+// confirming action closes it and then emits confirmed().
+//
+//     ConfirmDialog {
+//         id: revokeAll
+//         objectName: "revokeAllDialog"      // its buttons: revokeAllDialogConfirm, revokeAllDialogCancel
+//         title: "Завершение сеансов"
+//         text: "Вы уверены, что хотите завершить все остальные активные сеансы?"
+//         confirmText: "Завершить"
+//         onConfirmed: bloc.revokeAll()
+//     }
+//     ... onTapped: revokeAll.open()
+//
+// One dialog can serve several questions: set title, text and confirmText, then open().
+Dialog {
+    id: dialog
+
+    property string text
+    property string confirmText: "OK"
+    property string cancelText: "Отмена"
+    property bool destructive: true
+
+    signal confirmed()
+    signal cancelled()
+
+    property bool _confirming: false
+
+    modal: true
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(420, (Overlay.overlay ? Overlay.overlay.width : 420) - 48)
+    padding: 24
+    topPadding: 20
+    onAboutToShow: dialog._confirming = false
+    onClosed: {
+        if (!dialog._confirming)
+            dialog.cancelled()
+    }
+
+    background: Rectangle {
+        radius: 28
+        color: Theme.colors.surfaceContainerHigh
+    }
+
+    header: Text {
+        objectName: dialog.objectName + "Title"
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 24
+        text: dialog.title
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.colors.onSurface
+        font.pixelSize: 22 * Theme.fontScale
+        font.weight: Font.Medium
+        Accessible.role: Accessible.Heading
+        Accessible.name: dialog.title
+    }
+
+    contentItem: Text {
+        objectName: dialog.objectName + "Text"
+        text: dialog.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.colors.onSurfaceVariant
+        font.pixelSize: 14 * Theme.fontScale
+        lineHeight: 1.2
+        Accessible.role: Accessible.StaticText
+        Accessible.name: dialog.text
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        DialogTextButton {
+            objectName: dialog.objectName + "Cancel"
+            Layout.bottomMargin: 16
+            text: dialog.cancelText
+            textColor: Theme.colors.primary
+            onActivated: dialog.close()
+        }
+        DialogTextButton {
+            objectName: dialog.objectName + "Confirm"
+            Layout.bottomMargin: 16
+            Layout.rightMargin: 16
+            text: dialog.confirmText
+            textColor: dialog.destructive ? Theme.colors.error : Theme.colors.primary
+            onActivated: {
+                dialog._confirming = true
+                dialog.close()
+                dialog.confirmed()
+            }
+        }
+    }
+}

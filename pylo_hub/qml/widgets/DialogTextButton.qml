@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// A flat text action of a dialog's footer ("Отмена", "Сохранить").
+//
+//     DialogTextButton { objectName: "saveButton"; text: "Сохранить"; onActivated: save() }
+Button {
+    id: button
+
+    property color textColor: Theme.colors.primary
+    signal activated()
+
+    flat: true
+    leftPadding: 16
+    rightPadding: 16
+    Accessible.role: Accessible.Button
+    Accessible.name: button.text
+    // Assistive tools press it too: a button inside a popup gets no press of its own.
+    Accessible.onPressAction: button.activated()
+    onClicked: button.activated()
+
+    background: Rectangle {
+        implicitHeight: 40
+        radius: 20
+        color: button.down ? Theme.withOpacity(button.textColor, 0.16)
+             : button.hovered || button.activeFocus ? Theme.withOpacity(button.textColor, 0.08) : "transparent"
+    }
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        color: button.enabled ? button.textColor : Theme.colors.disabled
+        font.pixelSize: 14 * Theme.fontScale
+        font.weight: Font.Medium
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

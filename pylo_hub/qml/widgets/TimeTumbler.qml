@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// One column of TimePickerDialog: two-digit numbers from 0 to model - 1 that wrap around.
+// Up and Down step it, a click picks a number, the wheel and a drag turn it.
+Tumbler {
+    id: tumbler
+
+    // What the column counts, for assistive tools: "Часы", "Минуты".
+    property string label
+
+    function step(by) {
+        tumbler.currentIndex = (tumbler.currentIndex + by + tumbler.count) % tumbler.count
+    }
+
+    width: 72 * Math.max(1, Theme.fontScale)
+    height: 200
+    visibleItemCount: 5
+    wrap: true
+    activeFocusOnTab: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.SpinBox
+    Accessible.name: tumbler.label + " " + (tumbler.currentIndex < 10 ? "0" : "") + tumbler.currentIndex
+    Keys.onUpPressed: tumbler.step(-1)
+    Keys.onDownPressed: tumbler.step(1)
+
+    background: Rectangle {
+        anchors.centerIn: parent
+        width: parent.width
+        height: parent.height / tumbler.visibleItemCount
+        radius: 12
+        color: Theme.withOpacity(Theme.colors.primary, tumbler.activeFocus ? 0.18 : 0.1)
+    }
+
+    delegate: Text {
+        required property int index
+        required property var modelData
+        text: (index < 10 ? "0" : "") + index
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: index === tumbler.currentIndex ? Theme.colors.primary : Theme.colors.onSurface
+        opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2)
+        font.pixelSize: (index === tumbler.currentIndex ? 32 : 22) * Theme.fontScale
+        font.weight: index === tumbler.currentIndex ? Font.DemiBold : Font.Normal
+        TapHandler {
+            onTapped: {
+                tumbler.currentIndex = parent.index
+                tumbler.forceActiveFocus()
+            }
+        }
+    }
+}

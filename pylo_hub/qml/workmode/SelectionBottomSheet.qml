@@ -1,0 +1,215 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// The modal sheet in which the work-mode page picks a faculty, a group or a teacher. It is at
+// most nine sixteenths of the window high, opens at 75 % of that and is dragged by its top
+// between 50 % and 95 %. With search on, the rows follow the search text at once; favourites
+// (when the items have keys) stand in their own section above the rest while no text is typed.
+// Picking a row closes the sheet; the star only asks the page to store the change.
+Popup {
+    id: sheet
+
+    property string title
+    property var items: []
+    property bool showSearch: false
+    property bool favoritesEnabled: false
+    property bool starsEnabled: false
+    property var favoriteKeys: []
+    property string selectedValue: ""
+    // What stands in front of an item: "icon", "avatar" or nothing.
+    property string leading: ""
+
+    signal picked(var item)
+    signal favoriteToggled(string key)
+
+    readonly property real windowHeight: parent ? parent.height : 0
+    readonly property real fullHeight: windowHeight * 9 / 16
+    property real extent: 0.75
+    readonly property real minExtent: 0.5
+    readonly property real maxExtent: 0.95
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    padding: 0
+    x: 0
+    y: windowHeight - height
+    width: parent ? parent.width : 0
+    height: fullHeight * extent
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
+    // The search field gives up the keyboard before the sheet goes.
+    onAboutToHide: search.focus = false
+
+    function openSheet() {
+        rows.reopen()
+        search.text = ""
+        extent = 0.75
+        open()
+    }
+    function dragBy(fromExtent, dy) {
+        if (fullHeight <= 0)
+            return
+        extent = Math.max(minExtent, Math.min(maxExtent, fromExtent - dy / fullHeight))
+    }
+
+    SelectionListModel {
+        id: rows
+        items: sheet.items
+        query: search.text
+        favoriteKeys: sheet.favoriteKeys
+        favoritesEnabled: sheet.favoritesEnabled
+        starsEnabled: sheet.starsEnabled
+        selectedValue: sheet.selectedValue
+        onFavoriteToggled: (key, item) => sheet.favoriteToggled(key)
+    }
+
+    background: Rectangle {
+        color: Theme.colors.surface
+        radius: 48
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 48
+            color: Theme.colors.surface
+        }
+    }
+
+    contentItem: Item {
+        objectName: "selectionSheet"
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
+
+        Item {
+            id: header
+            width: parent.width
+            height: 12 + 4 + 16 + heading.height + 12
+            property real startExtent: sheet.extent
+            DragHandler {
+                target: null
+                xAxis.enabled: false
+                onActiveChanged: if (active) header.startExtent = sheet.extent
+                onTranslationChanged: if (active) sheet.dragBy(header.startExtent, translation.y)
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 12
+                width: 40
+                height: 4
+                radius: 2
+                color: Theme.withOpacity(Theme.colors.onSurfaceVariant, 0.3)
+            }
+            Text {
+                id: heading
+                objectName: "selectionTitle"
+                x: 20
+                y: 32
+                text: sheet.title
+                textFormat: Text.PlainText
+                color: Theme.colors.onSurface
+                font.pixelSize: 20 * Theme.fontScale
+                font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: sheet.title
+            }
+        }
+
+        Rectangle {
+            id: searchBox
+            anchors.top: header.bottom
+            x: 16
+            width: parent.width - 32
+            height: sheet.showSearch ? 48 : 0
+            visible: sheet.showSearch
+            radius: 14
+            color: Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.6)
+
+            Icon {
+                id: searchIcon
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+                size: 20
+                color: Theme.colors.onSurfaceVariant
+            }
+            TextField {
+                id: search
+                objectName: "selectionSearch"
+                anchors.left: searchIcon.right
+                anchors.leftMargin: 8
+                anchors.right: clear.left
+                anchors.verticalCenter: parent.verticalCenter
+                placeholderText: "Поиск..."
+                placeholderTextColor: Theme.colors.onSurfaceVariant
+                color: Theme.colors.onSurface
+                font.pixelSize: 15 * Theme.fontScale
+                background: null
+                Accessible.name: "Поиск"
+            }
+            Item {
+                id: clear
+                objectName: "selectionSearchClear"
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                width: search.text !== "" ? 36 : 0
+                height: 36
+                visible: search.text !== ""
+                activeFocusOnTab: visible
+                Accessible.role: Accessible.Button
+                Accessible.name: "Очистить"
+                Accessible.onPressAction: search.text = ""
+                Keys.onReturnPressed: search.text = ""
+                Icon {
+                    anchors.centerIn: parent
+                    name: "close"
+                    size: 18
+                    color: Theme.colors.onSurfaceVariant
+                }
+                TapHandler { onTapped: search.text = "" }
+            }
+        }
+
+        Rectangle {
+            id: divider
+            anchors.top: searchBox.bottom
+            anchors.topMargin: sheet.showSearch ? 12 : 0
+            width: parent.width
+            height: 1
+            color: Theme.colors.outlineVariant
+        }
+
+        ListView {
+            id: list
+            objectName: "selectionList"
+            anchors { top: divider.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            topMargin: 8
+            bottomMargin: 24
+            clip: true
+            visible: rows.count > 0
+            model: rows
+            boundsBehavior: Flickable.DragOverBounds
+            delegate: SelectionRow {
+                leading: sheet.leading
+                onPicked: {
+                    const item = rows.itemAt(index)
+                    sheet.close()
+                    sheet.picked(item)
+                }
+                onStarPressed: rows.toggleFavorite(index)
+            }
+        }
+
+        Text {
+            objectName: "selectionEmpty"
+            anchors.centerIn: list
+            visible: rows.count === 0
+            text: "Ничего не найдено"
+            textFormat: Text.PlainText
+            color: Theme.colors.onSurfaceVariant
+            font.pixelSize: 15 * Theme.fontScale
+        }
+    }
+}

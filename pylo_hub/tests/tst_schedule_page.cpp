@@ -1,0 +1,298 @@
+// The schedule page in a real window over the frame's schedule holder: every state finds its
+// texts by object name, the controls send their events, the timeline and the grid show, and the
+// screenshots of the main looks (narrow and wide, day, week and timeline, a running lesson and a
+// running break, light and dark) are saved for a person to look at.
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "frame_test_support.h"
+#include "platform/preferences_store.h"
+#include "presentation/schedule/view/schedule_page_model.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/theme/theme_provider.h"
+#include "schedule_view_test_support.h"
+#include "test_await.h"
+#include "theme/app_theme.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using namespace schedule_view_test;
+using pylo::core::AppTheme;
+using pylo::core::Brightness;
+using pylo::core::ThemePreset;
+using pylo::test::ViewHarness;
+
+namespace {
+
+const QDate kMonday(2025, 9, 1);
+
+// One page with its holder, clock and preferences.
+struct Page {
+    QTemporaryDir dir;
+    TestClock clock;
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<ThemeBloc> theme;
+    std::shared_ptr<frame_test::EventLog> log = std::make_shared<frame_test::EventLog>();
+    std::shared_ptr<frame_test::PlacedSchedule> bloc;
+    std::unique_ptr<SchedulePageModel> model;
+    ViewHarness h;
+    QQuickItem *view = nullptr;
+
+    explicit Page(const QDateTime &now) : clock(now) {
+        theme = std::make_shared<ThemeBloc>(
+            std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))), nullptr,
+            nullptr);
+        // The log lists what the page sends to the holder.
+        pylo::core::StateHolderBase::installObserver(log);
+        bloc = std::make_shared<frame_test::PlacedSchedule>();
+        pylo::core::StateHolderBase::installObserver(nullptr);
+        SchedulePageModel::Dependencies deps;
+        deps.services = services(clock, sink);
+        deps.themeBloc = theme;
+        model = std::make_unique<SchedulePageModel>(std::move(deps));
+    }
+    ~Page() {
+        delete view;
+        bloc->close();
+        theme->close();
+    }
+    bool load(QSize size, bool dark = false) {
+        h.theme().setTheme(AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light,
+                                                    ThemePreset::classicBlue, false));
+        view = h.load(QStringLiteral("SchedulePage"),
+                      {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
+                       {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}},
+                      size);
+        return view != nullptr;
+    }
+    QString text(const QString &name) const {
+        const QList<QQuickItem *> items = all(name);
+        return items.isEmpty() ? QStringLiteral("<none>") : items.first()->property("text").toString();
+    }
+    bool shown(const QString &name) const { return !all(name).isEmpty(); }
+    // 0 until a row of that name is shown.
+    double opacityOf(const QString &name) const {
+        const QList<QQuickItem *> items = all(name);
+        return items.isEmpty() ? 0.0 : items.first()->opacity();
+    }
+    // Every item of that name in the page.
+    QList<QQuickItem *> all(const QString &name) const {
+        QList<QQuickItem *> out;
+        collect(view, name, out);
+        return out;
+    }
+    // Views made by loaders and repeaters hang in the item tree, not always in the object tree.
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out) {
+        if (!item || !ViewHarness::isShown(item))
+            return;
+        if (item->objectName() == name)
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, out);
+    }
+    // The names of the events the holder received since the last call.
+    QStringList takeEvents() {
+        QStringList out;
+        for (const auto &[holder, event] : std::exchange(log->events, {}))
+            out << event.section(u'(', 0, 0);
+        return out;
+    }
+    QStringList texts(const QString &name) const {
+        QStringList out;
+        for (QQuickItem *item : all(name))
+            out << item->property("text").toString();
+        return out;
+    }
+};
+
+ScheduleLoaded loaded(const ScheduleWeek &week, int day, qint64 offset = 0) {
+    ScheduleLoaded l;
+    l.week = week;
+    l.activeDayIndex = day;
+    l.weekOffset = offset;
+    return l;
+}
+
+// Monday two pairs, Tuesday none, Wednesday pairs 1, 2 and 4 (a break between), Saturday one.
+ScheduleWeek sampleWeek() { return week(kMonday, {{1, 2}, {}, {1, 2, 4}, {}, {}, {3}}); }
+
+QDateTime wednesdayAt(const char *hms) {
+    return QDateTime(kMonday.addDays(2), QTime::fromString(QString::fromLatin1(hms), QStringLiteral("HH:mm:ss")));
+}
+
+} // namespace
+
+class TstSchedulePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statesShowTheirViews_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("loading") << 0 << "scheduleSkeleton" << "";
+        QTest::newRow("error") << 1 << "scheduleErrorMessage" << "Сервер не отвечает";
+        QTest::newRow("unconfigured") << 2 << "unconfiguredTitle" << "Режим работы не выбран";
+        QTest::newRow("placeholder") << 3 << "scheduleEmptyTitle" << "Данные отсутствуют в кэше";
+        QTest::newRow("empty week") << 4 << "scheduleEmptyTitle" << "На этой неделе пар нет";
+        QTest::newRow("day without lessons") << 5 << "scheduleEmptyTitle" << "На этот день пар нет";
+    }
+    void statesShowTheirViews() {
+        QFETCH(int, state);
+        QFETCH(QString, shownName);
+        QFETCH(QString, text);
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        switch (state) {
+        case 0: p.bloc->put(ScheduleLoading{}); break;
+        case 1: p.bloc->put(ScheduleError{QStringLiteral("Сервер не отвечает")}); break;
+        case 2: p.bloc->put(ScheduleUnconfigured{}); break;
+        case 3: {
+            ScheduleLoaded l = loaded(week(kMonday, {}), 0);
+            l.isPlaceholder = true;
+            l.isOffline = true;
+            p.bloc->put(l);
+            break;
+        }
+        case 4: p.bloc->put(loaded(week(kMonday, {}), 0)); break;
+        default: p.bloc->put(loaded(sampleWeek(), 1)); break;
+        }
+        QTRY_VERIFY(p.shown(shownName));
+        if (!text.isEmpty())
+            QCOMPARE(p.text(shownName), text);
+        // Nothing above the invitation to choose a work mode.
+        QCOMPARE(p.shown(QStringLiteral("weekNavigator")), state != 2);
+        QCOMPARE(p.shown(QStringLiteral("daySelector")), state == 5);
+        QTRY_COMPARE(p.all(QStringLiteral("offlineBannerText")).size(), state == 3 ? 1 : 0);
+        p.h.saveScreenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    }
+
+    // The running lesson, the break and the next lesson of the day as cards; the navigator, the
+    // day selector and the controls send their events.
+    void theDayListAndItsControls() {
+        Page p(wednesdayAt("10:38:53"));
+        QVERIFY(p.load(QSize(800, 1000)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        p.bloc->put(l);
+        QTRY_COMPARE(p.texts(QStringLiteral("lessonSubject")).size(), 3);
+        QCOMPARE(p.text(QStringLiteral("weekLabel")), QStringLiteral("Текущая неделя"));
+        QCOMPARE(p.text(QStringLiteral("weekRange")), QStringLiteral("01.09.2025 — 07.09.2025"));
+        QCOMPARE(p.texts(QStringLiteral("dayTileDate")),
+                 (QStringList{"01.09", "02.09", "03.09", "04.09", "05.09", "06.09"}));
+        QCOMPARE(p.texts(QStringLiteral("lessonRemaining")), QStringList{"До окончания: 41:07"});
+        QVERIFY(p.shown(QStringLiteral("lessonNowChip")));
+        QVERIFY(p.shown(QStringLiteral("lessonProgress")));
+        QCOMPARE(p.text(QStringLiteral("breakTimes")), QStringLiteral("11:20 — 13:35 (2 ч 15 мин)"));
+        QCOMPARE(p.sink->shown.size(), 1);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("day_running_lesson_800_light"));
+
+        // A tick of the application clock moves the countdown.
+        p.clock.tickAt(wednesdayAt("11:19:51"));
+        QTRY_COMPARE(p.texts(QStringLiteral("lessonRemaining")), QStringList{"До окончания: 9 с."});
+
+        p.takeEvents();
+        p.h.click(p.h.find(QStringLiteral("weekNext")));
+        p.h.click(p.h.find(QStringLiteral("weekPrevious")));
+        p.h.click(p.h.find(QStringLiteral("dayTile5")));
+        QCOMPARE(p.takeEvents(), (QStringList{"ChangeWeekOffset", "ChangeWeekOffset", "ChangeDay"}));
+    }
+
+    void theSyncSnackBarOffersARefresh() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        p.bloc->put(l);
+        QTRY_VERIFY(p.shown(QStringLiteral("lessonSubject")));
+        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+        l.syncError = QStringLiteral("Сервер недоступен");
+        p.bloc->put(l);
+        QTRY_VERIFY(p.shown(QStringLiteral("scheduleSyncSnack")));
+        QCOMPARE(p.text(QStringLiteral("scheduleSyncSnackText")), QStringLiteral("Не удалось обновить расписание"));
+        p.takeEvents();
+        p.h.click(p.h.find(QStringLiteral("scheduleSyncRetry")));
+        QCOMPARE(p.takeEvents(), QStringList{"RefreshSchedule"});
+        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+        // The same error again does not bring it back.
+        l.isSyncing = true;
+        p.bloc->put(l);
+        QVERIFY(p.h.waitForFrame());
+        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+    }
+
+    void theWeekModeListsOnlyDaysWithLessons() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_VERIFY(p.shown(QStringLiteral("lessonSubject")));
+        p.model->setMode(SchedulePageModel::Mode::Week);
+        QTRY_COMPARE(p.texts(QStringLiteral("scheduleDayHeading")),
+                     (QStringList{"01.09.2025", "03.09.2025", "06.09.2025"}));
+        QVERIFY(!p.shown(QStringLiteral("daySelector")));
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_week_group_01.09.2025_1")), 1.0);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_week_group_06.09.2025_3")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("week_800_light"));
+    }
+
+    void theTimelineShowsTheDay_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("running_lesson_light") << false << "10:00:00";
+        QTest::newRow("running_break_dark") << true << "12:00:00";
+    }
+    void theTimelineShowsTheDay() {
+        QFETCH(bool, dark);
+        QFETCH(QString, time);
+        Page p(QDateTime(kMonday.addDays(2), QTime::fromString(time, QStringLiteral("HH:mm:ss"))));
+        p.theme->setUseTimelineSchedule(true);
+        QTRY_VERIFY(p.theme->useTimelineSchedule());
+        QVERIFY(p.load(QSize(800, 1000), dark));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.all(QStringLiteral("timelineLessonCard")).size(), 3);
+        QTRY_COMPARE(p.shown(QStringLiteral("timelineNowBadge")), time == QStringLiteral("10:00:00"));
+        QTRY_COMPARE(p.shown(QStringLiteral("timelineBreakProgress")), time == QStringLiteral("12:00:00"));
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("timelineRow_timeline_end")), 1.0);
+        QCOMPARE(p.text(QStringLiteral("timelineEndBadge")), QStringLiteral("Конец дня"));
+        p.h.saveScreenshot(QStringLiteral("timeline_") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("_800"));
+    }
+
+    void theGridAtWideWidths_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("839_light") << 839 << false << false;
+        QTest::newRow("840_light") << 840 << false << true;
+        QTest::newRow("1280_light") << 1280 << false << true;
+        QTest::newRow("1280_dark") << 1280 << true << true;
+    }
+    void theGridAtWideWidths() {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(bool, grid);
+        Page p(wednesdayAt("12:00:00"));
+        QVERIFY(p.load(QSize(width, 900), dark));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.isOffline = true;
+        p.bloc->put(l);
+        QTRY_COMPARE(p.shown(QStringLiteral("desktopScheduleGrid")), grid);
+        QCOMPARE(p.shown(QStringLiteral("daySelector")), !grid);
+        QTRY_COMPARE(p.text(QStringLiteral("offlineBannerText")),
+                 QStringLiteral("Автономный режим • Отображаются сохранённые данные"));
+        if (grid) {
+            QCOMPARE(p.text(QStringLiteral("gridDayDate")), QStringLiteral("1 сентября 2025 г."));
+            QCOMPARE(p.all(QStringLiteral("gridDayEmpty")).size(), 3);
+            QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
+            QCOMPARE(p.all(QStringLiteral("coffeeBreakCard")).size(), 1);
+        }
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBanner")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("grid_") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+PYLO_VIEW_TEST_MAIN(TstSchedulePage)
+#include "tst_schedule_page.moc"
