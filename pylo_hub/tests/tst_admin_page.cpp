@@ -125,9 +125,6 @@ private slots:
     }
 
     void analyticsShowsMeasuredFiguresOrACaptionedDemonstration() {
-        // Open fault: switching the period here once aborted the suite with a heap corruption
-        // (malloc_consolidate); under investigation, so it does not run until it is found.
-        QSKIP("heap corruption seen when the period is switched; being investigated");
         QVERIFY(open());
         showTab(1);
         QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));

@@ -294,8 +294,11 @@ QCoro::Task<Result<AdminAnalyticsData>> LocalAdminAnalyticsRepositoryImpl::getAn
     std::exception_ptr failure;
     try {
         QList<AnalyticsEvent> rows = co_await database->analyticsDao().eventsSince(periodStart(now, days));
-        AdminAnalyticsData data = co_await inBackground(
-            [rows = std::move(rows), now, days, apiHost] { return aggregate(rows, now, days, apiHost); });
+        // A named task: GCC 12 destroys a capturing lambda written inside a co_await expression
+        // twice, and here the second release of its strings raced the worker's copy.
+        auto aggregating =
+            inBackground([rows = std::move(rows), now, days, apiHost] { return aggregate(rows, now, days, apiHost); });
+        AdminAnalyticsData data = co_await std::move(aggregating);
         co_return Right(std::move(data));
     } catch (...) {
         failure = std::current_exception();
