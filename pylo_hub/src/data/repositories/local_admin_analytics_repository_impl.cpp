@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <QHash>
 #include <QSet>
@@ -10,6 +11,7 @@
 
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
+#include "data/datasources/local/dao_support.h"
 #include "data/repositories/background.h"
 #include "error/failure_mapper.h"
 #include "utils/json_read.h"
@@ -293,11 +295,15 @@ QCoro::Task<Result<AdminAnalyticsData>> LocalAdminAnalyticsRepositoryImpl::getAn
     const QDateTime now = m_now();
     std::exception_ptr failure;
     try {
-        QList<AnalyticsEvent> rows = co_await database->analyticsDao().eventsSince(periodStart(now, days));
+        core::sql::Rows rows = co_await database->analyticsDao().eventRowsSince(periodStart(now, days));
+        // The rows are turned into events, condensed and released on the worker: over a busy
+        // month that is a hundred thousand rows the window must not wait for.
         // A named task: GCC 12 destroys a capturing lambda written inside a co_await expression
         // twice, and here the second release of its strings raced the worker's copy.
-        auto aggregating =
-            inBackground([rows = std::move(rows), now, days, apiHost] { return aggregate(rows, now, days, apiHost); });
+        auto aggregating = inBackground([rows = std::move(rows), now, days, apiHost]() mutable {
+            const QList<AnalyticsEvent> events = dao::all<AnalyticsEvent>(std::exchange(rows, {}));
+            return aggregate(events, now, days, apiHost);
+        });
         AdminAnalyticsData data = co_await std::move(aggregating);
         co_return Right(std::move(data));
     } catch (...) {
