@@ -14,6 +14,7 @@
 #include "data/repositories/local_admin_analytics_repository_impl.h"
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/admin/view/admin_news_editor_model.h"
+#include "page_test_support.h"
 #include "repo_test_support.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -62,6 +63,8 @@ class TstAdminPage : public QObject {
         QQuickItem *item = h->find(name);
         return item ? item->property("text").toString() : QString();
     }
+    // The latest snack bar the page asked for.
+    QString snack() const { return page_test::snackBars(h->engine())->currentText(); }
     void insertToday(const QString &name) {
         AnalyticsEventsCompanion c;
         c.eventUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -148,12 +151,54 @@ private slots:
                 ban = c;
         QVERIFY(ban);
         h->click(ban);
-        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("adminDialogConfirm"))));
-        QCOMPARE(h->findInWindow(QStringLiteral("adminDialogText"))->property("text").toString(),
+        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("usersConfirmConfirm"))));
+        QCOMPARE(h->findInWindow(QStringLiteral("usersConfirmText"))->property("text").toString(),
                  T("Вы уверены, что хотите забанить пользователя Петров Иван?"));
-        h->click(h->findInWindow(QStringLiteral("adminDialogConfirm")));
+        h->click(h->findInWindow(QStringLiteral("usersConfirmConfirm")));
         QTRY_COMPARE(server->count("POST", QStringLiteral("/api/admin/users/1/ban")), 1);
-        QTRY_COMPARE(text(QStringLiteral("snackBarText")), T("Пользователь успешно забанен"));
+        QTRY_COMPARE(snack(), T("Пользователь успешно забанен"));
+        QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Success);
+    }
+
+    QQuickItem *childNamed(QQuickItem *parent, const QString &name) const {
+        for (QQuickItem *c : parent->findChildren<QQuickItem *>())
+            if (c->objectName() == name)
+                return c;
+        return nullptr;
+    }
+
+    void aRejectionSendsTheTypedReason() {
+        QVERIFY(open());
+        showTab(5);
+        QTRY_VERIFY(h->find(QStringLiteral("addonCard_6")));
+        QQuickItem *reject = childNamed(h->find(QStringLiteral("addonCard_6")), QStringLiteral("addonReject"));
+        QVERIFY(reject);
+        h->click(reject);
+        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("addonRejectReason"))));
+        QCOMPARE(h->findInWindow(QStringLiteral("addonRejectDialogText"))->property("text").toString(),
+                 T("Укажите причину отклонения расширения:"));
+        h->typeInto(h->findInWindow(QStringLiteral("addonRejectReason")), T("Нет описания"));
+        h->click(h->findInWindow(QStringLiteral("addonRejectDialogConfirm")));
+        QTRY_COMPARE(server->count("POST", QStringLiteral("/api/admin/addons/6/review")), 1);
+        const auto sent = server->received();
+        for (const auto &r : sent)
+            if (r.path == QLatin1String("/api/admin/addons/6/review"))
+                QCOMPARE(QString::fromStdString(r.jsonBody().value("reason", std::string())), T("Нет описания"));
+        QTRY_COMPARE(snack(), T("Расширение успешно отклонено"));
+    }
+
+    void anEmptyNewsFormIsRefusedWithAMessage() {
+        QVERIFY(open());
+        showTab(2);
+        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        QQuickItem *add = h->find(QStringLiteral("newsAdd"));
+        QVERIFY(add);
+        h->click(add);
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("newsSave"))));
+        h->click(h->find(QStringLiteral("newsSave")));
+        QTRY_COMPARE(snack(), T("Заголовок и содержимое обязательны для заполнения"));
+        QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
+        QCOMPARE(server->count("POST", QStringLiteral("/api/admin/news")), 0);
     }
 
     void broadcastIsCheckedTrimmedAndKeptUntilSent() {
@@ -172,11 +217,12 @@ private slots:
         h->expectWarning(QRegularExpression(QStringLiteral("Ошибка отправки push-рассылки")));
         h->typeInto(title, T("Важно"));
         h->click(h->find(QStringLiteral("pushSend")));
-        QTRY_COMPARE(text(QStringLiteral("snackBarText")), T("Сервис рассылки недоступен"));
+        QTRY_COMPARE(snack(), T("Сервис рассылки недоступен"));
+        QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
         QCOMPARE(title->property("text").toString().trimmed(), T("Важно"));
 
         h->click(h->find(QStringLiteral("pushSend")));
-        QTRY_COMPARE(text(QStringLiteral("snackBarText")), T("Рассылка успешно отправлена"));
+        QTRY_COMPARE(snack(), T("Рассылка успешно отправлена"));
         QTRY_COMPARE(title->property("text").toString(), QString());
         const auto sent = server->received();
         QCOMPARE(QString::fromUtf8(sent.last().body), T(R"({"title":"Важно","body":"Текст"})"));

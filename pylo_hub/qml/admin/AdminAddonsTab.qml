@@ -11,29 +11,51 @@ Item {
 
     AdminAddonsModel { id: addons; bloc: tab.bloc }
 
-    AdminDialog {
+    ConfirmDialog {
         id: approveDialog
         objectName: "addonApproveDialog"
         title: "Одобрить расширение"
         confirmText: "Одобрить"
+        destructive: false
         onConfirmed: addons.approve(tab.target.id)
     }
-    AdminDialog {
+    // The shared question with a field for the reason under its text.
+    ConfirmDialog {
         id: rejectDialog
         objectName: "addonRejectDialog"
         title: "Отклонить расширение"
-        message: "Укажите причину отклонения расширения:"
+        text: "Укажите причину отклонения расширения:"
         confirmText: "Отклонить"
-        danger: true
-        withReason: true
-        onConfirmed: (reason) => addons.reject(tab.target.id, reason)
+        onAboutToShow: reasonField.text = ""
+        onConfirmed: addons.reject(tab.target.id, reasonField.text)
+        contentItem: Column {
+            spacing: 12
+            Text {
+                objectName: "addonRejectDialogText"
+                width: parent.width
+                text: rejectDialog.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.colors.onSurfaceVariant
+                font.pixelSize: 14 * Theme.fontScale
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            TextField {
+                id: reasonField
+                objectName: "addonRejectReason"
+                width: parent.width
+                placeholderText: "Причина..."
+                Accessible.role: Accessible.EditableText
+                Accessible.name: "Причина отклонения"
+            }
+        }
     }
-    AdminDialog {
+    ConfirmDialog {
         id: deleteDialog
         objectName: "addonDeleteDialog"
         title: "Удалить расширение"
         confirmText: "Удалить"
-        danger: true
         onConfirmed: addons.remove(tab.target.id)
     }
 
@@ -145,7 +167,7 @@ Item {
                         visible: modelData.pending
                         text: "Отклонить"
                         tint: Theme.colors.error
-                        onActivated: { tab.target = modelData; rejectDialog.ask() }
+                        onActivated: { tab.target = modelData; rejectDialog.open() }
                     }
                     AdminActionButton {
                         objectName: "addonApprove"
@@ -155,8 +177,8 @@ Item {
                         filled: true
                         onActivated: {
                             tab.target = modelData
-                            approveDialog.message = "Вы действительно хотите одобрить «" + modelData.name + "»?"
-                            approveDialog.ask()
+                            approveDialog.text = "Вы действительно хотите одобрить «" + modelData.name + "»?"
+                            approveDialog.open()
                         }
                     }
                     AdminActionButton {
@@ -166,8 +188,8 @@ Item {
                         Accessible.name: "Удалить расширение"
                         onActivated: {
                             tab.target = modelData
-                            deleteDialog.message = "Вы действительно хотите навсегда удалить «" + modelData.name + "» и все его файлы? Это действие необратимо."
-                            deleteDialog.ask()
+                            deleteDialog.text = "Вы действительно хотите навсегда удалить «" + modelData.name + "» и все его файлы? Это действие необратимо."
+                            deleteDialog.open()
                         }
                     }
                 }

@@ -31,13 +31,12 @@ Item {
         }
     }
 
-    AdminDialog {
+    ConfirmDialog {
         id: clearDialog
         objectName: "analyticsClearDialog"
         title: "Очистка аналитики"
-        message: "Вы действительно хотите очистить все локальные данные аналитики?"
+        text: "Вы действительно хотите очистить все локальные данные аналитики?"
         confirmText: "Очистить"
-        danger: true
         onConfirmed: dash.clear()
     }
 
@@ -97,7 +96,7 @@ Item {
                         ToolTip.visible: hovered.hovered
                         ToolTip.text: "Очистить БД аналитики"
                         HoverHandler { id: hovered }
-                        onActivated: clearDialog.ask()
+                        onActivated: clearDialog.open()
                     }
                     AdminActionButton {
                         objectName: "analyticsReload"

@@ -14,19 +14,12 @@ Item {
 
     AdminNewsEditorModel { id: news; bloc: tab.bloc; contentSource: tab.contentSource }
 
-    AdminDialog {
+    ConfirmDialog {
         id: deleteDialog
         objectName: "newsDeleteDialog"
         title: "Удалить новость"
         confirmText: "Удалить"
-        danger: true
         onConfirmed: news.remove(tab.target.id)
-    }
-    SnackBar {
-        id: formSnack
-        objectName: "newsFormSnack"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
-        z: 5
     }
 
     AdminErrorView {
@@ -97,8 +90,8 @@ Item {
                     Accessible.name: "Удалить новость"
                     onActivated: {
                         tab.target = modelData
-                        deleteDialog.message = "Вы действительно хотите удалить новость «" + modelData.title + "»?"
-                        deleteDialog.ask()
+                        deleteDialog.text = "Вы действительно хотите удалить новость «" + modelData.title + "»?"
+                        deleteDialog.open()
                     }
                 }
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.colors.outlineVariant }
@@ -190,7 +183,7 @@ Item {
                     onActivated: {
                         const refusal = news.save(tab.pageWidth)
                         if (refusal !== "")
-                            formSnack.show(refusal)
+                            SnackBarHost.show(refusal, 4000, SnackBarHost.Error)
                     }
                 }
             }

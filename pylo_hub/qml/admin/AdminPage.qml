@@ -30,7 +30,7 @@ Rectangle {
     AdminPageModel {
         id: pageModel
         bloc: page.adminBloc
-        onSnack: (text, isError) => snack.showMessage(text, isError)
+        onSnack: (text, isError) => SnackBarHost.show(text, 4000, isError ? SnackBarHost.Error : SnackBarHost.Success)
     }
 
     BackButton {
@@ -125,17 +125,4 @@ Rectangle {
     Component { id: addonsTab; AdminAddonsTab { bloc: page.adminBloc } }
     Component { id: pushTab; AdminPushTab { bloc: page.adminBloc } }
 
-    SnackBar {
-        id: snack
-        objectName: "adminSnack"
-        property bool isError: false
-        function showMessage(message, error) {
-            isError = error
-            show(message)
-        }
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
-        color: isError ? Theme.colors.error : "#4CAF50"
-        textColor: "white"
-        z: 10
-    }
 }

@@ -11,12 +11,11 @@ Item {
 
     AdminTeachersModel { id: teachers; bloc: tab.bloc }
 
-    AdminDialog {
+    ConfirmDialog {
         id: clearDialog
         objectName: "teacherClearDialog"
         title: "Очистить информацию"
         confirmText: "Удалить"
-        danger: true
         onConfirmed: teachers.clearCard(tab.target)
     }
 
@@ -165,8 +164,8 @@ Item {
                         Accessible.name: "Очистить информацию"
                         onActivated: {
                             tab.target = modelData.index
-                            clearDialog.message = "Удалить всю заполненную информацию о «" + modelData.confirmName + "»?"
-                            clearDialog.ask()
+                            clearDialog.text = "Удалить всю заполненную информацию о «" + modelData.confirmName + "»?"
+                            clearDialog.open()
                         }
                     }
                 }

@@ -15,12 +15,12 @@ Item {
     function confirm(row, wording, action) {
         tab.pendingAction = action
         dialog.title = wording.toUpperCase()
-        dialog.message = users.confirmText(wording, row.shortName)
-        dialog.danger = users.isDangerous(wording)
-        dialog.ask()
+        dialog.text = users.confirmText(wording, row.shortName)
+        dialog.destructive = users.isDangerous(wording)
+        dialog.open()
     }
 
-    AdminDialog {
+    ConfirmDialog {
         id: dialog
         objectName: "usersConfirm"
         onConfirmed: if (tab.pendingAction) tab.pendingAction()
