@@ -154,6 +154,7 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("usersConfirmConfirm"))));
         QCOMPARE(h->findInWindow(QStringLiteral("usersConfirmText"))->property("text").toString(),
                  T("Вы уверены, что хотите забанить пользователя Петров Иван?"));
+        QCOMPARE(h->findInWindow(QStringLiteral("usersConfirmConfirm"))->property("text").toString(), T("Подтвердить"));
         h->click(h->findInWindow(QStringLiteral("usersConfirmConfirm")));
         QTRY_COMPARE(server->count("POST", QStringLiteral("/api/admin/users/1/ban")), 1);
         QTRY_COMPARE(snack(), T("Пользователь успешно забанен"));

@@ -19,7 +19,7 @@ Rectangle {
         { label: "Новости", icon: "newspaper" },
         { label: "Пользователи", icon: "person" },
         { label: "Преподаватели", icon: "school" },
-        { label: "Расширения", icon: "settings" },
+        { label: "Расширения", icon: "extension" },
         { label: "Рассылка", icon: "bell" }
     ]
 

@@ -23,6 +23,7 @@ Item {
     ConfirmDialog {
         id: dialog
         objectName: "usersConfirm"
+        confirmText: "Подтвердить"
         onConfirmed: if (tab.pendingAction) tab.pendingAction()
     }
 

@@ -72,8 +72,8 @@ QVariantList AdminAnalyticsModel::platformRows() const {
                      {"color", color},
                      {"icon", icon}});
     };
-    QVariantList rows{row(QStringLiteral("Windows"), p.windows, QStringLiteral("#2196F3"), QStringLiteral("window")),
-                      row(QStringLiteral("Android"), p.android, QStringLiteral("#4CAF50"), QStringLiteral("android"))};
+    QVariantList rows{row(QStringLiteral("Windows"), p.windows, QStringLiteral("#2196F3"), QStringLiteral("desktop")),
+                      row(QStringLiteral("Android"), p.android, QStringLiteral("#4CAF50"), QStringLiteral("phone"))};
     if (p.other > 0)
         rows.append(row(QStringLiteral("Другие (macOS / Linux)"), p.other, QStringLiteral("#9C27B0"),
                         QStringLiteral("devices")));

@@ -73,7 +73,7 @@ QVariantList AdminPageModel::tiles() const {
     return {tile(stats->users, QStringLiteral("Пользователи"), QStringLiteral("people"), QStringLiteral("#2196F3")),
             tile(stats->activeSessions, QStringLiteral("Активные сессии"), QStringLiteral("devices"),
                  QStringLiteral("#4CAF50")),
-            tile(stats->pushSubs, QStringLiteral("Push-подписки"), QStringLiteral("notifications"),
+            tile(stats->pushSubs, QStringLiteral("Push-подписки"), QStringLiteral("bell"),
                  QStringLiteral("#FF9800")),
             tile(stats->scheduleRows, QStringLiteral("Записи расписания"), QStringLiteral("calendar"),
                  QStringLiteral("#9C27B0")),
