@@ -12,6 +12,8 @@ Rectangle {
     required property AdminNewsContentSource newsContent
     property AppRouter router: null
     property int currentTab: 0
+    // What the frame and the window name the page by.
+    readonly property string title: "Панель администратора"
 
     readonly property var tabs: [
         { label: "Обзор", icon: "grid" },
@@ -45,7 +47,7 @@ Rectangle {
         objectName: "pageTitle"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 14
-        text: "Панель администратора"
+        text: page.title
         textFormat: Text.PlainText
         color: Theme.colors.onSurface
         font.pixelSize: 20 * Theme.fontScale
