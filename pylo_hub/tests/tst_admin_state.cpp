@@ -5,6 +5,12 @@
 // creates twice and knows the id of the item it created.
 #include <QtTest>
 
+#include <QTemporaryDir>
+
+#include "data/datasources/local/analytics/analytics_dao.h"
+#include "data/datasources/local/analytics/analytics_database.h"
+#include "presentation/admin/view/admin_analytics_model.h"
+
 #include "data/datasources/remote/admin_api_service.h"
 #include "data/datasources/remote/teacher_api_service.h"
 #include "data/repositories/admin_repository_impl.h"
@@ -258,6 +264,72 @@ private slots:
         QFETCH(qint64, total);
         QFETCH(QString, text);
         QCOMPARE(chart::share(count, total), text);
+    }
+
+    // ---- the dashboard's texts ----
+
+    void dashboardTextsFromARealFile() {
+        QTemporaryDir dir;
+        AnalyticsDatabase::Options options;
+        options.directory = dir.path();
+        auto db = std::make_shared<AnalyticsDatabase>(options);
+        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        int n = 0;
+        const auto record = [&](const char *name, const char *props, int minute) {
+            AnalyticsEventsCompanion c;
+            c.eventUuid = QStringLiteral("e%1").arg(n++);
+            c.name = QString::fromLatin1(name);
+            c.clientTs = QDateTime(now.date(), QTime(11, minute));
+            c.propsJson = T(props);
+            c.userId = T("7");
+            c.installUuid = T("install");
+            c.sessionId = T("session");
+            pylo::test::await(db->analyticsDao().insertEvent(c));
+        };
+        record("session_start", R"({"platform":"windows"})", 0);
+        record("session_start", R"({"platform":"Windows 11"})", 1);
+        record("session_start", R"({"platform":"android"})", 2);
+        record("session_start", R"({"platform":"macos"})", 3);
+        record("schedule_opened", "{}", 4);
+        record("schedule_opened", "{}", 5);
+        record("schedule_opened", "{}", 6);
+        record("news_opened", "{}", 7);
+        record("api_error", R"({"error":"<b>Сбой</b>"})", 8);
+        record("api_error", R"({"error":"<b>Сбой</b>"})", 10);
+        record("ttuc_schedule_ready", R"({"duration_ms":300})", 11);
+        record("ttuc_schedule_ready", R"({"duration_ms":"много"})", 12);
+        record("ttuc_schedule_ready", R"({"duration_ms":501})", 13);
+
+        AdminBloc dashboardBloc(std::make_shared<AdminRepositoryImpl>(
+                                    api, nullptr, std::make_shared<repo_test::SwitchableNetworkInfo>(), ServerAddresses{}),
+                                std::make_shared<LocalAdminAnalyticsRepositoryImpl>(db, T("127.0.0.1"), [now] { return now; }));
+        AdminAnalyticsModel model;
+        model.setBloc(&dashboardBloc);
+        QTRY_COMPARE(model.view(), T("dashboard"));
+        QVERIFY(!model.demonstration());
+        QCOMPARE(model.subtitle(), T("Обновлено в 12:00:00 (Локальный анализ)"));
+
+        const auto field = [](const QVariantList &rows, const char *key) {
+            QStringList out;
+            for (const QVariant &r : rows)
+                out << r.toMap().value(QString::fromLatin1(key)).toString();
+            return out;
+        };
+        QCOMPARE(field(model.userTiles(), "value"), (QStringList{T("1"), T("1"), T("1")}));
+        // The unreadable duration counts as zero in the mean: (300 + 0 + 501) / 3, rounded.
+        QCOMPARE(field(model.ttucItems(), "value"), (QStringList{T("267 мс"), T("0 мс"), T("0 мс")}));
+        QCOMPARE(field(model.platformRows(), "label"), (QStringList{T("Windows"), T("Android"), T("Другие (macOS / Linux)")}));
+        QCOMPARE(field(model.platformRows(), "figures"),
+                 (QStringList{T("2 сессий (50.0%)"), T("1 сессий (25.0%)"), T("1 сессий (25.0%)")}));
+        QCOMPARE(field(model.featureRows(), "figures").mid(0, 3),
+                 (QStringList{T("3 переходов (75.0%)"), T("1 переходов (25.0%)"), T("0 переходов (0.0%)")}));
+        QCOMPARE(field(model.featureRows(), "label").mid(0, 2), (QStringList{T("Расписание"), T("Новости")}));
+        QCOMPARE(field(model.errorRows(), "count"), QStringList{T("2×")});
+        QCOMPARE(field(model.errorRows(), "message"), QStringList{T("<b>Сбой</b>")});
+        QCOMPARE(field(model.errorRows(), "details"),
+                 QStringList{T("Категория: api_error • ") + QDateTime(now.date(), QTime(11, 10)).toString(T("dd.MM HH:mm"))});
+        dashboardBloc.close();
+        pylo::test::await(db->close());
     }
 
     // ---- the news editor ----
