@@ -127,7 +127,8 @@ private slots:
         QTest::newRow("store") << "/store" << none << QVariant() << QStringList{"storeBloc:StoreBloc"} << no << no
                                << none << "StorePage"
                                << "Расширения";
-        QTest::newRow("admin") << "/admin" << none << QVariant() << QStringList{"adminBloc:AdminBloc"} << no << no
+        QTest::newRow("admin") << "/admin" << none << QVariant() << QStringList{"adminBloc:AdminBloc"} << no
+                               << QStringList{"newsContent:AdminNewsContentSource"}
                                << none << "AdminPage"
                                << "Панель администратора";
         QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no

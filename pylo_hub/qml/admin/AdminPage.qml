@@ -1,9 +1,130 @@
 import QtQuick
+import QtQuick.Controls
 import Pylo.Hub
 
-// The administrator's panel.
-PagePlaceholder {
+// The administrator's panel: seven tabs over one AdminBloc; only the tab on screen exists, so
+// its own view state starts afresh at every showing while the holder's data survive.
+Rectangle {
+    id: page
     objectName: "adminPage"
+
     required property AdminBloc adminBloc
-    title: "Панель администратора"
+    required property AdminNewsContentSource newsContent
+    property AppRouter router: null
+    property int currentTab: 0
+    // What the frame and the window name the page by.
+    readonly property string title: "Панель администратора"
+
+    readonly property var tabs: [
+        { label: "Обзор", icon: "grid" },
+        { label: "Аналитика", icon: "sync" },
+        { label: "Новости", icon: "newspaper" },
+        { label: "Пользователи", icon: "person" },
+        { label: "Преподаватели", icon: "school" },
+        { label: "Расширения", icon: "extension" },
+        { label: "Рассылка", icon: "bell" }
+    ]
+
+    color: Theme.pageBackground
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Панель администратора"
+
+    AdminPageModel {
+        id: pageModel
+        bloc: page.adminBloc
+        onSnack: (text, isError) => SnackBarHost.show(text, 4000, isError ? SnackBarHost.Error : SnackBarHost.Success)
+    }
+
+    BackButton {
+        objectName: "pageBack"
+        x: 4
+        y: 4
+        visible: page.router !== null && page.router.canPop
+        onActivated: page.router.pop()
+    }
+
+    Text {
+        objectName: "pageTitle"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 14
+        text: page.title
+        textFormat: Text.PlainText
+        color: Theme.colors.onSurface
+        font.pixelSize: 20 * Theme.fontScale
+        font.weight: Font.DemiBold
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    Rectangle {
+        id: tabPanel
+        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 52; leftMargin: 12; rightMargin: 12 }
+        height: 44
+        radius: 16
+        color: Theme.colors.surfaceContainerLow
+
+        Flickable {
+            anchors.fill: parent
+            anchors.margins: 4
+            contentWidth: tabRow.width
+            flickableDirection: Flickable.HorizontalFlick
+            clip: true
+            Row {
+                id: tabRow
+                spacing: 4
+                Repeater {
+                    model: page.tabs
+                    delegate: Rectangle {
+                        required property var modelData
+                        required property int index
+                        readonly property bool selected: page.currentTab === index
+                        objectName: "adminTab_" + index
+                        height: 36
+                        width: tabContent.width + 24
+                        radius: 12
+                        color: selected ? Theme.colors.primary : "transparent"
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData.label
+                        Accessible.selected: selected
+                        Row {
+                            id: tabContent
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: modelData.icon
+                                size: 18
+                                color: selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12 * Theme.fontScale
+                                font.weight: selected ? Font.DemiBold : Font.Normal
+                                color: selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
+                            }
+                        }
+                        TapHandler { onTapped: page.currentTab = index }
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: body
+        objectName: "adminTabBody"
+        anchors { left: parent.left; right: parent.right; top: tabPanel.bottom; bottom: parent.bottom; topMargin: 8 }
+        sourceComponent: [statsTab, analyticsTab, newsTab, usersTab, teachersTab, addonsTab, pushTab][page.currentTab]
+    }
+
+    Component { id: statsTab; AdminStatsTab { model: pageModel } }
+    Component { id: analyticsTab; AdminAnalyticsTab { bloc: page.adminBloc } }
+    Component { id: newsTab; AdminNewsTab { bloc: page.adminBloc; contentSource: page.newsContent; pageWidth: page.width } }
+    Component { id: usersTab; AdminUsersTab { bloc: page.adminBloc } }
+    Component { id: teachersTab; AdminTeachersTab { bloc: page.adminBloc } }
+    Component { id: addonsTab; AdminAddonsTab { bloc: page.adminBloc } }
+    Component { id: pushTab; AdminPushTab { bloc: page.adminBloc } }
+
 }

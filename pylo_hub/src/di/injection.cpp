@@ -195,8 +195,10 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     });
     r->lazy<DeviceProfileProvider>(
         [r] { return std::make_shared<DeviceProfileProvider>(r->edges().deviceInformation()); });
-    r->eager<AdminAnalyticsRepository>(
-        [r] { return std::make_shared<LocalAdminAnalyticsRepositoryImpl>(r->use<AnalyticsDatabase>()); });
+    r->eager<AdminAnalyticsRepository>([r, addresses] {
+        return std::make_shared<LocalAdminAnalyticsRepositoryImpl>(r->use<AnalyticsDatabase>(),
+                                                                   QUrl(addresses.apiBase).host());
+    });
     r->eager<core::SecureTokenStorage>([r] { return std::make_shared<SecureStorage>(r->edges().secretStore()); });
     r->eager<AnalyticsRepository>([r] {
         return std::shared_ptr<AnalyticsRepositoryImpl>(
@@ -302,9 +304,9 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         return cubit;
     });
     r->lazy<CheckUpdateUseCase>([r] { return std::make_shared<CheckUpdateUseCase>(r->use<UpdateRepository>()); });
-    r->eager<AdminRepository>([r] {
+    r->eager<AdminRepository>([r, addresses] {
         return std::shared_ptr<AdminRepositoryImpl>(new AdminRepositoryImpl{
-            r->use<AdminApiService>(), r->use<TeacherApiService>(), r->use<core::NetworkInfo>()});
+            r->use<AdminApiService>(), r->use<TeacherApiService>(), r->use<core::NetworkInfo>(), addresses});
     });
     r->eager<SettingsRepository>([r] {
         return std::shared_ptr<SettingsRepositoryImpl>(

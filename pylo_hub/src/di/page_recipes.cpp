@@ -6,7 +6,9 @@
 #include "domain/repositories/analytics_repository.h"
 #include "domain/usecases/get_teacher_info_use_case.h"
 #include "network/network_info.h"
+#include "data/datasources/remote/admin_api_service.h"
 #include "presentation/admin/bloc/admin_bloc.h"
+#include "presentation/admin/view/admin_news_editor_model.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
 #include "presentation/news/article/news_article_controller.h"
@@ -195,8 +197,10 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     router.setPageRecipe(r::store, [own](const RouteArguments &, QObject *scope) {
         return QVariantMap{{QStringLiteral("storeBloc"), own(type_identity<StoreBloc>(), scope)}};
     });
-    router.setPageRecipe(r::admin, [own](const RouteArguments &, QObject *scope) {
-        return QVariantMap{{QStringLiteral("adminBloc"), own(type_identity<AdminBloc>(), scope)}};
+    router.setPageRecipe(r::admin, [own, gh](const RouteArguments &, QObject *scope) {
+        auto *content = new AdminNewsContentSource(gh->get<AdminApiService>(), scope);
+        return QVariantMap{{QStringLiteral("adminBloc"), own(type_identity<AdminBloc>(), scope)},
+                           {QStringLiteral("newsContent"), objectValue(content)}};
     });
     router.setPageRecipe(r::devMode, [gh, own](const RouteArguments &, QObject *scope) {
         auto *card = new TimeTravelCardModel(gh->get<core::AppClock>(), systemComputerClock(), scope);

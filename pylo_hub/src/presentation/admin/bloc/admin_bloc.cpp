@@ -1,14 +1,212 @@
 #include "presentation/admin/bloc/admin_bloc.h"
 
+#include <QPointer>
+
 namespace pylo::hub {
 
-// The shell's version: the real constructor, initial state and first event, and no work yet;
-// the admin panel gives it its handlers.
+using core::Emitter;
+using core::Result;
+using core::Unit;
+using Changes = AdminState::Changes;
+using namespace admin;
+
+namespace {
+
+Changes starting() { return Changes{.status = AdminStatus::loading, .clearError = true, .clearSuccess = true}; }
+
+Changes failed(const core::Failure &failure) {
+    return Changes{.status = AdminStatus::failure, .errorMessage = failure.message()};
+}
+
+void emitCopy(const Emitter<AdminState> &emitter, Changes changes) { emitter(emitter.state().copyWith(std::move(changes))); }
+
+// A load of one field: loading, then the value in that field, or the failure with the old value kept.
+template <typename T, typename Put>
+QCoro::Task<> load(Emitter<AdminState> emitter, QCoro::Task<Result<T>> call, Put put) {
+    emitCopy(emitter, starting());
+    const Result<T> result = co_await std::move(call);
+    result.fold([&](const core::Failure &f) { emitCopy(emitter, failed(f)); },
+                [&](const T &value) {
+                    Changes c{.status = AdminStatus::success};
+                    put(c, value);
+                    emitCopy(emitter, std::move(c));
+                });
+}
+
+// An action: loading, then the failure alone, or the success message and the reload of its list.
+template <typename Reload>
+QCoro::Task<> act(QPointer<AdminBloc> bloc, Emitter<AdminState> emitter, QCoro::Task<Result<Unit>> call,
+                  QString success) {
+    emitCopy(emitter, starting());
+    const Result<Unit> result = co_await std::move(call);
+    if (result.isLeft()) {
+        emitCopy(emitter, failed(result.leftValue()));
+        co_return;
+    }
+    if (!emitter.isActive())
+        co_return;
+    emitCopy(emitter, Changes{.status = AdminStatus::success, .successMessage = std::move(success)});
+    if (bloc && !bloc->isClosed())
+        bloc->add(Reload{});
+}
+
+} // namespace
+
 AdminBloc::AdminBloc(std::shared_ptr<AdminRepository> repository, std::shared_ptr<AdminAnalyticsRepository> analytics)
     : Bloc(AdminState{}), _repository(std::move(repository)), _analytics(std::move(analytics)) {
     on<LoadStats>(&AdminBloc::_onLoadStats);
+    on<LoadUsers>(&AdminBloc::_onLoadUsers);
+    on<BanUser>(&AdminBloc::_onBanUser);
+    on<UnbanUser>(&AdminBloc::_onUnbanUser);
+    on<GrantDeveloper>(&AdminBloc::_onGrantDeveloper);
+    on<RevokeDeveloper>(&AdminBloc::_onRevokeDeveloper);
+    on<LoadAddons>(&AdminBloc::_onLoadAddons);
+    on<ReviewAddonEvent>(&AdminBloc::_onReviewAddon);
+    on<DeleteAddonEvent>(&AdminBloc::_onDeleteAddon);
+    on<LoadTeachers>(&AdminBloc::_onLoadTeachers);
+    on<SetTeacherEvent>(&AdminBloc::_onSetTeacher);
+    on<DeleteTeacherEvent>(&AdminBloc::_onDeleteTeacher);
+    on<BroadcastEvent>(&AdminBloc::_onBroadcast);
+    on<LoadAdminNews>(&AdminBloc::_onLoadAdminNews);
+    on<SaveNewsEvent>(&AdminBloc::_onSaveNews);
+    on<DeleteNewsEvent>(&AdminBloc::_onDeleteNews);
+    on<LoadAdminAnalytics>(&AdminBloc::_onLoadAdminAnalytics);
+    on<ClearAdminAnalytics>(&AdminBloc::_onClearAdminAnalytics);
 }
 
-QCoro::Task<> AdminBloc::_onLoadStats(LoadStats, core::Emitter<AdminState>) { co_return; }
+QCoro::Task<> AdminBloc::_onLoadStats(LoadStats, Emitter<AdminState> emitter) {
+    return load<AdminStats>(emitter, _repository->getStats(), [](Changes &c, const AdminStats &v) { c.stats = v; });
+}
+
+QCoro::Task<> AdminBloc::_onLoadUsers(LoadUsers, Emitter<AdminState> emitter) {
+    auto repository = _repository;
+    Changes start = starting();
+    start.usersLoading = true;
+    emitCopy(emitter, std::move(start));
+    const Result<QList<User>> result = co_await repository->getUsers();
+    result.fold(
+        [&](const core::Failure &f) {
+            Changes c = failed(f);
+            c.usersLoading = false;
+            emitCopy(emitter, std::move(c));
+        },
+        [&](const QList<User> &users) {
+            emitCopy(emitter, Changes{.status = AdminStatus::success, .users = users, .usersLoading = false});
+        });
+}
+
+QCoro::Task<> AdminBloc::_onBanUser(BanUser e, Emitter<AdminState> emitter) {
+    return act<LoadUsers>(this, emitter, _repository->banUser(e.userId), kBanned);
+}
+QCoro::Task<> AdminBloc::_onUnbanUser(UnbanUser e, Emitter<AdminState> emitter) {
+    return act<LoadUsers>(this, emitter, _repository->unbanUser(e.userId), kUnbanned);
+}
+QCoro::Task<> AdminBloc::_onGrantDeveloper(GrantDeveloper e, Emitter<AdminState> emitter) {
+    return act<LoadUsers>(this, emitter, _repository->grantDeveloper(e.userId), kDeveloperGranted);
+}
+QCoro::Task<> AdminBloc::_onRevokeDeveloper(RevokeDeveloper e, Emitter<AdminState> emitter) {
+    return act<LoadUsers>(this, emitter, _repository->revokeDeveloper(e.userId), kDeveloperRevoked);
+}
+
+QCoro::Task<> AdminBloc::_onLoadAddons(LoadAddons, Emitter<AdminState> emitter) {
+    return load<QList<Addon>>(emitter, _repository->getAddons(), [](Changes &c, const QList<Addon> &v) { c.addons = v; });
+}
+QCoro::Task<> AdminBloc::_onReviewAddon(ReviewAddonEvent e, Emitter<AdminState> emitter) {
+    const QString outcome = e.action == QLatin1String("approve") ? QStringLiteral("одобрено") : QStringLiteral("отклонено");
+    return act<LoadAddons>(this, emitter, _repository->reviewAddon(e.addonId, e.action, e.reason), kAddonReviewed + outcome);
+}
+QCoro::Task<> AdminBloc::_onDeleteAddon(DeleteAddonEvent e, Emitter<AdminState> emitter) {
+    return act<LoadAddons>(this, emitter, _repository->deleteAddon(e.addonId), kAddonDeleted);
+}
+
+QCoro::Task<> AdminBloc::_onLoadTeachers(LoadTeachers, Emitter<AdminState> emitter) {
+    return load<QList<TeacherInfo>>(emitter, _repository->getTeachers(),
+                                    [](Changes &c, const QList<TeacherInfo> &v) { c.teachers = v; });
+}
+QCoro::Task<> AdminBloc::_onSetTeacher(SetTeacherEvent e, Emitter<AdminState> emitter) {
+    return act<LoadTeachers>(this, emitter, _repository->setTeacher(e.teacher), kTeacherSaved);
+}
+QCoro::Task<> AdminBloc::_onDeleteTeacher(DeleteTeacherEvent e, Emitter<AdminState> emitter) {
+    return act<LoadTeachers>(this, emitter, _repository->deleteTeacher(e.name), kTeacherDeleted);
+}
+
+QCoro::Task<> AdminBloc::_onBroadcast(BroadcastEvent e, Emitter<AdminState> emitter) {
+    auto repository = _repository;
+    Changes start = starting();
+    start.isBroadcasting = true;
+    emitCopy(emitter, std::move(start));
+    const Result<Unit> result = co_await repository->broadcast(e.title, e.body);
+    if (result.isLeft()) {
+        Changes c = failed(result.leftValue());
+        c.isBroadcasting = false;
+        emitCopy(emitter, std::move(c));
+        co_return;
+    }
+    emitCopy(emitter, Changes{.status = AdminStatus::success, .successMessage = kBroadcastSent, .isBroadcasting = false});
+}
+
+QCoro::Task<> AdminBloc::_onLoadAdminNews(LoadAdminNews, Emitter<AdminState> emitter) {
+    return load<QList<NewsItem>>(emitter, _repository->getAdminNews(),
+                                 [](Changes &c, const QList<NewsItem> &v) { c.news = v; });
+}
+
+QCoro::Task<> AdminBloc::_onSaveNews(SaveNewsEvent e, Emitter<AdminState> emitter) {
+    auto repository = _repository;
+    QPointer<AdminBloc> bloc(this);
+    Changes start = starting();
+    start.newsSaving = true;
+    start.savedNewsId = std::optional<QString>();
+    emitCopy(emitter, std::move(start));
+    const Result<std::optional<QString>> result = co_await repository->saveNews(e.id, e.title, e.content, e.coverUrl);
+    if (result.isLeft()) {
+        Changes c = failed(result.leftValue());
+        c.newsSaving = false;
+        emitCopy(emitter, std::move(c));
+        co_return;
+    }
+    if (!emitter.isActive())
+        co_return;
+    emitCopy(emitter, Changes{.status = AdminStatus::success,
+                              .successMessage = kNewsSaved,
+                              .newsSaving = false,
+                              .savedNewsId = result.rightValue()});
+    if (bloc && !bloc->isClosed())
+        bloc->add(LoadAdminNews{});
+}
+
+QCoro::Task<> AdminBloc::_onDeleteNews(DeleteNewsEvent e, Emitter<AdminState> emitter) {
+    return act<LoadAdminNews>(this, emitter, _repository->deleteNews(e.id), kNewsDeleted);
+}
+
+QCoro::Task<> AdminBloc::_onLoadAdminAnalytics(LoadAdminAnalytics e, Emitter<AdminState> emitter) {
+    auto analytics = _analytics;
+    // The dashboard's own flag only: the server operations' status stays as it is.
+    emitCopy(emitter, Changes{.analyticsLoading = true, .clearError = true});
+    const Result<AdminAnalyticsData> result = co_await analytics->getAnalyticsData(e.days);
+    result.fold(
+        [&](const core::Failure &f) {
+            emitCopy(emitter, Changes{.errorMessage = f.message(), .analyticsLoading = false});
+        },
+        [&](const AdminAnalyticsData &data) {
+            emitCopy(emitter, Changes{.analyticsData = data, .analyticsLoading = false});
+        });
+}
+
+QCoro::Task<> AdminBloc::_onClearAdminAnalytics(ClearAdminAnalytics, Emitter<AdminState> emitter) {
+    auto analytics = _analytics;
+    QPointer<AdminBloc> bloc(this);
+    emitCopy(emitter, Changes{.analyticsLoading = true, .clearError = true, .clearSuccess = true});
+    const Result<Unit> result = co_await analytics->clearAnalyticsData();
+    if (result.isLeft()) {
+        emitCopy(emitter, Changes{.errorMessage = result.leftValue().message(), .analyticsLoading = false});
+        co_return;
+    }
+    if (!emitter.isActive())
+        co_return;
+    // The loading flag stays up until the reload below answers.
+    emitCopy(emitter, Changes{.successMessage = kAnalyticsCleared});
+    if (bloc && !bloc->isClosed())
+        bloc->add(LoadAdminAnalytics{30});
+}
 
 } // namespace pylo::hub

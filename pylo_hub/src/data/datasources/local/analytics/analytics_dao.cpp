@@ -27,10 +27,15 @@ QCoro::Task<void> AnalyticsDao::insertEvents(std::vector<AnalyticsEventsCompanio
 }
 
 QCoro::Task<QList<AnalyticsEvent>> AnalyticsDao::eventsSince(QDateTime from) {
+    auto pending = eventRowsSince(std::move(from));
+    co_return dao::all<AnalyticsEvent>(co_await std::move(pending));
+}
+
+QCoro::Task<Rows> AnalyticsDao::eventRowsSince(QDateTime from) {
     Statement s(QStringLiteral("SELECT * FROM \"analytics_events\" WHERE \"client_ts\" >= ? ORDER BY \"client_ts\", rowid"),
                 {from});
     auto pending = m_db.sql().query(std::move(s));
-    co_return dao::all<AnalyticsEvent>(co_await std::move(pending));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<qint64> AnalyticsDao::countEvents() {

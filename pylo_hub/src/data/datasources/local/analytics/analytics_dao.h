@@ -26,6 +26,8 @@ public:
     QCoro::Task<void> insertEvents(std::vector<AnalyticsEventsCompanion> events);
     // The events recorded at or after `from`, oldest first (the dashboard's reading).
     QCoro::Task<QList<AnalyticsEvent>> eventsSince(QDateTime from);
+    // The same rows as the database answered them, for a caller that reads them off this thread.
+    QCoro::Task<core::sql::Rows> eventRowsSince(QDateTime from);
     QCoro::Task<qint64> countEvents();
 
     QCoro::Task<std::optional<QString>> getMeta(QString key);

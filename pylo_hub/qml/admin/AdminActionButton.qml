@@ -1,0 +1,32 @@
+import QtQuick
+import Pylo.Hub
+
+// A tonal or filled button of the admin tabs.
+Rectangle {
+    id: button
+    property string text
+    property color tint: Theme.colors.primary
+    property bool filled: false
+    property bool enabledState: true
+    signal activated()
+    radius: 12
+    implicitHeight: 36
+    implicitWidth: label.implicitWidth + 28
+    opacity: enabledState ? 1 : 0.45
+    color: filled ? tint : Qt.rgba(tint.r, tint.g, tint.b, 0.15)
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: button.text
+        textFormat: Text.PlainText
+        color: button.filled ? "white" : button.tint
+        font.pixelSize: 13 * Theme.fontScale
+        font.weight: Font.DemiBold
+    }
+    TapHandler {
+        enabled: button.enabledState
+        onTapped: button.activated()
+    }
+}

@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// Add-on moderation: status filter, approval, rejection, deletion.
+Item {
+    id: tab
+    objectName: "adminAddonsTab"
+    property AdminBloc bloc
+    property var target: null
+
+    AdminAddonsModel { id: addons; bloc: tab.bloc }
+
+    ConfirmDialog {
+        id: approveDialog
+        objectName: "addonApproveDialog"
+        title: "Одобрить расширение"
+        confirmText: "Одобрить"
+        destructive: false
+        onConfirmed: addons.approve(tab.target.id)
+    }
+    // The shared question with a field for the reason under its text.
+    ConfirmDialog {
+        id: rejectDialog
+        objectName: "addonRejectDialog"
+        title: "Отклонить расширение"
+        text: "Укажите причину отклонения расширения:"
+        confirmText: "Отклонить"
+        onAboutToShow: reasonField.text = ""
+        onConfirmed: addons.reject(tab.target.id, reasonField.text)
+        contentItem: Column {
+            spacing: 12
+            Text {
+                objectName: "addonRejectDialogText"
+                width: parent.width
+                text: rejectDialog.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.colors.onSurfaceVariant
+                font.pixelSize: 14 * Theme.fontScale
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            TextField {
+                id: reasonField
+                objectName: "addonRejectReason"
+                width: parent.width
+                placeholderText: "Причина..."
+                Accessible.role: Accessible.EditableText
+                Accessible.name: "Причина отклонения"
+            }
+        }
+    }
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "addonDeleteDialog"
+        title: "Удалить расширение"
+        confirmText: "Удалить"
+        onConfirmed: addons.remove(tab.target.id)
+    }
+
+    AdminErrorView {
+        anchors.centerIn: parent
+        visible: addons.view === "error"
+        title: "Не удалось загрузить расширения"
+        detail: addons.errorText
+        onRetry: addons.reload()
+    }
+    Spinner { anchors.centerIn: parent; visible: addons.view === "spinner"; width: 36; height: 36 }
+
+    Flickable {
+        id: chipsRow
+        visible: addons.view === "list"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        height: 36
+        contentWidth: chipRow.width
+        clip: true
+        Row {
+            id: chipRow
+            spacing: 8
+            Repeater {
+                model: addons.chips
+                delegate: AdminChip {
+                    required property var modelData
+                    objectName: "addonChip_" + modelData.value
+                    text: modelData.label
+                    selected: modelData.selected
+                    onActivated: addons.filter = modelData.value
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "addonsList"
+        visible: addons.view === "list"
+        anchors { left: parent.left; right: parent.right; top: chipsRow.bottom; bottom: parent.bottom; margins: 16 }
+        spacing: 12
+        clip: true
+        model: addons.rows
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -60) addons.reload()
+        footer: Text {
+            objectName: "addonsNone"
+            visible: addons.rows.length === 0
+            width: list.width
+            height: visible ? tab.height / 2 : 0
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: "Нет расширений с таким статусом"
+            color: "#9E9E9E"
+        }
+        delegate: Rectangle {
+            required property var modelData
+            objectName: "addonCard_" + modelData.id
+            width: list.width
+            height: card.height + 28
+            radius: 24
+            color: "transparent"
+            border.color: Theme.colors.outlineVariant
+            Accessible.role: Accessible.ListItem
+            Accessible.name: modelData.name
+            Column {
+                id: card
+                x: 14; y: 14
+                width: parent.width - 28
+                spacing: 6
+                Item {
+                    width: parent.width
+                    height: Math.max(nameText.height, badge.height)
+                    Text {
+                        id: nameText
+                        width: parent.width - badge.width - 8
+                        text: modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Theme.colors.onSurface
+                        font.pixelSize: 16 * Theme.fontScale
+                        font.weight: Font.DemiBold
+                    }
+                    AdminBadge { id: badge; objectName: "addonBadge"; anchors.right: parent.right; text: modelData.badge; tint: modelData.badgeColor; fill: 0.1 }
+                }
+                Text {
+                    visible: modelData.description !== ""
+                    width: parent.width
+                    text: modelData.description
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    color: Theme.withOpacity(Theme.colors.onSurface, 0.7)
+                    font.pixelSize: 13 * Theme.fontScale
+                }
+                Text {
+                    objectName: "addonMeta"
+                    text: modelData.meta
+                    textFormat: Text.PlainText
+                    color: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+                    font.pixelSize: 11 * Theme.fontScale
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 8
+                    AdminActionButton {
+                        objectName: "addonReject"
+                        visible: modelData.pending
+                        text: "Отклонить"
+                        tint: Theme.colors.error
+                        onActivated: { tab.target = modelData; rejectDialog.open() }
+                    }
+                    AdminActionButton {
+                        objectName: "addonApprove"
+                        visible: modelData.pending
+                        text: "Одобрить"
+                        tint: "#4CAF50"
+                        filled: true
+                        onActivated: {
+                            tab.target = modelData
+                            approveDialog.text = "Вы действительно хотите одобрить «" + modelData.name + "»?"
+                            approveDialog.open()
+                        }
+                    }
+                    AdminActionButton {
+                        objectName: "addonDelete"
+                        text: "🗑"
+                        tint: "#F44336"
+                        Accessible.name: "Удалить расширение"
+                        onActivated: {
+                            tab.target = modelData
+                            deleteDialog.text = "Вы действительно хотите навсегда удалить «" + modelData.name + "» и все его файлы? Это действие необратимо."
+                            deleteDialog.open()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

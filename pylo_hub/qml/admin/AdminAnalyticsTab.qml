@@ -1,0 +1,312 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// The local analytics dashboard.
+Item {
+    id: tab
+    objectName: "adminAnalyticsTab"
+    property AdminBloc bloc
+
+    AdminAnalyticsModel { id: dash; bloc: tab.bloc }
+
+    Spinner {
+        objectName: "analyticsSpinner"
+        anchors.centerIn: parent
+        visible: dash.view === "spinner"
+        width: 36; height: 36
+    }
+    Column {
+        objectName: "analyticsEmpty"
+        anchors.centerIn: parent
+        visible: dash.view === "empty"
+        spacing: 12
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "info"; size: 48; color: Theme.colors.onSurfaceVariant }
+        Text { text: "Нет доступных данных аналитики"; color: Theme.colors.onSurface; font.pixelSize: 15 * Theme.fontScale }
+        AdminActionButton {
+            objectName: "analyticsLoad"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Загрузить аналитику"
+            onActivated: dash.reload()
+        }
+    }
+
+    ConfirmDialog {
+        id: clearDialog
+        objectName: "analyticsClearDialog"
+        title: "Очистка аналитики"
+        text: "Вы действительно хотите очистить все локальные данные аналитики?"
+        confirmText: "Очистить"
+        onConfirmed: dash.clear()
+    }
+
+    Flickable {
+        id: dashboard
+        objectName: "analyticsDashboard"
+        anchors.fill: parent
+        visible: dash.view === "dashboard"
+        contentHeight: column.height + 40
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -60) dash.reload()
+
+        Column {
+            id: column
+            x: 16; y: 16
+            width: dashboard.width - 32
+            spacing: 20
+
+            Flow {
+                width: parent.width
+                spacing: 12
+                Column {
+                    Text {
+                        text: "Аналитика системы"
+                        color: Theme.colors.onSurface
+                        font.pixelSize: 22 * Theme.fontScale
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        objectName: "analyticsSubtitle"
+                        text: dash.subtitle
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onSurfaceVariant
+                        font.pixelSize: 12 * Theme.fontScale
+                    }
+                }
+                Row {
+                    spacing: 6
+                    AdminChip {
+                        objectName: "analyticsPeriod7"
+                        text: "7д"
+                        selected: dash.period === 7
+                        onActivated: dash.choosePeriod(7)
+                    }
+                    AdminChip {
+                        objectName: "analyticsPeriod30"
+                        text: "30д"
+                        selected: dash.period === 30
+                        onActivated: dash.choosePeriod(30)
+                    }
+                    AdminActionButton {
+                        objectName: "analyticsClear"
+                        text: "🧹"
+                        tint: Theme.colors.error
+                        Accessible.name: "Очистить БД аналитики"
+                        ToolTip.visible: hovered.hovered
+                        ToolTip.text: "Очистить БД аналитики"
+                        HoverHandler { id: hovered }
+                        onActivated: clearDialog.open()
+                    }
+                    AdminActionButton {
+                        objectName: "analyticsReload"
+                        text: "⟳"
+                        Accessible.name: "Обновить"
+                        ToolTip.visible: hoveredReload.hovered
+                        ToolTip.text: "Обновить"
+                        HoverHandler { id: hoveredReload }
+                        onActivated: dash.reload()
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "analyticsDemonstration"
+                visible: dash.demonstration
+                width: parent.width
+                height: 36
+                radius: 12
+                color: Theme.withOpacity(Theme.colors.tertiary, 0.15)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Демонстрационные данные"
+                Text {
+                    anchors.centerIn: parent
+                    text: "Демонстрационные данные"
+                    color: Theme.colors.tertiary
+                    font.pixelSize: 13 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                }
+            }
+
+            AdminSection {
+                title: "Активность пользователей (DAU / WAU / MAU)"
+                icon: "grid"
+                Column {
+                    width: parent.width
+                    spacing: 12
+                    Row {
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: dash.userTiles
+                            delegate: Rectangle {
+                                required property var modelData
+                                required property int index
+                                objectName: "analyticsUserTile_" + index
+                                width: (parent.width - 16) / 3
+                                height: 84
+                                radius: 12
+                                color: Theme.withOpacity(modelData.color, 0.1)
+                                border.color: Theme.withOpacity(modelData.color, 0.2)
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData.label + " " + modelData.value
+                                Column {
+                                    anchors.centerIn: parent
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; color: modelData.color; font.weight: Font.Bold; font.pixelSize: 12 * Theme.fontScale }
+                                    Text { objectName: "tileValue"; anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; color: Theme.colors.onSurface; font.weight: Font.Bold; font.pixelSize: 24 * Theme.fontScale }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.caption; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale }
+                                }
+                            }
+                        }
+                    }
+                    Text { text: "Динамика DAU по дням:"; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                    DauBarChart {
+                        objectName: "analyticsBars"
+                        width: parent.width
+                        height: 120
+                        source: dash
+                        color: Theme.colors.primary
+                        labelColor: Theme.colors.onSurface
+                    }
+                }
+            }
+
+            AdminSection {
+                title: "TTUC (Время ожидания контента)"
+                icon: "clock"
+                iconColor: "#F57C00"
+                Column {
+                    width: parent.width
+                    spacing: 12
+                    Row {
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: dash.ttucItems
+                            delegate: Column {
+                                required property var modelData
+                                width: (parent.width - 16) / 3
+                                Text { text: modelData.label; color: modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale }
+                                Text { objectName: "ttucValue"; text: modelData.value; color: Theme.colors.onSurface; font.weight: Font.Bold; font.pixelSize: 18 * Theme.fontScale }
+                            }
+                        }
+                    }
+                    Text { text: "Тренд скорости отклика (мс):"; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                    TtucLineChart {
+                        objectName: "analyticsLines"
+                        width: parent.width
+                        height: 100
+                        source: dash
+                    }
+                }
+            }
+
+            AdminSection {
+                title: "Распределение платформ (Windows vs Android)"
+                icon: "devices"
+                Column {
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: dash.platformRows
+                        delegate: Column {
+                            required property var modelData
+                            required property int index
+                            objectName: "analyticsPlatform_" + index
+                            width: parent.width
+                            spacing: 4
+                            Item {
+                                width: parent.width
+                                height: 20
+                                Text { text: modelData.label; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
+                                Text { objectName: "platformFigures"; anchors.right: parent.right; text: modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                            }
+                            Rectangle {
+                                width: parent.width; height: 10; radius: 5
+                                color: Theme.withOpacity(modelData.color, 0.15)
+                                Rectangle { width: parent.width * modelData.share; height: parent.height; radius: 5; color: modelData.color }
+                            }
+                        }
+                    }
+                }
+            }
+
+            AdminSection {
+                title: "Использование функций (Feature Adoption)"
+                icon: "palette"
+                iconColor: "#FFA000"
+                Column {
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: dash.featureRows
+                        delegate: Column {
+                            required property var modelData
+                            required property int index
+                            objectName: "analyticsFeature_" + index
+                            width: parent.width
+                            spacing: 4
+                            Item {
+                                width: parent.width
+                                height: 20
+                                Text { text: modelData.label; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
+                                Text { objectName: "featureFigures"; anchors.right: parent.right; text: modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                            }
+                            Rectangle {
+                                width: parent.width; height: 8; radius: 4
+                                color: Theme.colors.surfaceContainerHighest
+                                Rectangle { width: parent.width * modelData.share; height: parent.height; radius: 4; color: Theme.colors.primary }
+                            }
+                        }
+                    }
+                }
+            }
+
+            AdminSection {
+                title: "Топ ошибок и сбоев"
+                icon: "warning"
+                iconColor: Theme.colors.error
+                Column {
+                    width: parent.width
+                    spacing: 8
+                    Text {
+                        objectName: "analyticsNoErrors"
+                        visible: dash.errorRows.length === 0
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "Ошибок не зафиксировано 🎉"
+                        color: "#4CAF50"
+                    }
+                    Repeater {
+                        model: dash.errorRows
+                        delegate: Rectangle {
+                            required property var modelData
+                            required property int index
+                            objectName: "analyticsError_" + index
+                            width: parent.width
+                            height: Math.max(48, errorText.height + 16)
+                            radius: 12
+                            color: "transparent"
+                            border.color: Theme.colors.outlineVariant
+                            AdminBadge {
+                                x: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.count
+                                tint: Theme.colors.onErrorContainer
+                                color: Theme.colors.errorContainer
+                            }
+                            Column {
+                                id: errorText
+                                x: 64
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 72
+                                Text { width: parent.width; text: modelData.message; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: Theme.colors.onSurface; font.weight: Font.DemiBold; font.pixelSize: 13 * Theme.fontScale }
+                                Text { width: parent.width; text: modelData.details; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

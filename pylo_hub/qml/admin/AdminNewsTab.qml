@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// The news editor: the list and an editor of title, cover and HTML, side by side from 840 wide.
+Item {
+    id: tab
+    objectName: "adminNewsTab"
+    property AdminBloc bloc
+    property AdminNewsContentSource contentSource
+    property real pageWidth: width
+    readonly property bool wide: pageWidth >= 840
+    property var target: null
+
+    AdminNewsEditorModel { id: news; bloc: tab.bloc; contentSource: tab.contentSource }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "newsDeleteDialog"
+        title: "Удалить новость"
+        confirmText: "Удалить"
+        onConfirmed: news.remove(tab.target.id)
+    }
+
+    AdminErrorView {
+        anchors.centerIn: parent
+        visible: news.view === "error"
+        title: "Не удалось загрузить новости"
+        detail: news.errorText
+        onRetry: news.reload()
+    }
+    Spinner { anchors.centerIn: parent; visible: news.view === "spinner"; width: 36; height: 36 }
+
+    Item {
+        id: listPane
+        visible: news.view === "list" && (tab.wide || !news.editorOpen)
+        width: tab.wide ? 360 : tab.width
+        height: tab.height
+        AdminActionButton {
+            id: addButton
+            objectName: "newsAdd"
+            x: 12; y: 8
+            width: parent.width - 24
+            height: 40
+            text: "+ Добавить новость"
+            onActivated: news.addNew()
+        }
+        ListView {
+            id: list
+            objectName: "newsList"
+            anchors { left: parent.left; right: parent.right; top: addButton.bottom; bottom: parent.bottom; topMargin: 8 }
+            clip: true
+            model: news.rows
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -60) news.reload()
+            footer: Text {
+                visible: news.rows.length === 0
+                width: list.width
+                height: visible ? tab.height * 0.4 : 0
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: "Новостей нет"
+                color: "#9E9E9E"
+            }
+            delegate: Rectangle {
+                required property var modelData
+                objectName: "newsRow_" + modelData.id
+                width: list.width
+                height: rowColumn.height + 16
+                color: modelData.selected ? Theme.withOpacity(Theme.colors.primary, 0.12) : "transparent"
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.title
+                Column {
+                    id: rowColumn
+                    x: 12; y: 8
+                    width: parent.width - 64
+                    spacing: 4
+                    Text { width: parent.width; text: modelData.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: modelData.selected ? Theme.colors.primary : Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
+                    Text { visible: modelData.date !== ""; text: modelData.date; color: Theme.withOpacity(Theme.colors.onSurface, 0.5); font.pixelSize: 12 * Theme.fontScale }
+                    AdminBadge { visible: modelData.badge !== ""; text: modelData.badge; tint: modelData.badgeColor }
+                }
+                TapHandler { onTapped: news.open(modelData.id) }
+                AdminActionButton {
+                    objectName: "newsDelete"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "🗑"
+                    tint: "#F44336"
+                    Accessible.name: "Удалить новость"
+                    onActivated: {
+                        tab.target = modelData
+                        deleteDialog.text = "Вы действительно хотите удалить новость «" + modelData.title + "»?"
+                        deleteDialog.open()
+                    }
+                }
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.colors.outlineVariant }
+            }
+        }
+    }
+    Rectangle {
+        visible: news.view === "list" && tab.wide
+        x: 360; width: 1; height: tab.height
+        color: Theme.colors.outlineVariant
+    }
+
+    Flickable {
+        id: editorPane
+        objectName: "newsEditor"
+        visible: news.view === "list" && (tab.wide || news.editorOpen)
+        x: tab.wide ? 361 : 0
+        width: tab.wide ? tab.width - 361 : tab.width
+        height: tab.height
+        contentHeight: form.height + 32
+        clip: true
+        Column {
+            id: form
+            x: 16; y: 12
+            width: editorPane.width - 32
+            spacing: 12
+            Row {
+                spacing: 8
+                BackButton { visible: !tab.wide; onActivated: news.closeEditor() }
+                Text {
+                    objectName: "newsHeading"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: news.heading
+                    color: Theme.colors.onSurface
+                    font.pixelSize: 18 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                }
+            }
+            TextField {
+                objectName: "newsTitle"
+                width: parent.width
+                placeholderText: "Заголовок новости"
+                Accessible.name: "Заголовок новости"
+                text: news.title
+                onTextEdited: news.title = text
+            }
+            TextField {
+                objectName: "newsCover"
+                width: parent.width
+                placeholderText: "URL обложки (опционально)"
+                Accessible.name: "URL обложки (опционально)"
+                text: news.coverUrl
+                onTextEdited: news.coverUrl = text
+            }
+            Text {
+                objectName: "newsContentState"
+                visible: news.contentState !== "ready"
+                text: news.contentState === "loading" ? "Загрузка полного текста..." : "Не удалось загрузить полный текст новости"
+                color: news.contentState === "failed" ? Theme.colors.error : Theme.colors.onSurfaceVariant
+                font.pixelSize: 12 * Theme.fontScale
+            }
+            TextArea {
+                objectName: "newsContent"
+                width: parent.width
+                height: Math.max(180, implicitHeight)
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 13 * Theme.fontScale
+                placeholderText: "Содержимое (HTML)"
+                Accessible.name: "Содержимое (HTML)"
+                enabled: news.contentState === "ready"
+                textFormat: TextEdit.PlainText
+                text: news.content
+                onTextChanged: if (text !== news.content) news.content = text
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                AdminActionButton {
+                    objectName: "newsClear"
+                    text: tab.wide ? "Очистить форму" : "Отмена"
+                    tint: Theme.colors.onSurfaceVariant
+                    onActivated: tab.wide ? news.clearForm() : news.closeEditor()
+                }
+                AdminActionButton {
+                    objectName: "newsSave"
+                    text: "Сохранить"
+                    filled: true
+                    enabledState: news.saveEnabled
+                    onActivated: {
+                        const refusal = news.save(tab.pageWidth)
+                        if (refusal !== "")
+                            SnackBarHost.show(refusal, 4000, SnackBarHost.Error)
+                    }
+                }
+            }
+        }
+    }
+}

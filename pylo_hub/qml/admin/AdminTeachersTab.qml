@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// Teacher records: search, completeness filter, editor and clearing (the server refuses both).
+Item {
+    id: tab
+    objectName: "adminTeachersTab"
+    property AdminBloc bloc
+    property int target: -1
+
+    AdminTeachersModel { id: teachers; bloc: tab.bloc }
+
+    ConfirmDialog {
+        id: clearDialog
+        objectName: "teacherClearDialog"
+        title: "Очистить информацию"
+        confirmText: "Удалить"
+        onConfirmed: teachers.clearCard(tab.target)
+    }
+
+    Popup {
+        id: editor
+        objectName: "teacherEditor"
+        property var card: ({})
+        modal: true
+        width: tab.width
+        x: 0
+        y: tab.height - height
+        padding: 20
+        background: Rectangle { radius: 32; color: Theme.colors.surfaceContainerHigh }
+        contentItem: Column {
+            spacing: 10
+            Text { text: editor.card.heading || ""; textFormat: Text.PlainText; color: Theme.colors.onSurface; font.pixelSize: 18 * Theme.fontScale; font.weight: Font.DemiBold }
+            TextField { id: fPhoto; objectName: "teacherPhoto"; width: parent.width; placeholderText: "URL фото"; Accessible.name: "URL фото" }
+            TextField { id: fName; objectName: "teacherFullName"; width: parent.width; placeholderText: "Полное ФИО"; Accessible.name: "Полное ФИО" }
+            TextField { id: fDept; width: parent.width; placeholderText: "Кафедра / Должность"; Accessible.name: "Кафедра / Должность" }
+            TextArea { id: fDesc; width: parent.width; placeholderText: "Описание / Биография"; wrapMode: TextEdit.Wrap; Accessible.name: "Описание / Биография" }
+            Row {
+                width: parent.width
+                spacing: 8
+                TextField { id: fEmail; width: (parent.width - 8) / 2; placeholderText: "Email"; Accessible.name: "Email" }
+                TextField { id: fPhone; width: (parent.width - 8) / 2; placeholderText: "Телефон"; Accessible.name: "Телефон" }
+            }
+            AdminActionButton {
+                objectName: "teacherSave"
+                width: parent.width
+                height: 48
+                filled: true
+                text: "Сохранить"
+                onActivated: {
+                    editor.close()
+                    teachers.save(tab.target, { photoUrl: fPhoto.text, fullName: fName.text, department: fDept.text,
+                                                description: fDesc.text, email: fEmail.text, phone: fPhone.text })
+                }
+            }
+        }
+        function openFor(index) {
+            tab.target = index
+            card = teachers.editorOf(index)
+            fPhoto.text = card.photoUrl; fName.text = card.fullName; fDept.text = card.department
+            fDesc.text = card.description; fEmail.text = card.email; fPhone.text = card.phone
+            open()
+        }
+    }
+
+    Spinner { anchors.centerIn: parent; visible: teachers.view === "spinner"; width: 36; height: 36 }
+    Column {
+        objectName: "teachersError"
+        anchors.centerIn: parent
+        visible: teachers.view === "error"
+        spacing: 10
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "warning"; size: 48; color: Theme.colors.error }
+        Text { text: "Не удалось загрузить список преподавателей"; color: Theme.colors.error; font.pixelSize: 16 * Theme.fontScale; font.weight: Font.DemiBold }
+        AdminActionButton { anchors.horizontalCenter: parent.horizontalCenter; text: "Повторить"; onActivated: teachers.reload() }
+    }
+
+    TextField {
+        id: search
+        objectName: "teachersSearch"
+        visible: teachers.view === "list"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        placeholderText: "Поиск преподавателя..."
+        Accessible.name: "Поиск преподавателя..."
+        onTextEdited: teachers.query = text
+    }
+    Flickable {
+        id: chipsRow
+        visible: teachers.view === "list"
+        anchors { left: parent.left; right: parent.right; top: search.bottom; margins: 16 }
+        height: 36
+        contentWidth: chipRow.width
+        clip: true
+        Row {
+            id: chipRow
+            spacing: 8
+            Repeater {
+                model: teachers.chips
+                delegate: AdminChip {
+                    required property var modelData
+                    objectName: "teacherChip_" + modelData.value
+                    text: modelData.label
+                    selected: modelData.selected
+                    onActivated: teachers.filter = modelData.value
+                }
+            }
+        }
+    }
+    Text {
+        objectName: "teachersNone"
+        anchors.centerIn: parent
+        visible: teachers.view === "list" && teachers.rows.length === 0
+        text: "Преподаватели не найдены"
+        color: "#9E9E9E"
+    }
+    ListView {
+        id: list
+        objectName: "teachersList"
+        visible: teachers.view === "list" && teachers.rows.length > 0
+        anchors { left: parent.left; right: parent.right; top: chipsRow.bottom; bottom: parent.bottom; margins: 16 }
+        clip: true
+        model: teachers.rows
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -60) teachers.reload()
+        delegate: Item {
+            required property var modelData
+            objectName: "teacherRow_" + modelData.index
+            width: list.width
+            height: 76
+            Accessible.role: Accessible.ListItem
+            Accessible.name: modelData.displayName
+            NetworkImage {
+                x: 0
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40; height: 40
+                circular: true
+                source: modelData.photoUrl
+                fallbackIcon: "person"
+                description: modelData.displayName
+            }
+            Column {
+                x: 52
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 52 - side.width - 8
+                Text { width: parent.width; text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
+                Text { visible: modelData.department !== ""; width: parent.width; text: modelData.department; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.withOpacity(Theme.colors.onSurface, 0.6); font.pixelSize: 12 * Theme.fontScale }
+                Text { visible: modelData.lessons !== ""; text: modelData.lessons; color: Theme.withOpacity(Theme.colors.onSurface, 0.45); font.pixelSize: 11 * Theme.fontScale }
+            }
+            Column {
+                id: side
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                AdminBadge { anchors.right: parent.right; text: modelData.badge; tint: modelData.badgeColor }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 4
+                    AdminActionButton { objectName: "teacherEdit"; text: "✎"; Accessible.name: "Редактировать"; onActivated: editor.openFor(modelData.index) }
+                    AdminActionButton {
+                        objectName: "teacherClear"
+                        visible: modelData.completeness !== "none"
+                        text: "✕"
+                        tint: "#F44336"
+                        Accessible.name: "Очистить информацию"
+                        onActivated: {
+                            tab.target = modelData.index
+                            clearDialog.text = "Удалить всю заполненную информацию о «" + modelData.confirmName + "»?"
+                            clearDialog.open()
+                        }
+                    }
+                }
+            }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.colors.outlineVariant }
+        }
+    }
+}

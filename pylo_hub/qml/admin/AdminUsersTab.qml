@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import Pylo.Hub
+
+// The users: local search, roles and bans.
+Item {
+    id: tab
+    objectName: "adminUsersTab"
+    property AdminBloc bloc
+
+    AdminUsersModel { id: users; bloc: tab.bloc }
+
+    property var pendingAction: null
+
+    function confirm(row, wording, action) {
+        tab.pendingAction = action
+        dialog.title = wording.toUpperCase()
+        dialog.text = users.confirmText(wording, row.shortName)
+        dialog.destructive = users.isDangerous(wording)
+        dialog.open()
+    }
+
+    ConfirmDialog {
+        id: dialog
+        objectName: "usersConfirm"
+        confirmText: "Подтвердить"
+        onConfirmed: if (tab.pendingAction) tab.pendingAction()
+    }
+
+    AdminErrorView {
+        objectName: "usersError"
+        anchors.centerIn: parent
+        visible: users.view === "error"
+        title: "Не удалось загрузить пользователей"
+        detail: users.errorText
+        onRetry: users.reload()
+    }
+    Spinner {
+        anchors.centerIn: parent
+        visible: users.view === "spinner"
+        width: 36; height: 36
+    }
+
+    TextField {
+        id: search
+        objectName: "usersSearch"
+        visible: users.view === "list"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        placeholderText: "Поиск по имени или логину..."
+        Accessible.name: "Поиск по имени или логину..."
+        onTextEdited: users.query = text
+        background: Rectangle { radius: 16; color: Theme.colors.surfaceContainerLow }
+    }
+
+    ListView {
+        id: list
+        objectName: "usersList"
+        visible: users.view === "list"
+        anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; margins: 16 }
+        spacing: 12
+        clip: true
+        model: users.rows
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -60) users.reload()
+        footer: Text {
+            objectName: "usersNone"
+            visible: users.rows.length === 0
+            width: list.width
+            height: visible ? tab.height / 2 : 0
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: "Пользователи не найдены"
+            color: "#9E9E9E"
+        }
+        delegate: Rectangle {
+            required property var modelData
+            required property int index
+            objectName: "userRow_" + modelData.id
+            width: list.width
+            height: rowColumn.height + 24
+            radius: 20
+            color: Theme.colors.surfaceContainerLow
+            Accessible.role: Accessible.ListItem
+            Accessible.name: modelData.displayName
+            Column {
+                id: rowColumn
+                x: 12; y: 12
+                width: parent.width - 24
+                spacing: 10
+                Row {
+                    spacing: 10
+                    Rectangle {
+                        width: 40; height: 40; radius: 20
+                        color: Theme.colors.primaryContainer
+                        Icon { anchors.centerIn: parent; name: "person"; size: 20; color: Theme.colors.onPrimaryContainer }
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            objectName: "userName"
+                            text: modelData.displayName
+                            textFormat: Text.PlainText
+                            color: Theme.colors.onSurface
+                            font.pixelSize: 16 * Theme.fontScale
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            visible: modelData.login !== ""
+                            text: modelData.login
+                            textFormat: Text.PlainText
+                            color: Theme.withOpacity(Theme.colors.onSurface, 0.6)
+                            font.pixelSize: 13 * Theme.fontScale
+                        }
+                    }
+                }
+                Row {
+                    spacing: 6
+                    AdminBadge { visible: modelData.isAdmin; text: "Админ"; tint: "#2196F3" }
+                    AdminBadge { visible: modelData.isDeveloper; text: "Разраб"; tint: "#4CAF50" }
+                    AdminBadge { objectName: "userBanned"; visible: modelData.isBanned; text: "Бан"; tint: "#F44336" }
+                }
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    AdminActionButton {
+                        objectName: "userBan"
+                        width: (parent.width - 8) / 2
+                        text: modelData.isBanned ? "Разбанить" : "Забанить"
+                        tint: modelData.isBanned ? "#4CAF50" : "#F44336"
+                        onActivated: {
+                            const id = modelData.id
+                            if (modelData.isBanned)
+                                tab.confirm(modelData, "разбанить", () => users.unban(id))
+                            else
+                                tab.confirm(modelData, "забанить", () => users.ban(id))
+                        }
+                    }
+                    AdminActionButton {
+                        objectName: "userDeveloper"
+                        width: (parent.width - 8) / 2
+                        text: modelData.isDeveloper ? "Снять разраб." : "Дать разраб."
+                        onActivated: {
+                            const id = modelData.id
+                            if (modelData.isDeveloper)
+                                tab.confirm(modelData, "снять роль разработчика", () => users.revokeDeveloper(id))
+                            else
+                                tab.confirm(modelData, "назначить разработчиком", () => users.grantDeveloper(id))
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

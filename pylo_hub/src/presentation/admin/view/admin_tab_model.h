@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQmlIntegration>
+
+#include "presentation/admin/bloc/admin_bloc.h"
+
+namespace pylo::hub {
+
+// What every tab of the admin page shares: the page's AdminBloc, whose state it follows, and a
+// view state of its own that lives only as long as the tab's view (a tab shown again starts
+// afresh). Subclasses read the state in refresh() and add events through bloc().
+class AdminTabModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(pylo::hub::AdminBloc *bloc READ bloc WRITE setBloc NOTIFY blocChanged)
+
+public:
+    explicit AdminTabModel(QObject *parent = nullptr) : QObject(parent) {}
+
+    AdminBloc *bloc() const { return m_bloc.data(); }
+    void setBloc(AdminBloc *bloc);
+
+    // The state the tab shows; the initial state before a holder is set.
+    const AdminState &state() const;
+
+signals:
+    void blocChanged();
+    // The state or the tab's own view state changed.
+    void changed();
+
+protected:
+    // Called once when the holder is first set: the tab's first-show loads.
+    virtual void attached() {}
+    // Called on every new state of the holder, before changed().
+    virtual void refresh() {}
+    void add(AdminEvent event);
+
+private:
+    QPointer<AdminBloc> m_bloc;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace pylo::hub
