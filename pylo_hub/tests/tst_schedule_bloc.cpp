@@ -1,6 +1,8 @@
 // The schedule tab's state holder over the real week use case: the stand-in over HTTPS, the
 // per-user database on disk, the settings mirror, an application clock fixed on a chosen day,
 // and a connectivity answer the test decides.
+#include <map>
+
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -74,6 +76,7 @@ class TstScheduleBloc : public QObject {
     // so a new version is a changed week.
     std::map<qint64, int> versions;
     QStringList weekRequests; // "group/offset"
+    std::map<QString, std::chrono::milliseconds> weekDelays; // "group/offset" answered this late
     bool weekFails = false;
 
     void useDay(const QDate &day) {
@@ -119,14 +122,18 @@ private slots:
         states.clear();
         versions.clear();
         weekRequests.clear();
+        weekDelays.clear();
         weekFails = false;
         server = pylo::test::startStandin(certs);
         routes = repo_test::StorageRoutes{};
         routes.attach(*server);
         server->route("GET", "/api/schedule/week", [this](const ReceivedRequest &r) {
             const qint64 offset = r.queryValue(QStringLiteral("offset")).value_or(QStringLiteral("0")).toLongLong();
-            weekRequests << r.queryValue(QStringLiteral("group")).value_or(QString()) + QLatin1Char('/') +
-                                QString::number(offset);
+            const QString asked = r.queryValue(QStringLiteral("group")).value_or(QString()) + QLatin1Char('/') +
+                                  QString::number(offset);
+            weekRequests << asked;
+            const auto late = weekDelays.find(asked);
+            const std::chrono::milliseconds delay = late == weekDelays.end() ? std::chrono::milliseconds(0) : late->second;
             if (weekFails)
                 return ScriptedAnswer::json(500, {{"error", "Внутренняя ошибка"}});
             QFile f(QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/schedule/week.json"));
@@ -136,7 +143,7 @@ private slots:
             for (Json &lesson : week["schedule"])
                 lesson["subject"] = lesson["subject"].get<std::string>() + " " + std::to_string(offset) + "." +
                                     std::to_string(versions[offset]);
-            return ScriptedAnswer::json(200, week);
+            return ScriptedAnswer::json(200, week).after(delay);
         });
         storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
         storage->initDatabase(QStringLiteral("7"));
@@ -444,6 +451,29 @@ private slots:
         settle();
         QCOMPARE(bloc->state(), before);
         QVERIFY(weekRequests.isEmpty());
+    }
+
+    // A group change while a neighbour of the old group is still on its way: the new group's
+    // neighbour is asked for all the same, and the late answer does not land in memory.
+    void aGroupChangeDoesNotWaitForTheOldGroupsNeighbour() {
+        configureStudent();
+        weekDelays[G + QStringLiteral("/-1")] = std::chrono::milliseconds(1500);
+        start();
+        bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(1) && weekRequests.contains(G + QStringLiteral("/-1")); }));
+        bool probed = false;
+        auto probe = storage->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"),
+                                             QStringLiteral("teacher_name")})
+                         .listen([&](const QMap<QString, QString> &) { probed = true; });
+        QVERIFY(spinUntil([&] { return probed; }));
+        probe.cancel();
+
+        const QString other = T("ИС-22");
+        routes.stored["group_name"] = other.toStdString();
+        await(storage->setSetting(QStringLiteral("group_name"), other));
+        QVERIFY(spinUntil([&] {
+            return settledOn(0) && weekRequests.contains(other + QStringLiteral("/-1")) && bloc->holdsWeek(-1);
+        }));
     }
 
     // The first delivery of the settings watch only remembers; a later change of the group

@@ -367,11 +367,12 @@ void ScheduleBloc::_preloadWeeks(qint64 offset) {
 QCoro::Task<> ScheduleBloc::_preloadWeek(qint64 offset) {
     const QPointer<ScheduleBloc> self(this);
     const auto useCase = _getWeek;
+    const quint64 generation = _preloadGeneration;
     co_await useCase->syncQuiet(offset);
-    if (!isOpen(self))
+    if (!isOpen(self) || generation != _preloadGeneration)
         co_return;
     const core::Result<ScheduleWeek> stored = co_await useCase->get(offset);
-    if (!isOpen(self))
+    if (!isOpen(self) || generation != _preloadGeneration)
         co_return;
     _preloading.erase(offset);
     if (stored.isLeft())
@@ -546,6 +547,8 @@ void ScheduleBloc::_onSettingsChanged(const QMap<QString, QString> &values) {
     _teacherName = teacherName;
     _weekCache.clear();
     _placeholderWeeks.clear();
+    _preloading.clear();
+    ++_preloadGeneration;
     core::detach(_storage->invalidateScheduleCache(), weekLog());
     add(LoadWeek{_targetWeekOffset, false});
 }

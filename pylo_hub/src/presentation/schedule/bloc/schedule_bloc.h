@@ -144,6 +144,9 @@ private:
     std::map<qint64, ScheduleWeek> _weekCache;
     std::set<qint64> _placeholderWeeks;
     std::set<qint64> _preloading;
+    // Counts the changes of whose timetable is shown: a preload begun for the previous group or
+    // teacher neither keeps the new one's neighbour from being asked for nor lands in memory.
+    quint64 _preloadGeneration = 0;
     qint64 _targetWeekOffset = 0;
     // The day chosen for the target week by the load or step that set it.
     int _targetDay = 0;
