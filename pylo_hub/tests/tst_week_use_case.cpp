@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(week.days.size(), 6);
         const Lesson monday = week.days[0].lessons.value(0);
         QCOMPARE(monday.teacherDisplayName, T("Иванов Иван Иванович"));
-        QCOMPARE(monday.teacherPhotoUrl, T("https://pylo.example/photos/ivanov.jpg"));
+        // The server's local photo address is rewritten onto the API host.
+        QCOMPARE(monday.teacherPhotoUrl, server->baseUrl().toString() + T("/api/files/teachers/ivanov.png"));
         QCOMPARE(week.days[1].lessons.value(0).teacherDisplayName, T("Петрова Анна Сергеевна"));
         // A card without a full name gives its short name; without a photo the lesson keeps none.
         QCOMPARE(week.days[2].lessons.value(0).teacherDisplayName, T("Сидоров П.П."));
