@@ -220,9 +220,9 @@ private slots:
             QVERIFY(holder != objectOf(otherProperties.value(name)));
             QCOMPARE(holder->property("closed").toBool(), false);
             closings.push_back(std::make_unique<QSignalSpy>(holder, SIGNAL(closedChanged())));
-            // A first load against the missing server ends (and says so in the log) before the
-            // page is shown, where any warning would fail the test.
-            if (holder->property("loading").isValid())
+            // The catalog's first page against the missing server fails (and says so in the log)
+            // before the page is shown, where any warning would fail the test.
+            if (classOf(holder) == QStringLiteral("ThemesCatalogCubit"))
                 QTRY_VERIFY(!holder->property("loading").toBool());
         }
 
