@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 
+#include "page_test_support.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
 #include "presentation/theme/editor/theme_editor_model.h"
 #include "test_await.h"
@@ -134,7 +135,7 @@ private slots:
         // The damaged theme cannot be applied and says why.
         const qint64 damaged = cubit->state().themes[1].id;
         h.click(h.find(QStringLiteral("themeCard_%1").arg(damaged)));
-        QTRY_COMPARE(shownText(h, QStringLiteral("customThemesSnack")), CustomThemesCubit::kUnreadable);
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), CustomThemesCubit::kUnreadable);
         QVERIFY(!u.rows()[1].isActive);
     }
 
@@ -252,7 +253,7 @@ private slots:
 
         // Install: stored, and said so.
         h.click(h.find(QStringLiteral("install_1")));
-        QTRY_COMPARE(shownText(h, QStringLiteral("catalogSnack")), T("Тема установлена"));
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), T("Тема установлена"));
         QCOMPARE(u.rows().size(), 1);
 
         // Scrolling to the end asks for page 2 once.
@@ -277,7 +278,7 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("catalogFallbackSwatches"))));
         QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("catalogPreview"))));
         h.click(h.find(QStringLiteral("install_7")));
-        QTRY_VERIFY(shownText(h, QStringLiteral("catalogSnack")).startsWith(T("Ошибка установки темы: ")));
+        QTRY_VERIFY(page_test::snackBars(h.engine())->currentText().startsWith(T("Ошибка установки темы: ")));
         QCOMPARE(u.rows().size(), 0);
         QCOMPARE(server->count("GET", QStringLiteral("/api/themes/install")), 0);
     }

@@ -171,7 +171,10 @@ AnimatedInteractiveCard {
                         objectName: "like_" + card.themeId
                         count: card.likesCount
                         liked: card.liked
-                        onToggled: card.cubit.toggleLike(card.themeId)
+                        onToggled: {
+                            Haptics.lightImpact()
+                            card.cubit.toggleLike(card.themeId)
+                        }
                     }
                 }
                 Rectangle {

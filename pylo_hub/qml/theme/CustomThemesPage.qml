@@ -53,9 +53,18 @@ Item {
             theme: modelData
             x: Math.max(16, (list.width - width) / 2)
             width: Math.min(list.width - 32, 680)
-            onToggled: page.cubit.toggleTheme(theme.id)
-            onEditRequested: page.openEditor(theme.id)
-            onDeleteRequested: deleteSheet.ask(theme.id)
+            onToggled: {
+                Haptics.lightImpact()
+                page.cubit.toggleTheme(theme.id)
+            }
+            onEditRequested: {
+                Haptics.selectionClick()
+                page.openEditor(theme.id)
+            }
+            onDeleteRequested: {
+                Haptics.mediumImpact()
+                deleteSheet.ask(theme.id)
+            }
         }
     }
     Component {
@@ -179,26 +188,17 @@ Item {
         }
     }
 
-    SnackBar {
-        id: snack
-        objectName: "customThemesSnack"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 96
-        width: Math.min(parent.width - 32, 520)
-    }
     // Every failure says why; the page does not go silent when a theme cannot be applied.
     Connections {
         target: page.cubit
         function onStateChanged() {
             if (page.cubit.errorMessage.length > 0)
-                snack.show(page.cubit.errorMessage)
+                SnackBarHost.show(page.cubit.errorMessage, 4000, SnackBarHost.Error)
         }
     }
 
     ThemeDeleteSheet {
         id: deleteSheet
-        parent: Overlay.overlay
         onConfirmed: (themeId) => page.cubit.removeTheme(themeId)
     }
 }

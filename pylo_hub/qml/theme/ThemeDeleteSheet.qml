@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
-// The question before a custom theme is deleted, from the bottom of the window.
-Drawer {
+// The question before a custom theme is deleted, on the shared bottom sheet.
+BottomSheet {
     id: sheet
 
     property int themeId: -1
@@ -15,87 +14,79 @@ Drawer {
         sheet.open()
     }
 
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 400
-    height: content.implicitHeight + 48
-    modal: true
-    background: Rectangle {
-        color: Theme.colors.surface
-        radius: 28
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 28
-            color: parent.color
-        }
-    }
+    objectName: "deleteSheet"
+    title: "Удалить тему?"
+    initialFraction: 0.48
+    minFraction: 0.4
+    maxFraction: 0.7
 
-    Column {
-        id: content
-        objectName: "deleteSheet"
-        width: Math.min(parent.width - 48, 560)
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 12
-        spacing: 14
-        Rectangle {
+    Flickable {
+        width: parent.width
+        height: parent.height
+        contentHeight: content.implicitHeight + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            width: Math.min(parent.width - 48, 560)
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 36; height: 4; radius: 2
-            color: Theme.colors.outlineVariant
-        }
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 56; height: 56; radius: 16
-            color: Theme.withOpacity(Theme.colors.error, 0.12)
-            Icon { anchors.centerIn: parent; name: "delete"; color: Theme.colors.error; size: 28 }
-        }
-        Text {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: "Удалить тему?"
-            textFormat: Text.PlainText
-            color: Theme.colors.onSurface
-            font.pixelSize: 20 * Theme.fontScale
-            font.weight: Font.DemiBold
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-        Text {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            text: "Тема будет удалена без возможности восстановления. Если тема активна, приложение вернётся к стандартной цветовой схеме."
-            textFormat: Text.PlainText
-            color: Theme.colors.onSurfaceVariant
-            font.pixelSize: 14 * Theme.fontScale
-        }
-        PyloButton {
-            objectName: "confirmDelete"
-            width: parent.width
-            type: PyloButton.Danger
-            icon: "delete"
-            text: "Удалить"
-            onPressed: {
-                sheet.confirmed(sheet.themeId)
-                sheet.close()
+            y: 8
+            spacing: 14
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 56; height: 56; radius: 16
+                color: Theme.withOpacity(Theme.colors.error, 0.12)
+                Icon { anchors.centerIn: parent; name: "delete"; color: Theme.colors.error; size: 28 }
             }
-        }
-        Text {
-            id: cancel
-            objectName: "cancelDelete"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Отмена"
-            textFormat: Text.PlainText
-            color: Theme.colors.primary
-            font.pixelSize: 15 * Theme.fontScale
-            font.weight: Font.DemiBold
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Accessible.onPressAction: sheet.close()
-            MouseArea {
-                anchors.fill: parent
-                anchors.margins: -10
-                cursorShape: Qt.PointingHandCursor
-                onClicked: sheet.close()
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Удалить тему?"
+                textFormat: Text.PlainText
+                color: Theme.colors.onSurface
+                font.pixelSize: 20 * Theme.fontScale
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "Тема будет удалена без возможности восстановления. Если тема активна, приложение вернётся к стандартной цветовой схеме."
+                textFormat: Text.PlainText
+                color: Theme.colors.onSurfaceVariant
+                font.pixelSize: 14 * Theme.fontScale
+            }
+            PyloButton {
+                objectName: "confirmDelete"
+                width: parent.width
+                type: PyloButton.Danger
+                icon: "delete"
+                text: "Удалить"
+                onPressed: {
+                    sheet.confirmed(sheet.themeId)
+                    sheet.close()
+                }
+            }
+            Text {
+                objectName: "cancelDelete"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Отмена"
+                textFormat: Text.PlainText
+                color: Theme.colors.primary
+                font.pixelSize: 15 * Theme.fontScale
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: sheet.close()
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -10
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sheet.close()
+                }
             }
         }
     }

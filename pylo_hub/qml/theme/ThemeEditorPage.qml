@@ -22,6 +22,7 @@ Item {
             page.router.pop()
     }
     function pickColor(slot) {
+        Haptics.selectionClick()
         picker.slotKey = slot.key
         picker.openWith(slot.color, slot.dialogTitle)
     }
@@ -39,8 +40,8 @@ Item {
     Connections {
         target: page.editor
         function onSaved() { page.close() }
-        function onSaveFailed(message) { snack.show(message) }
-        function onMessage(text) { snack.show(text) }
+        function onSaveFailed(message) { SnackBarHost.show(message, 4000, SnackBarHost.Error) }
+        function onMessage(text, ok) { SnackBarHost.show(text, 4000, ok ? SnackBarHost.Success : SnackBarHost.Error) }
     }
 
     Rectangle {
@@ -109,7 +110,10 @@ Item {
                 anchors.fill: parent
                 enabled: saveTop.usable
                 cursorShape: Qt.PointingHandCursor
-                onClicked: page.editor.save()
+                onClicked: {
+                    Haptics.lightImpact()
+                    page.editor.save()
+                }
             }
         }
     }
@@ -409,7 +413,10 @@ Item {
                 icon: "check"
                 text: page.isEdit ? "Сохранить изменения" : "Создать тему"
                 isLoading: page.editor.saving
-                onPressed: page.editor.save()
+                onPressed: {
+                    Haptics.lightImpact()
+                    page.editor.save()
+                }
             }
         }
     }
@@ -419,15 +426,5 @@ Item {
         objectName: "colorPickerDialog"
         property string slotKey
         onPicked: (value) => page.editor.setColor(picker.slotKey, value)
-    }
-
-    SnackBar {
-        id: snack
-        objectName: "editorSnack"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, 520)
-        z: 3
     }
 }

@@ -40,7 +40,10 @@ Item {
             cubit: page.cubit
             x: Math.max(16, (list.width - width) / 2)
             width: Math.min(list.width - 32, 680)
-            onInstallRequested: page.cubit.install(themeId)
+            onInstallRequested: {
+                Haptics.mediumImpact()
+                page.cubit.install(themeId)
+            }
         }
         footer: Item {
             width: list.width
@@ -167,23 +170,11 @@ Item {
         }
     }
 
-    SnackBar {
-        id: snack
-        objectName: "catalogSnack"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, 520)
-        z: 3
-    }
     // "Тема установлена" only when the theme was stored; otherwise what went wrong.
     Connections {
         target: page.cubit
         function onInstallFinished(stored, message) {
-            snack.color = stored ? Theme.colors.inverseSurface : Theme.colors.error
-            snack.textColor = stored ? Theme.colors.onInverseSurface : Theme.colors.onError
-            snack.duration = stored ? 2000 : 4000
-            snack.show(message)
+            SnackBarHost.show(message, stored ? 2000 : 4000, stored ? SnackBarHost.Info : SnackBarHost.Error)
         }
     }
 }

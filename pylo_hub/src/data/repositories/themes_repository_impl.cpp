@@ -1,6 +1,9 @@
 #include "data/repositories/themes_repository_impl.h"
 
+#include <QLoggingCategory>
+
 #include "error/failure_mapper.h"
+#include "platform/log_channels.h"
 
 namespace pylo::hub {
 
@@ -17,6 +20,8 @@ bool succeeded(const Json &answer) {
     return it != answer.end() && it->is_boolean() && it->get<bool>();
 }
 
+const QLoggingCategory &repositoryLog() { return core::logChannel(QStringLiteral("PYLO_HUB_THEMES_REPOSITORY")); }
+
 core::Failure mapped(std::exception_ptr error, const char *defaultMessage) {
     return core::mapExceptionToFailure(std::move(error), QString::fromUtf8(defaultMessage));
 }
@@ -31,12 +36,19 @@ QCoro::Task<Result<RemoteThemeListResponse>> ThemesRepositoryImpl::getAllThemes(
     Q_UNUSED(limit) // the service always asks for its fixed page size
     const std::shared_ptr<ThemesApiService> api = m_api;
     std::exception_ptr error;
+    bool unreadable = false;
     try {
         const Json answer = co_await api->getAllThemes(page, std::move(search), std::move(category));
         co_return Right(RemoteThemeListResponse::fromJson(answer));
+    } catch (const core::JsonTypeError &e) {
+        // A page with a broken theme: the user gets words, the log the reason.
+        qCWarning(repositoryLog()).noquote() << "A catalog page does not read:" << e.what();
+        unreadable = true;
     } catch (...) {
         error = std::current_exception();
     }
+    if (unreadable)
+        co_return Left(core::ServerFailure(QStringLiteral("Ошибка получения списка тем: каталог прислал тему в неверном виде")));
     co_return Left(mapped(error, "Ошибка получения списка тем"));
 }
 

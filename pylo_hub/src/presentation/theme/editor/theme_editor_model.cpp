@@ -343,7 +343,7 @@ QCoro::Task<> ThemeEditorModel::upload(QUrl fileUrl) {
         emit self->valuesChanged();
     }
     self->setUploading(false);
-    emit self->message(outcome);
+    emit self->message(outcome, url.has_value());
 }
 
 } // namespace pylo::hub

@@ -129,8 +129,8 @@ signals:
     void nameErrorChanged();
     void saved();
     void saveFailed(const QString &message);
-    // A short message for a snack bar.
-    void message(const QString &text);
+    // A short message for a snack bar; ok for good news.
+    void message(const QString &text, bool ok);
 
 private:
     void setLoading(bool v);
