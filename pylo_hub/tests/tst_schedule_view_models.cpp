@@ -256,7 +256,7 @@ private slots:
         auto sink = std::make_shared<RecordingSink>();
         {
             LessonCardView card(services(clock, sink), lesson(iso(kDay), QStringLiteral("09:45-11:00"), 2), {});
-            QVERIFY(card.hasOwnTimer());
+            QVERIFY(card.followsEverySecond());
             QCOMPARE(sink->shown.size(), 1);
             for (const char *t : {"10:58:11", "10:58:59", "10:59:00", "10:59:30", "11:00:00"})
                 clock.tickAt(at(QString::fromLatin1(t)));
@@ -287,8 +287,8 @@ private slots:
         auto sink = std::make_shared<RecordingSink>();
         LessonCardView tomorrow(services(clock, sink), lesson(iso(kDay.addDays(1)), QStringLiteral("09:45-11:20"), 2), {});
         LessonCardView unreadable(services(clock, sink), lesson(QStringLiteral("x"), QStringLiteral("09:45-11:20"), 2), {});
-        QVERIFY(!tomorrow.hasOwnTimer());
-        QVERIFY(!unreadable.hasOwnTimer());
+        QVERIFY(!tomorrow.followsEverySecond());
+        QVERIFY(!unreadable.followsEverySecond());
         // Time travel to the lesson's day: the tick alone makes it run.
         clock.tickAt(at("10:00:00", kDay.addDays(1)));
         QVERIFY(tomorrow.isRunning());
