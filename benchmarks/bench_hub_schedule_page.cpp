@@ -147,6 +147,18 @@ int lessonCards(const SchedulePageModel &model) {
     return n;
 }
 
+// Shows the week and answers the UI thread's CPU seconds until its frame is swapped. Kept out of
+// line so that a profiler can be told to count this alone (callgrind --toggle-collect=*stepTo*).
+[[gnu::noinline]] double stepTo(Stage &stage, const ScheduleLoaded &week) {
+    const double start = threadCpuSeconds();
+    QEventLoop loop;
+    QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
+                     Qt::SingleShotConnection);
+    stage.bloc->put(week);
+    loop.exec();
+    return threadCpuSeconds() - start;
+}
+
 void BM_SchedulePageWeekStep(benchmark::State &state) {
     Stage stage;
     if (!stage.open(state))
@@ -159,13 +171,7 @@ void BM_SchedulePageWeekStep(benchmark::State &state) {
     std::vector<double> samples;
     int step = 1;
     for (auto _ : state) {
-        const double start = threadCpuSeconds();
-        QEventLoop loop;
-        QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
-                         Qt::SingleShotConnection);
-        stage.bloc->put(weeks[step % 2]);
-        loop.exec();
-        const double spent = threadCpuSeconds() - start;
+        const double spent = stepTo(stage, weeks[step % 2]);
         state.SetIterationTime(spent);
         samples.push_back(spent);
         if (lessonCards(*stage.model) != 30)

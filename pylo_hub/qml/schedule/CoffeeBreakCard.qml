@@ -53,6 +53,8 @@ AnimatedInteractiveCard {
         }
         border.width: root.breakCard.isRunning ? 2 : 1
 
+        OpaqueCardCore { frame: frame }
+
         Row {
             id: line
             x: 16
