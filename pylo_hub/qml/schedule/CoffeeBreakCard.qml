@@ -53,8 +53,6 @@ AnimatedInteractiveCard {
         }
         border.width: root.breakCard.isRunning ? 2 : 1
 
-        OpaqueCardCore { frame: frame }
-
         Row {
             id: line
             x: 16

@@ -44,8 +44,6 @@ AnimatedInteractiveCard {
                                                : Theme.withOpacity(Theme.colors.outlineVariant, 0.2)
         border.width: root.running ? 2 : root.next ? 1.2 : 1
 
-        OpaqueCardCore { frame: frame }
-
         Column {
             id: body
             x: 16
