@@ -19,15 +19,7 @@ AnimatedInteractiveCard {
     Accessible.role: Accessible.ListItem
     Accessible.name: root.breakCard.accessibleName
 
-    SoftShadow {
-        anchors.fill: frame
-        radius: frame.radius
-        color: Theme.cardShadow.color
-        blurRadius: Theme.cardShadow.blurRadius
-        offsetX: Theme.cardShadow.offsetX
-        offsetY: Theme.cardShadow.offsetY
-        spreadRadius: Theme.cardShadow.spreadRadius
-    }
+    CardShadow { frame: frame }
 
     Rectangle {
         id: frame

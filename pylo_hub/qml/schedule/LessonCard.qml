@@ -21,15 +21,7 @@ AnimatedInteractiveCard {
 
     LessonTypeColors { id: colors }
 
-    SoftShadow {
-        anchors.fill: frame
-        radius: frame.radius
-        color: Theme.cardShadow.color
-        blurRadius: Theme.cardShadow.blurRadius
-        offsetX: Theme.cardShadow.offsetX
-        offsetY: Theme.cardShadow.offsetY
-        spreadRadius: Theme.cardShadow.spreadRadius
-    }
+    CardShadow { frame: frame }
 
     Rectangle {
         id: frame
