@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "presentation/schedule/view/break_card_view.h"
-#include "presentation/schedule/view/card_shadow_image.h"
 #include "presentation/schedule/view/lesson_card_content.h"
 #include "presentation/schedule/view/lesson_card_view.h"
 #include "presentation/schedule/view/schedule_page_content.h"
@@ -698,41 +697,6 @@ private slots:
         QCOMPARE(sink->cancelled, 3);
         clock.tickAt(at("10:02:00"));
         QCOMPARE(sink->shown.size(), 4);
-    }
-
-    // The cards' shadow picture: a malformed or outsized id gives no picture; a good one is the
-    // square the BorderImage expects, transparent beyond the layers, as dark as the layers
-    // together under the box, and mirrored when it has no sideways offset.
-    void cardShadowPictures_data() {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<int>("side"); // 0: no picture
-        QTest::newRow("card") << "8/40/30/10/0/0/4/1f000000" << 81;
-        QTest::newRow("no offset") << "6/27/20/10/0/0/0/40000000" << 55;
-        QTest::newRow("too few parts") << "8/40/30/10/0/0/4" << 0;
-        QTest::newRow("not a number") << "8/40/x/10/0/0/4/1f000000" << 0;
-        QTest::newRow("edge inside the margin") << "8/8/30/10/0/0/4/1f000000" << 0;
-        QTest::newRow("huge") << "8/100000/30/10/0/0/4/1f000000" << 0;
-    }
-    void cardShadowPictures() {
-        QFETCH(QString, id);
-        QFETCH(int, side);
-        CardShadowImageProvider provider;
-        QSize size;
-        const QImage image = provider.requestImage(id, &size, {});
-        QCOMPARE(image.width(), side);
-        QCOMPARE(size, image.size());
-        if (side == 0)
-            return;
-        const auto look = CardShadowLook::fromId(id);
-        QVERIFY(look.has_value());
-        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
-        // Six layers of alpha a x 1.6 / 6 over each other under the box's middle.
-        const double layer = look->color.alphaF() * 1.6 / 6;
-        const double expected = 1 - std::pow(1 - layer, 6);
-        QVERIFY(std::abs(image.pixelColor(side / 2, side / 2).alphaF() - expected) < 0.02);
-        if (look->offsetX == 0 && look->offsetY == 0)
-            for (int x = 0; x < side; ++x)
-                QCOMPARE(image.pixelColor(x, side / 2).alpha(), image.pixelColor(side - 1 - x, side / 2).alpha());
     }
 
     // The grid's next-lesson mark follows the application clock's day, also under time travel.

@@ -19,7 +19,15 @@ AnimatedInteractiveCard {
     Accessible.role: Accessible.ListItem
     Accessible.name: root.breakCard.accessibleName
 
-    CardShadow { frame: frame }
+    SoftShadow {
+        anchors.fill: frame
+        radius: frame.radius
+        color: Theme.cardShadow.color
+        blurRadius: Theme.cardShadow.blurRadius
+        offsetX: Theme.cardShadow.offsetX
+        offsetY: Theme.cardShadow.offsetY
+        spreadRadius: Theme.cardShadow.spreadRadius
+    }
 
     Rectangle {
         id: frame

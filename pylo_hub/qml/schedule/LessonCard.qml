@@ -21,7 +21,15 @@ AnimatedInteractiveCard {
 
     LessonTypeColors { id: colors }
 
-    CardShadow { frame: frame }
+    SoftShadow {
+        anchors.fill: frame
+        radius: frame.radius
+        color: Theme.cardShadow.color
+        blurRadius: Theme.cardShadow.blurRadius
+        offsetX: Theme.cardShadow.offsetX
+        offsetY: Theme.cardShadow.offsetY
+        spreadRadius: Theme.cardShadow.spreadRadius
+    }
 
     Rectangle {
         id: frame

@@ -5,7 +5,6 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
-#include "presentation/schedule/view/card_shadow_image.h"
 #include "presentation/widgets/network_image_provider.h"
 #include "theme/app_theme.h"
 
@@ -15,7 +14,6 @@ void prepareQmlEngine(QQmlEngine &engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     // The engine owns the provider; pictures in rich text reach the shared loader through it.
     engine.addImageProvider(QLatin1String(NetworkImageProvider::kName), new NetworkImageProvider);
-    engine.addImageProvider(QLatin1String(CardShadowImageProvider::kName), new CardShadowImageProvider);
 }
 
 void applyApplicationLook() {
