@@ -147,6 +147,18 @@ int lessonCards(const SchedulePageModel &model) {
     return n;
 }
 
+// Shows the week and answers the UI thread's CPU seconds until its frame is swapped. Kept out of
+// line so that a profiler can be told to count this alone (callgrind --toggle-collect=*stepTo*).
+[[gnu::noinline]] double stepTo(Stage &stage, const ScheduleLoaded &week) {
+    const double start = threadCpuSeconds();
+    QEventLoop loop;
+    QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
+                     Qt::SingleShotConnection);
+    stage.bloc->put(week);
+    loop.exec();
+    return threadCpuSeconds() - start;
+}
+
 void BM_SchedulePageWeekStep(benchmark::State &state) {
     Stage stage;
     if (!stage.open(state))
@@ -159,13 +171,7 @@ void BM_SchedulePageWeekStep(benchmark::State &state) {
     std::vector<double> samples;
     int step = 1;
     for (auto _ : state) {
-        const double start = threadCpuSeconds();
-        QEventLoop loop;
-        QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
-                         Qt::SingleShotConnection);
-        stage.bloc->put(weeks[step % 2]);
-        loop.exec();
-        const double spent = threadCpuSeconds() - start;
+        const double spent = stepTo(stage, weeks[step % 2]);
         state.SetIterationTime(spent);
         samples.push_back(spent);
         if (lessonCards(*stage.model) != 30)
@@ -181,21 +187,37 @@ void BM_SchedulePageWeekStep(benchmark::State &state) {
 }
 BENCHMARK(BM_SchedulePageWeekStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void BM_SchedulePageLiveSecond(benchmark::State &state) {
     Stage stage;
     if (!stage.open(state))
         return;
     stage.bloc->put(weekOf(0, {1, 2, 3, 4, 5}));
     waitForFrame(*stage.window);
+    // The first second still shows the page's own start (a card under the pointer grows, the
+    // banner settles); the live cost is what every later second costs.
+    runFor(1000);
+    int frames = 0;
+    QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, stage.window.get(), [&frames] { ++frames; });
+    std::vector<double> samples;
     for (auto _ : state) {
         const double start = threadCpuSeconds();
-        QEventLoop loop;
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        state.SetIterationTime(threadCpuSeconds() - start);
+        runFor(1000);
+        const double spent = threadCpuSeconds() - start;
+        state.SetIterationTime(spent);
+        samples.push_back(spent);
     }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples.empty() ? 0.0 : samples[samples.size() / 2] * 1000.0;
+    // How many frames a second of ticks drew: the countdown's change, no idle animation.
+    state.counters["frames_per_s"] = double(frames) / double(state.iterations());
 }
-BENCHMARK(BM_SchedulePageLiveSecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SchedulePageLiveSecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -260,6 +260,61 @@ private slots:
         p.h.saveScreenshot(QStringLiteral("timeline_") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("_800"));
     }
 
+    // Stepping between weeks that place their pairs differently: the grid shows each week's
+    // lessons and breaks, the views made for the first visit to a week serve every later one
+    // (a place switches between a pair and a break without a new view), and nothing warns.
+    void weekStepsReuseTheViews() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(1280, 900)));
+        const ScheduleLoaded first = loaded(sampleWeek(), 2);
+        // Monday pairs 2 and 3, Tuesday 1, Wednesday 2, 4 and 6 (two breaks), Saturday none.
+        const ScheduleLoaded second = loaded(week(kMonday.addDays(7), {{2, 3}, {1}, {2, 4, 6}, {}, {}, {}}), 2, 1);
+        const QStringList firstSubjects{"Предмет 1", "Предмет 2", "Предмет 1", "Предмет 2", "Предмет 4", "Предмет 3"};
+        const QStringList secondSubjects{"Предмет 2", "Предмет 3", "Предмет 1", "Предмет 2", "Предмет 4", "Предмет 6"};
+        QList<QQuickItem *> views[2];
+        for (int step = 0; step < 4; ++step) {
+            const bool odd = step % 2 == 1;
+            p.bloc->put(odd ? second : first);
+            QTRY_COMPARE(p.texts(QStringLiteral("lessonSubject")), odd ? secondSubjects : firstSubjects);
+            QCOMPARE(p.all(QStringLiteral("coffeeBreakCard")).size(), odd ? 2 : 1);
+            QCOMPARE(p.all(QStringLiteral("gridDayEmpty")).size(), 3);
+            const QStringList breaks = odd ? QStringList{"11:20 — 13:35 (2 ч 15 мин)", "15:10 — 17:05 (1 ч 55 мин)"}
+                                           : QStringList{"11:20 — 13:35 (2 ч 15 мин)"};
+            QCOMPARE(p.texts(QStringLiteral("breakTimes")), breaks);
+            QVERIFY(p.h.waitForFrame());
+            QList<QQuickItem *> shown = p.all(QStringLiteral("lessonCard")) + p.all(QStringLiteral("coffeeBreakCard"));
+            if (step < 2)
+                views[step] = shown;
+            else
+                QCOMPARE(shown, views[step % 2]);
+        }
+        // Monday's places show a pair in both weeks: the same two card views.
+        QVERIFY(views[1].contains(views[0].at(0)));
+        QVERIFY(views[1].contains(views[0].at(1)));
+    }
+
+    // A state with the same identity updates the rows where they are; another day enters anew.
+    void entryAnimationsRunForANewIdentityOnly() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        p.bloc->put(l);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        l.isSyncing = true;
+        p.bloc->put(l);
+        QCOMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_1")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        QCOMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        // Monday: two rows, which start their entry again.
+        l.activeDayIndex = 0;
+        p.bloc->put(l);
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 2);
+        QVERIFY(p.opacityOf(QStringLiteral("scheduleRow_day_group_2")) < 1.0);
+        QVERIFY(!p.shown(QStringLiteral("scheduleRow_day_group_4")));
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_2")), 1.0);
+        QCOMPARE(p.texts(QStringLiteral("lessonSubject")), (QStringList{"Предмет 1", "Предмет 2"}));
+    }
+
     void theGridAtWideWidths_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("dark");

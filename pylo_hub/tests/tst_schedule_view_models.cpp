@@ -256,7 +256,7 @@ private slots:
         auto sink = std::make_shared<RecordingSink>();
         {
             LessonCardView card(services(clock, sink), lesson(iso(kDay), QStringLiteral("09:45-11:00"), 2), {});
-            QVERIFY(card.hasOwnTimer());
+            QVERIFY(card.followsEverySecond());
             QCOMPARE(sink->shown.size(), 1);
             for (const char *t : {"10:58:11", "10:58:59", "10:59:00", "10:59:30", "11:00:00"})
                 clock.tickAt(at(QString::fromLatin1(t)));
@@ -287,8 +287,8 @@ private slots:
         auto sink = std::make_shared<RecordingSink>();
         LessonCardView tomorrow(services(clock, sink), lesson(iso(kDay.addDays(1)), QStringLiteral("09:45-11:20"), 2), {});
         LessonCardView unreadable(services(clock, sink), lesson(QStringLiteral("x"), QStringLiteral("09:45-11:20"), 2), {});
-        QVERIFY(!tomorrow.hasOwnTimer());
-        QVERIFY(!unreadable.hasOwnTimer());
+        QVERIFY(!tomorrow.followsEverySecond());
+        QVERIFY(!unreadable.followsEverySecond());
         // Time travel to the lesson's day: the tick alone makes it run.
         clock.tickAt(at("10:00:00", kDay.addDays(1)));
         QVERIFY(tomorrow.isRunning());
@@ -576,6 +576,127 @@ private slots:
                                     "week_group_03.09.2025_1", "week_group_03.09.2025_2", "week_break_03.09.2025_3",
                                     "week_group_03.09.2025_4"}));
         QCOMPARE(replaced.count(), 2);
+    }
+
+    // A row list keeps its places and their cards: a list that places its pairs differently
+    // hands the existing places the new rows (a place makes a card only where it never had
+    // one), and stepping back and forth between two lists makes nothing at all. The cards of
+    // the shown rows follow the clock; the cards waiting in unused places do not.
+    void rowPlacesAreReusedAcrossLists_data() {
+        QTest::addColumn<QList<qint64>>("first"); // a pair number twice: two lessons of that pair
+        QTest::addColumn<QList<qint64>>("second");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<int>("madeCards");
+        QTest::newRow("same pairs") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3}
+                                    << QStringList{"grid_group_1", "grid_group_2", "grid_group_3"} << false << 0;
+        QTest::newRow("pairs move") << QList<qint64>{1, 2, 3, 4, 5} << QList<qint64>{1, 2, 4, 5, 6}
+                                    << QStringList{"grid_group_1", "grid_group_2", "grid_break_3_3", "grid_group_4",
+                                                   "grid_group_5", "grid_group_6"}
+                                    << true << 1;
+        QTest::newRow("shorter") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{2} << QStringList{"grid_group_2"}
+                                 << true << 0;
+        QTest::newRow("longer") << QList<qint64>{2} << QList<qint64>{1, 2, 3}
+                                << QStringList{"grid_group_1", "grid_group_2", "grid_group_3"} << true << 2;
+        QTest::newRow("subgroups") << QList<qint64>{1, 2, 2} << QList<qint64>{1, 1, 2}
+                                   << QStringList{"grid_group_1", "grid_group_2"} << false << 1;
+        QTest::newRow("a break becomes a pair") << QList<qint64>{1, 3} << QList<qint64>{1, 2, 3}
+                                                << QStringList{"grid_group_1", "grid_group_2", "grid_group_3"} << true
+                                                << 1;
+        QTest::newRow("no lessons") << QList<qint64>{1, 2} << QList<qint64>{} << QStringList{} << true << 0;
+    }
+    void rowPlacesAreReusedAcrossLists() {
+        QFETCH(QList<qint64>, first);
+        QFETCH(QList<qint64>, second);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, replaced);
+        QFETCH(int, madeCards);
+        static const char *times[] = {"", "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55", "17:05-18:40"};
+        const auto dayOf = [](const QList<qint64> &pairs) {
+            ScheduleDay day;
+            day.date = kDay.toString(QStringLiteral("dd.MM.yyyy"));
+            for (qint64 pair : pairs)
+                day.lessons.append(lesson(iso(kDay), QString::fromLatin1(times[pair]), pair,
+                                          QStringLiteral("Предмет %1 (Лек)").arg(pair)));
+            return day;
+        };
+        TestClock clock(at("10:00:00"));
+        auto sink = std::make_shared<RecordingSink>();
+        auto s = services(clock, sink);
+        ScheduleRowSet set(s);
+        const QList<ScheduleRowSpec> a = dayRowSpecs(dayOf(first), QStringLiteral("grid"), std::nullopt);
+        const QList<ScheduleRowSpec> b = dayRowSpecs(dayOf(second), QStringLiteral("grid"), std::nullopt);
+        QVERIFY(set.apply(a, {}));
+        const QList<LessonCardView *> madeFirst = set.findChildren<LessonCardView *>();
+
+        QCOMPARE(set.apply(b, {}), replaced);
+        QStringList shownKeys;
+        for (ScheduleRow *row : set.rows()) {
+            QVERIFY(row->isActive());
+            shownKeys << row->key();
+        }
+        QCOMPARE(shownKeys, keys);
+        int made = 0;
+        for (LessonCardView *card : set.allCards())
+            made += madeFirst.contains(card) ? 0 : 1;
+        QCOMPARE(made, madeCards);
+        QCOMPARE(set.allCards().size(), qsizetype(second.size()));
+        // The reused cards show the new lessons.
+        for (qsizetype i = 0; i < set.allCards().size(); ++i)
+            QCOMPARE(set.allCards().at(i)->pairChip(), QStringLiteral("%1 ПАРА").arg(second.at(i)));
+        const qsizetype places = set.rowCount();
+        QCOMPARE(places, std::max(a.size(), b.size()));
+        const qsizetype cards = set.findChildren<LessonCardView *>().size();
+
+        // Back and forth: nothing new, and only the shown cards follow the clock.
+        set.apply(a, {});
+        set.apply(b, {});
+        QCOMPARE(set.rowCount(), places);
+        QCOMPARE(set.findChildren<LessonCardView *>().size(), cards);
+        const QList<LessonCardView *> shown = set.allCards();
+        for (LessonCardView *card : set.findChildren<LessonCardView *>()) {
+            QCOMPARE(card->isRetired(), !shown.contains(card));
+            QCOMPARE(s->ticker().follows(card), shown.contains(card));
+        }
+        for (LessonCardView *card : shown)
+            QVERIFY(card->followsEverySecond()); // lessons of today
+        QCOMPARE(s->ticker().beatIsRunning(), !shown.isEmpty());
+    }
+
+    // The running lesson moves to another place of a new list: the notification of the card
+    // that showed it goes, the card now showing the lesson shows it again, and one card runs.
+    void aRunningLessonMovedToAnotherPlaceKeepsOneNotification() {
+        TestClock clock(at("10:00:00"));
+        auto sink = std::make_shared<RecordingSink>();
+        ScheduleRowSet set(services(clock, sink));
+        ScheduleDay day;
+        day.lessons = {lesson(iso(kDay), QStringLiteral("08:00-09:35"), 1),
+                       lesson(iso(kDay), QStringLiteral("09:45-11:20"), 2),
+                       lesson(iso(kDay), QStringLiteral("11:30-13:05"), 3)};
+        set.apply(dayRowSpecs(day, QStringLiteral("day"), std::nullopt), {});
+        QCOMPARE(sink->shown.size(), 1);
+        QVERIFY(set.allCards().at(1)->isRunning());
+        // The same rows under a new identity (another mode) within the same minute: the card
+        // stops and starts again, and the notification is back.
+        set.apply(dayRowSpecs(day, QStringLiteral("day"), std::nullopt), {}, true);
+        QCOMPARE(sink->cancelled, 1);
+        QCOMPARE(sink->shown.size(), 2);
+
+        day.lessons.removeFirst();
+        set.apply(dayRowSpecs(day, QStringLiteral("day"), std::nullopt), {});
+        QCOMPARE(sink->cancelled, 2);
+        QCOMPARE(sink->shown.size(), 3);
+        QVERIFY(set.allCards().at(0)->isRunning());
+        QVERIFY(!set.allCards().at(1)->isRunning());
+
+        // The next minute refreshes it once; the hidden card that showed it before stays quiet.
+        clock.tickAt(at("10:01:00"));
+        QCOMPARE(sink->shown.size(), 4);
+        QCOMPARE(sink->cancelled, 2);
+        set.clear();
+        QCOMPARE(sink->cancelled, 3);
+        clock.tickAt(at("10:02:00"));
+        QCOMPARE(sink->shown.size(), 4);
     }
 
     // The grid's next-lesson mark follows the application clock's day, also under time travel.

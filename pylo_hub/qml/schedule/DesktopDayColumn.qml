@@ -70,9 +70,11 @@ Rectangle {
             font.weight: Font.DemiBold
         }
 
+        // Kept while the column shows another week or none, so the cards' views stay made.
         Loader {
             width: parent.width
-            active: root.day !== null && root.day.rows.count > 0
+            active: root.day !== null
+            visible: root.day !== null && root.day.rows.count > 0
             sourceComponent: ScheduleRowList {
                 rowSet: root.day.rows
                 animated: false

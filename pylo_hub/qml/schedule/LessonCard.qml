@@ -164,8 +164,11 @@ AnimatedInteractiveCard {
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
 
+                    // The countdowns change every second; a width of their own keeps that from
+                    // laying the card's columns out again each time.
                     Text {
                         objectName: "lessonRemaining"
+                        width: parent.width
                         visible: root.running && root.card.remainingText !== ""
                         text: root.card.remainingText
                         textFormat: Text.PlainText
@@ -175,6 +178,7 @@ AnimatedInteractiveCard {
                     }
 
                     Row {
+                        width: parent.width
                         visible: root.next && root.card.startCountdown !== ""
                         spacing: 6
                         readonly property color tone: root.card.startImminent ? Theme.colors.error
@@ -182,6 +186,7 @@ AnimatedInteractiveCard {
                         Icon { name: "clock"; size: 14; color: parent.tone }
                         Text {
                             objectName: "lessonStartCountdown"
+                            width: parent.width - 20
                             text: root.card.startCountdown
                             textFormat: Text.PlainText
                             color: parent.tone

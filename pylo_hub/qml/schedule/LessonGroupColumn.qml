@@ -1,7 +1,8 @@
 import QtQuick
 import Pylo.Hub
 
-// The lessons of one pair (subgroups, parallel classes) one below the other.
+// The lessons of one pair (subgroups, parallel classes) one below the other. The row keeps the
+// cards it made; those beyond the pair's lesson count wait hidden.
 Column {
     id: root
 
@@ -13,6 +14,8 @@ Column {
         model: root.row.cards
         delegate: LessonCard {
             required property LessonCardView modelData
+            required property int index
+            visible: index < root.row.cardCount
             width: root.width
             card: modelData
         }

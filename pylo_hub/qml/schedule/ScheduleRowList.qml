@@ -2,9 +2,12 @@ import QtQuick
 import Pylo.Hub
 
 // The rows of a day's list, a week's list or a grid column, laid out in full: the lessons of a
-// pair one below the other, break cards and, in the week list, the days' headings. With
-// `animated`, each row enters 50 ms after the one before it; rows made for a state with the same
-// identity stay as they are and do not enter again.
+// pair one below the other, break cards and, in the week list, the days' headings. One view per
+// place of the row set, made once: a new week hands the places other rows and the views follow
+// them; a place that once showed a pair keeps its cards' view and one that once showed a break
+// keeps its break card, so switching between them makes nothing. Places beyond the list wait
+// hidden. With `animated`, each row enters 50 ms after the one before it whenever the list takes
+// a new identity; a state with the same identity updates the rows and nothing enters again.
 Column {
     id: root
 
@@ -14,37 +17,77 @@ Column {
     spacing: 12
 
     Repeater {
-        model: root.rowSet.rows
+        model: root.rowSet
         delegate: Item {
-            id: row
-            required property ScheduleRow modelData
+            id: place
+            required property ScheduleRow row
             required property int index
 
-            objectName: "scheduleRow_" + modelData.key
+            readonly property string kind: place.row.kind
+            property real xShift: 0
+
+            objectName: place.row.active ? "scheduleRow_" + place.row.key : ""
+            visible: place.row.active
             width: root.width
-            height: loader.height
-            opacity: root.animated ? 0 : 1
-            property real xShift: root.animated ? 0.05 : 0
-            transform: Translate { x: row.xShift * row.width }
+            height: place.kind === "group" ? group.height : place.kind === "break" ? pause.height : heading.height
+            transform: Translate { x: place.xShift * place.width }
+
+            // A place makes the view of a kind the first time it shows that kind.
+            function prepare() {
+                if (place.kind === "group")
+                    group.active = true
+                else if (place.kind === "break")
+                    pause.active = true
+                else
+                    heading.active = true
+            }
+            function enter() {
+                if (!root.animated || !place.row.active)
+                    return
+                entry.stop()
+                place.opacity = 0
+                place.xShift = 0.05
+                entry.start()
+            }
+
+            Component.onCompleted: {
+                place.prepare()
+                place.enter()
+            }
+            onKindChanged: place.prepare()
+
+            Connections {
+                target: root.rowSet
+                function onRowsChanged() { place.enter() }
+            }
 
             Loader {
-                id: loader
+                id: group
+                active: false
+                visible: place.kind === "group"
                 width: parent.width
-                Component.onCompleted: {
-                    const kind = row.modelData.kind
-                    const file = kind === "group" ? "LessonGroupColumn.qml"
-                               : kind === "break" ? "CoffeeBreakCard.qml" : "ScheduleDayHeading.qml"
-                    const properties = kind === "group" ? { row: row.modelData }
-                                     : kind === "break" ? { breakCard: row.modelData.breakCard }
-                                                        : { text: row.modelData.heading }
-                    loader.setSource(file, properties)
-                }
+                sourceComponent: LessonGroupColumn { row: place.row }
+            }
+            Loader {
+                id: pause
+                active: false
+                visible: place.kind === "break"
+                width: parent.width
+                sourceComponent: CoffeeBreakCard { breakCard: place.row.breakCard }
+            }
+            Loader {
+                id: heading
+                active: false
+                visible: place.kind === "heading"
+                width: parent.width
+                sourceComponent: ScheduleDayHeading { text: place.row.heading }
             }
 
             ScheduleEntryAnimation {
-                target: row
-                index: row.index
-                running: root.animated
+                id: entry
+                target: place
+                index: place.index
+                running: false
             }
         }
     }

@@ -120,6 +120,8 @@ void OngoingLessonNotifier::update(const Lesson &lesson, const QDateTime &now, b
 }
 
 void OngoingLessonNotifier::dispose() {
+    // A card shown again after this starts afresh: its first running minute shows the notification.
+    m_lastMinute.reset();
     if (m_shown && m_sink) {
         m_shown = false;
         m_sink->cancel();

@@ -11,20 +11,24 @@ LessonCardView::LessonCardView(std::shared_ptr<const ScheduleCardServices> servi
     m_face = describeLessonFace(m_lesson, m_options);
     m_now = m_services->now();
     m_live = describeLessonLive(m_lesson, m_now, m_options.isNext);
-    if (m_services->clock) {
-        m_ticks = m_services->clock->onTick().listen([this](const QDateTime &now) { setNow(now); });
-    }
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, [this] { setNow(m_services->now()); });
-    checkOwnTimer();
+    follow();
     m_notifier.update(m_lesson, m_now, m_live.isRunning);
 }
 
 LessonCardView::~LessonCardView() { retire(); }
 
+// Only a lesson of today changes by the second; the others follow the clock's ticks alone.
+void LessonCardView::follow() {
+    const auto date = parseLessonDate(m_lesson.date);
+    m_services->ticker().follow(this, date && *date == m_now.toLocalTime().date());
+}
+
+bool LessonCardView::followsEverySecond() const { return m_services->ticker().followsEverySecond(this); }
+
 void LessonCardView::retire() {
-    m_ticks.cancel();
-    m_timer.stop();
+    if (m_retired)
+        return;
+    m_services->ticker().unfollow(this);
     m_notifier.dispose();
     m_retired = true;
 }
@@ -37,15 +41,29 @@ void LessonCardView::update(const Lesson &lesson, const LessonCardOptions &optio
                                 options.registry != m_options.registry;
     if (!lessonChanged && !optionsChanged)
         return;
+    const bool wasTeacher = std::exchange(m_options, options).isTeacher;
     m_lesson = lesson;
-    m_options = options;
-    LessonCardFace face = describeLessonFace(m_lesson, m_options);
-    if (!(face == m_face)) {
-        m_face = std::move(face);
-        emit faceChanged();
+    setFace(describeLessonFace(m_lesson, m_options));
+    if (wasTeacher != m_options.isTeacher)
+        emit isTeacherChanged();
+    if (lessonChanged && !m_retired)
+        follow();
+    refreshLive();
+}
+
+void LessonCardView::rebind(const Lesson &lesson, const LessonCardOptions &options) {
+    if (!m_retired) {
+        update(lesson, options);
+        return;
     }
-    if (lessonChanged)
-        checkOwnTimer();
+    m_retired = false;
+    const bool wasTeacher = std::exchange(m_options, options).isTeacher;
+    m_lesson = lesson;
+    m_now = m_services->now();
+    setFace(describeLessonFace(m_lesson, m_options));
+    if (wasTeacher != m_options.isTeacher)
+        emit isTeacherChanged();
+    follow();
     refreshLive();
 }
 
@@ -56,22 +74,48 @@ void LessonCardView::setNow(const QDateTime &now) {
     refreshLive();
 }
 
+void LessonCardView::setFace(LessonCardFace face) {
+    if (face == m_face)
+        return;
+    const LessonCardFace old = std::exchange(m_face, std::move(face));
+    if (old.subject != m_face.subject)
+        emit subjectChanged();
+    if (old.typeLabel != m_face.typeLabel)
+        emit typeLabelChanged();
+    if (old.typeKey != m_face.typeKey)
+        emit typeKeyChanged();
+    if (old.classroom != m_face.classroom)
+        emit classroomChanged();
+    if (old.teacherName != m_face.teacherName)
+        emit teacherNameChanged();
+    if (old.teacherPhotoUrl != m_face.teacherPhotoUrl)
+        emit teacherPhotoUrlChanged();
+    if (old.groupLine != m_face.groupLine)
+        emit groupLineChanged();
+    if (old.pairChip != m_face.pairChip)
+        emit pairChipChanged();
+    if (old.startTime != m_face.startTime || old.endTime != m_face.endTime)
+        emit timesChanged();
+    if (old.subject != m_face.subject || old.startTime != m_face.startTime || old.endTime != m_face.endTime)
+        emit accessibleNameChanged();
+}
+
 void LessonCardView::refreshLive() {
     LessonCardLive live = describeLessonLive(m_lesson, m_now, m_options.isNext);
     m_notifier.update(m_lesson, m_now, live.isRunning);
     if (live == m_live)
         return;
-    m_live = std::move(live);
-    emit liveChanged();
-}
-
-// Only a lesson of today changes by the second; the others follow the clock's ticks alone.
-void LessonCardView::checkOwnTimer() {
-    const auto date = parseLessonDate(m_lesson.date);
-    if (date && *date == m_now.toLocalTime().date())
-        m_timer.start();
-    else
-        m_timer.stop();
+    const LessonCardLive old = std::exchange(m_live, std::move(live));
+    if (old.status != m_live.status || old.isRunning != m_live.isRunning || old.isNext != m_live.isNext ||
+        old.isFinished != m_live.isFinished)
+        emit statusChanged();
+    if (old.remainingText != m_live.remainingText)
+        emit remainingTextChanged();
+    if (old.startCountdown != m_live.startCountdown || old.startImminent != m_live.startImminent ||
+        old.startSoon != m_live.startSoon)
+        emit startCountdownChanged();
+    if (old.progress != m_live.progress)
+        emit progressChanged();
 }
 
 QString LessonCardView::statusText() const {

@@ -3,67 +3,72 @@
 #include <memory>
 
 #include <QObject>
-#include <QTimer>
 #include <QtQmlIntegration>
 
 #include "presentation/schedule/view/lesson_card_content.h"
 #include "presentation/schedule/view/schedule_card_services.h"
-#include "utils/stream.h"
 
 namespace pylo::hub {
 
 // One lesson as a card shows it, live: its moment follows every tick of the application clock
-// and, for a lesson of today, a second timer of its own; while the lesson runs it refreshes the
-// ongoing-lesson notification once a minute and removes it when the lesson ends or the card goes.
-// The lesson list that holds the card creates it and updates it in place when a new state brings
-// the same row, so timers and the notification carry on.
+// and, for a lesson of today, the page's 1 s beat (both through the page's one shared ticker);
+// while the lesson runs it refreshes the ongoing-lesson notification once a minute and removes it
+// when the lesson ends or the card goes. The lesson list that holds the card creates it, updates
+// it in place when a new state brings the same row, and hands it another lesson when the row's
+// place shows another one, so no view is made anew for a new week. Every property has its own
+// change signal, emitted only when its value changes: a second of a running lesson touches its
+// countdown and progress and nothing else.
 class LessonCardView final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the schedule's row lists")
-    Q_PROPERTY(QString subject READ subject NOTIFY faceChanged)
-    Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY faceChanged)
-    Q_PROPERTY(QString typeKey READ typeKey NOTIFY faceChanged)
-    Q_PROPERTY(QString classroom READ classroom NOTIFY faceChanged)
-    Q_PROPERTY(QString teacherName READ teacherName NOTIFY faceChanged)
-    Q_PROPERTY(QString teacherPhotoUrl READ teacherPhotoUrl NOTIFY faceChanged)
-    Q_PROPERTY(QString groupLine READ groupLine NOTIFY faceChanged)
-    Q_PROPERTY(bool isTeacher READ isTeacher NOTIFY faceChanged)
-    Q_PROPERTY(QString pairChip READ pairChip NOTIFY faceChanged)
-    Q_PROPERTY(QString startTime READ startTime NOTIFY faceChanged)
-    Q_PROPERTY(QString endTime READ endTime NOTIFY faceChanged)
-    Q_PROPERTY(bool isRunning READ isRunning NOTIFY liveChanged)
-    Q_PROPERTY(bool isNext READ isNext NOTIFY liveChanged)
-    Q_PROPERTY(bool isFinished READ isFinished NOTIFY liveChanged)
+    Q_PROPERTY(QString subject READ subject NOTIFY subjectChanged)
+    Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY typeLabelChanged)
+    Q_PROPERTY(QString typeKey READ typeKey NOTIFY typeKeyChanged)
+    Q_PROPERTY(QString classroom READ classroom NOTIFY classroomChanged)
+    Q_PROPERTY(QString teacherName READ teacherName NOTIFY teacherNameChanged)
+    Q_PROPERTY(QString teacherPhotoUrl READ teacherPhotoUrl NOTIFY teacherPhotoUrlChanged)
+    Q_PROPERTY(QString groupLine READ groupLine NOTIFY groupLineChanged)
+    Q_PROPERTY(bool isTeacher READ isTeacher NOTIFY isTeacherChanged)
+    Q_PROPERTY(QString pairChip READ pairChip NOTIFY pairChipChanged)
+    Q_PROPERTY(QString startTime READ startTime NOTIFY timesChanged)
+    Q_PROPERTY(QString endTime READ endTime NOTIFY timesChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY statusChanged)
+    Q_PROPERTY(bool isNext READ isNext NOTIFY statusChanged)
+    Q_PROPERTY(bool isFinished READ isFinished NOTIFY statusChanged)
     // "running", "upcoming", "finished" or "neutral".
-    Q_PROPERTY(QString status READ statusText NOTIFY liveChanged)
-    Q_PROPERTY(QString remainingText READ remainingText NOTIFY liveChanged)
-    Q_PROPERTY(QString startCountdown READ startCountdown NOTIFY liveChanged)
-    Q_PROPERTY(bool startImminent READ startImminent NOTIFY liveChanged)
-    Q_PROPERTY(bool startSoon READ startSoon NOTIFY liveChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY liveChanged)
+    Q_PROPERTY(QString status READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(QString remainingText READ remainingText NOTIFY remainingTextChanged)
+    Q_PROPERTY(QString startCountdown READ startCountdown NOTIFY startCountdownChanged)
+    Q_PROPERTY(bool startImminent READ startImminent NOTIFY startCountdownChanged)
+    Q_PROPERTY(bool startSoon READ startSoon NOTIFY startCountdownChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     // What a screen reader says for the whole card: the subject and its time.
-    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY faceChanged)
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
 
 public:
     LessonCardView(std::shared_ptr<const ScheduleCardServices> services, Lesson lesson, LessonCardOptions options,
                    QObject *parent = nullptr);
     ~LessonCardView() override;
 
-    // A new state with the same row: the card keeps its timers and notification minute.
+    // A new state with the same row: the card keeps its beat and notification minute.
     void update(const Lesson &lesson, const LessonCardOptions &options);
-    // Takes this moment as the present one (the clock's ticks and the card's timer call it).
+    // The card shows a lesson again after retire(), or another lesson in place of its own: it
+    // follows the clock again from the present moment.
+    void rebind(const Lesson &lesson, const LessonCardOptions &options);
+    // Takes this moment as the present one (the clock's ticks and the page's beat call it).
     void setNow(const QDateTime &now);
-    // The card's row is going: it stops following the clock and removes the notification it
-    // showed before the cards that replace it start (its object is deleted later, once no view
-    // reads it).
+    // The card's row is going or waits for reuse: it stops following the clock and removes the
+    // notification it showed before the cards that replace it start.
     void retire();
 
     const Lesson &lesson() const { return m_lesson; }
     const LessonCardFace &face() const { return m_face; }
     const LessonCardLive &live() const { return m_live; }
     QDateTime now() const { return m_now; }
-    bool hasOwnTimer() const { return m_timer.isActive(); }
+    bool isRetired() const { return m_retired; }
+    // A lesson of today: the card takes the page's 1 s beat besides the clock's ticks.
+    bool followsEverySecond() const;
 
     QString subject() const { return m_face.subject; }
     QString typeLabel() const { return m_face.typeLabel; }
@@ -91,12 +96,26 @@ public:
     Q_INVOKABLE void requestTeacher();
 
 signals:
-    void faceChanged();
-    void liveChanged();
+    void subjectChanged();
+    void typeLabelChanged();
+    void typeKeyChanged();
+    void classroomChanged();
+    void teacherNameChanged();
+    void teacherPhotoUrlChanged();
+    void groupLineChanged();
+    void isTeacherChanged();
+    void pairChipChanged();
+    void timesChanged();
+    void statusChanged();
+    void remainingTextChanged();
+    void startCountdownChanged();
+    void progressChanged();
+    void accessibleNameChanged();
     void teacherRequested(const QString &teacher);
 
 private:
-    void checkOwnTimer();
+    void follow();
+    void setFace(LessonCardFace face);
     void refreshLive();
 
     std::shared_ptr<const ScheduleCardServices> m_services;
@@ -106,8 +125,6 @@ private:
     LessonCardLive m_live;
     QDateTime m_now;
     OngoingLessonNotifier m_notifier;
-    core::Subscription m_ticks;
-    QTimer m_timer;
     bool m_retired = false;
 };
 

@@ -40,51 +40,74 @@ QList<ScheduleRowSpec> dayRowSpecs(const ScheduleDay &day, const QString &scope,
     return out;
 }
 
-ScheduleRow::ScheduleRow(std::shared_ptr<const ScheduleCardServices> services, const ScheduleRowSpec &spec,
-                         const LessonCardOptions &options, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_kind(spec.kind), m_key(spec.key), m_heading(spec.heading) {
-    if (m_kind == ScheduleRowSpec::Kind::Break && spec.breakSlot)
-        m_break = new BreakCardView(*spec.breakSlot, m_services->now(), this);
-    makeCards(spec, options);
-}
+ScheduleRow::ScheduleRow(std::shared_ptr<const ScheduleCardServices> services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)) {}
 
-void ScheduleRow::makeCards(const ScheduleRowSpec &spec, const LessonCardOptions &options) {
-    for (qsizetype i = 0; i < spec.lessons.size(); ++i) {
+void ScheduleRow::show(const ScheduleRowSpec &spec, const LessonCardOptions &options) {
+    // The contents first: a view that appears with the new kind finds its cards ready.
+    if (spec.kind == ScheduleRowSpec::Kind::Break && spec.breakSlot) {
+        if (m_break) {
+            m_break->update(*spec.breakSlot, m_services->now());
+        } else {
+            m_break = new BreakCardView(*spec.breakSlot, m_services->now(), this);
+            emit breakCardChanged();
+        }
+    }
+    const qsizetype wanted = spec.kind == ScheduleRowSpec::Kind::Group ? spec.lessons.size() : 0;
+    bool made = false;
+    for (qsizetype i = 0; i < wanted; ++i) {
         LessonCardOptions own = options;
         own.isNext = spec.isNext.value(i, false);
+        if (i < m_cards.size()) {
+            m_cards.at(i)->rebind(spec.lessons.at(i), own);
+            continue;
+        }
         auto *card = new LessonCardView(m_services, spec.lessons.at(i), own, this);
         connect(card, &LessonCardView::teacherRequested, this, &ScheduleRow::teacherRequested);
         m_cards.append(card);
+        made = true;
     }
-}
-
-void ScheduleRow::update(const ScheduleRowSpec &spec, const LessonCardOptions &options) {
+    for (qsizetype i = wanted; i < m_cardCount; ++i)
+        m_cards.at(i)->retire();
+    if (made)
+        emit cardsChanged();
+    if (wanted != m_cardCount) {
+        m_cardCount = wanted;
+        emit cardCountChanged();
+    }
     if (spec.heading != m_heading) {
         m_heading = spec.heading;
         emit headingChanged();
     }
-    if (m_break && spec.breakSlot)
-        m_break->update(*spec.breakSlot, m_services->now());
-    if (spec.lessons.size() == m_cards.size()) {
-        for (qsizetype i = 0; i < m_cards.size(); ++i) {
-            LessonCardOptions own = options;
-            own.isNext = spec.isNext.value(i, false);
-            m_cards.at(i)->update(spec.lessons.at(i), own);
-        }
-        return;
+    if (spec.kind != m_kind) {
+        m_kind = spec.kind;
+        emit kindChanged();
     }
-    const QList<LessonCardView *> old = std::exchange(m_cards, {});
-    for (LessonCardView *card : old)
-        card->retire();
-    makeCards(spec, options);
-    emit cardsChanged();
-    for (LessonCardView *card : old)
-        card->deleteLater();
+    if (spec.key != m_key) {
+        m_key = spec.key;
+        emit keyChanged();
+    }
+    if (!m_active) {
+        m_active = true;
+        emit activeChanged();
+    }
 }
 
 void ScheduleRow::retire() {
-    for (LessonCardView *card : m_cards)
+    for (LessonCardView *card : std::as_const(m_cards))
         card->retire();
+}
+
+void ScheduleRow::release() {
+    retire();
+    if (!m_key.isEmpty()) {
+        m_key.clear();
+        emit keyChanged();
+    }
+    if (m_active) {
+        m_active = false;
+        emit activeChanged();
+    }
 }
 
 QString ScheduleRow::kindText() const {
@@ -102,50 +125,66 @@ QString ScheduleRow::kindText() const {
 QQmlListProperty<LessonCardView> ScheduleRow::cardList() { return listOf(this, &m_cards); }
 
 ScheduleRowSet::ScheduleRowSet(std::shared_ptr<const ScheduleCardServices> services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)) {}
+    : QAbstractListModel(parent), m_services(std::move(services)) {}
 
 bool ScheduleRowSet::apply(const QList<ScheduleRowSpec> &specs, const LessonCardOptions &options, bool forceReplace) {
-    bool sameKeys = !forceReplace && specs.size() == m_rows.size();
+    bool sameKeys = !forceReplace && specs.size() == m_count;
     for (qsizetype i = 0; sameKeys && i < specs.size(); ++i)
-        sameKeys = specs.at(i).key == m_rows.at(i)->key() && specs.at(i).kind == m_rows.at(i)->kind();
+        sameKeys = specs.at(i).key == m_places.at(i)->key() && specs.at(i).kind == m_places.at(i)->kind();
     if (sameKeys) {
         for (qsizetype i = 0; i < specs.size(); ++i)
-            m_rows.at(i)->update(specs.at(i), options);
+            m_places.at(i)->show(specs.at(i), options);
         return false;
     }
-    const QList<ScheduleRow *> old = std::exchange(m_rows, {});
-    for (ScheduleRow *row : old)
-        row->retire();
-    for (const ScheduleRowSpec &spec : specs) {
-        auto *row = new ScheduleRow(m_services, spec, options, this);
-        connect(row, &ScheduleRow::teacherRequested, this, &ScheduleRowSet::teacherRequested);
-        m_rows.append(row);
+    // Every card of the old list stops (and removes its notification) before a card of the new
+    // one starts.
+    for (qsizetype i = 0; i < m_count; ++i)
+        m_places.at(i)->retire();
+    const qsizetype known = m_places.size();
+    const qsizetype shown = std::min(known, specs.size());
+    for (qsizetype i = 0; i < shown; ++i)
+        m_places.at(i)->show(specs.at(i), options);
+    for (qsizetype i = specs.size(); i < m_count; ++i)
+        m_places.at(i)->release();
+    if (specs.size() > known) {
+        beginInsertRows({}, int(known), int(specs.size() - 1));
+        for (qsizetype i = known; i < specs.size(); ++i) {
+            auto *place = new ScheduleRow(m_services, this);
+            connect(place, &ScheduleRow::teacherRequested, this, &ScheduleRowSet::teacherRequested);
+            place->show(specs.at(i), options);
+            m_places.append(place);
+        }
+        endInsertRows();
     }
+    m_count = specs.size();
     emit rowsChanged();
-    // The views of the old rows go with this change; the rows follow once nothing reads them.
-    for (ScheduleRow *row : old)
-        row->deleteLater();
     return true;
 }
 
 void ScheduleRowSet::clear() {
-    if (m_rows.isEmpty())
+    if (m_count == 0)
         return;
-    const QList<ScheduleRow *> old = std::exchange(m_rows, {});
-    for (ScheduleRow *row : old)
-        row->retire();
+    for (qsizetype i = 0; i < m_count; ++i)
+        m_places.at(i)->release();
+    m_count = 0;
     emit rowsChanged();
-    for (ScheduleRow *row : old)
-        row->deleteLater();
 }
-
-QQmlListProperty<ScheduleRow> ScheduleRowSet::rowList() { return listOf(this, &m_rows); }
 
 QList<LessonCardView *> ScheduleRowSet::allCards() const {
     QList<LessonCardView *> out;
-    for (ScheduleRow *row : m_rows)
-        out += row->cards();
+    for (qsizetype i = 0; i < m_count; ++i)
+        out += m_places.at(i)->cards();
     return out;
 }
+
+int ScheduleRowSet::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_places.size()); }
+
+QVariant ScheduleRowSet::data(const QModelIndex &index, int role) const {
+    if (role != RowRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    return QVariant::fromValue<QObject *>(m_places.at(index.row()));
+}
+
+QHash<int, QByteArray> ScheduleRowSet::roleNames() const { return {{RowRole, "row"}}; }
 
 } // namespace pylo::hub
