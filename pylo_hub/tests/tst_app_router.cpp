@@ -111,6 +111,8 @@ private slots:
     void theObserverSeesTheRootStackOnly();
     void unknownLocationsAreLoggedAndSurvived();
     void pagePropertiesComeFromArgumentsAndRecipes();
+    void aLaunchLocationOpensOnceSignedIn_data();
+    void aLaunchLocationOpensOnceSignedIn();
 };
 
 void TstAppRouter::startsOnTheScheduleBehindTheSplash() {
@@ -539,4 +541,47 @@ void TstAppRouter::pagePropertiesComeFromArgumentsAndRecipes() {
 }
 
 QTEST_GUILESS_MAIN(TstAppRouter)
+void TstAppRouter::aLaunchLocationOpensOnceSignedIn_data() {
+    QTest::addColumn<bool>("storedSession");
+    QTest::addColumn<bool>("developer");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QStringList>("root");
+    QTest::addColumn<QString>("location");
+    QTest::newRow("a developer's stored session") << true << true << "/devmode" << QStringList{"[frame]", "/devmode"} << "/devmode";
+    QTest::newRow("the cabinet stays closed to others") << true << false << "/devmode" << QStringList{"[frame]"} << "/schedule";
+    QTest::newRow("signed in at the sign-in page") << false << false << "/store" << QStringList{"[frame]", "/store"} << "/store";
+    QTest::newRow("a tab") << false << false << "/news" << QStringList{"[frame]"} << "/news";
+}
+
+void TstAppRouter::aLaunchLocationOpensOnceSignedIn() {
+    QFETCH(bool, storedSession);
+    QFETCH(bool, developer);
+    QFETCH(QString, requested);
+    QFETCH(QStringList, root);
+    QFETCH(QString, location);
+    Fixture f;
+    // Asked for before the session is known: nothing opens behind the splash or the sign-in page.
+    f.router->openWhenSignedIn(requested);
+    f.bloc->checkSession();
+    if (storedSession) {
+        f.repo->checkCalls.back()->answerWith(Right(person(3, false, developer)));
+    } else {
+        f.repo->checkCalls.back()->answerWith(Left(AuthFailure(QStringLiteral("no token"))));
+        QVERIFY(f.waitFor("Unauthenticated"));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.rootLocations(), QStringList{"/login"});
+        f.bloc->login(QStringLiteral("bob"), QStringLiteral("secret"));
+        f.repo->loginCalls.back()->answerWith(Right(AuthResult{QStringLiteral("a"), {}, person(3, false, developer)}));
+    }
+    QVERIFY(f.waitFor("Authenticated"));
+    QVERIFY(spinUntil([&] { return f.router->location() == location; }));
+    QCOMPARE(f.rootLocations(), root);
+    // Once: back on the tabs, and after signing out and in again, it is not opened again.
+    f.router->pop();
+    QVERIFY(f.signOut());
+    QVERIFY(f.restore(person(3, false, developer)));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.rootLocations(), QStringList{"[frame]"});
+}
+
 #include "tst_app_router.moc"

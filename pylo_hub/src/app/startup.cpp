@@ -193,8 +193,11 @@ void showRootView(Run &run) {
         return;
     }
     qCInfo(rootLog) << "Root view shown";
-    if (auto *router = run.root->router())
+    if (auto *router = run.root->router()) {
         announceFirstPageFrame(run, *router);
+        // The way into the pages no screen links to (the store, the developer's cabinet).
+        router->openWhenSignedIn(qEnvironmentVariable("PYLO_OPEN_ROUTE"));
+    }
     // After the first frame: the launch events, then the window's hand-over to the tray service.
     QObject::connect(
         run.window.get(), &QQuickWindow::frameSwapped, qApp,

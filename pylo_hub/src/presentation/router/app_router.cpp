@@ -370,6 +370,34 @@ void AppRouter::changed(const QString &before) {
     m_couldPop = canPop();
     if (location() != before || couldPop != m_couldPop)
         emit locationChanged();
+    if (!m_pendingLocation.isEmpty())
+        openPendingLocation();
+}
+
+void AppRouter::openWhenSignedIn(const QString &location) {
+    m_pendingLocation = location;
+    if (!m_pendingLocation.isEmpty())
+        openPendingLocation();
+}
+
+void AppRouter::openPendingLocation() {
+    const auto ready = [this] {
+        return m_auth.status == AuthSnapshot::Status::authenticated && m_root->count() == 1
+               && m_root->at(0)->kind() == RouteEntry::Kind::shell;
+    };
+    if (!ready())
+        return;
+    // Not from inside the navigation that brought the tabs: that one finishes first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ready] {
+            if (m_pendingLocation.isEmpty() || !ready())
+                return;
+            const QString location = std::exchange(m_pendingLocation, QString());
+            qCInfo(routerLog()).noquote() << "Opening" << location << "as the launch asked";
+            push(location);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace pylo::hub

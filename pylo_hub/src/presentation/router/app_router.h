@@ -73,6 +73,11 @@ public:
     Q_INVOKABLE bool pop(const QVariant &result = QVariant());
     // Shows tab `index` of the frame, keeping every branch's stack.
     Q_INVOKABLE void goBranch(int index);
+    // Pushes `location` once, as soon as a signed-in user is on the frame's tabs (at once when
+    // that is already so); the redirects decide as for any push. A launch uses it to open a page
+    // that no screen links to. A later call replaces a location not yet opened; an empty one
+    // forgets it.
+    void openWhenSignedIn(const QString &location);
 
     RouteStackModel *rootStack() const { return m_root; }
     Q_INVOKABLE pylo::hub::RouteStackModel *branchStack(int index) const;
@@ -108,6 +113,7 @@ private:
     void tellPush(RouteEntry *entry, RouteEntry *previous);
     void tellPop(RouteEntry *entry, RouteEntry *previous);
     void changed(const QString &before);
+    void openPendingLocation();
 
     std::shared_ptr<AuthBloc> m_authBloc;
     std::shared_ptr<AnalyticsRouterObserver> m_routeObserver;
@@ -118,6 +124,7 @@ private:
     std::array<RouteStackModel *, routes::kBranchCount> m_branches{};
     int m_currentBranch = 0;
     bool m_couldPop = false;
+    QString m_pendingLocation;
     QPointer<QQuickItem> m_rootNavigator;
 };
 
