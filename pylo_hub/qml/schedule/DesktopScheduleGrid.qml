@@ -58,12 +58,26 @@ Flickable {
                         width: band.width / 3
                         height: column.height
 
-                        DesktopDayColumn {
-                            id: column
-                            x: 4
-                            width: parent.width - 8
-                            visible: cell.day !== null
-                            day: cell.day
+                        // The window hands the pointer's position to every hover handler on
+                        // each frame; it skips the inside of a clipping item the pointer is
+                        // not over, so the other five columns' cards cost it nothing. The clip
+                        // reaches well past the column, so no shadow or grown card is cut.
+                        Item {
+                            readonly property real margin: 24
+                            x: -margin
+                            y: -margin
+                            width: cell.width + 2 * margin
+                            height: cell.height + 2 * margin
+                            clip: true
+
+                            DesktopDayColumn {
+                                id: column
+                                x: parent.margin + 4
+                                y: parent.margin
+                                width: cell.width - 8
+                                visible: cell.day !== null
+                                day: cell.day
+                            }
                         }
                     }
                 }
