@@ -382,6 +382,24 @@ private slots:
         QVERIFY(p.h.waitForFrame());
     }
 
+    // A click on a card's teacher asks for that teacher's sheet with the lesson's raw teacher
+    // text; a click elsewhere on the card asks for nothing.
+    void aClickOnTheTeacherAsksForTheSheet() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.week.days[2].lessons[1].teacher = QStringLiteral("Петров П. П.");
+        p.bloc->put(l);
+        QTRY_COMPARE(p.all(QStringLiteral("lessonTeacherRow")).size(), 3);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QSignalSpy asked(p.model.get(), &SchedulePageModel::teacherRequested);
+        p.h.click(p.all(QStringLiteral("lessonSubject")).at(1));
+        QCOMPARE(asked.size(), 0);
+        p.h.click(p.all(QStringLiteral("lessonTeacherName")).at(1));
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().toString(), QStringLiteral("Петров П. П."));
+    }
+
     // A state with the same identity updates the rows where they are; another day enters anew.
     void entryAnimationsRunForANewIdentityOnly() {
         Page p(wednesdayAt("10:00:00"));

@@ -134,11 +134,16 @@ AnimatedInteractiveCard {
                         }
                     }
 
-                    Item {
+                    // The click cursor comes from a mouse area that takes no buttons and no
+                    // hover: a hover handler down here would have the window walk each card's
+                    // chain of items to it on every frame. The tap is the handler's.
+                    MouseArea {
                         objectName: "lessonTeacherRow"
                         visible: !root.card.isTeacher
                         width: parent.width
                         height: 24
+                        acceptedButtons: Qt.NoButton
+                        cursorShape: Qt.PointingHandCursor
                         Accessible.role: Accessible.Button
                         Accessible.name: root.card.teacherName
                         Accessible.onPressAction: root.card.requestTeacher()
@@ -162,13 +167,6 @@ AnimatedInteractiveCard {
                             font.pixelSize: 13 * Theme.fontScale
                         }
                         TapHandler { onTapped: root.card.requestTeacher() }
-                        // The click cursor without hover: a hover handler down here would have
-                        // the window walk each card's chain of items to it on every frame.
-                        MouseArea {
-                            anchors.fill: parent
-                            acceptedButtons: Qt.NoButton
-                            cursorShape: Qt.PointingHandCursor
-                        }
                     }
 
                     // The countdowns change every second; a width of their own keeps that from
