@@ -31,6 +31,9 @@ Item {
                                     && shadow.height >= shadow.patch.minimumHeight
 
     Repeater {
+        // Draws nothing itself (its views are its parent's children): hidden, it is one node
+        // less for the software renderer to walk on every frame.
+        visible: false
         model: shadow.layers
         delegate: Rectangle {
             required property int index
