@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include "standin_server.h"
+#include "addon_store.h"
 #include "themes_service.h"
 #include "user_storage.h"
 
@@ -99,6 +100,9 @@ int main(int argc, char **argv) {
     // What the program stores on the server (the work mode, favourites) is kept for the run, so
     // a choice made in the window is what the next read of it answers.
     pylo::standin::serveUserStorage(server);
+    // The store and the developer's cabinet likewise: an install, a toggle or a saved manifest
+    // shows in the next list.
+    pylo::standin::serveAddonStore(server, options.fixturesDir + QStringLiteral("/store"));
     if (!server.listen()) {
         std::fprintf(stderr, "standin_server: %s\n", qPrintable(server.errorString()));
         return 1;
