@@ -122,6 +122,14 @@ import QtQuick
 import Pylo.Hub
 Rectangle {
     color: Theme.pageBackground
+    // The page under the sheet keeps the keyboard for its own keys, as the schedule does.
+    property int pageEscapes: 0
+    Item {
+        objectName: "page"
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: parent.pageEscapes += 1
+    }
     BottomSheet {
         id: sheet
         objectName: "sheet"
@@ -368,6 +376,18 @@ void TstPagePieces::bottomSheetResizesAndCloses() {
     // Pulled well below it: the sheet closes.
     dragBy(h.window(), handle, 200);
     QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("sheetHandle"))));
+    // Opened again, Esc closes it at once: the sheet takes the keyboard when it opens, nothing
+    // needs a click first.
+    h.find(QStringLiteral("page"))->forceActiveFocus();
+    QVERIFY(opened(h, h.view()));
+    QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("sheetHandle"))));
+    h.pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("sheetHandle"))));
+    QCOMPARE(h.view()->property("pageEscapes").toInt(), 0);
+    // Closed, the keyboard is the page's again.
+    QTRY_VERIFY(h.find(QStringLiteral("page"))->hasActiveFocus());
+    h.pressKey(Qt::Key_Escape);
+    QCOMPARE(h.view()->property("pageEscapes").toInt(), 1);
 }
 
 void TstPagePieces::snackBarsAreRecordedAndDrawn() {
