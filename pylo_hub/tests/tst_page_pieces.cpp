@@ -424,10 +424,15 @@ void TstPagePieces::urlOpenerOpensOnlyWebAddresses_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("opened");
     QTest::newRow("https") << "https://pylo.example/privacy" << true;
+    QTest::newRow("https with a query") << "https://example.org/a?b=1" << true;
     QTest::newRow("http") << "http://pylo.example/" << true;
+    QTest::newRow("http upper case") << "HTTP://example.org" << true;
     QTest::newRow("spaces around are trimmed") << "  https://pylo.example/a  " << true;
     QTest::newRow("a file of this computer") << "file:///etc/passwd" << false;
     QTest::newRow("a script") << "javascript:alert(1)" << false;
+    QTest::newRow("a script with blanks") << "  JavaScript:alert(1)" << false;
+    QTest::newRow("a data page") << "data:text/html,<script>1</script>" << false;
+    QTest::newRow("relative") << "/news/5" << false;
     QTest::newRow("mail") << "mailto:a@pylo.example" << false;
     QTest::newRow("no host") << "https:///path" << false;
     QTest::newRow("empty") << "" << false;
