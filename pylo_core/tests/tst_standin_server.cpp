@@ -17,6 +17,7 @@
 
 #include "standin_server.h"
 #include "addon_store.h"
+#include "calendar_weeks.h"
 #include "user_storage.h"
 #include "test_await.h"
 
@@ -603,6 +604,41 @@ private slots:
         COMPARE_JSON(dev[3]["status"], Json("pending"));
         COMPARE_JSON(dev[4]["name"], Json("Новое"));
         QVERIFY(dev[4]["id"].get<qint64>() > 13);
+    }
+
+    // The timetable weeks of the running stand-in: the fixture's lessons on the current week, or
+    // on the week the offset names, with their weekdays kept and ids of their own.
+    void calendarWeeksFollowTheCalendar() {
+        StandinServer::Options o;
+        o.tls = false;
+        StandinServer server(o);
+        const QString dir = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/schedule/");
+        pylo::standin::serveCalendarWeeks(server, dir + QStringLiteral("week.json"), dir + QStringLiteral("teacher_week.json"));
+        QVERIFY(server.listen());
+        QNetworkAccessManager nam;
+        const auto date = [](const Json &v) { return QDate::fromString(QString::fromStdString(v.get<std::string>()), QStringLiteral("dd.MM.yyyy")); };
+        const auto week = [&](const QString &pathAndQuery) { return send(nam, "GET", at(server, pathAndQuery)).json(); };
+
+        const Json now = week(QStringLiteral("/api/schedule/week?faculty=x&group=y&offset=0"));
+        const QDate monday = date(now["week_info"]["monday"]);
+        QCOMPARE(monday.dayOfWeek(), 1);
+        QVERIFY(monday <= QDate::currentDate() && QDate::currentDate() <= monday.addDays(6));
+        QCOMPARE(date(now["week_info"]["sunday"]), monday.addDays(6));
+        QCOMPARE(now["week_info"]["offset"].get<qint64>(), 0);
+        // The fixture's Monday, Tuesday and Wednesday lessons.
+        QCOMPARE(date(now["schedule"][0]["date"]), monday);
+        QCOMPARE(date(now["schedule"][2]["date"]), monday.addDays(2));
+
+        const Json next = week(QStringLiteral("/api/schedule/week?faculty=x&group=y&offset=1"));
+        QCOMPARE(date(next["week_info"]["monday"]), monday.addDays(7));
+        QCOMPARE(date(next["schedule"][0]["date"]), monday.addDays(7));
+        QCOMPARE(next["week_info"]["offset"].get<qint64>(), 1);
+        QVERIFY(next["schedule"][0]["id"] != now["schedule"][0]["id"]);
+        const Json before = week(QStringLiteral("/api/teachers/%D0%98%D0%B2%D0%B0%D0%BD%D0%BE%D0%B2/schedule?offset=-2"));
+        QCOMPARE(date(before["week_info"]["monday"]), monday.addDays(-14));
+        QCOMPARE(date(before["schedule"][0]["date"]).dayOfWeek(), 1);
+        // An offset that is not a number is the current week.
+        QCOMPARE(date(week(QStringLiteral("/api/schedule/week?offset=soon"))["week_info"]["monday"]), monday);
     }
 
     void keepAliveUntilTheClientAsksToClose() {
