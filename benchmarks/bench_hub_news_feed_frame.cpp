@@ -3,7 +3,9 @@
 // creation, the masonry placement, polish, sync and the software render, which runs on that same
 // thread). Covers are left out: they load afterwards. The feed makes the cards below its visible
 // part in the frames after this one; the run fails when this frame leaves out a card that
-// reaches into the view. Counter `cards`: how many the frame carried. Target: under 16 ms.
+// reaches into the view. Counters: `cards`, how many the frame carried; `laterFrameMs`, the
+// longest of the frames after it until every card is made (the same CPU time, over all runs).
+// Target: under 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,6 +102,7 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
     QmlSingleton<ThemeProvider>::provide(&theme);
     QmlSingleton<SearchFocusRegistry>::provide(&search);
     const QList<NewsItem> items = twentyItems();
+    double worstLater = 0;
     for (auto _ : state) {
         QQmlEngine engine;
         prepareQmlEngine(engine);
@@ -137,9 +140,19 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
         if (carried < 0)
             state.SkipWithError("the frame left out a card in view");
         state.counters["cards"] = carried;
+        // The frames that make the rest, timed one by one but not counted in the first one.
+        auto *masonry = page->findChild<NewsMasonry *>(QStringLiteral("newsMasonry"));
+        for (int frame = 0; masonry && masonry->count() < masonry->cards().size() && frame < 100; ++frame) {
+            const double before = threadCpuSeconds();
+            waitForFrame(window);
+            worstLater = std::max(worstLater, threadCpuSeconds() - before);
+        }
+        if (masonry && masonry->count() != masonry->cards().size())
+            state.SkipWithError("the rest of the cards did not follow");
         bloc->close();
         root.reset();
     }
+    state.counters["laterFrameMs"] = worstLater * 1000;
 }
 BENCHMARK(BM_NewsFeedFirstFrame)->Arg(480)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
