@@ -51,10 +51,11 @@ AnimatedInteractiveCard {
             GradientStop { position: 1; color: Theme.ext.gradientTo }
         }
 
-        // The card's clip keeps the cover inside its box.
+        // The card's clip keeps the cover inside its box; its top corners follow the card's.
         CachedImage {
             id: cover
             objectName: "newsCardCover"
+            topCornerRadius: root.radius
             width: parent.width
             height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
             visible: root.card.coverUrl !== "" && status === CachedImage.Ready
