@@ -2,6 +2,8 @@
 // texts by object name, the controls send their events, the timeline and the grid show, and the
 // screenshots of the main looks (narrow and wide, day, week and timeline, a running lesson and a
 // running break, light and dark) are saved for a person to look at.
+#include <functional>
+
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -291,6 +293,54 @@ private slots:
         // Monday's places show a pair in both weeks: the same two card views.
         QVERIFY(views[1].contains(views[0].at(0)));
         QVERIFY(views[1].contains(views[0].at(1)));
+    }
+
+    // A week taller than the window: the day columns out of the view are hidden (the scene
+    // graph does not walk them each frame) and keep their places, and scrolling to them shows
+    // them where they were laid out, the columns scrolled past hiding in turn.
+    void theGridHidesTheColumnsOutOfView() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(1280, 700)));
+        p.bloc->put(loaded(week(kMonday, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {}, {6}}), 2));
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 15);
+        QCOMPARE(p.texts(QStringLiteral("gridDayName")), (QStringList{"Пн", "Вт", "Ср"}));
+        QQuickItem *grid = p.all(QStringLiteral("desktopScheduleGrid")).value(0);
+        QVERIFY(grid);
+        auto *content = grid->property("contentItem").value<QQuickItem *>();
+        // Every day column, shown or not, and where it lies in the grid's content.
+        QList<QQuickItem *> columns;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QStringLiteral("gridDay"))
+                columns << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(grid);
+        QCOMPARE(columns.size(), 6);
+        const auto spans = [&] {
+            QList<QPair<double, double>> out;
+            for (QQuickItem *column : columns)
+                out << qMakePair(column->mapToItem(content, QPointF(0, 0)).y(),
+                                 column->mapToItem(content, QPointF(0, column->height())).y());
+            return out;
+        };
+        const QList<QPair<double, double>> laidOut = spans();
+        const double contentHeight = grid->property("contentHeight").toDouble();
+        QVERIFY(laidOut.at(3).first > grid->height());
+
+        // Down to Thursday's row, past the end of the first one and its shadows.
+        grid->setProperty("contentY", laidOut.at(3).first + 40);
+        QTRY_COMPARE(p.texts(QStringLiteral("gridDayName")), (QStringList{"Чт", "Пт", "Сб"}));
+        QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
+        QCOMPARE(p.texts(QStringLiteral("gridDayEmpty")), QStringList{"Пар нет"});
+        QCOMPARE(spans(), laidOut);
+        QCOMPARE(grid->property("contentHeight").toDouble(), contentHeight);
+
+        grid->setProperty("contentY", 0);
+        QTRY_COMPARE(p.texts(QStringLiteral("gridDayName")), (QStringList{"Пн", "Вт", "Ср"}));
+        QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 15);
+        QCOMPARE(spans(), laidOut);
+        QVERIFY(p.h.waitForFrame());
     }
 
     // A state with the same identity updates the rows where they are; another day enters anew.

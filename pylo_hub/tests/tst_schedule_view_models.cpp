@@ -296,6 +296,74 @@ private slots:
         QCOMPARE(unreadable.statusText(), QStringLiteral("neutral"));
     }
 
+    // A tick tells the view only what it changed, so a second re-evaluates the countdown's
+    // bindings and nothing else, and a week step that turns a finished lesson into one ahead
+    // leaves the bindings on running and next alone.
+    void aTickSignalsOnlyTheChangedProperties_data() {
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<QStringList>("changed");
+        QTest::newRow("a second of the running lesson")
+            << at("10:00:00") << at("10:00:01") << QStringList{"progressChanged", "remainingTextChanged"};
+        QTest::newRow("over, then ahead") << at("10:00:00", kDay.addDays(1)) << at("10:00:00", kDay.addDays(-1))
+                                          << QStringList{"isFinishedChanged", "statusChanged"};
+        QTest::newRow("the lesson ends")
+            << at("11:19:59") << at("11:20:01")
+            << QStringList{"isFinishedChanged", "isRunningChanged", "progressChanged", "remainingTextChanged", "statusChanged"};
+        QTest::newRow("a second of another day") << at("10:00:00", kDay.addDays(1)) << at("10:00:01", kDay.addDays(1))
+                                                 << QStringList{};
+    }
+    void aTickSignalsOnlyTheChangedProperties() {
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(QStringList, changed);
+        TestClock clock(from);
+        LessonCardView card(services(clock, std::make_shared<RecordingSink>()),
+                            lesson(iso(kDay), QStringLiteral("09:45-11:20"), 2), {});
+        std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+        const QMetaObject &meta = LessonCardView::staticMetaObject;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+                spies.emplace_back(QString::fromLatin1(method.name()), std::make_unique<QSignalSpy>(&card, method));
+        }
+        QVERIFY(spies.size() > 10);
+        clock.tickAt(to);
+        QStringList emitted;
+        for (const auto &[name, spy] : spies)
+            if (!spy->isEmpty())
+                emitted << name;
+        emitted.sort();
+        QCOMPARE(emitted, changed);
+    }
+
+    // A card of another day skips the ticks of a day that cannot change it, and still follows
+    // every change of day: to its own day and away from it again, forwards and backwards.
+    void aCardOfAnotherDayFollowsEachChangeOfDay() {
+        TestClock clock(at("10:00:00"));
+        auto sink = std::make_shared<RecordingSink>();
+        LessonCardView yesterday(services(clock, sink), lesson(iso(kDay.addDays(-1)), QStringLiteral("09:45-11:20"), 2), {});
+        const auto expect = [&](const char *time, QDate day, const char *status, bool running) {
+            clock.tickAt(at(QString::fromLatin1(time), day));
+            QCOMPARE(yesterday.statusText(), QString::fromLatin1(status));
+            QCOMPARE(yesterday.isRunning(), running);
+        };
+        QCOMPARE(yesterday.statusText(), QStringLiteral("finished"));
+        expect("10:30:00", kDay, "finished", false);
+        expect("10:00:00", kDay.addDays(-1), "running", true);
+        QVERIFY(!yesterday.remainingText().isEmpty());
+        expect("12:00:00", kDay.addDays(-1), "finished", false);
+        expect("10:05:00", kDay.addDays(-1), "running", true);
+        expect("10:05:00", kDay.addDays(1), "finished", false);
+        QVERIFY(yesterday.remainingText().isEmpty());
+        expect("10:00:00", kDay.addDays(-3), "neutral", false);
+        expect("23:59:59", kDay.addDays(-3), "neutral", false);
+        expect("10:10:00", kDay.addDays(-1), "running", true);
+        // The notification went with each end of the running lesson and came back with it.
+        QCOMPARE(sink->shown.size(), 3);
+        QCOMPARE(sink->cancelled, 2);
+    }
+
     void breaksAtAMoment_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QDateTime>("now");

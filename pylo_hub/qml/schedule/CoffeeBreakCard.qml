@@ -27,6 +27,7 @@ AnimatedInteractiveCard {
         offsetX: Theme.cardShadow.offsetX
         offsetY: Theme.cardShadow.offsetY
         spreadRadius: Theme.cardShadow.spreadRadius
+        hollow: frame.color.a >= 1
     }
 
     Rectangle {

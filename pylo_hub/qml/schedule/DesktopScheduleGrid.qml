@@ -58,12 +58,33 @@ Flickable {
                         width: band.width / 3
                         height: column.height
 
-                        DesktopDayColumn {
-                            id: column
-                            x: 4
-                            width: parent.width - 8
-                            visible: cell.day !== null
-                            day: cell.day
+                        // The window hands the pointer's position to every hover handler on
+                        // each frame; it skips the inside of a clipping item the pointer is
+                        // not over, so the other five columns' cards cost it nothing. The clip
+                        // reaches well past the column, so no shadow or grown card is cut.
+                        // A column wholly out of the view is hidden as well, so the scene graph
+                        // does not walk its cards on every frame of a live second; it still lays
+                        // itself out (positioners go by their children's own visibility), so its
+                        // cell keeps its height and scrolling shows it at once.
+                        Item {
+                            objectName: "gridDayClip"
+                            readonly property real margin: 24
+                            readonly property real spanTop: grid.y + band.y - margin
+                            x: -margin
+                            y: -margin
+                            width: cell.width + 2 * margin
+                            height: cell.height + 2 * margin
+                            clip: true
+                            visible: spanTop + height > root.contentY && spanTop < root.contentY + root.height
+
+                            DesktopDayColumn {
+                                id: column
+                                x: parent.margin + 4
+                                y: parent.margin
+                                width: cell.width - 8
+                                visible: cell.day !== null
+                                day: cell.day
+                            }
                         }
                     }
                 }

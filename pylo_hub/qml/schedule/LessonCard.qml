@@ -29,6 +29,7 @@ AnimatedInteractiveCard {
         offsetX: Theme.cardShadow.offsetX
         offsetY: Theme.cardShadow.offsetY
         spreadRadius: Theme.cardShadow.spreadRadius
+        hollow: frame.color.a >= 1
     }
 
     Rectangle {
@@ -161,7 +162,13 @@ AnimatedInteractiveCard {
                             font.pixelSize: 13 * Theme.fontScale
                         }
                         TapHandler { onTapped: root.card.requestTeacher() }
-                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        // The click cursor without hover: a hover handler down here would have
+                        // the window walk each card's chain of items to it on every frame.
+                        MouseArea {
+                            anchors.fill: parent
+                            acceptedButtons: Qt.NoButton
+                            cursorShape: Qt.PointingHandCursor
+                        }
                     }
 
                     // The countdowns change every second; a width of their own keeps that from
@@ -235,8 +242,10 @@ AnimatedInteractiveCard {
                 height: 4
                 radius: 2
                 color: Theme.withOpacity(Theme.colors.primary, 0.2)
+                // In whole pixels, as the renderer draws it anyway: a second moves the bar by a
+                // fraction of a pixel, which then changes nothing to draw.
                 Rectangle {
-                    width: parent.width * Math.max(0, Math.min(1, root.card.progress))
+                    width: Math.ceil(parent.width * Math.max(0, Math.min(1, root.card.progress)))
                     height: parent.height
                     radius: 2
                     color: Theme.colors.primary

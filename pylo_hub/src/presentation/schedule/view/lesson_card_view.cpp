@@ -11,6 +11,7 @@ LessonCardView::LessonCardView(std::shared_ptr<const ScheduleCardServices> servi
     m_face = describeLessonFace(m_lesson, m_options);
     m_now = m_services->now();
     m_live = describeLessonLive(m_lesson, m_now, m_options.isNext);
+    m_liveDay = m_now.toLocalTime().date();
     follow();
     m_notifier.update(m_lesson, m_now, m_live.isRunning);
 }
@@ -19,8 +20,8 @@ LessonCardView::~LessonCardView() { retire(); }
 
 // Only a lesson of today changes by the second; the others follow the clock's ticks alone.
 void LessonCardView::follow() {
-    const auto date = parseLessonDate(m_lesson.date);
-    m_services->ticker().follow(this, date && *date == m_now.toLocalTime().date());
+    m_lessonDate = parseLessonDate(m_lesson.date);
+    m_services->ticker().follow(this, m_lessonDate && *m_lessonDate == m_now.toLocalTime().date());
 }
 
 bool LessonCardView::followsEverySecond() const { return m_services->ticker().followsEverySecond(this); }
@@ -71,6 +72,11 @@ void LessonCardView::setNow(const QDateTime &now) {
     if (m_retired)
         return;
     m_now = now;
+    // A lesson of another day than today is over or ahead as a whole: until the day changes,
+    // a tick changes nothing on its card (most of a week's cards, every second).
+    const QDate today = m_now.toLocalTime().date();
+    if (m_lessonDate && *m_lessonDate != today && today == m_liveDay)
+        return;
     refreshLive();
 }
 
@@ -101,14 +107,22 @@ void LessonCardView::setFace(LessonCardFace face) {
 }
 
 void LessonCardView::refreshLive() {
+    m_liveDay = m_now.toLocalTime().date();
     LessonCardLive live = describeLessonLive(m_lesson, m_now, m_options.isNext);
     m_notifier.update(m_lesson, m_now, live.isRunning);
     if (live == m_live)
         return;
     const LessonCardLive old = std::exchange(m_live, std::move(live));
-    if (old.status != m_live.status || old.isRunning != m_live.isRunning || old.isNext != m_live.isNext ||
-        old.isFinished != m_live.isFinished)
+    // A lesson of a past day that becomes one of a later day (a week step reusing the card)
+    // changes only isFinished: the bindings on running and next stay put.
+    if (old.status != m_live.status)
         emit statusChanged();
+    if (old.isRunning != m_live.isRunning)
+        emit isRunningChanged();
+    if (old.isNext != m_live.isNext)
+        emit isNextChanged();
+    if (old.isFinished != m_live.isFinished)
+        emit isFinishedChanged();
     if (old.remainingText != m_live.remainingText)
         emit remainingTextChanged();
     if (old.startCountdown != m_live.startCountdown || old.startImminent != m_live.startImminent ||

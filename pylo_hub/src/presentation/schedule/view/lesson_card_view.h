@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QObject>
 #include <QtQmlIntegration>
@@ -33,9 +34,9 @@ class LessonCardView final : public QObject {
     Q_PROPERTY(QString pairChip READ pairChip NOTIFY pairChipChanged)
     Q_PROPERTY(QString startTime READ startTime NOTIFY timesChanged)
     Q_PROPERTY(QString endTime READ endTime NOTIFY timesChanged)
-    Q_PROPERTY(bool isRunning READ isRunning NOTIFY statusChanged)
-    Q_PROPERTY(bool isNext READ isNext NOTIFY statusChanged)
-    Q_PROPERTY(bool isFinished READ isFinished NOTIFY statusChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(bool isNext READ isNext NOTIFY isNextChanged)
+    Q_PROPERTY(bool isFinished READ isFinished NOTIFY isFinishedChanged)
     // "running", "upcoming", "finished" or "neutral".
     Q_PROPERTY(QString status READ statusText NOTIFY statusChanged)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY remainingTextChanged)
@@ -107,6 +108,9 @@ signals:
     void pairChipChanged();
     void timesChanged();
     void statusChanged();
+    void isRunningChanged();
+    void isNextChanged();
+    void isFinishedChanged();
     void remainingTextChanged();
     void startCountdownChanged();
     void progressChanged();
@@ -124,6 +128,9 @@ private:
     LessonCardFace m_face;
     LessonCardLive m_live;
     QDateTime m_now;
+    // The lesson's day as read from its date, and the day m_live was described for.
+    std::optional<QDate> m_lessonDate;
+    QDate m_liveDay;
     OngoingLessonNotifier m_notifier;
     bool m_retired = false;
 };

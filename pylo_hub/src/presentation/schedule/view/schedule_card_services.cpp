@@ -42,6 +42,8 @@ private:
 
 ScheduleCardTicker::ScheduleCardTicker(std::shared_ptr<core::AppClock> clock) : m_clock(std::move(clock)) {
     m_beat.setInterval(1000);
+    // Precise, so that a beat started again on a tick comes due after the clock's next tick.
+    m_beat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_beat, &QTimer::timeout, &m_beat, [this] {
         deliver(m_clock ? m_clock->now() : QDateTime::currentDateTime(), true);
     });
@@ -98,6 +100,11 @@ void ScheduleCardTicker::deliver(const QDateTime &now, bool beatOnly) {
         m_followers.removeIf([](const Follower &f) { return f.card == nullptr; });
         checkBeat();
     }
+    // A tick has just handed every card the present moment: the beat waits a full second from
+    // here, so while the clock ticks at least once a second the beat never wakes the thread
+    // for what the tick already did.
+    if (!beatOnly && m_beat.isActive())
+        m_beat.start();
 }
 
 void ScheduleCardTicker::checkBeat() {

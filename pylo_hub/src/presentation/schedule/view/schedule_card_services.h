@@ -17,8 +17,9 @@ class NotificationService;
 
 // The one beat every live card of a page follows: a single listener on the clock's ticks hands
 // each tick to all cards, and a single 1 s timer, running only while some card shows a lesson of
-// today, hands the clock's present moment to those cards. A page of thirty cards thus costs one
-// subscription and at most one timer, not thirty of each.
+// today, hands the clock's present moment to those cards a second after the last tick or beat
+// (so a clock that ticks every second leaves it nothing to do). A page of thirty cards thus
+// costs one subscription and at most one timer, not thirty of each.
 class ScheduleCardTicker {
 public:
     explicit ScheduleCardTicker(std::shared_ptr<core::AppClock> clock);
