@@ -1,9 +1,14 @@
 // The news feed's first frame after the cache delivers 20 items: the UI thread's CPU time from
 // the delivery until the frame that shows the cards is swapped (the holder's handler, the cards'
 // creation, the masonry placement, polish, sync and the software render, which runs on that same
-// thread). Covers are left out: they load afterwards. Target: under 16 ms.
+// thread). Covers are left out: they load afterwards. The feed makes the cards below its visible
+// part in the frames after this one; the run fails when this frame leaves out a card that
+// reaches into the view. Counters: `cards`, how many the frame carried; `laterFrameMs`, the
+// longest of the frames after it until every card is made (the same CPU time, over all runs).
+// Target: under 16 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -20,6 +25,7 @@
 #include "bench_view_fixture.h"
 
 #include "presentation/news/bloc/news_bloc.h"
+#include "presentation/news/view/news_masonry.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/theme/theme_provider.h"
@@ -71,12 +77,32 @@ void waitForFrame(QQuickWindow &window) {
     loop.exec();
 }
 
+// How many cards the page has made, or -1 when a column of them ends above the feed's visible
+// bottom (with the list not all made), so that a card in view would be missing.
+int cardsInView(QQuickItem &page) {
+    auto *masonry = page.findChild<NewsMasonry *>(QStringLiteral("newsMasonry"));
+    auto *feed = page.findChild<QQuickItem *>(QStringLiteral("newsFeed"));
+    if (!masonry || !feed)
+        return -1;
+    if (masonry->count() == masonry->cards().size())
+        return masonry->count();
+    QList<qreal> ends(masonry->columns(), 0);
+    for (int i = 0; i < masonry->count(); ++i) {
+        const QQuickItem *card = masonry->itemAt(i);
+        const auto column = qsizetype(card->x() / (masonry->columnWidth() + masonry->spacing()) + 0.5);
+        ends[column] = std::max(ends[column], card->y() + card->height() + masonry->spacing());
+    }
+    const qreal viewBottom = feed->mapToItem(masonry, QPointF(0, feed->height())).y();
+    return *std::min_element(ends.cbegin(), ends.cend()) >= viewBottom ? masonry->count() : -1;
+}
+
 void BM_NewsFeedFirstFrame(benchmark::State &state) {
     ThemeProvider theme;
     SearchFocusRegistry search;
     QmlSingleton<ThemeProvider>::provide(&theme);
     QmlSingleton<SearchFocusRegistry>::provide(&search);
     const QList<NewsItem> items = twentyItems();
+    double worstLater = 0;
     for (auto _ : state) {
         QQmlEngine engine;
         prepareQmlEngine(engine);
@@ -110,9 +136,23 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
         state.SetIterationTime(spent);
         if (bloc->cards().size() != 20)
             state.SkipWithError("the feed did not show the 20 items");
+        const int carried = cardsInView(*page);
+        if (carried < 0)
+            state.SkipWithError("the frame left out a card in view");
+        state.counters["cards"] = carried;
+        // The frames that make the rest, timed one by one but not counted in the first one.
+        auto *masonry = page->findChild<NewsMasonry *>(QStringLiteral("newsMasonry"));
+        for (int frame = 0; masonry && masonry->count() < masonry->cards().size() && frame < 100; ++frame) {
+            const double before = threadCpuSeconds();
+            waitForFrame(window);
+            worstLater = std::max(worstLater, threadCpuSeconds() - before);
+        }
+        if (masonry && masonry->count() != masonry->cards().size())
+            state.SkipWithError("the rest of the cards did not follow");
         bloc->close();
         root.reset();
     }
+    state.counters["laterFrameMs"] = worstLater * 1000;
 }
 BENCHMARK(BM_NewsFeedFirstFrame)->Arg(480)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include "standin_server.h"
+#include "addon_store.h"
+#include "calendar_weeks.h"
 #include "user_storage.h"
 #include "test_await.h"
 
@@ -537,6 +539,106 @@ private slots:
         COMPARE_JSON(call("/api/storage/get", {{"key", "group_name"}}, "student").json(),
                      (Json{{"key", "group_name"}, {"value", nullptr}}));
         QCOMPARE(call("/api/storage/set", {{"value", "x"}}, "student").status, 400);
+    }
+
+    // The add-on store of the running stand-in: searches, installs, toggles and the developer's
+    // manifests are answered by the next list, per user where the server keeps them per user.
+    void addonStoreKeepsWhatUsersDo() {
+        StandinServer::Options o;
+        o.tls = false;
+        StandinServer server(o);
+        pylo::standin::serveAddonStore(server, QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/store"));
+        QVERIFY(server.listen());
+        QNetworkAccessManager nam;
+        const auto call = [&](const QByteArray &method, const QString &path, const QByteArray &token, const Json &body = nullptr) {
+            std::vector<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
+                                                                   {"Authorization", "Bearer " + token}};
+            return send(nam, method, at(server, path), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), headers);
+        };
+        const auto ids = [](const Answer &a) {
+            QList<qint64> out;
+            const Json body = a.json();
+            for (const Json &addon : body["addons"])
+                out << addon["id"].get<qint64>();
+            return out;
+        };
+        const auto activeOf = [](const Answer &a, qint64 id) {
+            const Json body = a.json();
+            for (const Json &addon : body["addons"])
+                if (addon["id"] == id)
+                    return addon["is_active"].get<bool>();
+            return false;
+        };
+
+        const Answer all = call("GET", QStringLiteral("/api/addons?limit=50&offset=0"), "student");
+        QCOMPARE(ids(all), (QList<qint64>{5, 7, 9}));
+        // The fixture's icon addresses follow the port the server listens on.
+        QVERIFY(QString::fromStdString(all.json()["addons"][0]["icon_url"].get<std::string>())
+                    .startsWith(server.baseUrl().toString() + QStringLiteral("/app/assets/")));
+        QCOMPARE(ids(call("GET", QStringLiteral("/api/addons?search=%D0%97%D0%90%D0%9C%D0%95%D0%A2"), "student")), QList<qint64>{7});
+        QCOMPARE(ids(call("GET", QStringLiteral("/api/addons?search=campus"), "student")), QList<qint64>{9});
+
+        QCOMPARE(ids(call("GET", QStringLiteral("/api/addons/my"), "student")), QList<qint64>{5});
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/install"), "student", {{"addon_id", 7}}).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/toggle"), "student", {{"addon_id", 7}, {"is_active", false}}).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/uninstall"), "student", {{"addon_id", 5}}).status, 200);
+        const Answer mine = call("GET", QStringLiteral("/api/addons/my"), "student");
+        QCOMPARE(ids(mine), QList<qint64>{7});
+        QVERIFY(!activeOf(mine, 7));
+        // Another user's list is their own.
+        QCOMPARE(ids(call("GET", QStringLiteral("/api/addons/my"), "admin")), QList<qint64>{5});
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/install"), "student", {{"addon_id", 99}}).status, 404);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/uninstall"), "student", {{"addon_id", 5}}).status, 404);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/toggle"), "student", {{"addon_id", 9}, {"is_active", true}}).status, 404);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/install"), "student", {{"addon_id", "7"}}).status, 400);
+
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/save"), "admin",
+                      {{"id", 5}, {"name", "Таймер"}, {"slug", "timer"}, {"version", "1.1"}}).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/save"), "admin",
+                      {{"name", "Новое"}, {"slug", "new-one"}, {"version", "0.1"}}).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/13/submit"), "admin").status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/99/submit"), "admin").status, 404);
+        const Json dev = call("GET", QStringLiteral("/api/addons/dev/list"), "admin").json()["addons"];
+        QCOMPARE(dev.size(), std::size_t(5));
+        COMPARE_JSON(dev[0]["version"], Json("1.1"));
+        COMPARE_JSON(dev[3]["status"], Json("pending"));
+        COMPARE_JSON(dev[4]["name"], Json("Новое"));
+        QVERIFY(dev[4]["id"].get<qint64>() > 13);
+    }
+
+    // The timetable weeks of the running stand-in: the fixture's lessons on the current week, or
+    // on the week the offset names, with their weekdays kept and ids of their own.
+    void calendarWeeksFollowTheCalendar() {
+        StandinServer::Options o;
+        o.tls = false;
+        StandinServer server(o);
+        const QString dir = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/schedule/");
+        pylo::standin::serveCalendarWeeks(server, dir + QStringLiteral("week.json"), dir + QStringLiteral("teacher_week.json"));
+        QVERIFY(server.listen());
+        QNetworkAccessManager nam;
+        const auto date = [](const Json &v) { return QDate::fromString(QString::fromStdString(v.get<std::string>()), QStringLiteral("dd.MM.yyyy")); };
+        const auto week = [&](const QString &pathAndQuery) { return send(nam, "GET", at(server, pathAndQuery)).json(); };
+
+        const Json now = week(QStringLiteral("/api/schedule/week?faculty=x&group=y&offset=0"));
+        const QDate monday = date(now["week_info"]["monday"]);
+        QCOMPARE(monday.dayOfWeek(), 1);
+        QVERIFY(monday <= QDate::currentDate() && QDate::currentDate() <= monday.addDays(6));
+        QCOMPARE(date(now["week_info"]["sunday"]), monday.addDays(6));
+        QCOMPARE(now["week_info"]["offset"].get<qint64>(), 0);
+        // The fixture's Monday, Tuesday and Wednesday lessons.
+        QCOMPARE(date(now["schedule"][0]["date"]), monday);
+        QCOMPARE(date(now["schedule"][2]["date"]), monday.addDays(2));
+
+        const Json next = week(QStringLiteral("/api/schedule/week?faculty=x&group=y&offset=1"));
+        QCOMPARE(date(next["week_info"]["monday"]), monday.addDays(7));
+        QCOMPARE(date(next["schedule"][0]["date"]), monday.addDays(7));
+        QCOMPARE(next["week_info"]["offset"].get<qint64>(), 1);
+        QVERIFY(next["schedule"][0]["id"] != now["schedule"][0]["id"]);
+        const Json before = week(QStringLiteral("/api/teachers/%D0%98%D0%B2%D0%B0%D0%BD%D0%BE%D0%B2/schedule?offset=-2"));
+        QCOMPARE(date(before["week_info"]["monday"]), monday.addDays(-14));
+        QCOMPARE(date(before["schedule"][0]["date"]).dayOfWeek(), 1);
+        // An offset that is not a number is the current week.
+        QCOMPARE(date(week(QStringLiteral("/api/schedule/week?offset=soon"))["week_info"]["monday"]), monday);
     }
 
     void keepAliveUntilTheClientAsksToClose() {

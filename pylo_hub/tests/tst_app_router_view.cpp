@@ -145,8 +145,7 @@ struct Fixture {
             return QVariantMap{{"holder", QVariant::fromValue(holder)}};
         });
         router->setPageRecipe(routes::login, [this](const RouteArguments &, QObject *) {
-            return QVariantMap{{"authBloc", QVariant::fromValue<QObject *>(bloc.get())},
-                               {"openLinksExternally", false}};
+            return QVariantMap{{"authBloc", QVariant::fromValue<QObject *>(bloc.get())}};
         });
     }
     ~Fixture() {

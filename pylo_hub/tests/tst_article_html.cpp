@@ -128,25 +128,6 @@ private slots:
         QCOMPARE(article_html::articleDateLine(std::nullopt, QTimeZone::utc()), QString());
     }
 
-    void isOpenableLink_data() {
-        QTest::addColumn<QString>("href");
-        QTest::addColumn<bool>("openable");
-        QTest::newRow("https") << QStringLiteral("https://example.org/a?b=1") << true;
-        QTest::newRow("http upper case") << QStringLiteral("HTTP://example.org") << true;
-        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
-        QTest::newRow("javascript with blanks") << QStringLiteral("  JavaScript:alert(1)") << false;
-        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
-        QTest::newRow("data") << QStringLiteral("data:text/html,<script>1</script>") << false;
-        QTest::newRow("relative") << QStringLiteral("/news/5") << false;
-        QTest::newRow("no host") << QStringLiteral("https:///x") << false;
-        QTest::newRow("empty") << QString() << false;
-    }
-
-    void isOpenableLink() {
-        QFETCH(QString, href);
-        QFETCH(bool, openable);
-        QCOMPARE(article_html::isOpenableLink(href), openable);
-    }
 
     // What the rich-text engine is given: pictures through the picture cache, the asset host's
     // icons tinted at the icon height with room at either side, wide pictures capped to the

@@ -285,8 +285,7 @@ void TstAuthFlow::signInThroughThePage() {
         pylo::test::ViewHarness h;
         QQuickItem *page = h.load(QStringLiteral("LoginPage"),
                                   {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(run.bloc.get())},
-                                   {QStringLiteral("webBaseUrl"), QStringLiteral("https://web.test")},
-                                   {QStringLiteral("openLinksExternally"), false}});
+                                   {QStringLiteral("webBaseUrl"), QStringLiteral("https://web.test")}});
         QVERIFY(page);
         QSignalSpy navigation(page, SIGNAL(navigationRequested(QString)));
         QQuickItem *userField = h.find(QStringLiteral("loginUserNameField"));

@@ -233,7 +233,8 @@ private slots:
     }
 
     // The view: a spinner while loading, the picture when it came, the fallback icon when it
-    // did not; a circular picture leaves its corners empty. No QML warning on any road.
+    // did not; a circular picture leaves its corners empty, a cover with round top corners only
+    // those two. No QML warning on any road.
     void networkImageStates() {
         StandinServer server(plainHttp());
         QVERIFY(server.listen());
@@ -249,9 +250,10 @@ private slots:
                 Row {
                     NetworkImage { id: good; objectName: "good"; width: 40; height: 40; circular: true; description: "Фото" }
                     NetworkImage { id: bad; objectName: "bad"; width: 40; height: 40 }
+                    CachedImage { objectName: "cover"; width: 40; height: 40; topCornerRadius: 12; source: good.source }
                 }
             })"),
-                                     {}, QSize(80, 40), QStringLiteral("NetworkImageStates"));
+                                     {}, QSize(120, 40), QStringLiteral("NetworkImageStates"));
         QVERIFY(view);
         QQuickItem *good = h.find(QStringLiteral("good"));
         QQuickItem *bad = h.find(QStringLiteral("bad"));
@@ -273,6 +275,14 @@ private slots:
         const qreal dpr = frame.devicePixelRatio();
         QCOMPARE(frame.pixelColor(QPoint(20, 20) * dpr), QColor(Qt::red));
         QCOMPARE(frame.pixelColor(QPoint(1, 1) * dpr), QColor(Qt::white));
+        QTRY_COMPARE(h.find(QStringLiteral("cover"))->property("status").toInt(), int(CachedImage::Status::Ready));
+        QVERIFY(h.waitForFrame());
+        const QImage covers = h.window()->grabWindow();
+        QCOMPARE(covers.pixelColor(QPoint(81, 1) * dpr), QColor(Qt::white));
+        QCOMPARE(covers.pixelColor(QPoint(118, 1) * dpr), QColor(Qt::white));
+        QCOMPARE(covers.pixelColor(QPoint(100, 1) * dpr), QColor(Qt::red));
+        QCOMPARE(covers.pixelColor(QPoint(81, 38) * dpr), QColor(Qt::red));
+        QCOMPARE(covers.pixelColor(QPoint(118, 38) * dpr), QColor(Qt::red));
         h.saveScreenshot(QStringLiteral("network_images"));
     }
 };

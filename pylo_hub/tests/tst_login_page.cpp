@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "auth_test_support.h"
+#include "page_test_support.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "test_await.h"
 #include "theme/app_theme.h"
@@ -71,8 +72,7 @@ struct Page {
     bool open(QSize size = QSize(480, 800)) {
         view = h.load(QStringLiteral("LoginPage"),
                       {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(bloc.get())},
-                       {QStringLiteral("webBaseUrl"), QStringLiteral("https://web.test")},
-                       {QStringLiteral("openLinksExternally"), false}},
+                       {QStringLiteral("webBaseUrl"), QStringLiteral("https://web.test")}},
                       size);
         return view != nullptr;
     }
@@ -255,10 +255,10 @@ void TstLoginPage::theLegalLinksOpenTheWebSite_data() {
 
 void TstLoginPage::theLegalLinksOpenTheWebSite() {
     QFETCH(QString, link);
-    QSignalSpy opened(p->view, SIGNAL(externalLinkRequested(QString)));
+    auto browser = page_test::recordUrls(p->h.engine());
     p->h.click(p->h.find(link));
-    QCOMPARE(opened.count(), 1);
-    QTEST(opened[0][0].toString(), "url");
+    QCOMPARE(browser->opened.size(), 1);
+    QTEST(browser->opened[0].toString(), "url");
 }
 
 // What a screen reader announces for each control: its visible text, or what its icon means.

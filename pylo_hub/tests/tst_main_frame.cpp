@@ -133,6 +133,7 @@ private slots:
     void theConsentQuestionComesAfterTheFirstFrame();
     void pictures_data();
     void pictures();
+    void sidebarLabelsFitTheLargestTextScale();
 };
 
 void TstMainFrame::layoutByWidth_data() {
@@ -322,6 +323,20 @@ void TstMainFrame::pictures() {
         QTRY_COMPARE(qRound(background->property("color").value<QColor>().alphaF() * 100), i == tab ? 15 : 0);
     }
     s.h.saveScreenshot(QString::fromLatin1(QTest::currentDataTag()));
+}
+
+// The sidebar keeps its width at every text scale; its labels still show whole words.
+void TstMainFrame::sidebarLabelsFitTheLargestTextScale() {
+    Screen s;
+    s.h.theme().setFontScale(1.3);
+    QVERIFY(s.open(QSize(1280, 800)));
+    QCOMPARE(s.item(QStringLiteral("desktopSidebar"))->width(), 240.0);
+    for (int i = 0; i < 3; ++i) {
+        auto *label = s.item(QStringLiteral("sidebarTab%1").arg(i))->findChild<QQuickItem *>(QStringLiteral("tabLabel"));
+        QVERIFY(label);
+        QVERIFY2(!label->property("truncated").toBool(), qPrintable(label->property("text").toString()));
+    }
+    s.h.saveScreenshot(QStringLiteral("w1280_text_scale_130"));
 }
 
 PYLO_VIEW_TEST_MAIN(TstMainFrame)

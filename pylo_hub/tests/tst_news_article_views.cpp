@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 
+#include "page_test_support.h"
 #include "presentation/news/article/news_article_model.h"
 #include "standin_server.h"
 #include "theme/app_theme.h"
@@ -169,11 +170,25 @@ private slots:
         QCOMPARE(textOf(h, "articleContent"), QStringLiteral("<p>Содержимое статьи отсутствует.</p>"));
     }
 
-    // A javascript: link in the body opens nothing.
+    // A link of the body leaves for the browser only when it is a web address.
     void unsafeLink_opensNothing() {
         NewsArticleModel model(article(true, true, true), kAssetHost, QTimeZone::utc());
-        QVERIFY(!model.openLink(QStringLiteral("javascript:alert(1)")));
-        QVERIFY(!model.openLink(QStringLiteral("file:///etc/passwd")));
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("NewsDetailPage"), pageProperties(&model)));
+        auto browser = page_test::recordUrls(h.engine());
+        QQuickItem *body = h.find(QStringLiteral("articleContent"));
+        while (body && !body->inherits("QQuickFlickable"))
+            body = body->parentItem();
+        QVERIFY(body);
+        const auto open = [&](const char *link) {
+            QVariant answer;
+            QMetaObject::invokeMethod(body, "openLink", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, QString::fromLatin1(link)));
+            return answer.toBool();
+        };
+        QVERIFY(!open("javascript:alert(1)"));
+        QVERIFY(!open("file:///etc/passwd"));
+        QVERIFY(open("https://pylo.example/news/5"));
+        QCOMPARE(browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://pylo.example/news/5"))});
     }
 
     void failure_data() {

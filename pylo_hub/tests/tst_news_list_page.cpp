@@ -11,6 +11,7 @@
 #include "di/service_locator.h"
 #include "news_test_support.h"
 #include "presentation/news/bloc/news_bloc.h"
+#include "presentation/news/view/news_masonry.h"
 #include "presentation/theme/theme_provider.h"
 #include "presentation/widgets/cached_image.h"
 #include "test_await.h"
@@ -189,6 +190,53 @@ private slots:
         }
         QVERIFY(settledContent(h));
         h.saveScreenshot(QStringLiteral("feed_") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The frame the list arrives in holds every card that reaches into the feed's visible part,
+    // with its texts, and not the whole list; the other cards follow in the frames after.
+    void firstFrameHoldsTheCardsInView_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one column") << 480;
+        QTest::newRow("two columns") << 900;
+    }
+    void firstFrameHoldsTheCardsInView() {
+        QFETCH(int, width);
+        ViewHarness h;
+        QVERIFY(loadPage(h, QSize(width, 900)));
+        auto *masonry = qobject_cast<NewsMasonry *>(h.find(QStringLiteral("newsMasonry")));
+        auto *feedView = h.find(QStringLiteral("newsFeed"));
+        QVERIFY(masonry && feedView);
+        QVERIFY(h.waitForFrame());
+        // What each frame carried, read as it is synchronised: how many cards, and whether each
+        // has its texts.
+        QList<QPair<int, bool>> frames;
+        const QList<NewsItem> news = feed(20);
+        const auto logged = connect(
+            h.window(), &QQuickWindow::afterSynchronizing, this,
+            [&] {
+                bool texts = true;
+                for (int i = 0; i < masonry->count(); ++i)
+                    texts = texts && masonry->itemAt(i)->findChild<QQuickItem *>(QStringLiteral("newsCardTitle"))
+                                             ->property("text") == news.at(i).title;
+                frames << qMakePair(masonry->count(), texts);
+            },
+            Qt::DirectConnection);
+        const auto unlog = qScopeGuard([&] { disconnect(logged); });
+        QVERIFY(showList(news));
+        QTRY_COMPARE(masonry->count(), 20);
+        QVERIFY(settledContent(h));
+        const auto first = std::find_if(frames.cbegin(), frames.cend(), [](const auto &f) { return f.first > 0; });
+        QVERIFY(first != frames.cend());
+        QVERIFY2(first->first < 20, qPrintable(QString::number(first->first)));
+        QVERIFY(first->second);
+        // No card the frame left out reaches into the feed's visible part: the first of them
+        // starts below it.
+        const qreal viewBottom = feedView->mapToItem(masonry, QPointF(0, feedView->height())).y();
+        QVERIFY2(masonry->itemAt(first->first)->y() >= viewBottom,
+                 qPrintable(QStringLiteral("card %1 starts at %2, above %3")
+                                .arg(first->first)
+                                .arg(masonry->itemAt(first->first)->y())
+                                .arg(viewBottom)));
     }
 
     // A card without a cover, or whose cover fails, starts its text at the top; a loaded cover

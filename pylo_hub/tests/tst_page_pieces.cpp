@@ -122,6 +122,14 @@ import QtQuick
 import Pylo.Hub
 Rectangle {
     color: Theme.pageBackground
+    // The page under the sheet keeps the keyboard for its own keys, as the schedule does.
+    property int pageEscapes: 0
+    Item {
+        objectName: "page"
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: parent.pageEscapes += 1
+    }
     BottomSheet {
         id: sheet
         objectName: "sheet"
@@ -368,6 +376,18 @@ void TstPagePieces::bottomSheetResizesAndCloses() {
     // Pulled well below it: the sheet closes.
     dragBy(h.window(), handle, 200);
     QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("sheetHandle"))));
+    // Opened again, Esc closes it at once: the sheet takes the keyboard when it opens, nothing
+    // needs a click first.
+    h.find(QStringLiteral("page"))->forceActiveFocus();
+    QVERIFY(opened(h, h.view()));
+    QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("sheetHandle"))));
+    h.pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("sheetHandle"))));
+    QCOMPARE(h.view()->property("pageEscapes").toInt(), 0);
+    // Closed, the keyboard is the page's again.
+    QTRY_VERIFY(h.find(QStringLiteral("page"))->hasActiveFocus());
+    h.pressKey(Qt::Key_Escape);
+    QCOMPARE(h.view()->property("pageEscapes").toInt(), 1);
 }
 
 void TstPagePieces::snackBarsAreRecordedAndDrawn() {
@@ -404,10 +424,15 @@ void TstPagePieces::urlOpenerOpensOnlyWebAddresses_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("opened");
     QTest::newRow("https") << "https://pylo.example/privacy" << true;
+    QTest::newRow("https with a query") << "https://example.org/a?b=1" << true;
     QTest::newRow("http") << "http://pylo.example/" << true;
+    QTest::newRow("http upper case") << "HTTP://example.org" << true;
     QTest::newRow("spaces around are trimmed") << "  https://pylo.example/a  " << true;
     QTest::newRow("a file of this computer") << "file:///etc/passwd" << false;
     QTest::newRow("a script") << "javascript:alert(1)" << false;
+    QTest::newRow("a script with blanks") << "  JavaScript:alert(1)" << false;
+    QTest::newRow("a data page") << "data:text/html,<script>1</script>" << false;
+    QTest::newRow("relative") << "/news/5" << false;
     QTest::newRow("mail") << "mailto:a@pylo.example" << false;
     QTest::newRow("no host") << "https:///path" << false;
     QTest::newRow("empty") << "" << false;

@@ -11,6 +11,8 @@
 #include <QSocketNotifier>
 
 #include "standin_server.h"
+#include "addon_store.h"
+#include "calendar_weeks.h"
 #include "themes_service.h"
 #include "user_storage.h"
 
@@ -99,6 +101,12 @@ int main(int argc, char **argv) {
     // What the program stores on the server (the work mode, favourites) is kept for the run, so
     // a choice made in the window is what the next read of it answers.
     pylo::standin::serveUserStorage(server);
+    // The store and the developer's cabinet likewise: an install, a toggle or a saved manifest
+    // shows in the next list.
+    pylo::standin::serveAddonStore(server, options.fixturesDir + QStringLiteral("/store"));
+    // The weeks are the calendar's, so today's lessons run live in the window.
+    pylo::standin::serveCalendarWeeks(server, options.fixturesDir + QStringLiteral("/schedule/week.json"),
+                                      options.fixturesDir + QStringLiteral("/schedule/teacher_week.json"));
     if (!server.listen()) {
         std::fprintf(stderr, "standin_server: %s\n", qPrintable(server.errorString()));
         return 1;

@@ -11,14 +11,11 @@ Rectangle {
     required property AuthBloc authBloc
     // The product's public web site; its pages hold the user agreement and the privacy policy.
     property string webBaseUrl
-    // The page asks; whoever shows it decides (tests listen instead of a browser opening).
-    property bool openLinksExternally: true
     property bool passwordHidden: true
     // The holder may go before the page does.
     readonly property bool signingIn: page.authBloc !== null && page.authBloc.loading
 
     signal navigationRequested(string path)
-    signal externalLinkRequested(string url)
 
     color: Theme.pageBackground
 
@@ -34,10 +31,7 @@ Rectangle {
     }
 
     function openLink(path) {
-        const url = page.webBaseUrl + path
-        page.externalLinkRequested(url)
-        if (page.openLinksExternally)
-            Qt.openUrlExternally(url)
+        UrlOpener.openText(page.webBaseUrl + path)
     }
 
     Connections {

@@ -13,6 +13,11 @@ Flickable {
     // What relative addresses in the body resolve against (the sheet's asset host "/api/").
     property url baseUrl: ""
 
+    // A link of the body: only web addresses leave for the browser.
+    function openLink(link) {
+        return UrlOpener.openText(link)
+    }
+
     contentWidth: width
     contentHeight: column.height
     clip: true
@@ -103,7 +108,7 @@ Flickable {
                 color: Theme.colors.onSurface
                 linkColor: Theme.colors.primary
                 // Only http and https leave for the system browser; other schemes do nothing.
-                onLinkActivated: (link) => body.article.openLink(link)
+                onLinkActivated: (link) => body.openLink(link)
                 Accessible.role: Accessible.Paragraph
                 Accessible.name: body.article.title
 

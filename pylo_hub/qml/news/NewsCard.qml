@@ -27,7 +27,7 @@ AnimatedInteractiveCard {
     readonly property bool gradientAcross: Math.abs(Theme.ext.gradientEnd.x - Theme.ext.gradientBegin.x)
                                            > Math.abs(Theme.ext.gradientEnd.y - Theme.ext.gradientBegin.y)
 
-    SoftShadow {
+    NewsCardShadow {
         anchors.fill: surface
         color: Theme.cardShadow.color
         offsetX: Theme.cardShadow.offsetX
@@ -36,11 +36,13 @@ AnimatedInteractiveCard {
         radius: root.radius
     }
 
+    // Plain items placed by their own bindings, no nested layouts: the feed makes a card per
+    // news, and each item of a card counts before the feed's first frame.
     Rectangle {
         id: surface
         y: 5
         width: root.width
-        height: body.y + body.height + 20
+        height: date.y + date.height + 20
         radius: root.radius
         clip: true
         gradient: Gradient {
@@ -49,73 +51,69 @@ AnimatedInteractiveCard {
             GradientStop { position: 1; color: Theme.ext.gradientTo }
         }
 
-        // The cover is clipped to the card's rounded top by drawing it inside a rounded layer.
-        Item {
-            id: coverBox
+        // The card's clip keeps the cover inside its box; its top corners follow the card's.
+        CachedImage {
+            id: cover
+            objectName: "newsCardCover"
+            topCornerRadius: root.radius
             width: parent.width
-            height: cover.visible ? cover.height : 0
-            clip: true
-            CachedImage {
-                id: cover
-                objectName: "newsCardCover"
-                width: parent.width
-                height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
-                visible: root.card.coverUrl !== "" && status === CachedImage.Ready
-                source: root.card.coverUrl
-                fillMode: CachedImage.PreserveAspectFit
-                Accessible.ignored: true
-            }
+            height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+            visible: root.card.coverUrl !== "" && status === CachedImage.Ready
+            source: root.card.coverUrl
+            fillMode: CachedImage.PreserveAspectFit
+            Accessible.ignored: true
         }
 
-        Column {
-            id: body
-            y: coverBox.height + 20
+        Text {
+            id: title
+            objectName: "newsCardTitle"
             x: 20
+            y: (cover.visible ? cover.height : 0) + 20
             width: parent.width - 40
-            spacing: 0
-
-            Text {
-                objectName: "newsCardTitle"
-                width: parent.width
-                text: root.card.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.colors.onSurface
-                font.pixelSize: 22 * Theme.fontScale
-                font.weight: Font.DemiBold
-            }
-            Item { width: 1; height: 6 }
-            Text {
-                objectName: "newsCardAuthor"
-                width: parent.width
-                text: root.card.authorName
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.colors.onSurfaceVariant
-                font.pixelSize: 12 * Theme.fontScale
-            }
-            Item { width: 1; height: 12 }
-            Text {
-                objectName: "newsCardPreview"
-                width: parent.width
-                text: root.card.preview
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 4
-                elide: Text.ElideRight
-                color: Theme.colors.onSurface
-                font.pixelSize: 16 * Theme.fontScale
-            }
-            Item { width: 1; height: 12 }
-            Text {
-                objectName: "newsCardDate"
-                width: parent.width
-                text: root.card.date
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignRight
-                color: Theme.colors.onSurfaceVariant
-                font.pixelSize: 12 * Theme.fontScale
-            }
+            text: root.card.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.colors.onSurface
+            font.pixelSize: 22 * Theme.fontScale
+            font.weight: Font.DemiBold
+        }
+        Text {
+            id: author
+            objectName: "newsCardAuthor"
+            x: 20
+            y: title.y + title.height + 6
+            width: parent.width - 40
+            text: root.card.authorName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.colors.onSurfaceVariant
+            font.pixelSize: 12 * Theme.fontScale
+        }
+        Text {
+            id: preview
+            objectName: "newsCardPreview"
+            x: 20
+            y: author.y + author.height + 12
+            width: parent.width - 40
+            text: root.card.preview
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            color: Theme.colors.onSurface
+            font.pixelSize: 16 * Theme.fontScale
+        }
+        Text {
+            id: date
+            objectName: "newsCardDate"
+            x: 20
+            y: preview.y + preview.height + 12
+            width: parent.width - 40
+            text: root.card.date
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            color: Theme.colors.onSurfaceVariant
+            font.pixelSize: 12 * Theme.fontScale
         }
 
         Rectangle {

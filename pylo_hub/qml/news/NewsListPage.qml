@@ -160,52 +160,22 @@ Item {
                     }
                 }
 
-                // Cards keep the list's order; each goes to the column that is shorter so far,
-                // and the placement runs again when a card's height changes (a cover arrived).
-                Item {
+                // Cards keep the list's order, each in the column that is shorter so far; those
+                // below the feed's visible part are made in the frames after the first.
+                NewsMasonry {
                     id: masonry
                     objectName: "newsMasonry"
                     visible: page.kind === "list"
                     x: 16
                     y: 8
                     width: parent.width - 32
-                    readonly property int columns: page.twoColumns ? 2 : 1
-                    readonly property real columnWidth: (width - (columns - 1) * 12) / columns
-                    onColumnsChanged: relayout()
-                    onColumnWidthChanged: relayout()
+                    columns: page.twoColumns ? 2 : 1
+                    spacing: 12
+                    cards: page.kind === "list" && page.newsBloc ? page.newsBloc.cards : []
+                    viewportBottom: feed.contentY + feed.height - y
 
-                    function relayout() {
-                        const heights = []
-                        for (let c = 0; c < columns; ++c)
-                            heights.push(0)
-                        for (let i = 0; i < cardRepeater.count; ++i) {
-                            const card = cardRepeater.itemAt(i)
-                            if (!card)
-                                continue
-                            let shortest = 0
-                            for (let c = 1; c < columns; ++c)
-                                if (heights[c] < heights[shortest])
-                                    shortest = c
-                            card.x = shortest * (columnWidth + 12)
-                            card.y = heights[shortest]
-                            heights[shortest] += card.height + 12
-                        }
-                        height = Math.max(0, Math.max(...heights) - 12)
-                    }
-
-                    Repeater {
-                        id: cardRepeater
-                        model: page.kind === "list" && page.newsBloc ? page.newsBloc.cards : []
-                        onItemAdded: Qt.callLater(masonry.relayout)
-                        onItemRemoved: Qt.callLater(masonry.relayout)
-                        NewsCard {
-                            required property var modelData
-                            card: modelData
-                            width: masonry.columnWidth
-                            height: implicitHeight
-                            onHeightChanged: Qt.callLater(masonry.relayout)
-                            onTapped: page.articleRequested(card.id)
-                        }
+                    NewsCard {
+                        onTapped: page.articleRequested(card.id)
                     }
                 }
             }

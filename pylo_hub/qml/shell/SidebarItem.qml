@@ -54,6 +54,7 @@ Item {
             Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutQuad } }
         }
         Text {
+            objectName: "tabLabel"
             anchors.verticalCenter: parent.verticalCenter
             visible: item.isExpanded
             width: item.width - 16 - 24 - 16 - 12
@@ -62,6 +63,10 @@ Item {
             maximumLineCount: 1
             color: item.contentColor
             font.pixelSize: 16 * Theme.fontScale
+            // The sidebar keeps its width; at a large text scale the label gives up some of its
+            // size (never below the unscaled 16) before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 16
             font.weight: Font.Medium
         }
     }

@@ -41,6 +41,9 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Takes the keyboard while open, so Esc reaches it before the page under it, and gives it
+    // back when it closes.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     padding: 0
     width: parent ? Math.min(parent.width, sheet.maxWidth) : 0

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "presentation/qml/qml_setup.h"
+#include "presentation/widgets/popup_focus_return.h"
 #include "presentation/qml/qml_singletons.h"
 
 Q_IMPORT_QML_PLUGIN(PyloHubPlugin)
@@ -114,6 +115,7 @@ QQuickItem *ViewHarness::loadQml(const QByteArray &qml, const QVariantMap &initi
     m_window->setTitle(typeName);
     m_window->setColor(m_theme->pageBackground());
     m_window->resize(size);
+    pylo::hub::PopupFocusReturn::install(m_window.get());
     item->setParentItem(m_window->contentItem());
     item->setSize(QSizeF(size));
     QObject::connect(m_window.get(), &QWindow::widthChanged, item, [item](int w) { item->setWidth(w); });

@@ -1,5 +1,7 @@
 #include "presentation/widgets/cached_image.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -26,6 +28,15 @@ void CachedImage::setCircular(bool circular) {
         return;
     m_circular = circular;
     emit circularChanged();
+    update();
+}
+
+void CachedImage::setTopCornerRadius(qreal radius) {
+    radius = std::max<qreal>(0, radius);
+    if (qFuzzyCompare(radius + 1, m_topCornerRadius + 1))
+        return;
+    m_topCornerRadius = radius;
+    emit topCornerRadiusChanged();
     update();
 }
 
@@ -90,11 +101,17 @@ void CachedImage::paint(QPainter *painter) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    if (m_circular)
+    if (m_circular) {
         clip.addEllipse(bounds);
-    else
+    } else if (m_topCornerRadius > 0) {
+        // A rounded box reaching past the bottom edge: only its top corners are inside.
+        const qreal r = std::min({m_topCornerRadius, bounds.width() / 2, bounds.height()});
+        clip.addRoundedRect(bounds.adjusted(0, 0, 0, r), r, r);
+        painter->setClipRect(bounds);
+    } else {
         clip.addRect(bounds);
-    painter->setClipPath(clip);
+    }
+    painter->setClipPath(clip, m_topCornerRadius > 0 && !m_circular ? Qt::IntersectClip : Qt::ReplaceClip);
     const QRectF target = placement(m_image.size(), bounds, m_fillMode);
     if (m_tint.isValid()) {
         QImage tinted(target.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

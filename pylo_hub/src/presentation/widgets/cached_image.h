@@ -17,6 +17,8 @@ class CachedImage : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(bool circular READ circular WRITE setCircular NOTIFY circularChanged)
+    // Rounds the two top corners (a cover at the top of a rounded card); 0 keeps them square.
+    Q_PROPERTY(qreal topCornerRadius READ topCornerRadius WRITE setTopCornerRadius NOTIFY topCornerRadiusChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY tintChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
@@ -34,6 +36,8 @@ public:
     void setSource(const QUrl &source);
     bool circular() const { return m_circular; }
     void setCircular(bool circular);
+    qreal topCornerRadius() const { return m_topCornerRadius; }
+    void setTopCornerRadius(qreal radius);
     FillMode fillMode() const { return m_fillMode; }
     void setFillMode(FillMode mode);
     // An invalid colour draws the picture in its own colours.
@@ -50,6 +54,7 @@ public:
 signals:
     void sourceChanged();
     void circularChanged();
+    void topCornerRadiusChanged();
     void fillModeChanged();
     void tintChanged();
     void statusChanged();
@@ -60,6 +65,7 @@ private:
 
     QUrl m_source;
     bool m_circular = false;
+    qreal m_topCornerRadius = 0;
     FillMode m_fillMode = FillMode::PreserveAspectFit;
     QColor m_tint;
     Status m_status = Status::Null;

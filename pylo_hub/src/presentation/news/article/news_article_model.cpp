@@ -1,7 +1,6 @@
 #include "presentation/news/article/news_article_model.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QUrl>
 
 #include "presentation/news/utils/article_html.h"
@@ -28,12 +27,6 @@ QString NewsArticleModel::renderedHtml(const QColor &tint, qreal fontPixelSize, 
     constexpr int kStep = 40;
     o.maxImageWidth = std::max(kStep, int(columnWidth) / kStep * kStep);
     return article_html::renderableHtml(_html, o);
-}
-
-bool NewsArticleModel::openLink(const QString &href) const {
-    if (!article_html::isOpenableLink(href))
-        return false;
-    return QDesktopServices::openUrl(QUrl(href.trimmed()));
 }
 
 } // namespace pylo::hub

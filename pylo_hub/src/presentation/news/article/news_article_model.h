@@ -41,9 +41,6 @@ public:
     Q_INVOKABLE QString renderedHtml(const QColor &tint, qreal fontPixelSize, qreal columnWidth,
                                      const QUrl &baseUrl = {}) const;
 
-    // Opens the link in the system browser when it is http or https; answers whether it did.
-    Q_INVOKABLE bool openLink(const QString &href) const;
-
 private:
     NewsDetail _detail;
     QString _assetHost;

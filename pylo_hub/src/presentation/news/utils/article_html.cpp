@@ -177,11 +177,4 @@ QString articleDateLine(const std::optional<qint64> &publishedAt, const QTimeZon
     return publishedAt ? formatArticleDate(*publishedAt, zone) : QString();
 }
 
-bool isOpenableLink(const QString &href) {
-    const QUrl url(href.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 } // namespace pylo::hub::article_html

@@ -49,9 +49,6 @@ QString formatArticleDate(qint64 unixSeconds, const QTimeZone &zone);
 // The article page's date line: empty without a publication time.
 QString articleDateLine(const std::optional<qint64> &publishedAt, const QTimeZone &zone);
 
-// The links an article may open: http and https only, in the system browser.
-bool isOpenableLink(const QString &href);
-
 } // namespace article_html
 
 } // namespace pylo::hub

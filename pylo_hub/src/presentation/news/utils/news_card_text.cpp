@@ -16,18 +16,33 @@ bool isSentenceEnd(char32_t c) { return c == U'.' || c == U'?' || c == U'!'; }
 
 QString cleanNewsPreview(const QString &previewText) {
     // Whole code points, never single UTF-16 units: a glyph of the supplementary planes is a
-    // surrogate pair, and a lone half left behind would be a broken character.
+    // surrogate pair, and a lone half left behind would be a broken character. The pairs are
+    // read in place rather than through a string per character: the feed cleans every preview
+    // of a list before its first frame.
     QString text;
     text.reserve(previewText.size());
-    for (const char32_t c : previewText.toUcs4())
-        if (c < 0x100000 || c > 0x10FFFF)
-            text.append(QString::fromUcs4(&c, 1));
+    const qsizetype size = previewText.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = previewText.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && previewText.at(i + 1).isLowSurrogate()) {
+            const QChar low = previewText.at(++i);
+            if (QChar::surrogateToUcs4(c, low) < 0x100000)
+                text.append(c).append(low);
+        } else if (c.isSurrogate()) {
+            // A lone half is no character: it reads as the replacement character.
+            text.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            text.append(c);
+        }
+    }
 
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    if (text.contains(QLatin1Char('&'))) {
+        text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    }
 
     // Every candidate pair is a sentence end and a Basic Multilingual Plane letter, so UTF-16
     // positions are enough here.
