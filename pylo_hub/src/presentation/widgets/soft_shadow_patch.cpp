@@ -172,8 +172,6 @@ QImage softShadowPatchImage(const SoftShadowLook &look, const QString &part) {
     const int height = sample.height();
     const int left = l.midX - l.x0;
     const int right = width - left - 1;
-    const int top = l.midY - l.y0;
-    const int bottom = height - top - 1;
     QImage out;
     if (part == QLatin1String("sides")) {
         // Everything but the middle column: the corners, and the sides through the middle row.
@@ -193,7 +191,6 @@ QImage softShadowPatchImage(const SoftShadowLook &look, const QString &part) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), sample, QRect(left, 0, 1, l.runsTop));
         p.drawImage(QPoint(0, l.runsTop), sample, QRect(left, height - l.runsBottom, 1, l.runsBottom));
-        Q_UNUSED(bottom);
         return out;
     }
     return {};
@@ -202,12 +199,15 @@ QImage softShadowPatchImage(const SoftShadowLook &look, const QString &part) {
 SoftShadowImageProvider::SoftShadowImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QUrl SoftShadowImageProvider::url(const SoftShadowLook &look, const QString &part) {
+    // Every digit of the numbers, so that the picture is painted for the very look the patch
+    // was placed for.
+    const auto number = [](double v) { return QString::number(v, 'g', 17); };
     const QString path = QStringList{part,
-                                     QString::number(look.radius),
-                                     QString::number(look.blurRadius),
-                                     QString::number(look.spreadRadius),
-                                     QString::number(look.offsetX),
-                                     QString::number(look.offsetY),
+                                     number(look.radius),
+                                     number(look.blurRadius),
+                                     number(look.spreadRadius),
+                                     number(look.offsetX),
+                                     number(look.offsetY),
                                      look.color.name(QColor::HexArgb).mid(1)}
                              .join(u'/');
     return QUrl(QStringLiteral("image://") + kProviderId + u'/' + path);
@@ -226,7 +226,7 @@ std::optional<std::pair<QString, SoftShadowLook>> SoftShadowImageProvider::parse
             return std::nullopt;
     }
     const QString argb = parts.at(6);
-    bool ok = argb.size() == 8;
+    bool ok = false;
     const uint value = argb.toUInt(&ok, 16);
     if (!ok || argb.size() != 8)
         return std::nullopt;
