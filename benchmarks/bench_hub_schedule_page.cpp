@@ -3,11 +3,16 @@
 //    cached week until the frame that shows it is swapped (the page model's rows and cards, the
 //    views made for them, polish, sync and the software render, which runs on this thread).
 //    The two weeks alternate; with argument 1 they place their pairs differently, so every step
-//    makes new rows and cards, with 0 they share their pairs and the cards are updated in place.
-//    Target: a median under 16 ms.
+//    hands the row places other rows (a pair turns into a break) and moves them, with 0 they
+//    share their pairs and the cards are updated in place. Target: a median under 16 ms.
 //  - BM_SchedulePageLiveSecond: the UI thread's CPU time over one second of wall-clock time on a
 //    day with a running lesson: the clock's tick, the cards' own timers, their countdowns and
 //    progress and the frames they cause. Target: under 2 ms.
+// The pointer rests where the X server put it, over a card of the grid, as a user's would: the
+// window hands it to the hover handlers again on every frame. The live second is a few bursts
+// of work a second apart, so it depends much on how warm the processor is: on an otherwise idle
+// machine the same second measures two to three times what it does on a busy one; compare
+// builds by running them in turn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -193,6 +198,14 @@ void runFor(int ms) {
     loop.exec();
 }
 
+// One second of wall-clock time on the page, answering the UI thread's CPU seconds in it. Kept
+// out of line like stepTo (callgrind --toggle-collect=*liveSecond*).
+[[gnu::noinline]] double liveSecond() {
+    const double start = threadCpuSeconds();
+    runFor(1000);
+    return threadCpuSeconds() - start;
+}
+
 void BM_SchedulePageLiveSecond(benchmark::State &state) {
     Stage stage;
     if (!stage.open(state))
@@ -206,9 +219,7 @@ void BM_SchedulePageLiveSecond(benchmark::State &state) {
     QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, stage.window.get(), [&frames] { ++frames; });
     std::vector<double> samples;
     for (auto _ : state) {
-        const double start = threadCpuSeconds();
-        runFor(1000);
-        const double spent = threadCpuSeconds() - start;
+        const double spent = liveSecond();
         state.SetIterationTime(spent);
         samples.push_back(spent);
     }

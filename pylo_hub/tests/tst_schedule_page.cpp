@@ -4,6 +4,7 @@
 // running break, light and dark) are saved for a person to look at.
 #include <functional>
 
+#include <QBuffer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,7 +14,9 @@
 #include "presentation/schedule/view/schedule_page_model.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/cached_image.h"
 #include "schedule_view_test_support.h"
+#include "standin_server.h"
 #include "test_await.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -24,6 +27,8 @@ using pylo::core::AppTheme;
 using pylo::core::Brightness;
 using pylo::core::ThemePreset;
 using pylo::test::ViewHarness;
+using pylo::standin::ScriptedAnswer;
+using pylo::standin::StandinServer;
 
 namespace {
 
@@ -341,6 +346,58 @@ private slots:
         QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 15);
         QCOMPARE(spans(), laidOut);
         QVERIFY(p.h.waitForFrame());
+    }
+
+    // A teacher with a photo: the card shows it through the picture view; without one the
+    // account icon alone stands in its place.
+    void theTeacherAvatarShowsAPhotoWhenThereIsOne() {
+        StandinServer::Options plain;
+        plain.tls = false;
+        plain.fixturesDir.clear();
+        StandinServer server(plain);
+        QVERIFY(server.listen());
+        QImage photo(QSize(24, 24), QImage::Format_ARGB32);
+        photo.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        server.script("GET", QStringLiteral("/ivanov.png"), ScriptedAnswer::text(200, bytes, "image/png"));
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.week.days[2].lessons[1].teacherPhotoUrl =
+            QStringLiteral(" ") + server.baseUrl().resolved(QUrl(QStringLiteral("/ivanov.png"))).toString();
+        p.bloc->put(l);
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 3);
+        QTRY_COMPARE(p.all(QStringLiteral("networkImagePicture")).size(), 1);
+        QQuickItem *picture = p.all(QStringLiteral("networkImagePicture")).first();
+        QTRY_COMPARE(picture->property("status").toInt(), int(CachedImage::Status::Ready));
+        QCOMPARE(p.all(QStringLiteral("teacherAvatarIcon")).size(), 2);
+        QVERIFY(p.all(QStringLiteral("networkImageFallback")).isEmpty());
+        // The photo sits in the second card's teacher row.
+        const QList<QQuickItem *> rows = p.all(QStringLiteral("lessonTeacherRow"));
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows.at(1)->isAncestorOf(picture));
+        QVERIFY(p.h.waitForFrame());
+    }
+
+    // A click on a card's teacher asks for that teacher's sheet with the lesson's raw teacher
+    // text; a click elsewhere on the card asks for nothing.
+    void aClickOnTheTeacherAsksForTheSheet() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.week.days[2].lessons[1].teacher = QStringLiteral("Петров П. П.");
+        p.bloc->put(l);
+        QTRY_COMPARE(p.all(QStringLiteral("lessonTeacherRow")).size(), 3);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QSignalSpy asked(p.model.get(), &SchedulePageModel::teacherRequested);
+        p.h.click(p.all(QStringLiteral("lessonSubject")).at(1));
+        QCOMPARE(asked.size(), 0);
+        p.h.click(p.all(QStringLiteral("lessonTeacherName")).at(1));
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().toString(), QStringLiteral("Петров П. П."));
     }
 
     // A state with the same identity updates the rows where they are; another day enters anew.

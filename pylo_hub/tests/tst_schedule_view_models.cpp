@@ -338,17 +338,21 @@ private slots:
     }
 
     // A card of another day skips the ticks of a day that cannot change it, and still follows
-    // every change of day: to its own day and away from it again, forwards and backwards.
+    // every change of day: to its own day and away from it again, forwards and backwards; on
+    // its own day it is a lesson of today.
     void aCardOfAnotherDayFollowsEachChangeOfDay() {
         TestClock clock(at("10:00:00"));
         auto sink = std::make_shared<RecordingSink>();
         LessonCardView yesterday(services(clock, sink), lesson(iso(kDay.addDays(-1)), QStringLiteral("09:45-11:20"), 2), {});
+        // On its own day the card takes the 1 s beat as well.
         const auto expect = [&](const char *time, QDate day, const char *status, bool running) {
             clock.tickAt(at(QString::fromLatin1(time), day));
             QCOMPARE(yesterday.statusText(), QString::fromLatin1(status));
             QCOMPARE(yesterday.isRunning(), running);
+            QCOMPARE(yesterday.followsEverySecond(), day == kDay.addDays(-1));
         };
         QCOMPARE(yesterday.statusText(), QStringLiteral("finished"));
+        QVERIFY(!yesterday.followsEverySecond());
         expect("10:30:00", kDay, "finished", false);
         expect("10:00:00", kDay.addDays(-1), "running", true);
         QVERIFY(!yesterday.remainingText().isEmpty());

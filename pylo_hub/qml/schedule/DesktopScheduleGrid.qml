@@ -40,7 +40,10 @@ Flickable {
         width: root.width - 32
         spacing: 16
 
+        // The repeaters draw nothing themselves: hidden, they are no nodes for the software
+        // renderer to walk on every frame; what they make shows.
         Repeater {
+            visible: false
             model: 2
             delegate: Row {
                 id: band
@@ -48,6 +51,7 @@ Flickable {
                 width: grid.width
 
                 Repeater {
+                    visible: false
                     model: 3
                     delegate: Item {
                         id: cell

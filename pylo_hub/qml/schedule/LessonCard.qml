@@ -45,198 +45,198 @@ AnimatedInteractiveCard {
                                                : Theme.withOpacity(Theme.colors.outlineVariant, 0.2)
         border.width: root.running ? 2 : root.next ? 1.2 : 1
 
-        Column {
+        // The card's two columns and, for a running lesson, its progress bar below them, placed
+        // by hand: a grid holds thirty cards, and each positioner is one more item the software
+        // renderer walks on every frame and one more layout pass.
+        Item {
             id: body
             x: 16
             y: 16
             width: parent.width - 32
-            spacing: 10
+            readonly property real columnsHeight: Math.max(left.height, right.height)
+            height: progress.visible ? body.columnsHeight + 10 + progress.height : body.columnsHeight
 
-            Row {
-                width: parent.width
-                spacing: 12
+            Column {
+                id: left
+                width: parent.width - right.width - 12
+                spacing: 8
 
-                Column {
-                    id: left
-                    width: parent.width - right.width - parent.spacing
-                    spacing: 8
+                Text {
+                    objectName: "lessonSubject"
+                    width: parent.width
+                    text: root.card.subject
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    color: Theme.colors.onSurface
+                    font.pixelSize: 16 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                }
 
+                Flow {
+                    width: parent.width
+                    spacing: 6
+
+                    ScheduleChip {
+                        objectName: "lessonNowChip"
+                        visible: root.running
+                        text: "СЕЙЧАС"
+                        dot: true
+                        color: Theme.colors.primary
+                        textColor: "white"
+                    }
+                    ScheduleChip {
+                        objectName: "lessonNextChip"
+                        visible: root.next
+                        text: "СЛЕДУЮЩАЯ"
+                        color: Theme.withOpacity(Theme.colors.primary, 0.15)
+                        border.width: 1
+                        border.color: Theme.withOpacity(Theme.colors.primary, 0.4)
+                        textColor: Theme.colors.primary
+                    }
+                    ScheduleChip {
+                        objectName: "lessonTypeBadge"
+                        visible: root.card.typeLabel !== ""
+                        text: root.card.typeLabel
+                        color: root.card.isFinished ? "#FF9E9E9E" : root.typeColor
+                        textColor: "white"
+                    }
+                    ScheduleChip {
+                        objectName: "lessonRoomChip"
+                        visible: root.card.classroom !== ""
+                        text: root.card.classroom
+                        icon: "room"
+                        bold: root.next
+                        color: root.next ? Theme.colors.primaryContainer : Theme.colors.surfaceContainerHighest
+                        border.width: root.next ? 1 : 0
+                        border.color: Theme.withOpacity(Theme.colors.primary, 0.3)
+                        textColor: root.next ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
+                    }
+                }
+
+                Row {
+                    objectName: "lessonGroupRow"
+                    visible: root.card.isTeacher && root.card.groupLine !== ""
+                    width: parent.width
+                    spacing: 6
+                    Icon { name: "people"; size: 16; color: Theme.colors.onSurfaceVariant }
                     Text {
-                        objectName: "lessonSubject"
-                        width: parent.width
-                        text: root.card.subject
+                        objectName: "lessonGroupLine"
+                        width: parent.width - 22
+                        text: root.card.groupLine
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        color: Theme.colors.onSurface
-                        font.pixelSize: 16 * Theme.fontScale
-                        font.weight: Font.DemiBold
-                    }
-
-                    Flow {
-                        width: parent.width
-                        spacing: 6
-
-                        ScheduleChip {
-                            objectName: "lessonNowChip"
-                            visible: root.running
-                            text: "СЕЙЧАС"
-                            dot: true
-                            color: Theme.colors.primary
-                            textColor: "white"
-                        }
-                        ScheduleChip {
-                            objectName: "lessonNextChip"
-                            visible: root.next
-                            text: "СЛЕДУЮЩАЯ"
-                            color: Theme.withOpacity(Theme.colors.primary, 0.15)
-                            border.width: 1
-                            border.color: Theme.withOpacity(Theme.colors.primary, 0.4)
-                            textColor: Theme.colors.primary
-                        }
-                        ScheduleChip {
-                            objectName: "lessonTypeBadge"
-                            visible: root.card.typeLabel !== ""
-                            text: root.card.typeLabel
-                            color: root.card.isFinished ? "#FF9E9E9E" : root.typeColor
-                            textColor: "white"
-                        }
-                        ScheduleChip {
-                            objectName: "lessonRoomChip"
-                            visible: root.card.classroom !== ""
-                            text: root.card.classroom
-                            icon: "room"
-                            bold: root.next
-                            color: root.next ? Theme.colors.primaryContainer : Theme.colors.surfaceContainerHighest
-                            border.width: root.next ? 1 : 0
-                            border.color: Theme.withOpacity(Theme.colors.primary, 0.3)
-                            textColor: root.next ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
-                        }
-                    }
-
-                    Row {
-                        objectName: "lessonGroupRow"
-                        visible: root.card.isTeacher && root.card.groupLine !== ""
-                        width: parent.width
-                        spacing: 6
-                        Icon { name: "people"; size: 16; color: Theme.colors.onSurfaceVariant }
-                        Text {
-                            objectName: "lessonGroupLine"
-                            width: parent.width - 22
-                            text: root.card.groupLine
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                            color: Theme.colors.onSurfaceVariant
-                            font.pixelSize: 13 * Theme.fontScale
-                        }
-                    }
-
-                    Item {
-                        objectName: "lessonTeacherRow"
-                        visible: !root.card.isTeacher
-                        width: parent.width
-                        height: 24
-                        Accessible.role: Accessible.Button
-                        Accessible.name: root.card.teacherName
-                        Accessible.onPressAction: root.card.requestTeacher()
-
-                        LessonTeacherAvatar {
-                            id: photo
-                            anchors.verticalCenter: parent.verticalCenter
-                            source: root.card.teacherPhotoUrl
-                            size: 24
-                        }
-                        Text {
-                            objectName: "lessonTeacherName"
-                            anchors.left: photo.right
-                            anchors.leftMargin: 8
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: root.card.teacherName
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Theme.colors.onSurfaceVariant
-                            font.pixelSize: 13 * Theme.fontScale
-                        }
-                        TapHandler { onTapped: root.card.requestTeacher() }
-                        // The click cursor without hover: a hover handler down here would have
-                        // the window walk each card's chain of items to it on every frame.
-                        MouseArea {
-                            anchors.fill: parent
-                            acceptedButtons: Qt.NoButton
-                            cursorShape: Qt.PointingHandCursor
-                        }
-                    }
-
-                    // The countdowns change every second; a width of their own keeps that from
-                    // laying the card's columns out again each time.
-                    Text {
-                        objectName: "lessonRemaining"
-                        width: parent.width
-                        visible: root.running && root.card.remainingText !== ""
-                        text: root.card.remainingText
-                        textFormat: Text.PlainText
-                        color: Theme.colors.primary
+                        color: Theme.colors.onSurfaceVariant
                         font.pixelSize: 13 * Theme.fontScale
-                        font.weight: Font.DemiBold
-                    }
-
-                    Row {
-                        width: parent.width
-                        visible: root.next && root.card.startCountdown !== ""
-                        spacing: 6
-                        readonly property color tone: root.card.startImminent ? Theme.colors.error
-                                                      : root.card.startSoon ? "#FFFF9800" : Theme.colors.primary
-                        Icon { name: "clock"; size: 14; color: parent.tone }
-                        Text {
-                            objectName: "lessonStartCountdown"
-                            width: parent.width - 20
-                            text: root.card.startCountdown
-                            textFormat: Text.PlainText
-                            color: parent.tone
-                            font.pixelSize: 13 * Theme.fontScale
-                            font.weight: Font.DemiBold
-                        }
                     }
                 }
 
-                Column {
-                    id: right
-                    spacing: 4
+                // The click cursor comes from a mouse area that takes no buttons and no
+                // hover: a hover handler down here would have the window walk each card's
+                // chain of items to it on every frame. The tap is the handler's.
+                MouseArea {
+                    objectName: "lessonTeacherRow"
+                    visible: !root.card.isTeacher
+                    width: parent.width
+                    height: 24
+                    acceptedButtons: Qt.NoButton
+                    cursorShape: Qt.PointingHandCursor
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.card.teacherName
+                    Accessible.onPressAction: root.card.requestTeacher()
 
-                    ScheduleChip {
-                        objectName: "lessonPairChip"
-                        anchors.right: parent.right
-                        text: root.card.pairChip
-                        color: Theme.withOpacity(Theme.colors.primary, 0.1)
-                        textColor: Theme.colors.primary
+                    LessonTeacherAvatar {
+                        id: photo
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: root.card.teacherPhotoUrl
+                        size: 24
                     }
                     Text {
-                        objectName: "lessonStart"
+                        objectName: "lessonTeacherName"
+                        anchors.left: photo.right
+                        anchors.leftMargin: 8
                         anchors.right: parent.right
-                        text: root.card.startTime
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.card.teacherName
                         textFormat: Text.PlainText
-                        color: Theme.colors.onSurface
-                        font.pixelSize: 22 * Theme.fontScale
-                        font.weight: Font.Bold
-                    }
-                    Text {
-                        objectName: "lessonEnd"
-                        anchors.right: parent.right
-                        visible: root.card.endTime !== ""
-                        text: root.card.endTime
-                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
                         color: Theme.colors.onSurfaceVariant
-                        font.pixelSize: 14 * Theme.fontScale
+                        font.pixelSize: 13 * Theme.fontScale
+                    }
+                    TapHandler { onTapped: root.card.requestTeacher() }
+                }
+
+                // The countdowns change every second; a width of their own keeps that from
+                // laying the card's columns out again each time.
+                Text {
+                    objectName: "lessonRemaining"
+                    width: parent.width
+                    visible: root.running && root.card.remainingText !== ""
+                    text: root.card.remainingText
+                    textFormat: Text.PlainText
+                    color: Theme.colors.primary
+                    font.pixelSize: 13 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                }
+
+                Row {
+                    width: parent.width
+                    visible: root.next && root.card.startCountdown !== ""
+                    spacing: 6
+                    readonly property color tone: root.card.startImminent ? Theme.colors.error
+                                                  : root.card.startSoon ? "#FFFF9800" : Theme.colors.primary
+                    Icon { name: "clock"; size: 14; color: parent.tone }
+                    Text {
+                        objectName: "lessonStartCountdown"
+                        width: parent.width - 20
+                        text: root.card.startCountdown
+                        textFormat: Text.PlainText
+                        color: parent.tone
+                        font.pixelSize: 13 * Theme.fontScale
+                        font.weight: Font.DemiBold
                     }
                 }
             }
 
+            Column {
+                id: right
+                x: parent.width - width
+                spacing: 4
+
+                ScheduleChip {
+                    objectName: "lessonPairChip"
+                    anchors.right: parent.right
+                    text: root.card.pairChip
+                    color: Theme.withOpacity(Theme.colors.primary, 0.1)
+                    textColor: Theme.colors.primary
+                }
+                Text {
+                    objectName: "lessonStart"
+                    anchors.right: parent.right
+                    text: root.card.startTime
+                    textFormat: Text.PlainText
+                    color: Theme.colors.onSurface
+                    font.pixelSize: 22 * Theme.fontScale
+                    font.weight: Font.Bold
+                }
+                Text {
+                    objectName: "lessonEnd"
+                    anchors.right: parent.right
+                    visible: root.card.endTime !== ""
+                    text: root.card.endTime
+                    textFormat: Text.PlainText
+                    color: Theme.colors.onSurfaceVariant
+                    font.pixelSize: 14 * Theme.fontScale
+                }
+            }
+
             Rectangle {
+                id: progress
                 objectName: "lessonProgress"
+                y: body.columnsHeight + 10
                 visible: root.running
                 width: parent.width
                 height: 4

@@ -17,6 +17,9 @@ Column {
     spacing: 12
 
     Repeater {
+        // Draws nothing itself (its views are its parent's children): hidden, it is one node
+        // less for the software renderer to walk on every frame.
+        visible: false
         model: root.rowSet
         delegate: Item {
             id: place

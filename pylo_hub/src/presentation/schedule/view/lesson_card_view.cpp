@@ -73,9 +73,11 @@ void LessonCardView::setNow(const QDateTime &now) {
         return;
     m_now = now;
     // A lesson of another day than today is over or ahead as a whole: until the day changes,
-    // a tick changes nothing on its card (most of a week's cards, every second).
+    // a tick changes nothing on its card. A new day makes it a lesson of today or not.
     const QDate today = m_now.toLocalTime().date();
-    if (m_lessonDate && *m_lessonDate != today && today == m_liveDay)
+    if (today != m_liveDay)
+        follow();
+    else if (m_lessonDate && *m_lessonDate != today)
         return;
     refreshLive();
 }

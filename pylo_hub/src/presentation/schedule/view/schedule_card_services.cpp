@@ -89,11 +89,16 @@ bool ScheduleCardTicker::followsEverySecond(const LessonCardView *card) const {
 
 void ScheduleCardTicker::deliver(const QDateTime &now, bool beatOnly) {
     ++m_delivering;
+    // Only a lesson of today changes within a day: the other cards take a tick when the day is
+    // another one than at the last tick (midnight, time travel), and then follow again as
+    // lessons of today or not.
+    const QDate day = now.toLocalTime().date();
+    const bool newDay = day != std::exchange(m_day, day);
     // Followers that join during the delivery wait for the next one.
     const qsizetype count = m_followers.size();
     for (qsizetype i = 0; i < count; ++i) {
         const Follower follower = m_followers.at(i);
-        if (follower.card && (!beatOnly || follower.everySecond))
+        if (follower.card && (follower.everySecond || (newDay && !beatOnly)))
             follower.card->setNow(now);
     }
     if (--m_delivering == 0) {

@@ -16,10 +16,11 @@ class LessonCardView;
 class NotificationService;
 
 // The one beat every live card of a page follows: a single listener on the clock's ticks hands
-// each tick to all cards, and a single 1 s timer, running only while some card shows a lesson of
-// today, hands the clock's present moment to those cards a second after the last tick or beat
-// (so a clock that ticks every second leaves it nothing to do). A page of thirty cards thus
-// costs one subscription and at most one timer, not thirty of each.
+// each tick to the cards of today's lessons (and to all cards when the day changes), and a
+// single 1 s timer, running only while some card shows a lesson of today, hands the clock's
+// present moment to those cards a second after the last tick or beat (so a clock that ticks
+// every second leaves it nothing to do). A page of thirty cards thus costs one subscription and
+// at most one timer, not thirty of each, and a second touches today's cards only.
 class ScheduleCardTicker {
 public:
     explicit ScheduleCardTicker(std::shared_ptr<core::AppClock> clock);
@@ -48,6 +49,8 @@ private:
     QList<Follower> m_followers;
     core::Subscription m_ticks;
     QTimer m_beat;
+    // The day of the last delivery.
+    QDate m_day;
     // While a delivery runs, leaving followers are blanked and removed once it ends.
     int m_delivering = 0;
 };
