@@ -8,6 +8,9 @@
 //  - BM_SchedulePageLiveSecond: the UI thread's CPU time over one second of wall-clock time on a
 //    day with a running lesson: the clock's tick, the cards' own timers, their countdowns and
 //    progress and the frames they cause. Target: under 2 ms.
+//  - BM_BareWindowLiveSecond: the same second in a window of one changing line of text, what a
+//    frame a second costs Qt, the event loop and the X server here, whatever the window shows.
+//    The page's own share of its live second is the difference of the two, taken in one run.
 // The pointer rests where the X server put it, over a card of the grid, as a user's would: the
 // window hands it to the hover handlers again on every frame. The live second is a few bursts
 // of work a second apart, so it depends much on how warm the processor is: on an otherwise idle
@@ -229,6 +232,47 @@ void BM_SchedulePageLiveSecond(benchmark::State &state) {
     state.counters["frames_per_s"] = double(frames) / double(state.iterations());
 }
 BENCHMARK(BM_SchedulePageLiveSecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The same second in a window that holds one line of text and changes it once a second: what a
+// frame a second costs Qt and the X server on this machine whatever the page shows, the floor
+// under BM_SchedulePageLiveSecond.
+void BM_BareWindowLiveSecond(benchmark::State &state) {
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(1280, 800);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nText { x: 40; y: 40; font.pixelSize: 13; text: \"До окончания: 41:07\" }\n",
+                      QUrl(QStringLiteral("qrc:/bench/Bare.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto *text = qobject_cast<QQuickItem *>(root.get());
+    if (!text) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    text->setParentItem(window.contentItem());
+    window.show();
+    waitForFrame(window);
+    int left = 41 * 60 + 7;
+    QTimer tick;
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, text, [&left, text] {
+        --left;
+        text->setProperty("text", QStringLiteral("До окончания: %1:%2")
+                                      .arg(left / 60, 2, 10, QLatin1Char('0'))
+                                      .arg(left % 60, 2, 10, QLatin1Char('0')));
+    });
+    tick.start();
+    runFor(1000);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const double spent = liveSecond();
+        state.SetIterationTime(spent);
+        samples.push_back(spent);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples.empty() ? 0.0 : samples[samples.size() / 2] * 1000.0;
+}
+BENCHMARK(BM_BareWindowLiveSecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 
