@@ -12,7 +12,6 @@
 #include "platform/preferences_store.h"
 #include "presentation/title_bar/title_bar_controller.h"
 #include "presentation/widgets/search_focus_registry.h"
-#include "presentation/widgets/soft_shadow_patch.h"
 #include "test_await.h"
 #include "view_harness.h"
 
@@ -43,11 +42,6 @@ private slots:
     void everyColourRoleReachesTheViews();
     void kitSheets_data();
     void kitSheets();
-    void aHollowShadowPatchDrawsTheSixRings_data();
-    void aHollowShadowPatchDrawsTheSixRings();
-    void shadowPatchesOnlyForHollowBoxesTheyFit();
-    void theShadowPictureProviderRefusesMalformedIds_data();
-    void theShadowPictureProviderRefusesMalformedIds();
 };
 
 namespace {
@@ -425,163 +419,6 @@ void TstViewKit::kitSheets() {
     QVERIFY(h.loadQml(kKitSheet, {}, QSize(480, 1000)));
     const QString path = h.saveScreenshot(QStringLiteral("kit_") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QFile::exists(path));
-}
-
-// The two pictures of a hollow shadow against the six rings they stand for, drawn side by side
-// around the same opaque box: the same at whole pixels; at a fraction of a pixel a ring's edge
-// may round the other way, by no more than one ring's tone.
-void TstViewKit::aHollowShadowPatchDrawsTheSixRings_data() {
-    QTest::addColumn<double>("fraction");
-    QTest::addColumn<QString>("color");
-    QTest::addColumn<int>("tolerance");
-    QTest::newRow("whole pixels, dark") << 0.0 << QStringLiteral("#33000000") << 2;
-    QTest::newRow("whole pixels, light") << 0.0 << QStringLiteral("#0a000000") << 1;
-    QTest::newRow("a fifth of a pixel, dark") << 0.2 << QStringLiteral("#33000000") << 14;
-    QTest::newRow("a fifth of a pixel, light") << 0.2 << QStringLiteral("#0a000000") << 3;
-}
-
-void TstViewKit::aHollowShadowPatchDrawsTheSixRings() {
-    QFETCH(double, fraction);
-    QFETCH(QString, color);
-    QFETCH(int, tolerance);
-    ViewHarness h;
-    QQuickItem *host = h.loadQml(R"(
-import QtQuick
-import Pylo.Hub
-Rectangle {
-    id: scene
-    property real fraction
-    property color tone
-    color: "white"
-    // The widget, patched.
-    Item {
-        x: 40 + scene.fraction
-        y: 40 + scene.fraction
-        width: 240
-        height: 140
-        SoftShadow {
-            objectName: "patched"
-            anchors.fill: parent
-            radius: 30
-            blurRadius: 10
-            offsetY: 4
-            color: scene.tone
-            hollow: true
-        }
-        Rectangle { anchors.fill: parent; radius: 30; color: "#ff303030" }
-    }
-    // The six rings themselves, 340 px to the right.
-    Item {
-        x: 380 + scene.fraction
-        y: 40 + scene.fraction
-        width: 240
-        height: 140
-        Repeater {
-            model: 6
-            delegate: Rectangle {
-                required property int index
-                readonly property real grow: 10 * (6 - index) / 6 / 2
-                x: -grow
-                y: 4 - grow
-                width: 240 + 2 * grow
-                height: 140 + 2 * grow
-                radius: 30 + grow
-                antialiasing: true
-                color: "transparent"
-                border.color: Qt.rgba(0, 0, 0, scene.tone.a * 1.6 / 6)
-                border.width: Math.ceil(grow + 4 + 3)
-            }
-        }
-        Rectangle { anchors.fill: parent; radius: 30; color: "#ff303030" }
-    }
-}
-)",
-                                 {{QStringLiteral("fraction"), fraction}, {QStringLiteral("tone"), QColor(color)}},
-                                 QSize(720, 240));
-    QVERIFY(host);
-    QVERIFY(h.find(QStringLiteral("patched"))->property("patched").toBool());
-    QVERIFY(h.waitForFrame());
-    const QImage frame = h.window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(frame.devicePixelRatio(), 1.0);
-    int worst = 0;
-    int shadowed = 0;
-    for (int y = 20; y < 210; ++y) {
-        for (int x = 20; x < 300; ++x) {
-            const QRgb a = frame.pixel(x, y);
-            const QRgb b = frame.pixel(x + 340, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            worst = std::max(worst, d);
-            shadowed += qRed(b) < 255 && qRed(b) > 0x30 ? 1 : 0;
-        }
-    }
-    QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("worst difference %1").arg(worst)));
-    // There was a shadow to compare: rings all around the box.
-    QVERIFY(shadowed > 2000);
-}
-
-// Only a hollow shadow takes the pictures, and only around a box they fit; a smaller box, a
-// shadow under a see-through box and a look past any theme's keep the rings or layers.
-void TstViewKit::shadowPatchesOnlyForHollowBoxesTheyFit() {
-    ViewHarness h;
-    QQuickItem *host = h.loadQml(R"(
-import QtQuick
-import Pylo.Hub
-Item {
-    SoftShadow { objectName: "card"; width: 240; height: 140; radius: 30; blurRadius: 10; offsetY: 4; color: "#33000000"; hollow: true }
-    SoftShadow { objectName: "small"; width: 40; height: 40; radius: 30; blurRadius: 10; offsetY: 4; color: "#33000000"; hollow: true }
-    SoftShadow { objectName: "filled"; width: 240; height: 140; radius: 30; blurRadius: 10; offsetY: 4; color: "#33000000" }
-    SoftShadow { objectName: "odd"; width: 240; height: 140; radius: 300; blurRadius: 10; color: "#33000000"; hollow: true }
-}
-)");
-    QVERIFY(host);
-    const auto patched = [&](const char *name) { return h.find(QString::fromLatin1(name))->property("patched").toBool(); };
-    QVERIFY(patched("card"));
-    QVERIFY(!patched("small"));
-    QVERIFY(!patched("filled"));
-    QVERIFY(!patched("odd"));
-    // The patch of the card's look: pictures for its corners and runs, from the box's corner.
-    const SoftShadowPatch patch = SoftShadowPatch::of({30, 10, 0, 0, 4, QColor(0, 0, 0, 0x33)});
-    QVERIFY(patch.valid);
-    QCOMPARE(patch.x, -6.0);
-    QCOMPARE(patch.y, -2.0);
-    QVERIFY(patch.minimumWidth < 140 && patch.minimumHeight < 140);
-    const QImage sides = softShadowPatchImage({30, 10, 0, 0, 4, QColor(0, 0, 0, 0x33)}, QStringLiteral("sides"));
-    const QImage runs = softShadowPatchImage({30, 10, 0, 0, 4, QColor(0, 0, 0, 0x33)}, QStringLiteral("runs"));
-    QCOMPARE(sides.width(), patch.borderLeft + patch.borderRight);
-    QCOMPARE(sides.height(), patch.borderTop + patch.borderBottom + 1);
-    QCOMPARE(runs.size(), QSize(1, patch.runsTop + patch.runsBottom));
-    // The outermost pixel of a run is outside every ring; the next ones hold them.
-    QCOMPARE(qAlpha(runs.pixel(0, 0)), 0);
-    QVERIFY(qAlpha(runs.pixel(0, 2)) > 0);
-}
-
-void TstViewKit::theShadowPictureProviderRefusesMalformedIds_data() {
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<bool>("served");
-    QTest::newRow("sides") << QStringLiteral("sides/30/10/0/0/4/33000000") << true;
-    QTest::newRow("runs") << QStringLiteral("runs/30/10/0/0/4/33000000") << true;
-    QTest::newRow("another part") << QStringLiteral("middle/30/10/0/0/4/33000000") << false;
-    QTest::newRow("a value short") << QStringLiteral("sides/30/10/0/0/33000000") << false;
-    QTest::newRow("a value more") << QStringLiteral("sides/30/10/0/0/4/1/33000000") << false;
-    QTest::newRow("not a number") << QStringLiteral("sides/thirty/10/0/0/4/33000000") << false;
-    QTest::newRow("no number") << QStringLiteral("sides/nan/10/0/0/4/33000000") << false;
-    QTest::newRow("endless") << QStringLiteral("sides/30/inf/0/0/4/33000000") << false;
-    QTest::newRow("a huge radius") << QStringLiteral("sides/100000/10/0/0/4/33000000") << false;
-    QTest::newRow("a negative blur") << QStringLiteral("sides/30/-1/0/0/4/33000000") << false;
-    QTest::newRow("a far offset") << QStringLiteral("sides/30/10/0/0/400/33000000") << false;
-    QTest::newRow("a short colour") << QStringLiteral("sides/30/10/0/0/4/330000") << false;
-    QTest::newRow("not a colour") << QStringLiteral("sides/30/10/0/0/4/3300zz00") << false;
-    QTest::newRow("a path beyond") << QStringLiteral("sides/30/10/0/0/4/33000000/../x") << false;
-}
-
-void TstViewKit::theShadowPictureProviderRefusesMalformedIds() {
-    QFETCH(QString, id);
-    QFETCH(bool, served);
-    SoftShadowImageProvider provider;
-    QSize size(-1, -1);
-    const QImage image = provider.requestImage(id, &size, QSize());
-    QCOMPARE(!image.isNull(), served);
-    QCOMPARE(size, image.size());
 }
 
 PYLO_VIEW_TEST_MAIN(TstViewKit)

@@ -27,13 +27,14 @@ AnimatedInteractiveCard {
     readonly property bool gradientAcross: Math.abs(Theme.ext.gradientEnd.x - Theme.ext.gradientBegin.x)
                                            > Math.abs(Theme.ext.gradientEnd.y - Theme.ext.gradientBegin.y)
 
-    NewsCardShadow {
+    SoftShadow {
         anchors.fill: surface
         color: Theme.cardShadow.color
         offsetX: Theme.cardShadow.offsetX
         offsetY: Theme.cardShadow.offsetY
         blurRadius: Theme.cardShadow.blurRadius
         radius: root.radius
+        hollow: Theme.ext.gradientFrom.a >= 1 && Theme.ext.gradientTo.a >= 1
     }
 
     // Plain items placed by their own bindings, no nested layouts: the feed makes a card per
