@@ -400,6 +400,40 @@ private slots:
         QCOMPARE(asked.first().first().toString(), QStringLiteral("Петров П. П."));
     }
 
+    // The pointer turns into the click cursor over a card's teacher row and back to the arrow
+    // over the rest of the card, in the day list and in the timeline.
+    void theTeacherRowShowsTheClickCursor_data() {
+        QTest::addColumn<bool>("timeline");
+        QTest::addColumn<QString>("rowName");
+        QTest::newRow("list") << false << QStringLiteral("lessonTeacherRow");
+        QTest::newRow("timeline") << true << QStringLiteral("timelineTeacherRow");
+    }
+    void theTeacherRowShowsTheClickCursor() {
+        QFETCH(bool, timeline);
+        QFETCH(QString, rowName);
+        Page p(wednesdayAt("10:00:00"));
+        p.theme->setUseTimelineSchedule(timeline);
+        QTRY_COMPARE(p.theme->useTimelineSchedule(), timeline);
+        QVERIFY(p.load(QSize(480, 900)));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.all(rowName).size(), 3);
+        QTRY_COMPARE(p.opacityOf(timeline ? QStringLiteral("timelineRow_timeline_end") : QStringLiteral("scheduleRow_day_group_4")),
+                     1.0);
+        QQuickItem *row = p.all(rowName).at(1);
+        QQuickWindow *window = p.h.window();
+        p.h.hover(row);
+        QTRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+        // The subject of the same card, above the row.
+        QQuickItem *card = row->parentItem();
+        while (card && card->objectName() != (timeline ? QStringLiteral("timelineLessonCard") : QStringLiteral("lessonCard")))
+            card = card->parentItem();
+        QVERIFY(card);
+        QTest::mouseMove(window, card->mapToScene(QPointF(card->width() / 2, 8)).toPoint());
+        QTRY_COMPARE(window->cursor().shape(), Qt::ArrowCursor);
+        p.h.hover(row);
+        QTRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+    }
+
     // A state with the same identity updates the rows where they are; another day enters anew.
     void entryAnimationsRunForANewIdentityOnly() {
         Page p(wednesdayAt("10:00:00"));
