@@ -308,9 +308,15 @@ private slots:
         QVERIFY(h.waitForFrame());
     }
 
-    // Dragging the top of the sheet changes its height within 40 % to 90 %; Escape closes it and
-    // hands its lookup back.
+    // Dragging the top of the sheet changes its height within 40 % to 90 %; Escape, or pulling
+    // it well below its smallest size, closes it and hands its lookup back.
+    void dragAndClose_data() {
+        QTest::addColumn<bool>("byDrag");
+        QTest::newRow("escape") << false;
+        QTest::newRow("pulled down") << true;
+    }
     void dragAndClose() {
+        QFETCH(bool, byDrag);
         backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
         TeacherSheetOpener opener(useCase(), {});
         ViewHarness h;
@@ -327,15 +333,26 @@ private slots:
         QVERIFY(root);
         QObject *sheet = root->property("sheet").value<QObject *>();
         QTRY_VERIFY(shown(h, "teacherSheetDetails"));
-        QCOMPARE(sheet->property("extent").toDouble(), 0.6);
-        QMetaObject::invokeMethod(sheet, "dragBy", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, -1000.0));
-        QCOMPARE(sheet->property("extent").toDouble(), 0.9);
-        QMetaObject::invokeMethod(sheet, "dragBy", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, 60.0));
-        QVERIFY(qFuzzyCompare(sheet->property("extent").toDouble(), 0.6 - 60 / 450.0));
-        QMetaObject::invokeMethod(sheet, "dragBy", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, 110.0));
-        QCOMPARE(sheet->property("extent").toDouble(), 0.4); // no smaller than 40 %
+        QCOMPARE(sheet->property("fraction").toDouble(), 0.6);
+        QMetaObject::invokeMethod(sheet, "dragFrom", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, -1000.0));
+        QCOMPARE(sheet->property("fraction").toDouble(), 0.9);
+        QMetaObject::invokeMethod(sheet, "dragFrom", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, 60.0));
+        QVERIFY(qFuzzyCompare(sheet->property("fraction").toDouble(), 0.6 - 60 / 450.0));
+        QMetaObject::invokeMethod(sheet, "dragFrom", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, 110.0));
+        QCOMPARE(sheet->property("fraction").toDouble(), 0.4); // no smaller than 40 %
         QSignalSpy closed(sheet, SIGNAL(closed()));
-        h.pressKey(Qt::Key_Escape);
+        if (byDrag) {
+            // By its handle, through the window, as a user pulls it.
+            QQuickItem *handle = h.findInWindow("teacherSheetHandle");
+            QVERIFY(handle);
+            const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+            QTest::mousePress(h.window(), Qt::LeftButton, {}, grip);
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(h.window(), grip + QPoint(0, 10 * step));
+            QTest::mouseRelease(h.window(), Qt::LeftButton, {}, grip + QPoint(0, 100));
+        } else {
+            h.pressKey(Qt::Key_Escape);
+        }
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(opener.findChildren<TeacherSheetModel *>().isEmpty() ||
                 spinUntil([&] { return opener.findChildren<TeacherSheetModel *>().isEmpty(); }));

@@ -1,48 +1,33 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // The modal bottom sheet the feed shows an article in. It is at most nine sixteenths of the
 // window high, opens at 90 % of that and is dragged by its header between 50 % and 90 %.
 // Tapping the dimmed feed, Escape or the close button closes it; closing hands its article
 // holder back to the opener, which ends it.
-Popup {
+BottomSheet {
     id: sheet
     objectName: "newsSheet"
 
     property NewsArticleOpener opener: null
     property NewsArticleController controller: null
-    readonly property real windowHeight: parent ? parent.height : 0
-    readonly property real fullHeight: windowHeight * 9 / 16
-    // The part of fullHeight the sheet shows, 0.5 to 0.9.
-    property real extent: 0.9
-    readonly property real minExtent: 0.5
-    readonly property real maxExtent: 0.9
 
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    // Escape closes only a popup that has the keyboard focus.
-    focus: true
-    padding: 0
-    x: 0
-    y: windowHeight - height
-    width: parent ? parent.width : 0
-    height: fullHeight * extent
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // What assistive tools call the sheet (its dialog): the article's title once it is there.
+    title: modal.article !== null ? modal.article.title : "Статья"
+    heightLimit: 9 / 16
+    initialFraction: 0.9
+    minFraction: 0.5
+    maxFraction: 0.9
+    closeBelow: -Infinity
+    maxWidth: Infinity
+    showHandle: false
+    slides: false
+    color: Theme.colors.surface
+    cornerRadius: 32
 
-    background: Rectangle {
-        color: Theme.colors.surface
-        radius: 32
-        // Only the top corners are rounded.
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 32
-            color: Theme.colors.surface
-        }
-    }
-
-    contentItem: Item {
+    Item {
+        width: parent.width
+        height: parent.height
         NewsModal {
             id: modal
             anchors.fill: parent
@@ -55,22 +40,8 @@ Popup {
             objectName: "sheetDragArea"
             width: parent.width - 60
             height: 44
-            property real startExtent: sheet.extent
-            DragHandler {
-                id: drag
-                target: null
-                xAxis.enabled: false
-                onActiveChanged: if (active) parent.startExtent = sheet.extent
-                onTranslationChanged: if (active) sheet.dragBy(parent.startExtent, translation.y)
-            }
+            SheetDragHandler { resizes: sheet }
         }
-    }
-
-    // Dragging down by `dy` pixels from `fromExtent`, kept between the sheet's limits.
-    function dragBy(fromExtent, dy) {
-        if (fullHeight <= 0)
-            return
-        extent = Math.max(minExtent, Math.min(maxExtent, fromExtent - dy / fullHeight))
     }
 
     function openFor(newsId) {
@@ -78,7 +49,6 @@ Popup {
             return
         release()
         controller = opener.open(newsId)
-        extent = maxExtent
         open()
     }
 

@@ -17,8 +17,6 @@ Rectangle {
 
     color: Theme.colors.surface
     radius: 32
-    Accessible.role: Accessible.Dialog
-    Accessible.name: modal.article !== null ? modal.article.title : "Статья"
 
     Item {
         id: header

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // The sheet a schedule view opens when the teacher of a lesson is tapped.
@@ -13,7 +12,7 @@ import Pylo.Hub
 // the window high, opens at 60 % of that and is dragged by its top between 40 % and 90 %.
 // Dragging it down, tapping outside or Escape closes it; then it hands its lookup back and
 // emits `closed`, after which its maker may destroy it. Nothing in it is tappable.
-Popup {
+BottomSheet {
     id: sheet
     objectName: "teacherSheet"
 
@@ -21,34 +20,18 @@ Popup {
     required property TeacherSheetOpener opener
     property TeacherSheetModel model: null
 
-    readonly property real windowHeight: parent ? parent.height : 0
-    readonly property real fullHeight: windowHeight * 9 / 16
-    property real extent: 0.6
-    readonly property real minExtent: 0.4
-    readonly property real maxExtent: 0.9
-
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    padding: 0
-    x: 0
-    y: windowHeight - height
-    width: parent ? parent.width : 0
-    height: fullHeight * extent
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    focus: true
-
-    function dragBy(fromExtent, dy) {
-        if (fullHeight <= 0)
-            return
-        const wanted = fromExtent - dy / fullHeight
-        // Pulled well below its smallest size the sheet goes away.
-        if (wanted < minExtent - 0.15) {
-            close()
-            return
-        }
-        extent = Math.max(minExtent, Math.min(maxExtent, wanted))
-    }
+    title: content.accessibleTitle
+    heightLimit: 9 / 16
+    initialFraction: 0.6
+    minFraction: 0.4
+    maxFraction: 0.9
+    // Pulled well below its smallest size the sheet goes away.
+    closeBelow: 0.25
+    maxWidth: Infinity
+    showHandle: false
+    slides: false
+    color: Theme.colors.surface
+    cornerRadius: 32
 
     // Opened once it is in a window (a sheet made before it is shown waits for that).
     property bool started: false
@@ -69,20 +52,12 @@ Popup {
             sheet.opener.release(done)
     }
 
-    background: Rectangle {
-        color: Theme.colors.surface
-        radius: 32
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 32
-            color: Theme.colors.surface
-        }
-    }
-
-    contentItem: TeacherSheetContent {
+    TeacherSheetContent {
+        id: content
+        width: parent.width
+        height: parent.height
         model: sheet.model
         teacherName: sheet.teacherName
-        onDragged: (startExtent, dy) => sheet.dragBy(startExtent, dy)
-        currentExtent: sheet.extent
+        resizes: sheet
     }
 }

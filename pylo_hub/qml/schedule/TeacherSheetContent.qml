@@ -9,14 +9,13 @@ Item {
 
     property TeacherSheetModel model: null
     property string teacherName
-    property real currentExtent: 0
-    signal dragged(real startExtent, real dy)
+    // The sheet the top strip drags.
+    property BottomSheet resizes: null
 
     readonly property int status: content.model ? content.model.status : TeacherSheetModel.Loading
-
-    Accessible.role: Accessible.Dialog
-    Accessible.name: content.model && content.status === TeacherSheetModel.Loaded
-                     ? content.model.displayName : content.teacherName
+    // What assistive tools call the sheet: the teacher's name as far as it is known.
+    readonly property string accessibleTitle: content.model && content.status === TeacherSheetModel.Loaded
+                                              ? content.model.displayName : content.teacherName
 
     // The drag handle's strip, also when the sheet is loading or failed.
     Item {
@@ -24,13 +23,7 @@ Item {
         width: parent.width
         height: 52
         z: 1
-        property real startExtent: 0
-        DragHandler {
-            target: null
-            xAxis.enabled: false
-            onActiveChanged: if (active) grip.startExtent = content.currentExtent
-            onTranslationChanged: if (active) content.dragged(grip.startExtent, translation.y)
-        }
+        SheetDragHandler { resizes: content.resizes }
         Rectangle {
             objectName: "teacherSheetHandle"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -2,41 +2,62 @@ import QtQuick
 import QtQuick.Controls
 import Pylo.Hub
 
-// A sheet that rises from the bottom of the window over a dimmed page. It opens at
-// `initialFraction` of the window's height; dragging its handle (or Up/Down on the focused
-// handle) resizes it between `minFraction` and `maxFraction`; letting go well below the
-// minimum closes it, as do Esc and a tap outside.
+// A modal sheet that rises from the bottom of the window over a dimmed page. It may take
+// `heightLimit` of the window's height (all of it by default; the app's modal sheets keep the
+// usual limit of nine sixteenths), opens at `initialFraction` of that, and dragging resizes it
+// between `minFraction` and `maxFraction`; pulled below `closeBelow` it closes, as it does on Esc
+// and on a tap outside.
 //
 //     BottomSheet {
 //         id: sheet
-//         objectName: "teacherSheet"             // its handle: teacherSheetHandle
-//         title: "Преподаватель"                 // for assistive tools
+//         objectName: "deleteSheet"              // its handle: deleteSheetHandle
+//         title: "Удалить тему?"                 // for assistive tools
 //         initialFraction: 0.6; minFraction: 0.4; maxFraction: 0.95
 //         Flickable { width: parent.width; height: parent.height; ... }   // fills the body
 //     }
 //     ... sheet.open()
 //
-// The body is the area under the handle; `bodyHeight` is its height.
+// The body is the area under the handle; `bodyHeight` is its height. A sheet whose content has
+// a header of its own sets `showHandle: false` and drags by that header with a SheetDragHandler.
 Popup {
     id: sheet
 
     property string title
+    property real heightLimit: 1
     property real initialFraction: 0.5
     property real minFraction: 0.25
     property real maxFraction: 0.9
+    // Dragged to a smaller part than this, the sheet closes; -Infinity keeps it open.
+    property real closeBelow: minFraction * 0.75
     property real maxWidth: 640
-    // The current height as a part of the window's height.
+    property bool showHandle: true
+    // Rises and sinks with a slide; without, it shows and goes at once.
+    property bool slides: true
+    property color color: Theme.colors.surfaceContainerLow
+    property real cornerRadius: 28
+    // The current height as a part of heightLimit.
     property real fraction: initialFraction
     readonly property real windowHeight: parent ? parent.height : 0
+    // The height the fractions are parts of.
+    readonly property real fullHeight: windowHeight * heightLimit
     readonly property real bodyHeight: body.height
     default property alias content: body.data
 
     // 0 while hidden below the window, 1 when fully up: the entry and exit slide.
     property real reveal: 1
-    property real _dragStartFraction: 0
 
     function clampFraction(value) {
         return Math.max(sheet.minFraction, Math.min(sheet.maxFraction, value))
+    }
+    // A drag that started at `startFraction` and has moved `dy` pixels down.
+    function dragFrom(startFraction, dy) {
+        if (sheet.fullHeight <= 0)
+            return
+        const wanted = startFraction - dy / sheet.fullHeight
+        if (wanted < sheet.closeBelow)
+            sheet.close()
+        else
+            sheet.fraction = sheet.clampFraction(wanted)
     }
 
     parent: Overlay.overlay
@@ -47,21 +68,25 @@ Popup {
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     padding: 0
     width: parent ? Math.min(parent.width, sheet.maxWidth) : 0
-    height: sheet.windowHeight * Math.max(0, Math.min(sheet.maxFraction, sheet.fraction))
+    height: sheet.fullHeight * sheet.clampFraction(sheet.fraction)
     x: parent ? (parent.width - width) / 2 : 0
     y: sheet.windowHeight - sheet.height * sheet.reveal
     onAboutToShow: sheet.fraction = sheet.clampFraction(sheet.initialFraction)
 
-    enter: Transition {
+    enter: sheet.slides ? rise : null
+    exit: sheet.slides ? sink : null
+    Transition {
+        id: rise
         NumberAnimation { property: "reveal"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
     }
-    exit: Transition {
+    Transition {
+        id: sink
         NumberAnimation { property: "reveal"; from: 1; to: 0; duration: 200; easing.type: Easing.InCubic }
     }
 
     background: Rectangle {
-        radius: 28
-        color: Theme.colors.surfaceContainerLow
+        radius: sheet.cornerRadius
+        color: sheet.color
         // Only the top corners are round.
         Rectangle {
             anchors.left: parent.left
@@ -78,10 +103,11 @@ Popup {
 
         Item {
             id: handle
-            objectName: sheet.objectName + "Handle"
+            objectName: sheet.showHandle ? sheet.objectName + "Handle" : ""
+            visible: sheet.showHandle
             width: parent.width
-            height: 28
-            activeFocusOnTab: true
+            height: sheet.showHandle ? 28 : 0
+            activeFocusOnTab: sheet.showHandle
             Accessible.role: Accessible.Grip
             Accessible.name: "Изменить высоту"
             Keys.onUpPressed: sheet.fraction = sheet.clampFraction(sheet.fraction + 0.1)
@@ -94,28 +120,7 @@ Popup {
                 radius: 2
                 color: handle.activeFocus ? Theme.colors.primary : Theme.withOpacity(Theme.colors.onSurfaceVariant, 0.4)
             }
-            DragHandler {
-                id: drag
-                target: null
-                xAxis.enabled: false
-                onActiveChanged: {
-                    if (drag.active) {
-                        sheet._dragStartFraction = sheet.fraction
-                        return
-                    }
-                    // Let go far enough below the minimum: the user pulled it away.
-                    if (sheet.fraction < sheet.minFraction * 0.75)
-                        sheet.close()
-                    else
-                        sheet.fraction = sheet.clampFraction(sheet.fraction)
-                }
-                onTranslationChanged: {
-                    if (!drag.active || sheet.windowHeight <= 0)
-                        return
-                    const wanted = sheet._dragStartFraction - drag.translation.y / sheet.windowHeight
-                    sheet.fraction = Math.max(0, Math.min(sheet.maxFraction, wanted))
-                }
-            }
+            SheetDragHandler { resizes: sheet }
             HoverHandler {
                 cursorShape: Qt.SizeVerCursor
             }

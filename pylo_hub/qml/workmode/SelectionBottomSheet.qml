@@ -7,10 +7,9 @@ import Pylo.Hub
 // between 50 % and 95 %. With search on, the rows follow the search text at once; favourites
 // (when the items have keys) stand in their own section above the rest while no text is typed.
 // Picking a row closes the sheet; the star only asks the page to store the change.
-Popup {
+BottomSheet {
     id: sheet
 
-    property string title
     property var items: []
     property bool showSearch: false
     property bool favoritesEnabled: false
@@ -23,35 +22,23 @@ Popup {
     signal picked(var item)
     signal favoriteToggled(string key)
 
-    readonly property real windowHeight: parent ? parent.height : 0
-    readonly property real fullHeight: windowHeight * 9 / 16
-    property real extent: 0.75
-    readonly property real minExtent: 0.5
-    readonly property real maxExtent: 0.95
-
-    parent: Overlay.overlay
-    modal: true
-    dim: true
-    padding: 0
-    x: 0
-    y: windowHeight - height
-    width: parent ? parent.width : 0
-    height: fullHeight * extent
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    focus: true
+    heightLimit: 9 / 16
+    initialFraction: 0.75
+    minFraction: 0.5
+    maxFraction: 0.95
+    closeBelow: -Infinity
+    maxWidth: Infinity
+    showHandle: false
+    slides: false
+    color: Theme.colors.surface
+    cornerRadius: 48
     // The search field gives up the keyboard before the sheet goes.
     onAboutToHide: search.focus = false
 
     function openSheet() {
         rows.reopen()
         search.text = ""
-        extent = 0.75
         open()
-    }
-    function dragBy(fromExtent, dy) {
-        if (fullHeight <= 0)
-            return
-        extent = Math.max(minExtent, Math.min(maxExtent, fromExtent - dy / fullHeight))
     }
 
     SelectionListModel {
@@ -65,32 +52,16 @@ Popup {
         onFavoriteToggled: (key, item) => sheet.favoriteToggled(key)
     }
 
-    background: Rectangle {
-        color: Theme.colors.surface
-        radius: 48
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 48
-            color: Theme.colors.surface
-        }
-    }
-
-    contentItem: Item {
+    Item {
         objectName: "selectionSheet"
-        Accessible.role: Accessible.Dialog
-        Accessible.name: sheet.title
+        width: parent.width
+        height: parent.height
 
         Item {
             id: header
             width: parent.width
             height: 12 + 4 + 16 + heading.height + 12
-            property real startExtent: sheet.extent
-            DragHandler {
-                target: null
-                xAxis.enabled: false
-                onActiveChanged: if (active) header.startExtent = sheet.extent
-                onTranslationChanged: if (active) sheet.dragBy(header.startExtent, translation.y)
-            }
+            SheetDragHandler { resizes: sheet }
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 12
