@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QEventLoop>
@@ -148,6 +149,11 @@ struct Stage {
     }
 };
 
+void reportMedian(benchmark::State &state, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples.empty() ? 0.0 : samples[samples.size() / 2] * 1000.0;
+}
+
 int lessonCards(const SchedulePageModel &model) {
     int n = 0;
     for (GridDayView *day : model.gridDays())
@@ -190,8 +196,7 @@ void BM_SchedulePageWeekStep(benchmark::State &state) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples.empty() ? 0.0 : samples[samples.size() / 2] * 1000.0;
+    reportMedian(state, std::move(samples));
 }
 BENCHMARK(BM_SchedulePageWeekStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
@@ -209,6 +214,17 @@ void runFor(int ms) {
     return threadCpuSeconds() - start;
 }
 
+// Each iteration one live second; the counter `median_ms` is their median.
+void measureLiveSeconds(benchmark::State &state) {
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const double spent = liveSecond();
+        state.SetIterationTime(spent);
+        samples.push_back(spent);
+    }
+    reportMedian(state, std::move(samples));
+}
+
 void BM_SchedulePageLiveSecond(benchmark::State &state) {
     Stage stage;
     if (!stage.open(state))
@@ -220,14 +236,7 @@ void BM_SchedulePageLiveSecond(benchmark::State &state) {
     runFor(1000);
     int frames = 0;
     QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, stage.window.get(), [&frames] { ++frames; });
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const double spent = liveSecond();
-        state.SetIterationTime(spent);
-        samples.push_back(spent);
-    }
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples.empty() ? 0.0 : samples[samples.size() / 2] * 1000.0;
+    measureLiveSeconds(state);
     // How many frames a second of ticks drew: the countdown's change, no idle animation.
     state.counters["frames_per_s"] = double(frames) / double(state.iterations());
 }
@@ -263,14 +272,7 @@ void BM_BareWindowLiveSecond(benchmark::State &state) {
     });
     tick.start();
     runFor(1000);
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const double spent = liveSecond();
-        state.SetIterationTime(spent);
-        samples.push_back(spent);
-    }
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_ms"] = samples.empty() ? 0.0 : samples[samples.size() / 2] * 1000.0;
+    measureLiveSeconds(state);
 }
 BENCHMARK(BM_BareWindowLiveSecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
