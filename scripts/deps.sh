@@ -18,8 +18,9 @@ packages=(
   qt6-shadertools-dev qt6-shader-baker libgl1-mesa-dri libglx-mesa0
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libsqlite3-dev sqlite3
   libbenchmark-dev
-  # the one typeface of every view
-  fonts-inter
+  # the one typeface of every view, and the emoji that news and names may hold, which the
+  # views draw through the system's fallback font
+  fonts-inter fonts-noto-color-emoji
   # test environment: private session bus, keyring, X server, certificates
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth openssl
   # a real XEmbed system tray host for the window and tray suites, and the X client library
