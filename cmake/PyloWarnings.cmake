@@ -7,6 +7,11 @@ function(pylo_target_warnings target)
     set(shadow -Wshadow=local)
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic ${shadow} -Wnon-virtual-dtor)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND PYLO_UNITY_BUILD)
+    # In a batch every source but the first is an included file to GCC, which then reports each
+    # coroutine frame that holds a type of that source's own anonymous namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(PYLO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

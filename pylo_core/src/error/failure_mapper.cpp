@@ -24,11 +24,6 @@ bool containsAny(const QString &text, std::initializer_list<const char *> marker
     return false;
 }
 
-bool isTimeoutKind(TransportErrorKind kind) {
-    return kind == TransportErrorKind::ConnectionTimeout || kind == TransportErrorKind::SendTimeout ||
-           kind == TransportErrorKind::ReceiveTimeout;
-}
-
 // The user's own database failed. SQLite's English text is for the log, not for the user.
 Failure localDataFailure(const QString &d) {
     return CacheFailure(d + QStringLiteral(": не удалось прочитать или сохранить данные на этом компьютере"));

@@ -12,11 +12,6 @@ QString jsonTextForm(const Json &v) {
     return QString::fromStdString(v.dump());
 }
 
-bool isTimeoutKind(TransportErrorKind k) {
-    return k == TransportErrorKind::ConnectionTimeout || k == TransportErrorKind::SendTimeout ||
-           k == TransportErrorKind::ReceiveTimeout;
-}
-
 } // namespace
 
 bool ErrorInterceptor::isHtmlBody(const HttpResponse &response) {

@@ -84,6 +84,12 @@ enum class TransportErrorKind {
 
 QString transportErrorKindName(TransportErrorKind kind);
 
+// The three kinds that mean a time-out ran out, whichever phase it was.
+inline bool isTimeoutKind(TransportErrorKind kind) {
+    return kind == TransportErrorKind::ConnectionTimeout || kind == TransportErrorKind::SendTimeout ||
+           kind == TransportErrorKind::ReceiveTimeout;
+}
+
 // The HTTP client's error value: the request, a kind, an optional response, an optional cause and
 // an optional message. Its text form never contains headers or bodies, so it is safe to log.
 class TransportError : public Exception {
