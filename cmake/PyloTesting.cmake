@@ -34,6 +34,10 @@ function(pylo_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pylo_test_support ${T_LIBS} Qt6::Test)
   target_precompile_headers(${T_NAME} REUSE_FROM ${PYLO_TEST_PCH})
+  # A suite includes its own moc output, so the file automoc compiles beside it is empty; loading
+  # the precompiled header (hundreds of megabytes) for it cost more than any suite's own link.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp"
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   pylo_target_warnings(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(home "${CMAKE_BINARY_DIR}/test-home/${T_NAME}")
