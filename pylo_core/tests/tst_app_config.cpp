@@ -62,7 +62,7 @@ QString field(const AppConfig &c, const QString &name) {
     return QStringLiteral("<unknown field %1>").arg(name);
 }
 
-QByteArray utf16(const QString &text, QStringConverter::Encoding encoding, bool mark) {
+QByteArray encoded(const QString &text, QStringConverter::Encoding encoding, bool mark) {
     QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return encoder.encode(text);
 }
@@ -328,10 +328,10 @@ void TestAppConfig::encodings_data() {
                                        "update_publisher=ООО «Пило»\r\n");
     QTest::newRow("UTF-8") << ini.toUtf8() << false << true;
     QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" + ini.toUtf8()) << false << true;
-    QTest::newRow("UTF-16LE with its mark") << utf16(ini, QStringConverter::Utf16LE, true) << false << true;
-    QTest::newRow("UTF-16BE with its mark") << utf16(ini, QStringConverter::Utf16BE, true) << false << true;
-    QTest::newRow("UTF-16LE without a mark") << utf16(ini, QStringConverter::Utf16LE, false) << false << false;
-    QTest::newRow("UTF-32LE with its mark") << QStringEncoder(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom).encode(ini)
+    QTest::newRow("UTF-16LE with its mark") << encoded(ini, QStringConverter::Utf16LE, true) << false << true;
+    QTest::newRow("UTF-16BE with its mark") << encoded(ini, QStringConverter::Utf16BE, true) << false << true;
+    QTest::newRow("UTF-16LE without a mark") << encoded(ini, QStringConverter::Utf16LE, false) << false << false;
+    QTest::newRow("UTF-32LE with its mark") << encoded(ini, QStringConverter::Utf32LE, true)
                                             << false << false;
     QTest::newRow("Windows-1251") << QByteArray("; \xD1\xE5\xF0\xE2\xE5\xF0\xFB\n[servers]\napi_base_url=https://ini.example/api\n")
                                   << false << false;

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QStringTokenizer>
 
 #include "platform/log_channels.h"
 #include "utils/input_limits.h"
@@ -75,9 +74,9 @@ std::map<QString, QString> readServersGroup(const QString &path) {
         return values;
     bool inServers = false;
     int lineNo = 0;
-    for (const QStringView raw : QStringTokenizer(*text, u'\n')) {
+    for (const QString &raw : text->split(QLatin1Char('\n'))) {
         ++lineNo;
-        const QString line = raw.trimmed().toString();
+        const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {

@@ -1,5 +1,7 @@
 #include "hostile_bodies.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 
