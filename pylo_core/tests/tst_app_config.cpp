@@ -267,6 +267,7 @@ void TestAppConfig::extraCaCertificates_data() {
     QTest::newRow("damaged certificate") << "damaged.pem" << kCaOne.left(200) + "\n-----END CERTIFICATE-----\n"
                                          << QStringList{};
     QTest::newRow("a directory") << "." << QByteArray() << QStringList{};
+    QTest::newRow("larger than any bundle") << "huge.pem" << kCaOne + QByteArray(5 * 1024 * 1024, '#') << QStringList{};
 }
 
 void TestAppConfig::extraCaCertificates() {

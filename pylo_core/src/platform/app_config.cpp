@@ -181,9 +181,19 @@ QList<QSslCertificate> loadCertificates(const QString &path) {
         qCWarning(lcConfig).noquote() << "The extra CA file" << path << "cannot be read; no extra CAs are trusted";
         return {};
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "cannot be read; no extra CAs are trusted";
+        return {};
+    }
+    const QByteArray pem = file.read(limits::kCaFileBytes + 1);
+    if (pem.size() > limits::kCaFileBytes) {
+        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "is larger than" << limits::kCaFileBytes
+                                      << "bytes; no extra CAs are trusted";
+        return {};
+    }
     QList<QSslCertificate> certificates;
-    for (const QSslCertificate &c :
-         QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString)) {
+    for (const QSslCertificate &c : QSslCertificate::fromData(pem, QSsl::Pem)) {
         if (!c.isNull())
             certificates.append(c);
     }

@@ -30,6 +30,7 @@ inline constexpr qint64 kPicturePixels = 40 * 1000 * 1000;
 
 // Files on this computer that someone other than the program may have written.
 inline constexpr qint64 kConfigFileBytes = 256 * 1024;      // config.ini
+inline constexpr qint64 kCaFileBytes = 4 * 1024 * 1024;     // the extra certificate authorities (PEM)
 inline constexpr qint64 kShaderPackBytes = 8 * 1024 * 1024; // a compiled shader pack, packed and unpacked
 inline constexpr qsizetype kInstanceMessageBytes = 16384;   // one message of a second instance
 
