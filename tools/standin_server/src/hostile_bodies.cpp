@@ -9,14 +9,14 @@ namespace pylo::standin {
 
 namespace {
 
-bool failWith(QString *error, const QString &why) {
+bool hostileFailure(QString *error, const QString &why) {
     if (error)
         *error = why;
     return false;
 }
 
 // A size of a description: a positive integer of at most 1 GiB, the most any fixture needs.
-std::optional<qint64> sizeOf(const Json &description, const char *key) {
+std::optional<qint64> hostileSize(const Json &description, const char *key) {
     const auto it = description.find(key);
     if (it == description.end() || !it->is_number_integer())
         return std::nullopt;
@@ -26,18 +26,18 @@ std::optional<qint64> sizeOf(const Json &description, const char *key) {
     return n;
 }
 
-QByteArray paddedJson(qint64 bytes) {
+QByteArray paddedJsonBody(qint64 bytes) {
     const QByteArray head = R"({"items":[],"padding":")";
     const QByteArray tail = R"("})";
     const qint64 fill = std::max<qint64>(0, bytes - head.size() - tail.size());
     return head + QByteArray(fill, 'x') + tail;
 }
 
-QByteArray nestedJson(qint64 depth) {
+QByteArray nestedJsonBody(qint64 depth) {
     return R"({"items":[],"nested":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}';
 }
 
-QByteArray article(qint64 htmlBytes) {
+QByteArray articleBody(qint64 htmlBytes) {
     const QByteArray paragraph = "<p>Очень длинная статья. </p>";
     QByteArray html;
     html.reserve(htmlBytes + paragraph.size());
@@ -52,7 +52,7 @@ QByteArray article(qint64 htmlBytes) {
 
 std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &description, QString *error) {
     const auto refuse = [&](const QString &why) -> std::optional<ScriptedAnswer> {
-        failWith(error, why + QStringLiteral(": ") + QString::fromStdString(description.dump()));
+        hostileFailure(error, why + QStringLiteral(": ") + QString::fromStdString(description.dump()));
         return std::nullopt;
     };
     if (!description.is_object() || !description.contains("kind") || !description["kind"].is_string())
@@ -60,20 +60,20 @@ std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &descriptio
     const std::string kind = description["kind"].get<std::string>();
     QByteArray body;
     if (kind == "padded_json") {
-        const auto n = sizeOf(description, "bytes");
+        const auto n = hostileSize(description, "bytes");
         if (!n)
             return refuse(QStringLiteral("\"padded_json\" needs \"bytes\""));
-        body = paddedJson(*n);
+        body = paddedJsonBody(*n);
     } else if (kind == "nested_json") {
-        const auto n = sizeOf(description, "depth");
+        const auto n = hostileSize(description, "depth");
         if (!n)
             return refuse(QStringLiteral("\"nested_json\" needs \"depth\""));
-        body = nestedJson(*n);
+        body = nestedJsonBody(*n);
     } else if (kind == "article") {
-        const auto n = sizeOf(description, "html_bytes");
+        const auto n = hostileSize(description, "html_bytes");
         if (!n)
             return refuse(QStringLiteral("\"article\" needs \"html_bytes\""));
-        body = article(*n);
+        body = articleBody(*n);
     } else {
         return refuse(QStringLiteral("unknown kind of generated body"));
     }
@@ -85,16 +85,16 @@ bool scriptHostileBodies(StandinServer &server, const QString &fixturesDir, QStr
     for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
-            return failWith(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+            return hostileFailure(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         const QByteArray text = file.readAll();
         const Json routes = Json::parse(text.begin(), text.end(), nullptr, false);
         if (!routes.is_array())
-            return failWith(error, QStringLiteral("%1 is not a JSON array").arg(file.fileName()));
+            return hostileFailure(error, QStringLiteral("%1 is not a JSON array").arg(file.fileName()));
         for (const Json &route : routes) {
             if (!route.is_object() || !route.contains("method") || !route["method"].is_string() ||
                 !route.contains("path") || !route["path"].is_string() || !route.contains("generate") ||
                 (route.contains("status") && !route["status"].is_number_integer()))
-                return failWith(error, QStringLiteral("%1: a route needs \"method\", \"path\", \"generate\" and an integer \"status\" if any, in %2")
+                return hostileFailure(error, QStringLiteral("%1: a route needs \"method\", \"path\", \"generate\" and an integer \"status\" if any, in %2")
                                            .arg(file.fileName(), QString::fromStdString(route.dump())));
             const int status = route.value("status", 200);
             std::optional<ScriptedAnswer> answer = generatedAnswer(status, route["generate"], error);
