@@ -457,15 +457,12 @@ private:
             return;
         enter(m_hasBody && !m_bodySent ? Phase::Send : Phase::Receive);
     }
-    // Whether the answer's status line has come: before it, a length that Qt reports is the
-    // request's own (an upload's body), which no limit on answers is about.
-    bool answered() const { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }
     void onMetaData() {
         m_answering = true;
         if (!checkPeer())
             return;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (m_maxBytes > 0 && answered() && length.isValid() && length.toLongLong() > m_maxBytes) {
+        if (m_maxBytes > 0 && length.isValid() && length.toLongLong() > m_maxBytes) {
             fail(TransportErrorKind::Unknown, kAnswerTooLarge);
             return;
         }
@@ -473,7 +470,7 @@ private:
     }
     void onDownloadProgress(qint64 received, qint64 total) {
         m_answering = true;
-        if (m_maxBytes > 0 && (received > m_maxBytes || (answered() && total > m_maxBytes))) {
+        if (m_maxBytes > 0 && (received > m_maxBytes || total > m_maxBytes)) {
             fail(TransportErrorKind::Unknown, kAnswerTooLarge);
             return;
         }
