@@ -12,7 +12,8 @@ PYLO_BUILD_DIR="$build" "$root/scripts/build.sh"
 pin=$(cat "$build/run-certs/server.sha256")
 
 "$build/tools/standin_server/standin_server" --port "$port" \
-  --cert "$build/run-certs/server.pem" --key "$build/run-certs/server.key" --control &
+  --cert "$build/run-certs/server.pem" --key "$build/run-certs/server.key" --control \
+  ${PYLO_STANDIN_HOSTILE:+--hostile} &
 standin_pid=$!
 trap 'kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do

@@ -62,6 +62,11 @@ QString field(const AppConfig &c, const QString &name) {
     return QStringLiteral("<unknown field %1>").arg(name);
 }
 
+QByteArray encoded(const QString &text, QStringConverter::Encoding encoding, bool mark) {
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
 QByteArray servers(const QString &line) { return "[servers]\n" + line.toUtf8() + '\n'; }
 
 // @CA1@ and @CA2@ in the test data stand for the two PEM files of the case's directory.
@@ -87,6 +92,8 @@ private slots:
     void extraCaCertificates_data();
     void extraCaCertificates();
     void fromEnvironmentReadsProcessAndStandardPath();
+    void encodings_data();
+    void encodings();
 
 private:
     AppConfig load(const QProcessEnvironment &env, const QByteArray &ini);
@@ -260,6 +267,7 @@ void TestAppConfig::extraCaCertificates_data() {
     QTest::newRow("damaged certificate") << "damaged.pem" << kCaOne.left(200) + "\n-----END CERTIFICATE-----\n"
                                          << QStringList{};
     QTest::newRow("a directory") << "." << QByteArray() << QStringList{};
+    QTest::newRow("larger than any bundle") << "huge.pem" << kCaOne + QByteArray(5 * 1024 * 1024, '#') << QStringList{};
 }
 
 void TestAppConfig::extraCaCertificates() {
@@ -308,6 +316,52 @@ void TestAppConfig::fromEnvironmentReadsProcessAndStandardPath() {
     QCOMPARE(config.siteBaseUrl, QUrl(QStringLiteral("https://env.example/site")));
     QCOMPARE(config.themesBaseUrl, QUrl(AppConfig::kDefaultThemesBaseUrl));
     QVERIFY(config.apiCertPins.isEmpty());
+}
+
+
+// config.ini as editors save it: UTF-8 with or without its mark, UTF-16 (what some Windows editors
+// write) with its mark and CRLF line ends. Anything unreadable is one warning naming the file.
+void TestAppConfig::encodings_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("directory"); // config.ini is a directory instead of a file
+    QTest::addColumn<bool>("read");
+    const QString ini = QStringLiteral("; Серверы\r\n[servers]\r\napi_base_url=https://ini.example/api\r\n"
+                                       "update_publisher=ООО «Пило»\r\n");
+    QTest::newRow("UTF-8") << ini.toUtf8() << false << true;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" + ini.toUtf8()) << false << true;
+    QTest::newRow("UTF-16LE with its mark") << encoded(ini, QStringConverter::Utf16LE, true) << false << true;
+    QTest::newRow("UTF-16BE with its mark") << encoded(ini, QStringConverter::Utf16BE, true) << false << true;
+    QTest::newRow("UTF-16LE without a mark") << encoded(ini, QStringConverter::Utf16LE, false) << false << false;
+    QTest::newRow("UTF-32LE with its mark") << encoded(ini, QStringConverter::Utf32LE, true)
+                                            << false << false;
+    QTest::newRow("Windows-1251") << QByteArray("; \xD1\xE5\xF0\xE2\xE5\xF0\xFB\n[servers]\napi_base_url=https://ini.example/api\n")
+                                  << false << false;
+    QTest::newRow("larger than any config") << QByteArray(ini.toUtf8() + QByteArray(512 * 1024, ' ')) << false << false;
+    QTest::newRow("a directory") << QByteArray() << true << false;
+}
+
+void TestAppConfig::encodings() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, directory);
+    QFETCH(bool, read);
+    const QString path = m_dir->filePath(QStringLiteral("config.ini"));
+    if (directory) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    const AppConfig config = AppConfig::load(QProcessEnvironment(), path);
+    if (read) {
+        QCOMPARE(config.apiBaseUrl, QUrl(QStringLiteral("https://ini.example/api")));
+        QCOMPARE(config.updatePublisher, QStringLiteral("ООО «Пило»"));
+        QCOMPARE(warnings(), 0);
+    } else {
+        QCOMPARE(config.apiBaseUrl, QUrl(AppConfig::kDefaultApiBaseUrl));
+        QCOMPARE(warnings(), 1);
+        QVERIFY(m_log->contains(QStringLiteral("Cannot read ") + path));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)

@@ -11,6 +11,7 @@
 #include "presentation/glass/glass_curves.h"
 #include "presentation/glass/glass_image_provider.h"
 #include "presentation/glass/glass_shader_state.h"
+#include "utils/input_limits.h"
 
 using namespace pylo::hub;
 
@@ -296,10 +297,49 @@ private slots:
         QCOMPARE(QsbProgramSource::check(QUrl(GlassShaderState::kProgramUrl), nullptr), error);
     }
 
+    // The pack check reads what the file holds, and no more than a pack may be, before it
+    // looks at any byte of the header.
+    void packChecksReadOnlyWhatIsThere_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size"); // the file's size: the bytes, then zeros
+        QTest::addColumn<QString>("error");
+        const QString notAPack = QStringLiteral(" is not a compiled shader pack");
+        // The unpacked length, then a zlib header: the start of a real pack.
+        const QByteArray header = qCompress(QByteArray(64, 'x')).left(6);
+        QTest::newRow("empty") << QByteArray() << qint64(0) << notAPack;
+        QTest::newRow("three bytes") << QByteArray("\0\0\0", 3) << qint64(3) << notAPack;
+        QTest::newRow("a header and nothing else") << header << qint64(6) << notAPack;
+        QTest::newRow("garbage") << QByteArray("not a shader at all") << qint64(19) << notAPack;
+        QTest::newRow("an unpacked length past the limit")
+            << QByteArray("\x7f\xff\xff\xff" + header.mid(4)) << qint64(64) << notAPack;
+        QTest::newRow("a file past the limit") << header << qint64(pylo::core::limits::kShaderPackBytes + 1)
+                                               << QStringLiteral(" is larger than a shader pack may be");
+        QTest::newRow("a directory") << QByteArray() << qint64(-1) << notAPack;
+    }
+    void packChecksReadOnlyWhatIsThere() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("liquid_glass.frag.qsb"));
+        if (size < 0) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+            QVERIFY(file.resize(size));
+        }
+        const QUrl url = QUrl::fromLocalFile(path);
+        QCOMPARE(QsbProgramSource::checkPack(url), url.toString() + error);
+    }
+
     void theCompiledProgramShipsWithTheViews() {
         QFile file(QStringLiteral(":/Pylo/Hub/assets/shaders/liquid_glass.frag.qsb"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(qUncompress(file.readAll()).size() > 100);
+        QCOMPARE(QsbProgramSource::checkPack(QUrl(GlassShaderState::kProgramUrl)), QString());
     }
 
     void coverMappingCentresAndCrops_data() {

@@ -126,13 +126,16 @@ private slots:
     }
 
     void uploads_data() {
-        QTest::addColumn<QString>("file"); // "png", "text", "missing", "remote"
+        QTest::addColumn<QString>("file"); // "png", "text", "missing", "remote", "device", "large"
         QTest::addColumn<QString>("message"); // empty: nothing said
         QTest::addColumn<bool>("imageSet");
         QTest::newRow("a picture") << "png" << T("Изображение загружено") << true;
         QTest::newRow("a file that is no picture") << "text" << T("Файл не является изображением") << false;
         QTest::newRow("a file that cannot be read") << "missing" << T("Ошибка загрузки изображения") << false;
         QTest::newRow("no file on disk") << "remote" << QString() << false;
+        // Neither is read whole: a device never ends, and the size on disk may change meanwhile.
+        QTest::newRow("a device that never ends") << "device" << T("Ошибка загрузки изображения") << false;
+        QTest::newRow("a picture past the limit") << "large" << T("Ошибка загрузки изображения") << false;
     }
     void uploads() {
         QFETCH(QString, file);
@@ -151,7 +154,15 @@ private slots:
             url = QUrl::fromLocalFile(f.fileName());
         } else if (file == QLatin1String("missing"))
             url = QUrl::fromLocalFile(u.dir.filePath(QStringLiteral("нет.png")));
-        else
+        else if (file == QLatin1String("device"))
+            url = QUrl::fromLocalFile(QStringLiteral("/dev/zero"));
+        else if (file == QLatin1String("large")) {
+            const QString path = themes_test::writePng(u.dir.filePath(QStringLiteral("большой.png")));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(64 * 1024 * 1024)); // sparse: the picture, then zeros
+            url = QUrl::fromLocalFile(path);
+        } else
             url = QUrl(QStringLiteral("https://example.invalid/a.png"));
         QSignalSpy said(model.get(), &ThemeEditorModel::message);
         await(model->upload(url));

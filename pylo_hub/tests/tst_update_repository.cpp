@@ -14,6 +14,7 @@
 #include "data/repositories/update_repository_impl.h"
 #include "domain/usecases/check_update_use_case.h"
 #include "domain/usecases/download_and_install_use_case.h"
+#include "network/http_client.h"
 #include "repo_test_support.h"
 #include "update_test_support.h"
 
@@ -97,19 +98,24 @@ private slots:
     void aDownloadWritesTheWholeFileWithItsProgress();
     void aFailedDownloadLeavesNoFile_data();
     void aFailedDownloadLeavesNoFile();
+    void anInstallerPastTheLimitLeavesNoFile_data();
+    void anInstallerPastTheLimitLeavesNoFile();
     void aRedirectToHttpsIsFollowed();
     void anExistingFileOrLinkIsNeverWrittenThrough_data();
     void anExistingFileOrLinkIsNeverWrittenThrough();
 
     void theVerifierTrustsOnlyThePublishersSignature_data();
     void theVerifierTrustsOnlyThePublishersSignature();
+    void aVerifierReportPastTheLimitTrustsNothing_data();
+    void aVerifierReportPastTheLimitTrustsNothing();
     void onlyAVerifiedInstallerIsStarted_data();
     void onlyAVerifiedInstallerIsStarted();
     void whatEarlierAttemptsLeftIsRemovedFirst();
     void aFailedDownloadOrHandOverStartsNothing();
 
 private:
-    std::shared_ptr<UpdateRepositoryImpl> repository(std::chrono::milliseconds inactivity = 30s) const;
+    std::shared_ptr<UpdateRepositoryImpl> repository(std::chrono::milliseconds inactivity = 30s,
+                                                     qint64 maxBytes = UpdateDownloadOptions().maxBytes) const;
     QString target(const QString &name = QStringLiteral("pylo_hub_setup.exe")) const {
         return m_dir->filePath(name);
     }
@@ -135,7 +141,8 @@ void TstUpdateRepository::init() {
     QVERIFY(m_dir->isValid());
 }
 
-std::shared_ptr<UpdateRepositoryImpl> TstUpdateRepository::repository(std::chrono::milliseconds inactivity) const {
+std::shared_ptr<UpdateRepositoryImpl> TstUpdateRepository::repository(std::chrono::milliseconds inactivity,
+                                                                     qint64 maxBytes) const {
     const QUrl base = m_server->baseUrl();
     auto api = std::make_shared<UpdateApiServiceImpl>(base, m_certs.ca());
     const QString site = base.toString(QUrl::StripTrailingSlash);
@@ -143,6 +150,7 @@ std::shared_ptr<UpdateRepositoryImpl> TstUpdateRepository::repository(std::chron
     options.connectTimeout = 10s;
     options.inactivityTimeout = inactivity;
     options.extraCaCertificates = m_certs.ca();
+    options.maxBytes = maxBytes;
     return std::make_shared<UpdateRepositoryImpl>(api, ServerAddresses{site, site, site}, options);
 }
 
@@ -266,6 +274,41 @@ void TstUpdateRepository::aFailedDownloadLeavesNoFile() {
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
+void TstUpdateRepository::anInstallerPastTheLimitLeavesNoFile_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("fits");
+    const qint64 limit = 64 * 1024;
+    QTest::newRow("exactly the limit") << limit << true << true;
+    QTest::newRow("one byte more, announced") << limit + 1 << true << false;
+    QTest::newRow("one byte more, not announced") << limit + 1 << false << false;
+    QTest::newRow("far more, not announced") << 40 * limit << false << false;
+}
+
+void TstUpdateRepository::anInstallerPastTheLimitLeavesNoFile() {
+    QFETCH(qint64, size);
+    QFETCH(bool, announced);
+    QFETCH(bool, fits);
+    const qint64 limit = 64 * 1024;
+    ScriptedAnswer answer = ScriptedAnswer::text(200, randomBytes(size), "application/octet-stream");
+    if (!announced)
+        answer.headers = {{"Content-Length", ""}, {"Connection", "close"}};
+    m_server->script("GET", kFile, answer);
+    Progress progress;
+    const auto result = await(repository(30s, limit)->downloadRelease(progress.callback(), target(),
+                                                                       m_server->baseUrl().toString() + kFile));
+    if (fits) {
+        QVERIFY(result.isRight());
+        QCOMPARE(QFileInfo(target()).size(), size);
+        return;
+    }
+    QVERIFY(result.isLeft());
+    QCOMPARE(result.leftValue().message(), QStringLiteral("Ошибка скачивания обновления: Exception: ") + pylo::core::kAnswerTooLarge);
+    for (const qint64 received : std::as_const(progress.received))
+        QVERIFY(received <= limit);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
 void TstUpdateRepository::aRedirectToHttpsIsFollowed() {
     const QByteArray body = randomBytes(5000);
     ScriptedAnswer moved = ScriptedAnswer::empty(302);
@@ -347,6 +390,34 @@ void TstUpdateRepository::theVerifierTrustsOnlyThePublishersSignature() {
     // A publisher that is not configured trusts nobody.
     OsslsigncodeVerifier nobody(QString(), m_kit->caFile());
     QVERIFY(!await(nobody.verify(target())).trusted);
+}
+
+// The tool's report quotes the installer; one that goes on past the limit is not read whole,
+// however good its last lines look.
+void TstUpdateRepository::aVerifierReportPastTheLimitTrustsNothing_data() {
+    QTest::addColumn<qint64>("padding"); // bytes of filler lines inside the report
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("a short report") << qint64(1000) << true;
+    QTest::newRow("a report past the limit") << qint64(pylo::core::limits::kVerifierOutputBytes + 4096) << false;
+}
+
+void TstUpdateRepository::aVerifierReportPastTheLimitTrustsNothing() {
+    QFETCH(qint64, padding);
+    QFETCH(bool, trusted);
+    const QString tool = m_dir->filePath(QStringLiteral("fake-osslsigncode"));
+    {
+        QFile f(tool);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf \"Signer's certificate:\\n\\tSubject: /CN=" + update_test::SigningKit::kPublisher.toUtf8() + "\\n\"\n");
+        f.write("yes 'Serial : 00' | head -c " + QByteArray::number(padding) + "\n");
+        f.write("printf '\\nSignature verification: ok\\n\\nSucceeded\\n'\n");
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    OsslsigncodeVerifier verifier(update_test::SigningKit::kPublisher, QString(), tool);
+    const SignatureVerdict verdict = await(verifier.verify(target()));
+    QCOMPARE(verdict.trusted, trusted);
+    if (!trusted)
+        QCOMPARE(verdict.reason, QStringLiteral("проверка подписи не завершилась"));
 }
 
 void TstUpdateRepository::onlyAVerifiedInstallerIsStarted_data() { theVerifierTrustsOnlyThePublishersSignature_data(); }

@@ -9,6 +9,7 @@
 #include "data/datasources/remote/schedule_api_service.h"
 #include "data/datasources/remote/settings_api_service.h"
 #include "data/datasources/remote/teacher_api_service.h"
+#include "data/repositories/repository_support.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/repositories/settings_repository_impl.h"
 #include "data/repositories/teacher_repository_impl.h"
@@ -212,6 +213,49 @@ private slots:
         QVERIFY(await(useCase->sync(0)).isRight());
         QVERIFY(spinUntil([&] { return watch.last().isRight(); }));
         QCOMPARE(watch.last().rightValue().days[0].lessons.size(), 1);
+    }
+
+    // Week steps faster than the first value: each left watch lets go of its week at once, so
+    // only the week on screen re-reads the cache after a write and asks for the teacher list.
+    void quickWeekStepsLeaveOneLiveWatch_data() {
+        QTest::addColumn<int>("turns"); // event-loop turns each left watch lived
+        QTest::newRow("left in the same turn") << 0;
+        QTest::newRow("left while its work mode is read") << 1;
+        QTest::newRow("left a few turns later") << 3;
+    }
+    void quickWeekStepsLeaveOneLiveWatch() {
+        QFETCH(int, turns);
+        configure({{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
+        const int steps = 5;
+        for (int week = 0; week <= steps; ++week)
+            QVERIFY(await(useCase->sync(week)).isRight());
+        settle();
+        const int watchesBefore = storage->db()->watchedQueries();
+        const int teacherListsBefore = server->count("GET", "/api/teachers");
+
+        for (int week = 0; week < steps; ++week) {
+            StreamRecorder<Result<ScheduleWeek>> left(useCase->watch(week));
+            for (int i = 0; i < turns; ++i)
+                QCoreApplication::processEvents();
+        }
+        StreamRecorder<Result<ScheduleWeek>> shown(useCase->watch(steps));
+        QVERIFY(spinUntil([&] { return shown.count() >= 1; }));
+        QVERIFY(shown.last().isRight());
+        QVERIFY(spinUntil([&] { return server->count("GET", "/api/teachers") >= teacherListsBefore + 1; }));
+        settle();
+        QCOMPARE(storage->db()->watchedQueries(), watchesBefore + 1);
+        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore + 1);
+
+        // A later write to the cache wakes the one week on screen, which asks for the list once.
+        const int deliveries = shown.count();
+        await(storage->real->cacheSchedule(repo::groupWeekKey(F, T("ИС-21_1"), 0), T(R"({"schedule":[]})"), 3600));
+        QVERIFY(spinUntil([&] { return shown.count() > deliveries; }));
+        QVERIFY(spinUntil([&] { return server->count("GET", "/api/teachers") >= teacherListsBefore + 2; }));
+        settle();
+        QCOMPARE(shown.count(), deliveries + 1);
+        QCOMPARE(storage->db()->watchedQueries(), watchesBefore + 1);
+        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore + 2);
+        QVERIFY(shown.errors.isEmpty());
     }
 
     void teacherCardUseCaseForwards() {

@@ -463,7 +463,7 @@ private:
             return;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (m_maxBytes > 0 && length.isValid() && length.toLongLong() > m_maxBytes) {
-            fail(TransportErrorKind::Unknown, QStringLiteral("Ответ сервера слишком велик"));
+            fail(TransportErrorKind::Unknown, kAnswerTooLarge);
             return;
         }
         enter(Phase::Receive);
@@ -471,7 +471,7 @@ private:
     void onDownloadProgress(qint64 received, qint64 total) {
         m_answering = true;
         if (m_maxBytes > 0 && (received > m_maxBytes || total > m_maxBytes)) {
-            fail(TransportErrorKind::Unknown, QStringLiteral("Ответ сервера слишком велик"));
+            fail(TransportErrorKind::Unknown, kAnswerTooLarge);
             return;
         }
         enter(Phase::Receive);
@@ -574,11 +574,13 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     core->open.push_back(reply);
 
     auto out = std::make_shared<WatchOutcome>();
-    new ReplyWatch(reply, out, request.timeouts, security, url.host(), tls, options.maxResponseBytes, !noBody);
+    qint64 maxResponseBytes = options.maxResponseBytes;
+    if (request.maxResponseBytes > 0 && (maxResponseBytes <= 0 || request.maxResponseBytes < maxResponseBytes))
+        maxResponseBytes = request.maxResponseBytes;
+    new ReplyWatch(reply, out, request.timeouts, security, url.host(), tls, maxResponseBytes, !noBody);
 
     // Only values are kept across the wait: the client may close meanwhile.
     const bool acceptAnyStatus = options.acceptAnyStatus;
-    const qint64 maxResponseBytes = options.maxResponseBytes;
     const QPointer<QNetworkReply> alive(reply);
     if (!reply->isFinished()) {
         SharedResult<void> done = out->done;
@@ -636,7 +638,7 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     response.headers = headersOf(reply);
     if (maxResponseBytes > 0 && reply->bytesAvailable() > maxResponseBytes) {
         throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt, nullptr,
-                                   QStringLiteral("Ответ сервера слишком велик")));
+                                   kAnswerTooLarge));
     }
     response.raw = reply->readAll();
     auto ct = response.headers.find("content-type");

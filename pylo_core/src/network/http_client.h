@@ -13,6 +13,7 @@
 #include "network/http_types.h"
 #include "network/interceptor.h"
 #include "network/transport_security.h"
+#include "utils/input_limits.h"
 
 class QNetworkAccessManager;
 
@@ -25,7 +26,7 @@ struct HttpClientOptions {
     bool acceptAnyStatus = false;        // otherwise only 200..299 are answers, the rest badResponse
     std::shared_ptr<const TransportSecurity> security; // none: the platform's validation alone
     QList<QSslCertificate> extraCaCertificates;        // trusted in addition to the system's
-    qint64 maxResponseBytes = 64 * 1024 * 1024;        // a larger answer fails instead of eating memory
+    qint64 maxResponseBytes = limits::kJsonAnswerBytes; // a larger answer fails instead of eating memory
 };
 
 // The one network access manager of the calling thread, made at its first use and deleted when
@@ -33,6 +34,9 @@ struct HttpClientOptions {
 // thread shares it, so kept-alive connections are shared, and no client's end deletes the
 // replies of another.
 QNetworkAccessManager *threadNetworkAccessManager();
+
+// The message of the transport error of an answer larger than its limit.
+inline const QString kAnswerTooLarge = QStringLiteral("Ответ сервера слишком велик");
 
 // The error of a call that ended because its client closed (or aborted it) before it could finish.
 TransportError cancelledError(const HttpRequest &request);

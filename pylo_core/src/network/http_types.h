@@ -50,6 +50,8 @@ struct HttpRequest {
     RequestBody body;
     QVariantMap extra;         // travels with the request through the interceptor chain
     HttpTimeouts timeouts;
+    // A lower limit than the client's, for a call whose answer is small by nature; 0: the client's.
+    qint64 maxResponseBytes = 0;
 
     QUrl url() const;          // baseUrl + path + query
     void setHeader(const QByteArray &name, const QByteArray &value) { headers[name.toLower()] = value; }

@@ -46,7 +46,7 @@ struct ApiClientOptions {
     QList<QSslCertificate> extraCaCertificates;
     HttpTimeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15), std::chrono::seconds(15)};
     RetryInterceptor::Options retry;
-    qint64 maxResponseBytes = HttpClientOptions().maxResponseBytes;
+    qint64 maxResponseBytes = limits::kJsonAnswerBytes;
 
     // `security`: the one object built from the configuration, shared with the connectivity probe.
     static ApiClientOptions fromConfig(const AppConfig &config, std::shared_ptr<const TransportSecurity> security);

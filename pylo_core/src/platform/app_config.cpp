@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include "platform/log_channels.h"
+#include "utils/input_limits.h"
 
 namespace pylo::core {
 
@@ -19,24 +21,62 @@ struct Candidate {
     QString value;
 };
 
+// The text of config.ini: UTF-8 (with or without its byte-order mark) or UTF-16 with its mark,
+// which is what some Windows editors save. Anything else is refused with one line naming the
+// file: a silent fallback to the default servers would look like a network fault.
+std::optional<QString> readConfigText(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        qCWarning(lcConfig).noquote() << "Cannot read" << path << ": not a regular file; using the other sources";
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcConfig).noquote() << "Cannot read" << path << ":" << file.errorString() << "; using the other sources";
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(limits::kConfigFileBytes + 1);
+    if (bytes.size() > limits::kConfigFileBytes) {
+        qCWarning(lcConfig).noquote() << "Cannot read" << path << ": larger than" << limits::kConfigFileBytes
+                                      << "bytes; using the other sources";
+        return std::nullopt;
+    }
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype mark = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        mark = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding = QStringConverter::Utf16LE;
+        mark = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        mark = 2;
+    }
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes).sliced(mark));
+    // A NUL is no character of an ini file: most likely UTF-16 saved without its mark.
+    if (decoder.hasError() || text.contains(QChar(0))) {
+        qCWarning(lcConfig).noquote() << "Cannot read" << path
+                                      << ": neither UTF-8 nor UTF-16 with a byte-order mark; using the other sources";
+        return std::nullopt;
+    }
+    return text;
+}
+
 // The [servers] group of config.ini, keys folded to lower case. Parsed by hand rather than with
 // QSettings, which splits values at commas and caches files by path for the whole process.
 std::map<QString, QString> readServersGroup(const QString &path) {
     std::map<QString, QString> values;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCWarning(lcConfig).noquote() << "Cannot read" << path << ":" << file.errorString();
+    const std::optional<QString> text = readConfigText(path);
+    if (!text)
         return values;
-    }
     bool inServers = false;
     int lineNo = 0;
-    while (!file.atEnd()) {
+    for (const QString &raw : text->split(QLatin1Char('\n'))) {
         ++lineNo;
-        QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (lineNo == 1 && line.startsWith(QChar(0xFEFF)))
-            line = line.mid(1).trimmed();
+        const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -141,9 +181,19 @@ QList<QSslCertificate> loadCertificates(const QString &path) {
         qCWarning(lcConfig).noquote() << "The extra CA file" << path << "cannot be read; no extra CAs are trusted";
         return {};
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "cannot be read; no extra CAs are trusted";
+        return {};
+    }
+    const QByteArray pem = file.read(limits::kCaFileBytes + 1);
+    if (pem.size() > limits::kCaFileBytes) {
+        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "is larger than" << limits::kCaFileBytes
+                                      << "bytes; no extra CAs are trusted";
+        return {};
+    }
     QList<QSslCertificate> certificates;
-    for (const QSslCertificate &c :
-         QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString)) {
+    for (const QSslCertificate &c : QSslCertificate::fromData(pem, QSsl::Pem)) {
         if (!c.isNull())
             certificates.append(c);
     }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "error/exceptions.h"
+#include "utils/input_limits.h"
 
 namespace pylo::core {
 
@@ -75,9 +76,8 @@ bool nestingWithin(const Json &value, size_t maxDepth);
 
 namespace pylo::core::json {
 
-// Deepest nesting of arrays and objects that parseWithin accepts by default. Real answers nest a
-// handful of levels.
-inline constexpr size_t kMaxTextDepth = 128;
+// Deepest nesting of arrays and objects that parseWithin accepts by default.
+inline constexpr size_t kMaxTextDepth = limits::kJsonDepth;
 
 // Whether the JSON text nests brackets at most `maxDepth` levels deep (brackets inside strings
 // do not count). One linear scan without recursion; says nothing about the text's validity.

@@ -124,12 +124,14 @@ bool SingleInstance::listen() {
 void SingleInstance::onNewConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        socket->setReadBufferSize(kMaxMessageBytes + 1);
         auto incoming = std::make_shared<Incoming>();
         // Reads what came; a message over the limit ends the connection unread.
         auto read = [socket, incoming] {
             if (incoming->finished)
                 return;
-            incoming->bytes += socket->readAll();
+            // At most one byte past the limit is taken in, however much the sender writes.
+            incoming->bytes += socket->read(kMaxMessageBytes + 1 - incoming->bytes.size());
             if (incoming->bytes.size() > kMaxMessageBytes) {
                 incoming->finished = true;
                 qCWarning(rootLog).noquote() << "[MultiInstanceHandler]: ERROR: ignored a message longer than"

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "utils/input_limits.h"
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -25,7 +27,7 @@ class SingleInstance : public QObject {
 
 public:
     static inline const QString kDefaultKey = QStringLiteral("pylo_hub_single_instance_checker");
-    static constexpr qsizetype kMaxMessageBytes = 16384;
+    static constexpr qsizetype kMaxMessageBytes = core::limits::kInstanceMessageBytes;
 
     explicit SingleInstance(QString key = kDefaultKey, QObject *parent = nullptr);
     ~SingleInstance() override;

@@ -4,8 +4,11 @@
 #include "data/models/news_models.h"
 #include "data/repositories/background.h"
 #include "data/repositories/repository_support.h"
+#include "error/app_exception.h"
 #include "error/failure_mapper.h"
+#include "network/http_client.h"
 #include "sql/watch_stream.h"
+#include "utils/input_limits.h"
 
 namespace pylo::hub {
 
@@ -83,7 +86,13 @@ QCoro::Task<Result<Unit>> NewsRepositoryImpl::syncNewsDetails(QString id) {
     std::exception_ptr failure;
     try {
         const Json answer = co_await api->getNewsRecord(id);
-        NewsDetail detail = NewsDetailModelMapper::toDomain(NewsDetailModel::fromJson(articleOf(answer), addresses));
+        const Json &record = articleOf(answer);
+        // An article longer than the views lay out is refused like any answer past its limit,
+        // before it is read, cached or cleaned.
+        if (const Json &content = core::json::member(record, "content");
+            content.is_string() && qint64(content.get_ref<const std::string &>().size()) > core::limits::kArticleHtmlBytes)
+            throw core::ServerException(core::kAnswerTooLarge);
+        NewsDetail detail = NewsDetailModelMapper::toDomain(NewsDetailModel::fromJson(record, addresses));
         co_await storage->insertNewsDetail(std::move(detail));
         co_return Right(core::unit);
     } catch (...) {

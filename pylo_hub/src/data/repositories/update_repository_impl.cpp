@@ -35,6 +35,7 @@ struct Download {
     bool created = false;
     qint64 received = 0;
     qint64 total = 0;
+    qint64 maxBytes = 0;
     std::exception_ptr error;
     DownloadProgress onProgress;
 };
@@ -60,6 +61,10 @@ void begin(Download &d, QNetworkReply *reply, const QString &filePath) {
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 announced = length.isValid() ? length.toLongLong() : 0;
+    if (d.maxBytes > 0 && announced > d.maxBytes) {
+        fail(d, reply, std::make_exception_ptr(UpdateException(core::kAnswerTooLarge)));
+        return;
+    }
     d.total = announced >= 1 ? announced : 0;
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -80,9 +85,14 @@ void consume(Download &d, QNetworkReply *reply, const QString &filePath) {
     begin(d, reply, filePath);
     if (d.error || !d.created)
         return;
-    const QByteArray chunk = reply->readAll();
+    // One more byte than may still come, so that going over the limit shows.
+    const QByteArray chunk = reply->read(d.maxBytes > 0 ? d.maxBytes - d.received + 1 : reply->bytesAvailable());
     if (chunk.isEmpty())
         return;
+    if (d.maxBytes > 0 && d.received + chunk.size() > d.maxBytes) {
+        fail(d, reply, std::make_exception_ptr(UpdateException(core::kAnswerTooLarge)));
+        return;
+    }
     if (d.file.write(chunk) != chunk.size()) {
         fail(d, reply,
              std::make_exception_ptr(UpdateException(QStringLiteral("Не удалось записать файл: ") + d.file.errorString())));
@@ -150,6 +160,7 @@ QCoro::Task<Result<Unit>> UpdateRepositoryImpl::downloadRelease(DownloadProgress
     const DownloadOptions options = m_download;
     auto d = std::make_shared<Download>();
     d->onProgress = std::move(onProgress);
+    d->maxBytes = options.maxBytes;
     QNetworkReply *reply = nullptr;
     try {
         const QUrl address(url, QUrl::StrictMode);

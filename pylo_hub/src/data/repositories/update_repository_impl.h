@@ -9,6 +9,7 @@
 #include "data/datasources/remote/update_api_service.h"
 #include "data/models/server_addresses.h"
 #include "domain/repositories/update_repository.h"
+#include "utils/input_limits.h"
 
 namespace pylo::hub {
 
@@ -19,6 +20,8 @@ struct UpdateDownloadOptions {
     std::chrono::milliseconds inactivityTimeout{30000};
     // Trusted besides the system's authorities (a private deployment, the stand-in).
     QList<QSslCertificate> extraCaCertificates;
+    // A larger installer fails (announced or not) instead of filling the disk.
+    qint64 maxBytes = core::limits::kInstallerBytes;
 };
 
 // Releases from the site's records collection, and installer downloads through the thread's

@@ -119,6 +119,9 @@ QCoro::Task<void> pump(std::shared_ptr<WatchState> state) {
 }
 
 QCoro::Task<void> startWatch(std::shared_ptr<WatchState> state) {
+    // Left before it began (a quick week step): nothing to resolve, nothing to watch.
+    if (state->out.isClosed())
+        co_return;
     Result<WorkMode> mode = Left(core::AuthFailure(GetWeekScheduleUseCase::kNotConfigured));
     std::exception_ptr failure;
     try {
@@ -126,6 +129,8 @@ QCoro::Task<void> startWatch(std::shared_ptr<WatchState> state) {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (state->out.isClosed())
+        co_return;
     if (failure) {
         state->out.addError(failure);
         state->finish();
@@ -213,6 +218,14 @@ core::Stream<Result<ScheduleWeek>> GetWeekScheduleUseCase::watch(qint64 weekOffs
     state->deps = m_deps;
     state->weekOffset = weekOffset;
     core::Stream<Result<ScheduleWeek>> stream = state->out.stream();
+    // A listener that leaves before the first value (a quick week step) ends the watch too:
+    // otherwise it would stay subscribed for the session, mapping every later cache write and
+    // fetching the teacher list for it.
+    const std::weak_ptr<WatchState> weak = state;
+    state->out.setOnIdle([weak] {
+        if (const auto alive = weak.lock())
+            alive->finish();
+    });
     // From the event loop, so that the caller listens before even an immediate answer comes.
     QTimer::singleShot(0, [state] { startWatch(state); });
     return stream;

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "presentation/glass/glass_backdrop.h"
 
 #include "platform/log_channels.h"
+#include "utils/input_limits.h"
 
 namespace pylo::hub {
 
@@ -32,28 +34,41 @@ QString QsbProgramSource::check(const QUrl &program, QQuickWindow *window) {
     // The renderer the process chose (windows report theirs only once they have drawn).
     if (!QSGRendererInterface::isApiRhiBased(QQuickWindow::graphicsApi()))
         return kSoftwareRenderer;
+    return checkPack(program);
+}
+
+QString QsbProgramSource::checkPack(const QUrl &program) {
     const QString path = localPathOf(program);
     if (path.isEmpty())
         return QStringLiteral("%1 is not a local program file").arg(program.toString());
+    const QString notAPack = QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return notAPack;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read %1: %2").arg(program.toString(), file.errorString());
-    // A compiled shader pack is a compressed stream (its length, then a zlib header) that opens
-    // with its format version. The header is checked first, so garbage is refused quietly.
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(core::limits::kShaderPackBytes + 1);
+    if (bytes.size() > core::limits::kShaderPackBytes)
+        return QStringLiteral("%1 is larger than a shader pack may be").arg(program.toString());
+    // A compiled shader pack is a compressed stream (its unpacked length, then a zlib header) that
+    // opens with its format version. The header is checked first, so garbage is refused quietly,
+    // and the length before anything is unpacked.
+    if (bytes.size() < 8)
+        return notAPack;
     const auto byteAt = [&bytes](int i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes.at(i))); };
-    const bool zlibHeader = bytes.size() > 6 && (byteAt(4) & 0x0F) == 8 && ((byteAt(4) << 8) | byteAt(5)) % 31 == 0;
+    const bool zlibHeader = (byteAt(4) & 0x0F) == 8 && ((byteAt(4) << 8) | byteAt(5)) % 31 == 0;
     const unsigned length = (byteAt(0) << 24) | (byteAt(1) << 16) | (byteAt(2) << 8) | byteAt(3);
-    if (!zlibHeader || length < 8 || length > (64u << 20))
-        return QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
+    if (!zlibHeader || length < 8 || length > static_cast<unsigned>(core::limits::kShaderPackBytes))
+        return notAPack;
     const QByteArray packed = qUncompress(bytes);
     if (packed.size() < 8)
-        return QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
+        return notAPack;
     QDataStream stream(packed);
     qint32 version = 0;
     stream >> version;
     if (version <= 0 || version > 64)
-        return QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
+        return notAPack;
     return {};
 }
 

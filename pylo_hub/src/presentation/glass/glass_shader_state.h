@@ -35,6 +35,9 @@ public:
               std::function<void(QString error)> done) override;
     // The same checks, at once: empty when the program can be drawn in that window.
     static QString check(const QUrl &program, QQuickWindow *window);
+    // Whether the file at `program` (qrc or local) is a compiled shader pack: empty when it is,
+    // else why not. Reads at most the pack limit of it.
+    static QString checkPack(const QUrl &program);
 };
 
 // The glass program of the whole process, loaded once and shared by every glass panel: whether

@@ -7,6 +7,8 @@
 
 #include <qcoro/qcoroprocess.h>
 
+#include "utils/input_limits.h"
+
 namespace pylo::hub {
 
 namespace {
@@ -27,16 +29,32 @@ QCoro::Task<ProcessRun> runTool(QString program, QStringList arguments, QProcess
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     ProcessRun run;
+    // The report quotes the installer (its names and certificates): it is taken in as it comes,
+    // up to a limit, and a tool that says more than that is stopped like one that hangs.
+    bool overflowed = false;
+    const auto take = [&process, &run, &overflowed] {
+        run.output += process.read(core::limits::kVerifierOutputBytes + 1 - run.output.size());
+        if (run.output.size() > core::limits::kVerifierOutputBytes && !overflowed) {
+            overflowed = true;
+            process.kill();
+        }
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, take);
     run.started = co_await qCoro(process).start(QIODevice::ReadOnly, kCheckTimeout);
     if (!run.started)
         co_return run;
     run.finished = co_await qCoro(process).waitForFinished(kCheckTimeout);
-    if (!run.finished) {
+    if (!run.finished || overflowed) {
+        run.finished = false;
         process.kill();
         process.waitForFinished(1000);
         co_return run;
     }
-    run.output = process.readAll();
+    take();
+    if (overflowed) {
+        run.finished = false;
+        co_return run;
+    }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     co_return run;
 }

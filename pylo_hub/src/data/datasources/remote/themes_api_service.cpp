@@ -4,6 +4,7 @@
 #include <QMimeDatabase>
 
 #include "error/app_exception.h"
+#include "utils/input_limits.h"
 #include "platform/log_channels.h"
 #include "utils/json_read.h"
 
@@ -157,6 +158,8 @@ QCoro::Task<Json> ThemesApiServiceImpl::uploadImage(QString fileName, QByteArray
     field.fileName = std::move(fileName);
     field.data = std::move(bytes);
     request.body = std::vector<core::MultipartField>{std::move(field)};
+    // The answer is the picture's address and no more.
+    request.maxResponseBytes = core::limits::kUploadAnswerBytes;
     // The client writes "multipart/form-data" with its boundary.
     return send(m_http->handle(), authorised(std::move(request), true), Call::upload);
 }

@@ -315,12 +315,16 @@ QCoro::Task<> ThemeEditorModel::upload(QUrl fileUrl) {
     QString outcome;
     std::optional<QString> url;
     try {
+        // A regular file only (a pipe or a device would never end), and never more of it than
+        // the limit: it may grow while it is read.
+        if (!QFileInfo(path).isFile())
+            throw core::SocketError(QStringLiteral("%1 is not a regular file").arg(path));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw core::SocketError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        if (file.size() > kMaxImageBytes)
+        const QByteArray bytes = file.read(kMaxImageBytes + 1);
+        if (bytes.size() > kMaxImageBytes)
             throw core::SocketError(QStringLiteral("%1 is too large").arg(path));
-        const QByteArray bytes = file.readAll();
         if (QImageReader::imageFormat(path).isEmpty()) {
             outcome = kNotAnImage;
         } else {

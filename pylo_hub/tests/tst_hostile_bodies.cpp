@@ -1,0 +1,173 @@
+// What a hostile server's bodies do to the data layer: answers of tens of megabytes, JSON nested
+// ten thousand levels deep, an article of twenty megabytes. Each one is refused at its limit with
+// the failure the views already show for a bad answer; nothing of it reaches the cache, and the
+// client goes on answering the next call. Real repositories over the real API client and the
+// stand-in's hostile fixture set (tools/standin_server/fixtures/hostile/).
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "data/datasources/remote/news_api_service.h"
+#include "data/datasources/remote/schedule_api_service.h"
+#include "data/datasources/remote/store_api_service.h"
+#include "data/repositories/news_repository_impl.h"
+#include "data/repositories/schedule_repository_impl.h"
+#include "data/repositories/store_repository_impl.h"
+#include "hostile_bodies.h"
+#include "network/http_client.h"
+#include "repo_test_support.h"
+#include "utils/input_limits.h"
+
+using namespace pylo::hub;
+using namespace pylo::core;
+using namespace pylo::standin;
+using pylo::test::await;
+
+namespace {
+QString T(const char *s) { return QString::fromUtf8(s); }
+const QString F = T("Факультет информационных технологий");
+const QString G = T("ИС-21_1");
+const QString kTooLarge = T("Ошибка сети при выполнении запроса: ") + kAnswerTooLarge;
+const QString kNotAnObject = T("Ожидался JSON объект, получен: текст");
+
+Json padded(qint64 bytes) { return Json{{"kind", "padded_json"}, {"bytes", bytes}}; }
+Json nested(qint64 depth) { return Json{{"kind", "nested_json"}, {"depth", depth}}; }
+Json article(qint64 htmlBytes) { return Json{{"kind", "article"}, {"html_bytes", htmlBytes}}; }
+} // namespace
+
+class TstHostileBodies : public QObject {
+    Q_OBJECT
+
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir dir;
+    int n = 0;
+    std::unique_ptr<StandinServer> server;
+    std::shared_ptr<repo_test::CountingStorage> storage;
+    std::shared_ptr<ScheduleRepositoryImpl> schedule;
+    std::shared_ptr<NewsRepositoryImpl> news;
+    std::shared_ptr<StoreRepositoryImpl> store;
+
+    // One call of the data layer, by name; empty when it succeeded, else the failure's message.
+    QString call(const QString &which) {
+        Result<Unit> done = Right(unit);
+        if (which == QLatin1String("week")) {
+            done = await(schedule->syncWeeklySchedule(F, G, 0, true));
+        } else if (which == QLatin1String("feed")) {
+            done = await(news->syncNewsList(20, 0));
+        } else if (which == QLatin1String("article")) {
+            done = await(news->syncNewsDetails(QStringLiteral("n1")));
+        } else {
+            const Result<QList<Addon>> addons = await(store->getStoreAddons(std::nullopt));
+            return addons.isLeft() ? addons.leftValue().message() : QString();
+        }
+        return done.isLeft() ? done.leftValue().message() : QString();
+    }
+    QString pathOf(const QString &which) const {
+        if (which == QLatin1String("week"))
+            return QStringLiteral("/api/schedule/week");
+        if (which == QLatin1String("feed"))
+            return QStringLiteral("/api/collections/site_news/records");
+        if (which == QLatin1String("article"))
+            return QStringLiteral("/api/collections/site_news/records/:id");
+        return QStringLiteral("/api/addons");
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(certs.isValid());
+        QVERIFY(dir.isValid());
+    }
+    void init() {
+        server = pylo::test::startStandin(certs);
+        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
+        storage->initDatabase(QStringLiteral("7"));
+        auto client = repo_test::makeClient(certs, server->baseUrl(), std::chrono::seconds(20));
+        const QString base = server->baseUrl().toString();
+        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
+        news = std::make_shared<NewsRepositoryImpl>(std::make_shared<NewsApiServiceImpl>(client, base), storage,
+                                                    ServerAddresses{base, base, base});
+        store = std::make_shared<StoreRepositoryImpl>(std::make_shared<StoreApiServiceImpl>(client),
+                                                      std::make_shared<repo_test::SwitchableNetworkInfo>());
+    }
+    void cleanup() {
+        store.reset();
+        news.reset();
+        schedule.reset();
+        await(storage->closeDatabase());
+        storage.reset();
+        server.reset();
+    }
+
+    // Each body on each kind of call: past a limit the call fails with the text a bad answer has,
+    // at the limit it is read as usual.
+    void eachBodyIsRefusedAtItsLimit_data() {
+        QTest::addColumn<QString>("which");   // week, feed, article, store
+        QTest::addColumn<Json>("description"); // of the generated body
+        QTest::addColumn<QString>("message");  // empty: the call succeeds
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("a week of 50 MB") << "week" << padded(50 * mb) << kTooLarge;
+        QTest::newRow("a week nested 10,000 deep") << "week" << nested(10000) << kNotAnObject;
+        QTest::newRow("a feed of 50 MB") << "feed" << padded(50 * mb) << kTooLarge;
+        QTest::newRow("a feed nested 10,000 deep") << "feed" << nested(10000) << kNotAnObject;
+        QTest::newRow("a feed nested as deep as allowed")
+            << "feed" << nested(qint64(limits::kJsonDepth) - 1) << QString();
+        QTest::newRow("a feed of exactly the limit") << "feed" << padded(limits::kJsonAnswerBytes) << QString();
+        QTest::newRow("a feed one byte past the limit") << "feed" << padded(limits::kJsonAnswerBytes + 1) << kTooLarge;
+        QTest::newRow("a store of 50 MB") << "store" << padded(50 * mb) << kTooLarge;
+        QTest::newRow("an article of 20 MB") << "article" << article(20 * mb) << kTooLarge;
+        // Within the answer's limit, but longer than an article may be.
+        QTest::newRow("an article past its own limit") << "article" << article(limits::kArticleHtmlBytes + 1)
+                                                       << kAnswerTooLarge;
+        QTest::newRow("a long article within its limit") << "article" << article(limits::kArticleHtmlBytes - 4096)
+                                                         << QString();
+    }
+    void eachBodyIsRefusedAtItsLimit() {
+        QFETCH(QString, which);
+        QFETCH(Json, description);
+        QFETCH(QString, message);
+        QString error;
+        std::optional<ScriptedAnswer> answer = generatedAnswer(200, description, &error);
+        QVERIFY2(answer, qPrintable(error));
+        server->script("GET", pathOf(which), std::move(*answer));
+        QCOMPARE(call(which), message);
+        if (!message.isEmpty()) {
+            QCOMPARE(storage->scheduleWrites, 0);
+            QCOMPARE(server->count("GET", pathOf(which) == QLatin1String("/api/collections/site_news/records/:id")
+                                              ? QStringLiteral("/api/collections/site_news/records/n1")
+                                              : pathOf(which)),
+                     1); // refused, not retried
+        }
+        // The client is none the worse: the next call gets the fixture's answer.
+        QCOMPARE(call(which), QString());
+    }
+
+    // The fixture set that ./run.sh serves with PYLO_STANDIN_HOSTILE=1: the week, an article and
+    // the store fail with their texts, the feed itself still comes.
+    void theHostileFixtureSet() {
+        QString error;
+        QVERIFY2(scriptHostileBodies(*server, QStringLiteral(PYLO_STANDIN_FIXTURES_DIR), &error), qPrintable(error));
+        QCOMPARE(call(QStringLiteral("week")), kNotAnObject);
+        QCOMPARE(call(QStringLiteral("article")), kTooLarge);
+        QCOMPARE(call(QStringLiteral("store")), kTooLarge);
+        QCOMPARE(call(QStringLiteral("feed")), QString());
+        QCOMPARE(storage->scheduleWrites, 0);
+    }
+
+    void descriptionsThatAreNotOne_data() {
+        QTest::addColumn<Json>("description");
+        QTest::newRow("no kind") << Json{{"bytes", 10}};
+        QTest::newRow("an unknown kind") << Json{{"kind", "zip_bomb"}, {"bytes", 10}};
+        QTest::newRow("no size") << Json{{"kind", "padded_json"}};
+        QTest::newRow("a negative size") << nested(-1);
+        QTest::newRow("a size past 1 GiB") << padded(qint64(2) << 30);
+    }
+    void descriptionsThatAreNotOne() {
+        QFETCH(Json, description);
+        QString error;
+        QVERIFY(!generatedAnswer(200, description, &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHostileBodies)
+#include "tst_hostile_bodies.moc"

@@ -1,0 +1,110 @@
+#include "hostile_bodies.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+
+namespace pylo::standin {
+
+namespace {
+
+bool hostileFailure(QString *error, const QString &why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+// A size of a description: a positive integer of at most 1 GiB, the most any fixture needs.
+std::optional<qint64> hostileSize(const Json &description, const char *key) {
+    const auto it = description.find(key);
+    if (it == description.end() || !it->is_number_integer())
+        return std::nullopt;
+    const qint64 n = it->get<qint64>();
+    if (n <= 0 || n > (qint64(1) << 30))
+        return std::nullopt;
+    return n;
+}
+
+QByteArray paddedJsonBody(qint64 bytes) {
+    const QByteArray head = R"({"items":[],"padding":")";
+    const QByteArray tail = R"("})";
+    const qint64 fill = std::max<qint64>(0, bytes - head.size() - tail.size());
+    return head + QByteArray(fill, 'x') + tail;
+}
+
+QByteArray nestedJsonBody(qint64 depth) {
+    return R"({"items":[],"nested":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}';
+}
+
+QByteArray articleBody(qint64 htmlBytes) {
+    const QByteArray paragraph = "<p>Очень длинная статья. </p>";
+    QByteArray html;
+    html.reserve(htmlBytes + paragraph.size());
+    while (html.size() < htmlBytes)
+        html += paragraph;
+    return R"({"id":"hostile","title":"Очень длинная статья","author_name":"Редакция",)"
+           R"("created":"2026-01-05 09:00:00.000Z","content":")" +
+           html + R"("})";
+}
+
+} // namespace
+
+std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &description, QString *error) {
+    const auto refuse = [&](const QString &why) -> std::optional<ScriptedAnswer> {
+        hostileFailure(error, why + QStringLiteral(": ") + QString::fromStdString(description.dump()));
+        return std::nullopt;
+    };
+    if (!description.is_object() || !description.contains("kind") || !description["kind"].is_string())
+        return refuse(QStringLiteral("a generated body needs a \"kind\""));
+    const std::string kind = description["kind"].get<std::string>();
+    QByteArray body;
+    if (kind == "padded_json") {
+        const auto n = hostileSize(description, "bytes");
+        if (!n)
+            return refuse(QStringLiteral("\"padded_json\" needs \"bytes\""));
+        body = paddedJsonBody(*n);
+    } else if (kind == "nested_json") {
+        const auto n = hostileSize(description, "depth");
+        if (!n)
+            return refuse(QStringLiteral("\"nested_json\" needs \"depth\""));
+        body = nestedJsonBody(*n);
+    } else if (kind == "article") {
+        const auto n = hostileSize(description, "html_bytes");
+        if (!n)
+            return refuse(QStringLiteral("\"article\" needs \"html_bytes\""));
+        body = articleBody(*n);
+    } else {
+        return refuse(QStringLiteral("unknown kind of generated body"));
+    }
+    return ScriptedAnswer::text(status, std::move(body), "application/json");
+}
+
+bool scriptHostileBodies(StandinServer &server, const QString &fixturesDir, QString *error) {
+    const QDir dir(QDir(fixturesDir).filePath(QStringLiteral("hostile")));
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return hostileFailure(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        const QByteArray text = file.readAll();
+        const Json routes = Json::parse(text.begin(), text.end(), nullptr, false);
+        if (!routes.is_array())
+            return hostileFailure(error, QStringLiteral("%1 is not a JSON array").arg(file.fileName()));
+        for (const Json &route : routes) {
+            if (!route.is_object() || !route.contains("method") || !route["method"].is_string() ||
+                !route.contains("path") || !route["path"].is_string() || !route.contains("generate") ||
+                (route.contains("status") && !route["status"].is_number_integer()))
+                return hostileFailure(error, QStringLiteral("%1: a route needs \"method\", \"path\", \"generate\" and an integer \"status\" if any, in %2")
+                                           .arg(file.fileName(), QString::fromStdString(route.dump())));
+            const int status = route.value("status", 200);
+            std::optional<ScriptedAnswer> answer = generatedAnswer(status, route["generate"], error);
+            if (!answer)
+                return false;
+            server.script(QByteArray::fromStdString(route["method"].get<std::string>()),
+                          QString::fromStdString(route["path"].get<std::string>()), std::move(*answer), -1);
+        }
+    }
+    return true;
+}
+
+} // namespace pylo::standin
