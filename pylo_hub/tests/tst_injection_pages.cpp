@@ -4,14 +4,18 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "data/services/subgroup_registry_service.h"
 #include "di/injection.h"
+#include "di/process_state_holders.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
+#include "frame_test_support.h"
 #include "network/pylo_api_client.h"
 #include "injection_test_support.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
 #include "presentation/theme/bloc/theme_bloc.h"
+#include "schedule_view_test_support.h"
 #include "test_await.h"
 #include "view_harness.h"
 
@@ -254,6 +258,79 @@ private slots:
         scope.reset();
         for (const auto &spy : closings)
             QCOMPARE(spy->count(), 1);
+    }
+
+    // The schedule tab's teacher-mode cards merge subgroups by the registry of the run (loaded
+    // at sign-in), not by the numeric-suffix rule: subgroups without a number merge, and a set
+    // the registry knows to be incomplete stays as it is.
+    void theScheduleTabMergesSubgroupsByTheRegistry_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("known");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QString>("merged");
+        const QStringList lettered{"Группа_3_а", "Группа_3_б"};
+        const QStringList numbered{"ИС-21_1", "ИС-21_2", "ИС-21_3"};
+        QTest::newRow("subgroups without a number") << "Группа_3" << lettered << lettered << "Группа_3";
+        QTest::newRow("an incomplete set") << "ИС-21" << numbered << QStringList{"ИС-21_1", "ИС-21_2"}
+                                           << "ИС-21_1, ИС-21_2";
+        QTest::newRow("a complete set beside another group")
+            << "ИС-21" << numbered << (numbered + QStringList{"ЭК-11"}) << "ИС-21, ЭК-11";
+    }
+    void theScheduleTabMergesSubgroupsByTheRegistry() {
+        QFETCH(QString, base);
+        QFETCH(QStringList, known);
+        QFETCH(QStringList, groups);
+        QFETCH(QString, merged);
+
+        // The registry as the last sign-in saved it, fresh enough not to be fetched again.
+        SubgroupRegistry registry;
+        for (const QString &name : known)
+            registry.insert(name, SubgroupInfo{base, known});
+        edges->preferences->write(
+            pylo::core::PreferencesBatch()
+                .setString(SubgroupRegistryService::kCacheKey,
+                           QString::fromStdString(SubgroupRegistryService::encodeRegistry(registry).dump()))
+                .setInt(SubgroupRegistryService::kCacheTimeKey, QDateTime::currentMSecsSinceEpoch()));
+        const std::shared_ptr<SubgroupRegistryCubit> holder = locator.get<ProcessStateHolders>()->subgroupRegistry();
+        await(holder->load());
+        QVERIFY(holder->isLoaded());
+
+        auto scope = std::make_unique<QObject>();
+        const QVariantMap properties =
+            locator.get<AppRouter>()->pageRecipe(QStringLiteral("/schedule"))(RouteArguments{}, scope.get());
+        const auto schedule = std::make_shared<frame_test::PlacedSchedule>();
+        ScheduleLoaded loaded;
+        loaded.week = schedule_view_test::week(QDate(2025, 9, 1), {{1}});
+        loaded.week.days[0].lessons[0].groups = groups;
+        loaded.isTeacher = true;
+        schedule->put(loaded);
+
+        // The view ends before the page's scope and the holder it shows.
+        auto harness = std::make_unique<ViewHarness>();
+        ViewHarness &h = *harness;
+        QVariantMap initial = properties;
+        initial.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(locator.get<AppRouter>().get()));
+        initial.insert(QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(schedule.get()));
+        QVERIFY(h.load(QStringLiteral("SchedulePage"), initial, QSize(480, 800)));
+        const auto groupLine = [&]() -> QString {
+            QList<QQuickItem *> pending{h.view()};
+            while (!pending.isEmpty()) {
+                QQuickItem *item = pending.takeFirst();
+                if (item->objectName() == QStringLiteral("lessonGroupLine") && ViewHarness::isShown(item))
+                    return item->property("text").toString();
+                pending << item->childItems();
+            }
+            return QStringLiteral("<none>");
+        };
+        QTRY_VERIFY(groupLine() != QStringLiteral("<none>"));
+        const QString line = groupLine();
+        QVERIFY2(line == merged || line.endsWith(QStringLiteral(" • ") + merged), qPrintable(line));
+        h.saveScreenshot(QStringLiteral("teacher_week_") + QString::fromLatin1(QTest::currentDataTag())
+                                                               .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                                                        QStringLiteral("_")));
+        harness.reset();
+        scope.reset();
+        schedule->close();
     }
 
     void aRecipeWithoutAScopeIsRefused() {

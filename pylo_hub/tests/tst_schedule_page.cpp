@@ -1,11 +1,13 @@
 // The schedule page in a real window over the frame's schedule holder: every state finds its
-// texts by object name, the controls send their events, the timeline and the grid show, and the
+// texts by object name, the controls send their events, the timeline and the grid show, the
+// offline banner changes and leaves in its own look, the cards lie on the theme's gradient, and the
 // screenshots of the main looks (narrow and wide, day, week and timeline, a running lesson and a
 // running break, light and dark) are saved for a person to look at.
 #include <functional>
 
 #include <QBuffer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -264,6 +266,20 @@ private slots:
         QTRY_COMPARE(p.shown(QStringLiteral("timelineBreakProgress")), time == QStringLiteral("12:00:00"));
         QTRY_COMPARE(p.opacityOf(QStringLiteral("timelineRow_timeline_end")), 1.0);
         QCOMPARE(p.text(QStringLiteral("timelineEndBadge")), QStringLiteral("Конец дня"));
+        // The running row's strip on the rail glows softly in the primary colour.
+        const bool lesson = time == QStringLiteral("10:00:00");
+        const QString strip = lesson ? QStringLiteral("timelineProgress") : QStringLiteral("timelineBreakProgress");
+        const QList<QQuickItem *> glows = p.all(strip + QStringLiteral("Glow"));
+        QCOMPARE(glows.size(), 1);
+        QQuickItem *bar = p.all(strip).value(0);
+        QVERIFY(bar);
+        QCOMPARE(glows.first()->size(), bar->size());
+        QCOMPARE(glows.first()->mapToScene(QPointF(0, 0)), bar->mapToScene(QPointF(0, 0)));
+        QCOMPARE(glows.first()->property("blurRadius").toDouble(), 4.0);
+        const QColor glow = glows.first()->property("color").value<QColor>();
+        const QColor primary = bar->property("color").value<QColor>();
+        QCOMPARE(glow.rgb(), primary.rgb());
+        QVERIFY(qAbs(glow.alphaF() - 0.4) < 0.01);
         p.h.saveScreenshot(QStringLiteral("timeline_") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("_800"));
     }
 
@@ -456,6 +472,103 @@ private slots:
         QCOMPARE(p.texts(QStringLiteral("lessonSubject")), (QStringList{"Предмет 1", "Предмет 2"}));
     }
 
+    // Coming back online the offline pill gives way to the restored one; when the restored
+    // message times out it fades and shrinks as itself, never in the offline look.
+    void theBannerKeepsItsLookWhileItGoes() {
+        const QString offlineText = QStringLiteral("Автономный режим • Отображаются сохранённые данные");
+        const QString restoredText = QStringLiteral("Подключение восстановлено • Расписание обновлено");
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.isOffline = true;
+        p.bloc->put(l);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBannerOffline")), 1.0);
+        QCOMPARE(p.texts(QStringLiteral("offlineBannerText")), QStringList{offlineText});
+
+        // A change of look runs the transition: for a while both pills show, then the new one.
+        l.isOffline = false;
+        l.showRestoredBanner = true;
+        p.bloc->put(l);
+        bool bothAtOnce = false;
+        for (int frame = 0; frame < 600 && p.opacityOf(QStringLiteral("offlineBannerRestored")) < 1; ++frame) {
+            bothAtOnce = bothAtOnce ||
+                         p.texts(QStringLiteral("offlineBannerText")) == QStringList{offlineText, restoredText};
+            QVERIFY(p.h.waitForFrame());
+        }
+        QVERIFY(bothAtOnce);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBannerRestored")), 1.0);
+        QTRY_VERIFY(!p.shown(QStringLiteral("offlineBannerOffline")));
+        QCOMPARE(p.texts(QStringLiteral("offlineBannerText")), QStringList{restoredText});
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("banner_restored_480_light"));
+
+        // The message times out: every frame of its way out shows the restored look alone.
+        l.showRestoredBanner = false;
+        p.bloc->put(l);
+        QStringList seen;
+        int fading = 0;
+        for (int frame = 0; frame < 600 && p.shown(QStringLiteral("offlineBanner")); ++frame) {
+            for (const QString &text : p.texts(QStringLiteral("offlineBannerText")))
+                if (!seen.contains(text))
+                    seen << text;
+            const double opacity = p.opacityOf(QStringLiteral("offlineBannerRestored"));
+            if (opacity > 0 && opacity < 1)
+                ++fading;
+            QVERIFY(p.h.waitForFrame());
+        }
+        QVERIFY(!p.shown(QStringLiteral("offlineBanner")));
+        QVERIFY(fading > 0);
+        QCOMPARE(seen, QStringList{restoredText});
+    }
+
+    // A theme's background gradient lies under the lesson cards that are not running and under
+    // a full-size break that is over, as under the news cards; a running lesson keeps its tint.
+    void cardsFollowTheThemeGradient_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void cardsFollowTheThemeGradient() {
+        QFETCH(bool, dark);
+        // Wednesday at 14:00: pairs 1 and 2 and the break after them are over, pair 4 runs.
+        Page p(wednesdayAt("14:00:00"));
+        QVERIFY(p.load(QSize(480, 1200), dark));
+        pylo::core::ThemeData theme =
+            AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false);
+        const QColor from = dark ? QColor(0xFF4A1830) : QColor(0xFFFFC8D8);
+        const QColor to = dark ? QColor(0xFF18304A) : QColor(0xFFC8D8FF);
+        // Corner to corner: the box draws it from top to bottom.
+        theme.extension.backgroundGradient =
+            pylo::core::LinearGradient2::diagonal(pylo::core::Argb{from.rgba()}, pylo::core::Argb{to.rgba()});
+        p.h.theme().setTheme(theme);
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCardFrame")).size(), 3);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        const QImage image = p.h.window()->grabWindow();
+        const double ratio = image.devicePixelRatio();
+        // The colours at the top and the bottom of a card, inside its border.
+        const auto ends = [&](QQuickItem *frame) {
+            const QPointF top = frame->mapToScene(QPointF(frame->width() / 2, 4)) * ratio;
+            const QPointF bottom = frame->mapToScene(QPointF(frame->width() / 2, frame->height() - 4)) * ratio;
+            return qMakePair(image.pixelColor(top.toPoint()), image.pixelColor(bottom.toPoint()));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 && qAbs(a.blue() - b.blue()) <= 12;
+        };
+        QList<QQuickItem *> onGradient = p.all(QStringLiteral("lessonCardFrame")).mid(0, 2);
+        onGradient << p.all(QStringLiteral("coffeeBreakFrame"));
+        QCOMPARE(onGradient.size(), 3);
+        for (QQuickItem *frame : onGradient) {
+            const auto [top, bottom] = ends(frame);
+            QVERIFY2(near(top, from) && near(bottom, to),
+                     qPrintable(top.name() + QLatin1Char(' ') + bottom.name() + QStringLiteral(" on ") + frame->objectName()));
+        }
+        const auto [top, bottom] = ends(p.all(QStringLiteral("lessonCardFrame")).at(2));
+        QVERIFY2(near(top, bottom) && !near(top, from), qPrintable(top.name() + QLatin1Char(' ') + bottom.name()));
+        p.h.saveScreenshot(QStringLiteral("gradient_cards_480_") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
     void theGridAtWideWidths_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("dark");
@@ -484,7 +597,7 @@ private slots:
             QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
             QCOMPARE(p.all(QStringLiteral("coffeeBreakCard")).size(), 1);
         }
-        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBanner")), 1.0);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBannerOffline")), 1.0);
         QVERIFY(p.h.waitForFrame());
         p.h.saveScreenshot(QStringLiteral("grid_") + QString::fromLatin1(QTest::currentDataTag()));
     }

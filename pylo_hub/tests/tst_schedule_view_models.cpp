@@ -73,18 +73,42 @@ private slots:
         QCOMPARE(weekRangeText(monday), range);
     }
 
-    // In a zone whose clocks go back during the week, six days of seconds end on the Saturday
-    // before; the range counts calendar days.
+    // The range counts calendar days. Six days of seconds from the Monday's midnight end a day
+    // early wherever the clocks go back between that midnight and the Sunday's: in Beirut they
+    // go back at midnight from Saturday 25 to Sunday 26 October 2025, in Cairo at midnight from
+    // Thursday 30 to Friday 31 October, so the sum ends at 23:00 on the Saturday before.
+    // Berlin goes back at 03:00 on the Sunday, after the sum's end, and stays as a row.
+    void weekRangeEndsOnTheRightDayWhenClocksChange_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("monday");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("Beirut, dotted") << QByteArray("Asia/Beirut") << "20.10.2025" << "20.10.2025 — 26.10.2025";
+        QTest::newRow("Beirut, iso") << QByteArray("Asia/Beirut") << "2025-10-20" << "20.10.2025 — 26.10.2025";
+        QTest::newRow("Beirut, words") << QByteArray("Asia/Beirut") << "20 октября 2025 г." << "20.10.2025 — 26.10.2025";
+        QTest::newRow("Cairo, dotted") << QByteArray("Africa/Cairo") << "27.10.2025" << "27.10.2025 — 02.11.2025";
+        QTest::newRow("Cairo, iso") << QByteArray("Africa/Cairo") << "2025-10-27" << "27.10.2025 — 02.11.2025";
+        QTest::newRow("Berlin, dotted") << QByteArray("Europe/Berlin") << "20.10.2025" << "20.10.2025 — 26.10.2025";
+    }
     void weekRangeEndsOnTheRightDayWhenClocksChange() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, monday);
+        QFETCH(QString, range);
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
         const QByteArray saved = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
+        qputenv("TZ", zone);
         tzset();
-        const QString range = weekRangeText(QStringLiteral("20.10.2025"));
-        const QString rangeIso = weekRangeText(QStringLiteral("2025-10-20"));
-        qputenv("TZ", saved);
+        // The zone must really change the clocks in that week, or the row proves nothing.
+        const QDate first = QDate::fromString(range.left(10), QStringLiteral("dd.MM.yyyy"));
+        const QDateTime start(first, QTime(0, 0));
+        const bool clocksGoBack = start.offsetFromUtc() > QDateTime(first.addDays(6), QTime(12, 0)).offsetFromUtc();
+        const QString shown = weekRangeText(monday);
+        if (hadZone)
+            qputenv("TZ", saved);
+        else
+            qunsetenv("TZ");
         tzset();
-        QCOMPARE(range, QStringLiteral("20.10.2025 — 26.10.2025"));
-        QCOMPARE(rangeIso, QStringLiteral("20.10.2025 — 26.10.2025"));
+        QVERIFY2(clocksGoBack, zone.constData());
+        QCOMPARE(shown, range);
     }
 
     void dayTileLabels_data() {

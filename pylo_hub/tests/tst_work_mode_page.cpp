@@ -1,10 +1,25 @@
 // The work-mode page over a real work-mode holder (real repositories, HTTPS to the stand-in, a
 // per-user database on disk) in a real window: the tiles, the fields, the selection sheets with
-// search and stars, the messages, and pictures in light and dark.
+// search and stars, the messages, the confirmation that outlives the page in a window with the
+// frame and its schedule tab, and pictures in light and dark.
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/analytics/analytics_router_observer.h"
+#include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
+#include "frame_test_support.h"
+#include "page_test_support.h"
+#include "platform/preferences_store.h"
+#include "presentation/router/app_router.h"
+#include "presentation/router/route_table.h"
+#include "presentation/schedule/view/schedule_page_model.h"
+#include "presentation/shell/main_frame_controller.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/theme/theme_values.h"
+#include "presentation/widgets/snack_bar_host.h"
 #include "presentation/workmode/view/work_mode_page_presenter.h"
+#include "schedule_view_test_support.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
 #include "workmode_test_support.h"
@@ -47,6 +62,79 @@ QStringList sheetRows(const ViewHarness &h) {
     }
     return rows;
 }
+
+// The window as the program builds it, in small: the router's screens under the one snack-bar
+// overlay.
+const QByteArray kWindow = R"(
+import QtQuick
+import Pylo.Hub
+
+Item {
+    id: root
+    required property AppRouter router
+    RouterView { anchors.fill: parent; router: root.router }
+    SnackBarOverlay { anchors.fill: parent; z: 5 }
+}
+)";
+
+// The main-tab frame over a schedule holder the test puts into a state, with the real schedule
+// page in its first tab, and the work-mode page over the given holder.
+struct Frame {
+    QTemporaryDir dir;
+    std::shared_ptr<auth_test::FakeAuthRepository> authRepo = std::make_shared<auth_test::FakeAuthRepository>();
+    std::shared_ptr<AuthBloc> auth = frame_test::authBlocOver(authRepo);
+    std::shared_ptr<ThemeBloc> themeBloc = std::make_shared<ThemeBloc>(
+        std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))), nullptr, nullptr);
+    std::shared_ptr<frame_test::PlacedSchedule> schedule = std::make_shared<frame_test::PlacedSchedule>();
+    std::shared_ptr<NewsBloc> news = frame_test::quietNewsBloc();
+    std::shared_ptr<frame_test::ManualNetworkInfo> network = std::make_shared<frame_test::ManualNetworkInfo>();
+    std::shared_ptr<frame_test::ConsentAnalytics> analytics = std::make_shared<frame_test::ConsentAnalytics>();
+    schedule_view_test::TestClock clock{QDateTime(QDate(2025, 9, 3), QTime(10, 0))};
+    std::unique_ptr<AppRouter> router =
+        std::make_unique<AppRouter>(auth, std::make_shared<AnalyticsRouterObserver>(analytics, nullptr));
+
+    explicit Frame(std::shared_ptr<WorkModeBloc> workModeBloc) {
+        AppRouter *const r = router.get();
+        router->setPageRecipe(routes::shell, [this, r](const RouteArguments &, QObject *scope) {
+            MainFrameController::Dependencies d;
+            d.authBloc = auth;
+            d.themeBloc = themeBloc;
+            d.scheduleBloc = schedule;
+            d.newsBloc = news;
+            d.networkInfo = network;
+            d.analytics = analytics;
+            d.navigation = std::make_shared<RouterShellNavigation>(r);
+            auto *controller = new MainFrameController(std::move(d), scope);
+            return QVariantMap{{"controller", QVariant::fromValue<QObject *>(controller)},
+                               {"scheduleBloc", QVariant::fromValue<QObject *>(schedule.get())},
+                               {"newsBloc", QVariant::fromValue<QObject *>(news.get())}};
+        });
+        router->setPageRecipe(routes::schedule, [this, r](const RouteArguments &, QObject *scope) {
+            SchedulePageModel::Dependencies d;
+            d.services = schedule_view_test::services(clock, std::make_shared<schedule_view_test::RecordingSink>());
+            d.themeBloc = themeBloc;
+            d.navigation = std::make_shared<RouterShellNavigation>(r);
+            return QVariantMap{{"pageModel", QVariant::fromValue<QObject *>(new SchedulePageModel(std::move(d), scope))}};
+        });
+        router->setPageRecipe(QStringLiteral("/workmode"), [workModeBloc](const RouteArguments &, QObject *) {
+            return QVariantMap{{"workModeBloc", QVariant::fromValue<QObject *>(workModeBloc.get())}};
+        });
+    }
+    ~Frame() {
+        router.reset();
+        frame_test::ManualNetworkInfo::settle(network);
+        authRepo->answerUnanswered();
+        auth->close();
+        schedule->close();
+        news->close();
+        themeBloc->close();
+    }
+    void signIn() {
+        authRepo->presetChecks.push_back(pylo::core::Right(frame_test::person()));
+        auth->checkSession();
+        QVERIFY(pylo::test::spinUntil([&] { return auth->authenticated(); }));
+    }
+};
 
 } // namespace
 
@@ -112,8 +200,8 @@ private slots:
         QVERIFY(!shown(h, "facultyField"));
         QVERIFY(!shown(h, "teacherField"));
         h.click(h.find("saveWorkMode"));
-        QTRY_VERIFY(shown(h, "workModeSnackBar"));
-        QCOMPARE(textOf(h, "snackBarText"), T("Выберите режим работы"));
+        QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Выберите режим работы")});
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Error);
     }
 
     // A stored student choice shows in the fields; the group sheet lists the favourite first,
@@ -159,8 +247,8 @@ private slots:
         QTRY_VERIFY(!shown(h, "selectionSheet"));
         QTRY_COMPARE(textOf(h, "groupFieldValue"), T("ИС-22"));
         h.click(h.find("saveWorkMode"));
-        QTRY_VERIFY(shown(h, "workModeSnackBar"));
-        QCOMPARE(textOf(h, "snackBarText"), T("Режим работы сохранен ✓"));
+        QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Режим работы сохранен ✓")});
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Primary);
         QCOMPARE(backend.onServer("group_name"), T("ИС-22"));
     }
 
@@ -208,6 +296,46 @@ private slots:
         QTRY_COMPARE(sheetRows(h), QStringList{T("Петрова А.С.")});
         h.click(h.findInWindow(T("selectionItem_Петрова А.С.")));
         QTRY_COMPARE(textOf(h, "teacherFieldValue"), T("Петрова А.С."));
+    }
+
+    // Opened from the schedule tab's invitation and saved: the page closes, and the confirmation
+    // stays up over the schedule on the primary colour, in the window's snack bar.
+    void theConfirmationStaysOverTheSchedule_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void theConfirmationStaysOverTheSchedule() {
+        QFETCH(Brightness, brightness);
+        backend.storeOnServer("work_mode", "student");
+        backend.storeOnServer("faculty_name", kFit);
+        backend.storeOnServer("group_name", T("ИС-21"));
+        bloc = backend.makeBloc();
+        Frame frame(bloc);
+        ViewHarness h;
+        const pylo::core::ThemeData theme = AppTheme::buildThemeData(brightness, ThemePreset::classicBlue, false);
+        h.theme().setTheme(theme);
+        QVERIFY(h.loadQml(kWindow, {{"router", QVariant::fromValue<QObject *>(frame.router.get())}}, QSize(480, 860)));
+        frame.signIn();
+        frame.schedule->put(ScheduleUnconfigured{});
+        QTRY_VERIFY(shown(h, "chooseWorkMode"));
+        h.click(h.find("chooseWorkMode"));
+        QTRY_VERIFY(shown(h, "workModePage"));
+        QVERIFY(settled(2));
+        QTRY_VERIFY(entered(h));
+        QTRY_COMPARE(textOf(h, "groupFieldValue"), T("ИС-21"));
+
+        h.click(h.find("saveWorkMode"));
+        QTRY_VERIFY(!h.find("workModePage"));
+        QVERIFY(shown(h, "schedulePage"));
+        QQuickItem *bar = h.find("snackBarOverlayBar");
+        QVERIFY(bar);
+        QTRY_VERIFY(ViewHarness::isShown(bar));
+        QCOMPARE(bar->property("text").toString(), T("Режим работы сохранен ✓"));
+        QCOMPARE(bar->property("color").value<QColor>(), toQColor(theme.colorScheme.primary));
+        QCOMPARE(backend.onServer("group_name"), T("ИС-21"));
+        QVERIFY(h.waitForFrame());
+        h.saveScreenshot(QStringLiteral("saved_over_schedule_") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void pictures_data() {

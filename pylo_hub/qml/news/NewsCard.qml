@@ -24,8 +24,6 @@ AnimatedInteractiveCard {
     Accessible.onPressAction: root.tapped()
 
     readonly property real radius: Theme.ext.cardRadius > 0 ? Theme.ext.cardRadius : 30
-    readonly property bool gradientAcross: Math.abs(Theme.ext.gradientEnd.x - Theme.ext.gradientBegin.x)
-                                           > Math.abs(Theme.ext.gradientEnd.y - Theme.ext.gradientBegin.y)
 
     SoftShadow {
         anchors.fill: surface
@@ -46,11 +44,7 @@ AnimatedInteractiveCard {
         height: date.y + date.height + 20
         radius: root.radius
         clip: true
-        gradient: Gradient {
-            orientation: root.gradientAcross ? Gradient.Horizontal : Gradient.Vertical
-            GradientStop { position: 0; color: Theme.ext.gradientFrom }
-            GradientStop { position: 1; color: Theme.ext.gradientTo }
-        }
+        gradient: ThemeGradient {}
 
         // The card's clip keeps the cover inside its box; its top corners follow the card's.
         CachedImage {

@@ -27,23 +27,27 @@ AnimatedInteractiveCard {
         offsetX: Theme.cardShadow.offsetX
         offsetY: Theme.cardShadow.offsetY
         spreadRadius: Theme.cardShadow.spreadRadius
-        hollow: frame.color.a >= 1
+        hollow: frame.fullSizePast ? Theme.ext.gradientFrom.a >= 1 && Theme.ext.gradientTo.a >= 1 : frame.color.a >= 1
     }
 
     Rectangle {
         id: frame
+        objectName: "coffeeBreakFrame"
         width: root.width
         height: line.height + (root.isCompact ? 32 : 28)
         radius: Theme.ext.cardRadius > 0 ? Theme.ext.cardRadius : 20
+        // A full-size break that is over lies on the theme's gradient like the lesson cards.
+        readonly property bool fullSizePast: root.breakCard.isPast && !root.isCompact
         color: {
             if (!root.breakCard.isPast) {
                 if (root.breakCard.isRunning)
                     return Theme.withOpacity(root.brown, Theme.isDark ? 0.26 : 0.16)
                 return Theme.withOpacity(root.brown, Theme.isDark ? 0.20 : 0.12)
             }
-            return root.isCompact ? Theme.withOpacity(root.grey, Theme.isDark ? 0.15 : 0.08)
-                                  : Theme.colors.surfaceContainerLow
+            return Theme.withOpacity(root.grey, Theme.isDark ? 0.15 : 0.08)
         }
+        gradient: frame.fullSizePast ? surfaceGradient : null
+        ThemeGradient { id: surfaceGradient }
         border.color: {
             if (root.breakCard.isPast)
                 return Theme.withOpacity(Theme.colors.outlineVariant, root.isCompact ? 0.4 : 0.2)

@@ -29,7 +29,7 @@ AnimatedInteractiveCard {
         offsetX: Theme.cardShadow.offsetX
         offsetY: Theme.cardShadow.offsetY
         spreadRadius: Theme.cardShadow.spreadRadius
-        hollow: frame.color.a >= 1
+        hollow: root.running ? frame.color.a >= 1 : Theme.ext.gradientFrom.a >= 1 && Theme.ext.gradientTo.a >= 1
     }
 
     Rectangle {
@@ -38,8 +38,10 @@ AnimatedInteractiveCard {
         width: root.width
         height: body.height + 32
         radius: Theme.ext.cardRadius > 0 ? Theme.ext.cardRadius : 30
-        color: root.running ? Theme.withOpacity(root.typeColor, Theme.isDark ? 0.12 : 0.06)
-                            : Theme.colors.surfaceContainerLow
+        // A running lesson is tinted by its type; every other card follows the theme's gradient.
+        color: Theme.withOpacity(root.typeColor, Theme.isDark ? 0.12 : 0.06)
+        gradient: root.running ? null : surfaceGradient
+        ThemeGradient { id: surfaceGradient }
         border.color: root.running ? root.typeColor
                                    : root.next ? Theme.withOpacity(root.typeColor, 0.35)
                                                : Theme.withOpacity(Theme.colors.outlineVariant, 0.2)

@@ -61,7 +61,17 @@ Item {
             color: root.past ? Theme.withOpacity(Theme.colors.outlineVariant, 0.25)
                              : Theme.withOpacity(Theme.colors.primary, Theme.isDark ? 0.35 : 0.25)
         }
+        // The bar's soft glow, under it.
+        SoftShadow {
+            objectName: "timelineBreakProgressGlow"
+            anchors.fill: bar
+            visible: bar.visible
+            radius: bar.radius
+            color: Theme.withOpacity(Theme.colors.primary, 0.4)
+            blurRadius: 4
+        }
         Rectangle {
+            id: bar
             objectName: "timelineBreakProgress"
             visible: root.running && root.breakCard.progress > 0
             x: 10.5

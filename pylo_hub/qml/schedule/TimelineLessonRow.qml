@@ -108,7 +108,17 @@ Item {
             color: root.past ? Theme.withOpacity(Theme.colors.outlineVariant, 0.25)
                              : Theme.withOpacity(Theme.colors.primary, Theme.isDark ? 0.35 : 0.25)
         }
+        // The strip's soft glow, under it.
+        SoftShadow {
+            objectName: "timelineProgressGlow"
+            anchors.fill: strip
+            visible: strip.visible
+            radius: strip.radius
+            color: Theme.withOpacity(Theme.colors.primary, 0.4)
+            blurRadius: 4
+        }
         Rectangle {
+            id: strip
             objectName: "timelineProgress"
             visible: root.current && root.item.progress > 0
             x: 10.5

@@ -26,9 +26,11 @@ Item {
         height: implicitHeight
         radius: 12
         color: overlay.kind === SnackBarHost.Error ? Theme.colors.error
-             : overlay.kind === SnackBarHost.Success ? "#FF4CAF50" : Theme.colors.inverseSurface
+             : overlay.kind === SnackBarHost.Success ? "#FF4CAF50"
+             : overlay.kind === SnackBarHost.Primary ? Theme.colors.primary : Theme.colors.inverseSurface
         textColor: overlay.kind === SnackBarHost.Error ? Theme.colors.onError
-                 : overlay.kind === SnackBarHost.Success ? "white" : Theme.colors.onInverseSurface
+                 : overlay.kind === SnackBarHost.Success ? "white"
+                 : overlay.kind === SnackBarHost.Primary ? Theme.colors.onPrimary : Theme.colors.onInverseSurface
     }
 
     Connections {

@@ -21,9 +21,11 @@ Rectangle {
     WorkModePagePresenter {
         id: presenter
         bloc: page.workModeBloc
-        onErrorShown: message => snack.showMessage(message, false)
+        onErrorShown: message => SnackBarHost.show(message, 4000, SnackBarHost.Error)
+        // The window's snack bar, not one of the page's own: it stays up over the screen below
+        // once the page has closed.
         onSaved: {
-            snack.showMessage("Режим работы сохранен ✓", true)
+            SnackBarHost.show("Режим работы сохранен ✓", 4000, SnackBarHost.Primary)
             page.close()
         }
     }
@@ -212,22 +214,5 @@ Rectangle {
         selectedValue: presenter.selectedTeacher
         onPicked: item => presenter.pickTeacher(item.value)
         onFavoriteToggled: key => presenter.toggleFavoriteTeacher(key)
-    }
-
-    SnackBar {
-        id: snack
-        objectName: "workModeSnackBar"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, 480)
-        radius: 12
-        property bool success: false
-        color: success ? Theme.colors.primary : Theme.colors.error
-        textColor: success ? Theme.colors.onPrimary : Theme.colors.onError
-        function showMessage(message, isSuccess) {
-            snack.success = isSuccess
-            snack.show(message)
-        }
     }
 }

@@ -138,6 +138,9 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         SchedulePageModel::Dependencies dependencies;
         dependencies.services = std::move(services);
         dependencies.themeBloc = gh->get<ThemeBloc>();
+        // The one registry of the run, loaded at sign-in: without it teacher-mode cards could only
+        // guess subgroups from their names.
+        dependencies.registry = gh->get<ProcessStateHolders>()->subgroupRegistry();
         dependencies.navigation = navigation();
         auto *model = new SchedulePageModel(std::move(dependencies), scope);
         auto *opener = new TeacherSheetOpener(

@@ -14,6 +14,7 @@ namespace pylo::hub {
 //     SnackBarHost.show("У вас установлена последняя версия приложения", 2000)
 //     SnackBarHost.show(errorText, 4000, SnackBarHost.Error)     // on the theme's error colour
 //     SnackBarHost.show("Сохранено", 2000, SnackBarHost.Success)  // on green 0xFF4CAF50
+//     SnackBarHost.show("Сохранено", 4000, SnackBarHost.Primary)  // on the theme's primary colour
 //
 // Each QML engine has its own host. Suites read what was shown from `messages()` (see
 // tests/page_test_support.h), with or without an overlay in the window.
@@ -25,7 +26,7 @@ class SnackBarHost : public QObject {
     Q_PROPERTY(int shownCount READ shownCount NOTIFY shown)
 
 public:
-    enum Kind { Info, Error, Success };
+    enum Kind { Info, Error, Success, Primary };
     Q_ENUM(Kind)
 
     struct Message {
