@@ -278,7 +278,7 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("catalogFallbackSwatches"))));
         QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("catalogPreview"))));
         h.click(h.find(QStringLiteral("install_7")));
-        QTRY_VERIFY(page_test::snackBars(h.engine())->currentText().startsWith(T("Ошибка установки темы: ")));
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), ThemesCatalogCubit::kUnreadableTheme);
         QCOMPARE(u.rows().size(), 0);
         QCOMPARE(server->count("GET", QStringLiteral("/api/themes/install")), 0);
     }
