@@ -112,11 +112,39 @@ Rectangle {
         }
     }
 
-    Loader {
-        id: body
-        objectName: "adminTabBody"
+    Item {
+        id: bodyArea
         anchors { left: parent.left; right: parent.right; top: tabPanel.bottom; bottom: parent.bottom; topMargin: 8 }
-        sourceComponent: [statsTab, analyticsTab, newsTab, usersTab, teachersTab, addonsTab, pushTab][page.currentTab]
+        clip: true
+
+        Loader {
+            id: body
+            objectName: "adminTabBody"
+            width: parent.width
+            height: parent.height
+            // The tab follows the finger a little while it is swiped.
+            x: swipe.active ? swipe.translation.x / 3 : 0
+            Behavior on x { enabled: !swipe.active; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            sourceComponent: [statsTab, analyticsTab, newsTab, usersTab, teachersTab, addonsTab, pushTab][page.currentTab]
+        }
+
+        // A sideways swipe over the tab's body moves to the neighbouring tab; vertical drags stay
+        // with the tab's own lists.
+        DragHandler {
+            id: swipe
+            target: null
+            yAxis.enabled: false
+            onActiveChanged: {
+                if (swipe.active)
+                    return
+                const distance = swipe.translation.x
+                const needed = Math.min(120, bodyArea.width / 5)
+                if (distance <= -needed && page.currentTab < page.tabs.length - 1)
+                    page.currentTab += 1
+                else if (distance >= needed && page.currentTab > 0)
+                    page.currentTab -= 1
+            }
+        }
     }
 
     Component { id: statsTab; AdminStatsTab { model: pageModel } }
