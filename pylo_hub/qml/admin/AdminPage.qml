@@ -123,7 +123,7 @@ Rectangle {
             width: parent.width
             height: parent.height
             // The tab follows the finger a little while it is swiped.
-            x: swipe.active ? swipe.translation.x / 3 : 0
+            x: swipe.active ? swipe.distance / 3 : 0
             Behavior on x { enabled: !swipe.active; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
             sourceComponent: [statsTab, analyticsTab, newsTab, usersTab, teachersTab, addonsTab, pushTab][page.currentTab]
         }
@@ -132,12 +132,17 @@ Rectangle {
         // with the tab's own lists.
         DragHandler {
             id: swipe
+            // How far the swipe went, kept for its release.
+            property real distance: 0
             target: null
             yAxis.enabled: false
+            onTranslationChanged: if (swipe.active) swipe.distance = swipe.translation.x
             onActiveChanged: {
-                if (swipe.active)
+                if (swipe.active) {
+                    swipe.distance = 0
                     return
-                const distance = swipe.translation.x
+                }
+                const distance = swipe.distance
                 const needed = Math.min(120, bodyArea.width / 5)
                 if (distance <= -needed && page.currentTab < page.tabs.length - 1)
                     page.currentTab += 1
