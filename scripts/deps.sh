@@ -11,6 +11,8 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtquick-shapes
+  # the blur behind the frame's panels and the glass panels' rounded clip, where shaders draw
+  qml6-module-qt5compat-graphicaleffects
   # the desktop file dialog of the theme editor
   qml6-module-qtquick-dialogs
   # the glass views' shader, compiled at build time, and the software OpenGL that draws it

@@ -127,12 +127,134 @@ private slots:
         }
     }
 
+    // Another tab's answer says nothing about the overview's own load: its spinner stays, with no
+    // error and no retry, until the counters come.
+    void overviewWaitsForItsOwnLoad() {
+        using namespace std::chrono_literals;
+        const pylo::standin::Json stats = {{"stats", {{"users", 10}, {"active_sessions", 4}, {"push_subs", 1},
+                                                      {"schedule_rows", 120}, {"addons_approved", 1},
+                                                      {"news_published", 1}}}};
+        server->script("GET", T("/api/admin/stats"), pylo::standin::ScriptedAnswer::json(200, stats).after(2500ms));
+        QVERIFY(open());
+        showTab(2);
+        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        QCOMPARE(bloc->state().status, AdminStatus::success);
+        QVERIFY(!bloc->state().stats);
+        showTab(0);
+        QVERIFY(ViewHarness::isShown(h->find(QStringLiteral("statsSpinner"))));
+        QVERIFY(!ViewHarness::isShown(h->find(QStringLiteral("statsError"))));
+        QTRY_VERIFY_WITH_TIMEOUT(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))), 8000);
+        QVERIFY(!ViewHarness::isShown(h->find(QStringLiteral("statsSpinner"))));
+    }
+
+    // No counters and no load of them running: the error view with its retry, also after another
+    // tab's load succeeded; the retry brings the tiles.
+    void overviewWithoutCountersOffersARetry() {
+        server->script("GET", T("/api/admin/stats"),
+                       pylo::standin::ScriptedAnswer::json(500, {{"error", "Статистика недоступна"}}));
+        h->expectWarning(QRegularExpression(QStringLiteral("Ошибка загрузки статистики")));
+        QVERIFY(open());
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statsError"))));
+        QVERIFY(!ViewHarness::isShown(h->find(QStringLiteral("statsSpinner"))));
+        showTab(2);
+        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        showTab(0);
+        QQuickItem *error = h->find(QStringLiteral("statsError"));
+        QVERIFY(ViewHarness::isShown(error));
+        QQuickItem *retry = childNamed(error, QStringLiteral("adminRetry"));
+        QVERIFY(retry);
+        h->click(retry);
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))));
+        QCOMPARE(server->count("GET", T("/api/admin/stats")), 2);
+    }
+
+    // A sideways swipe over a tab moves to its neighbour; a short one stays.
+    void tabsFollowASwipe() {
+        QVERIFY(open());
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))));
+        const auto swipe = [&](int dx) {
+            QQuickItem *body = h->find(QStringLiteral("adminTabBody"));
+            const QPoint start = body->mapToScene(QPointF(body->width() / 2, body->height() / 2)).toPoint();
+            QTest::mousePress(h->window(), Qt::LeftButton, {}, start);
+            for (int i = 1; i <= 10; ++i)
+                QTest::mouseMove(h->window(), start + QPoint(dx * i / 10, 0), 16);
+            QTest::mouseRelease(h->window(), Qt::LeftButton, {}, start + QPoint(dx, 0), 16);
+            QVERIFY(h->waitForFrame());
+        };
+        swipe(-300);
+        QTRY_COMPARE(page->property("currentTab").toInt(), 1);
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
+        swipe(-30);
+        QCOMPARE(page->property("currentTab").toInt(), 1);
+        swipe(300);
+        QTRY_COMPARE(page->property("currentTab").toInt(), 0);
+        swipe(300);
+        QCOMPARE(page->property("currentTab").toInt(), 0);
+    }
+
+    // Every destructive confirmation of the panel is the filled white-on-error action; the
+    // question of an action that destroys nothing keeps the plain one.
+    void destructiveConfirmationsAreFilled_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("row");    // the item that holds the opener; empty: the tab itself
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("clear analytics") << 1 << QString() << T("analyticsClear") << T("analyticsClearDialogConfirm") << true;
+        QTest::newRow("delete news") << 2 << T("newsRow_n1") << T("newsDelete") << T("newsDeleteDialogConfirm") << true;
+        QTest::newRow("ban") << 3 << T("userRow_1") << T("userBan") << T("usersConfirmConfirm") << true;
+        QTest::newRow("developer role") << 3 << T("userRow_1") << T("userDeveloper") << T("usersConfirmConfirm") << false;
+        QTest::newRow("clear teacher") << 4 << T("teacherRow_0") << T("teacherClear") << T("teacherClearDialogConfirm")
+                                       << true;
+        QTest::newRow("reject add-on") << 5 << T("addonCard_6") << T("addonReject") << T("addonRejectDialogConfirm") << true;
+        QTest::newRow("delete add-on") << 5 << T("addonCard_6") << T("addonDelete") << T("addonDeleteDialogConfirm") << true;
+        QTest::newRow("approve add-on") << 5 << T("addonCard_6") << T("addonApprove") << T("addonApproveDialogConfirm")
+                                        << false;
+    }
+    void destructiveConfirmationsAreFilled() {
+        QFETCH(int, tab);
+        QFETCH(QString, row);
+        QFETCH(QString, opener);
+        QFETCH(QString, confirm);
+        QFETCH(bool, filled);
+        h->theme().setTheme(AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false));
+        QVERIFY(open());
+        showTab(tab);
+        QQuickItem *button = nullptr;
+        if (row.isEmpty()) {
+            QTRY_VERIFY(h->find(opener) && ViewHarness::isShown(h->find(opener)));
+            button = h->find(opener);
+        } else {
+            QTRY_VERIFY(h->find(row));
+            button = childNamed(h->find(row), opener);
+        }
+        QVERIFY(button);
+        h->click(button);
+        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(confirm)));
+        QQuickItem *action = h->findInWindow(confirm);
+        QCOMPARE(action->property("isFilled").toBool(), filled);
+        if (filled)
+            QCOMPARE(action->property("fillColor").value<QColor>(), h->theme().colors().error);
+        h->pressKey(Qt::Key_Escape);
+    }
+
     void analyticsShowsMeasuredFiguresOrACaptionedDemonstration() {
         QVERIFY(open());
         showTab(1);
         QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
         QVERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDemonstration"))));
         QCOMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 14);
+        // The platform rows and the header's actions draw icons of the kit.
+        const QStringList platformIcons{T("desktop"), T("phone"), T("deviceOther")};
+        for (int i = 0; i < platformIcons.size(); ++i) {
+            QQuickItem *icon = childNamed(h->find(QStringLiteral("analyticsPlatform_%1").arg(i)), T("platformIcon"));
+            QVERIFY(icon && ViewHarness::isShown(icon));
+            QCOMPARE(icon->property("name").toString(), platformIcons[i]);
+        }
+        for (const QString &action : {T("analyticsClear"), T("analyticsReload")}) {
+            QQuickItem *icon = childNamed(h->find(action), T("actionIcon"));
+            QVERIFY2(icon && ViewHarness::isShown(icon), qPrintable(action));
+        }
         insertToday(T("session_start"));
         h->click(h->find(QStringLiteral("analyticsPeriod7")));
         QTRY_COMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 7);

@@ -5,6 +5,7 @@
 
 #include "data/datasources/remote/admin_api_service.h"
 #include "data/datasources/remote/teacher_api_service.h"
+#include "data/repositories/addon_id.h"
 #include "data/repositories/admin_repository_impl.h"
 #include "repo_test_support.h"
 
@@ -137,14 +138,15 @@ private slots:
     // Sent as 0 these would moderate or delete whatever add-on 0 is.
     void addonIdsThatAreNotNumbersAreRefused_data() {
         QTest::addColumn<QString>("id");
-        for (const char *id : {"", "abc", "5a", "-1", " 5", "1e3", "+5", "５", "99999999999999999999"})
+        // "0" is no add-on either: the store and the cabinet refuse it the same way.
+        for (const char *id : {"", "0", "00", "abc", "5a", "-1", " 5", "1e3", "+5", "５", "99999999999999999999"})
             QTest::newRow(id[0] ? id : "empty") << T(id);
     }
     void addonIdsThatAreNotNumbersAreRefused() {
         QFETCH(QString, id);
         for (auto r : {await(repo->reviewAddon(id, T("approve"), QString())), await(repo->deleteAddon(id))}) {
             QVERIFY(r.isLeft());
-            QCOMPARE(r.leftValue().message(), AdminRepositoryImpl::kBadAddonId);
+            QCOMPARE(r.leftValue().message(), addon_id::refused().message());
         }
         QCOMPARE(sent().size(), 0);
         QCOMPARE(net->asked, 0);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "presentation/theme/utils/manifest_preview.h"
+#include "raw_sqlite.h"
 #include "themes_test_support.h"
 
 using namespace pylo::hub;
@@ -11,6 +12,7 @@ using namespace pylo::core;
 using pylo::test::await;
 using themes_test::manifestText;
 using themes_test::UserThemes;
+using pylo::test::RawSqlite;
 
 namespace {
 QString T(const char *s) { return QString::fromUtf8(s); }
@@ -151,6 +153,34 @@ private slots:
         QCOMPARE(cubit->themeCount(), 1);
         QCOMPARE(u.rows().size(), 1);
         QCOMPARE(u.activeName(), deleteActive ? QString() : T("Активная"));
+    }
+
+    // The row goes before the look: a delete of the active theme that the database refuses leaves
+    // it stored, still active and still shown, and says so; the same delete allowed clears both.
+    void aRefusedDeleteOfTheActiveThemeKeepsItShown() {
+        UserThemes u;
+        const qint64 active = u.insert(manifestText(T("Активная")));
+        auto cubit = u.cubit();
+        await(cubit->loadThemes());
+        await(cubit->applyTheme(cubit->state().themes[0]));
+        u.settle();
+        QCOMPARE(u.activeName(), T("Активная"));
+        RawSqlite raw(u.storage->db()->filePath());
+        raw.exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON custom_themes "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        await(cubit->deleteTheme(active));
+        u.settle();
+        QCOMPARE(cubit->errorText(), CustomThemesCubit::kDeleteFailed);
+        QCOMPARE(u.rows().size(), 1);
+        QVERIFY(u.rows()[0].isActive);
+        QCOMPARE(u.activeName(), T("Активная"));
+
+        raw.exec(QStringLiteral("DROP TRIGGER refuse_delete"));
+        await(cubit->deleteTheme(active));
+        u.settle();
+        QCOMPARE(u.rows().size(), 0);
+        QCOMPARE(u.activeName(), QString());
+        QCOMPARE(cubit->themeCount(), 0);
     }
 
     void savingNewAndEdited() {

@@ -245,6 +245,46 @@ private slots:
         QCOMPARE(blurred.pixel(20, 700), plain.pixel(20, 700));
     }
 
+    // The content lies in the panel's rounded shape: a child that fills the panel shows inside
+    // it, not in the corners outside the curve.
+    void theContentIsCutToTheRoundedShape() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the session's X display, where OpenGL draws");
+        static const QByteArray scene = R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    id: root
+    required property GlassShaderState shaderState
+    Rectangle { anchors.fill: parent; color: "#0000FF" }
+    LiquidGlassContainer {
+        objectName: "panel"
+        x: 60
+        y: 200
+        width: 240
+        height: 160
+        borderRadius: 40
+        shaderState: root.shaderState
+        Rectangle { objectName: "filling"; anchors.fill: parent; color: "#FF0000" }
+    }
+}
+)";
+        GlassShaderState state;
+        ViewHarness h;
+        QVERIFY(h.loadQml(scene, {{"shaderState", QVariant::fromValue<QObject *>(&state)}}, QSize(480, 800)));
+        QTRY_VERIFY(h.findInWindow(QStringLiteral("filling")));
+        QTRY_VERIFY(h.findInWindow(QStringLiteral("glassContent"))->property("roundClip").toBool());
+        const QImage shot = grab(h);
+        h.saveScreenshot(QStringLiteral("rounded_content"));
+        const auto red = [](QRgb p) { return qRed(p) > 200 && qBlue(p) < 60; };
+        QVERIFY(red(shot.pixel(kPanel.center())));
+        QVERIFY(red(shot.pixel(kPanel.left() + 40, kPanel.top() + 3)));
+        // Just inside the box, outside the curve: the page behind shows.
+        for (const QPoint corner : {kPanel.topLeft() + QPoint(3, 3), kPanel.topRight() + QPoint(-3, 3),
+                                    kPanel.bottomLeft() + QPoint(3, -3), kPanel.bottomRight() + QPoint(-3, -3)})
+            QVERIFY2(!red(shot.pixel(corner)), qPrintable(QColor(shot.pixel(corner)).name()));
+    }
+
     // A tap asks the owner; the thumb moves only when the owner passes the value, and a second
     // tap turns it back from wherever it stands.
     void switchTapAndDoubleTap() {

@@ -3,6 +3,7 @@
 // the connection message, the consent question after the first frame, and pictures at 800 and
 // 1280 px in light and dark.
 #include <QAccessible>
+#include <QBuffer>
 #include <QQmlComponent>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "presentation/router/app_router.h"
 #include "presentation/shell/main_frame_controller.h"
 #include "presentation/theme/bloc/theme_bloc.h"
+#include "standin_server.h"
 #include "test_await.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -134,6 +136,8 @@ private slots:
     void pictures_data();
     void pictures();
     void sidebarLabelsFitTheLargestTextScale();
+    void panelsBlurTheCustomPicture_data();
+    void panelsBlurTheCustomPicture();
 };
 
 void TstMainFrame::layoutByWidth_data() {
@@ -337,6 +341,66 @@ void TstMainFrame::sidebarLabelsFitTheLargestTextScale() {
         QVERIFY2(!label->property("truncated").toBool(), qPrintable(label->property("text").toString()));
     }
     s.h.saveScreenshot(QStringLiteral("w1280_text_scale_130"));
+}
+
+void TstMainFrame::panelsBlurTheCustomPicture_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("sidebar") << 1280 << QStringLiteral("sidebarBackdrop");
+    QTest::newRow("bottom bar") << 600 << QStringLiteral("bottomBarBackdrop");
+}
+
+// A custom theme's picture of fine stripes: the page between the panels shows the stripes, the
+// panels show them blurred to an even colour under their tint.
+void TstMainFrame::panelsBlurTheCustomPicture() {
+    QFETCH(int, width);
+    QFETCH(QString, panel);
+    pylo::standin::StandinServer::Options options;
+    options.tls = false;
+    options.fixturesDir.clear();
+    pylo::standin::StandinServer server(options);
+    QVERIFY(server.listen());
+    QImage stripes(400, 400, QImage::Format_ARGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixelColor(x, y, (x / 4) % 2 ? Qt::red : Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    stripes.save(&buffer, "PNG");
+    server.script("GET", QStringLiteral("/stripes.png"), pylo::standin::ScriptedAnswer::text(200, png, "image/png"), -1);
+
+    Screen s;
+    pylo::core::ThemeData theme = AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false);
+    theme.extension.backgroundImage = server.baseUrl().resolved(QUrl(QStringLiteral("/stripes.png"))).toString();
+    s.h.theme().setTheme(theme);
+    QVERIFY(s.open(QSize(width, 800)));
+    QQuickItem *backdrop = s.item(panel);
+    QVERIFY(backdrop && ViewHarness::isShown(backdrop));
+    QQuickItem *blur = backdrop->findChild<QQuickItem *>(QStringLiteral("panelPictureBlur"));
+    QVERIFY(blur && ViewHarness::isShown(blur));
+    // Stripe edges along one row, between x0 and x1.
+    const auto edges = [&](const QImage &shot, int y, int x0, int x1) {
+        int count = 0;
+        for (int x = x0; x < x1; ++x) {
+            const QColor a = shot.pixelColor(x, y);
+            const QColor b = shot.pixelColor(x + 1, y);
+            if (std::abs(a.red() - b.red()) > 20 || std::abs(a.blue() - b.blue()) > 20)
+                ++count;
+        }
+        return count;
+    };
+    const QRectF box = backdrop->mapRectToScene(QRectF(0, 0, backdrop->width(), backdrop->height()));
+    // A row of the panel clear of its tabs, and a row of the page beside or above it.
+    const int panelRow = panel == QLatin1String("sidebarBackdrop") ? int(box.bottom()) - 60 : int(box.top()) + 4;
+    const int x0 = int(box.left()) + 32;
+    const int x1 = int(box.right()) - 32;
+    const int pageRow = panel == QLatin1String("sidebarBackdrop") ? panelRow : int(box.top()) - 40;
+    const int pageX0 = panel == QLatin1String("sidebarBackdrop") ? int(box.right()) + 40 : x0;
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT((shot = s.h.window()->grabWindow(), edges(shot, pageRow, pageX0, pageX0 + 200) > 20), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((shot = s.h.window()->grabWindow(), edges(shot, panelRow, x0, x1) == 0), 10000);
+    s.h.saveScreenshot(QStringLiteral("blurred_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
 }
 
 PYLO_VIEW_TEST_MAIN(TstMainFrame)

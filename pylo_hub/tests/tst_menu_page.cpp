@@ -3,6 +3,8 @@
 // sign-out question with both of its answers.
 #include <QtTest>
 
+#include <QTemporaryDir>
+
 #include "frame_test_support.h"
 #include "presentation/shell/menu_view_model.h"
 #include "test_await.h"
@@ -81,6 +83,8 @@ private slots:
     void aRowTapIsRecordedThenOpensItsPage_data();
     void aRowTapIsRecordedThenOpensItsPage();
     void signingOutAsksFirst();
+    void signOutQuestionFollowsTheTextScale();
+    void avatarCoversItsCircle();
     void pictures_data();
     void pictures();
 };
@@ -176,11 +180,11 @@ void TstMenuPage::signingOutAsksFirst() {
     QVERIFY(dialog);
     m.h.click(m.row(QStringLiteral("logout")));
     QTRY_VERIFY(dialog->property("opened").toBool());
-    QCOMPARE(m.h.findInWindow(QStringLiteral("logoutQuestion"))->property("text").toString(),
+    QCOMPARE(m.h.findInWindow(QStringLiteral("logoutDialogText"))->property("text").toString(),
              QStringLiteral("Вы уверены, что хотите выйти из аккаунта на этом устройстве?"));
     QCOMPARE(dialog->property("title").toString(), QStringLiteral("Выход из аккаунта"));
     m.h.saveScreenshot(QStringLiteral("logout_question"));
-    m.h.click(m.h.findInWindow(QStringLiteral("logoutCancel")));
+    m.h.click(m.h.findInWindow(QStringLiteral("logoutDialogCancel")));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QVERIFY(m.auth->authenticated());
     QVERIFY(m.repo->logoutCalls.empty());
@@ -189,7 +193,7 @@ void TstMenuPage::signingOutAsksFirst() {
 
     m.h.click(m.row(QStringLiteral("logout")));
     QTRY_VERIFY(dialog->property("opened").toBool());
-    QQuickItem *confirm = m.h.findInWindow(QStringLiteral("logoutConfirm"));
+    QQuickItem *confirm = m.h.findInWindow(QStringLiteral("logoutDialogConfirm"));
     QCOMPARE(confirm->property("text").toString(), QStringLiteral("Выйти"));
     m.h.click(confirm);
     QCOMPARE(m.repo->logoutCalls.size(), std::size_t(1));
@@ -202,6 +206,70 @@ void TstMenuPage::signingOutAsksFirst() {
     m.h.waitForFrame();
     QVERIFY(!ViewHarness::isShown(m.h.find(QStringLiteral("profileCard"))));
     QVERIFY(ViewHarness::isShown(m.row(QStringLiteral("about"))));
+}
+
+// The question grows with the user's text scale: its title, its text and both of its actions.
+void TstMenuPage::signOutQuestionFollowsTheTextScale() {
+    const QStringList parts{QStringLiteral("logoutDialogTitle"), QStringLiteral("logoutDialogText"),
+                            QStringLiteral("logoutDialogCancel"), QStringLiteral("logoutDialogConfirm")};
+    const auto sizes = [&](double scale) {
+        Menu m;
+        m.h.theme().setFontScale(scale);
+        m.signIn(frame_test::person());
+        if (!m.open())
+            return QList<int>{};
+        m.h.click(m.row(QStringLiteral("logout")));
+        QObject *dialog = m.view->findChild<QObject *>(QStringLiteral("logoutDialog"));
+        if (!dialog || !QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }))
+            return QList<int>{};
+        if (scale > 1)
+            m.h.saveScreenshot(QStringLiteral("logout_question_scaled"));
+        QList<int> out;
+        for (const QString &name : parts) {
+            QQuickItem *item = m.h.findInWindow(name);
+            if (!item)
+                return QList<int>{};
+            // A button's words are its content item's.
+            if (QQuickItem *content = item->property("contentItem").value<QQuickItem *>())
+                item = content;
+            out << item->property("font").value<QFont>().pixelSize();
+        }
+        return out;
+    };
+    const QList<int> plain = sizes(1.0);
+    const QList<int> scaled = sizes(1.5);
+    QCOMPARE(plain.size(), parts.size());
+    QCOMPARE(scaled.size(), parts.size());
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        QVERIFY2(qAbs(scaled[i] - plain[i] * 1.5) <= 1, qPrintable(parts[i]));
+}
+
+// A wide picture fills the avatar's circle cut from its middle, as a cover does, and comes through
+// the application's one picture loader (and so its disk cache), not a loader of its own.
+void TstMenuPage::avatarCoversItsCircle() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    QImage wide(200, 100, QImage::Format_ARGB32);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 100; ++y)
+            wide.setPixelColor(x, y, x < 50 ? Qt::red : x < 150 ? Qt::green : Qt::blue);
+    QVERIFY(wide.save(path));
+    const QUrl url = QUrl::fromLocalFile(path);
+    ViewHarness h;
+    QQuickItem *avatar = h.load(QStringLiteral("ProfileAvatar"), {{QStringLiteral("source"), url}}, QSize(56, 56));
+    QVERIFY(avatar);
+    QTRY_VERIFY(avatar->property("loaded").toBool());
+    QVERIFY(!h.images().cached(url).isNull());
+    QVERIFY(h.waitForFrame());
+    const QImage shot = h.window()->grabWindow();
+    const QPointF centre = avatar->mapToScene(QPointF(28, 28));
+    const auto at = [&](qreal dx) { return shot.pixelColor((centre + QPointF(dx, 0)).toPoint()); };
+    // Stretched, the circle's sides would show the picture's red and blue ends.
+    for (qreal dx : {-20.0, 0.0, 20.0}) {
+        const QColor c = at(dx);
+        QVERIFY2(c.green() > 200 && c.red() < 60 && c.blue() < 60, qPrintable(c.name()));
+    }
+    QVERIFY(shot.pixelColor(avatar->mapToScene(QPointF(1, 1)).toPoint()) != QColor(Qt::green));
 }
 
 void TstMenuPage::pictures_data() {

@@ -207,6 +207,16 @@ private slots:
         QCOMPARE(textOf(h, "articleErrorMessage"), message);
         QVERIFY(!shown(h, "articleLoading"));
         QCOMPARE(shown(h, "articleRetry"), !sheet);
+        // The error-outline icon 16 px above the message; the retry 24 px below it.
+        QQuickItem *icon = h.find(QStringLiteral("articleErrorIcon"));
+        QQuickItem *text = h.find(QStringLiteral("articleErrorMessage"));
+        QCOMPARE(icon->property("name").toString(), QStringLiteral("errorOutline"));
+        const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+        QCOMPARE(top(text) - (top(icon) + icon->height()), 16.0);
+        if (!sheet) {
+            QQuickItem *retryButton = h.find(QStringLiteral("articleRetry"));
+            QCOMPARE(top(retryButton) - (top(text) + text->height()), 24.0);
+        }
         if (!sheet) {
             QSignalSpy retry(h.view(), SIGNAL(retryRequested()));
             h.click(h.find(QStringLiteral("articleRetry")));

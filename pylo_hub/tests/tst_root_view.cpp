@@ -376,6 +376,8 @@ void TstRootView::aBrokenScreenGivesWayToTheErrorScreen() {
     QVERIFY(log.readAll().contains("] UI Error: "));
     // The title bar stays: the window can still be moved and closed.
     QVERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("pyloTitleBar"))));
+    // The screen itself broke: there is no frame to go back to.
+    QVERIFY(!ViewHarness::isShown(f->h.find(QStringLiteral("errorScreenBack"))));
     f->h.saveScreenshot(QStringLiteral("broken-screen"));
 }
 
@@ -393,6 +395,18 @@ void TstRootView::aPageTheRouterCannotBuildGivesWayToTheErrorScreen() {
     QFile log(f->crash->directory() + QStringLiteral("/ui_crash.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("bad page"));
+    f->h.saveScreenshot(QStringLiteral("broken-page"));
+
+    // The way back: the error screen goes, the screen below shows again, and a later failure
+    // still finds the error screen.
+    QQuickItem *back = f->h.find(QStringLiteral("errorScreenBack"));
+    QVERIFY(back && ViewHarness::isShown(back));
+    f->h.click(back);
+    QTRY_VERIFY(!f->h.find(QStringLiteral("errorScreen")));
+    QVERIFY(f->root->viewError().isEmpty());
+    QTRY_VERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("testScreen"))));
+    emit f->router->pageFailed(QStringLiteral("QmlComponentError"), QStringLiteral("Page.qml:3 bad page"));
+    QTRY_VERIFY(f->h.find(QStringLiteral("errorScreen")) && ViewHarness::isShown(f->h.find(QStringLiteral("errorScreen"))));
 }
 
 void TstRootView::theErrorScreenShowsTheMaskedText() {

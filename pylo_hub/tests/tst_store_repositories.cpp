@@ -109,6 +109,12 @@ private slots:
         QTest::newRow("save new") << "saveAddon" << "" << QByteArray("POST") << "/api/addons/dev/save"
                                   << T(R"({"id":null,"name":"Таймер","slug":"timer","version":"1.0","description":"",)"
                                        R"("external_url":"","permissions":["schedule","storage"]})");
+        // A text that names no add-on saves the manifest as a new one.
+        for (const char *notANumber : {"abc", "0", " 12", "12.0"})
+            QTest::addRow("save under %s", notANumber)
+                << "saveAddon" << T(notANumber) << QByteArray("POST") << "/api/addons/dev/save"
+                << T(R"({"id":null,"name":"Таймер","slug":"timer","version":"1.0","description":"",)"
+                     R"("external_url":"","permissions":["schedule","storage"]})");
         QTest::newRow("long id") << "installAddon" << "9007199254740993" << QByteArray("POST") << "/api/addons/install"
                                  << R"({"addon_id":9007199254740993})";
     }
@@ -129,18 +135,17 @@ private slots:
         QVERIFY(sent[0].header("authorization").has_value());
     }
 
-    // An id that is not a positive decimal number would be sent as add-on 0 (or, for a save,
-    // make a second, new add-on): it is refused before anything is asked or sent.
+    // An id that is not a positive decimal number would be sent as add-on 0: it is refused before
+    // anything is asked or sent.
     void idsThatAreNoAddonsAreRefused_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("id");
-        const char *ops[] = {"installAddon", "uninstallAddon", "toggleAddon", "submitAddon", "saveAddon"};
+        const char *ops[] = {"installAddon", "uninstallAddon", "toggleAddon", "submitAddon"};
         const char *ids[] = {"abc", "0", "-5", " 12", "12 ", "1e3", "12.0", "+7", "99999999999999999999", "١٢"};
         for (const char *o : ops) {
             for (const char *i : ids)
                 QTest::addRow("%s %s", o, i) << QString::fromLatin1(o) << T(i);
-            if (QByteArray(o) != "saveAddon")
-                QTest::addRow("%s empty", o) << QString::fromLatin1(o) << QString();
+            QTest::addRow("%s empty", o) << QString::fromLatin1(o) << QString();
         }
     }
     void idsThatAreNoAddonsAreRefused() {

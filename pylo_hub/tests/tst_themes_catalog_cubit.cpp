@@ -231,16 +231,17 @@ private slots:
     }
 
     void installs_data() {
-        QTest::addColumn<QString>("data"); // "object", "text", "none", "noDark", "notJson", "list", "refused"
+        QTest::addColumn<QString>("data"); // "object", "text", "none", "noDark", "nullDark", "notJson", "list", "refused"
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("serviceTold");
         QTest::addColumn<QString>("message");
         QTest::newRow("data as an object") << "object" << true << true << T("Тема установлена");
         QTest::newRow("data as JSON text") << "text" << true << true << T("Тема установлена");
         QTest::newRow("no data") << "none" << false << false << T("В теме отсутствуют данные (themeData)");
-        QTest::newRow("no dark flag") << "noDark" << false << false << T("Ошибка установки темы: ");
-        QTest::newRow("text that is not JSON") << "notJson" << false << false << T("Ошибка установки темы: ");
-        QTest::newRow("a list") << "list" << false << false << T("Ошибка установки темы: ");
+        QTest::newRow("no dark flag") << "noDark" << false << false << ThemesCatalogCubit::kUnreadableTheme;
+        QTest::newRow("dark flag null") << "nullDark" << false << false << ThemesCatalogCubit::kUnreadableTheme;
+        QTest::newRow("text that is not JSON") << "notJson" << false << false << ThemesCatalogCubit::kUnreadableTheme;
+        QTest::newRow("a list") << "list" << false << false << ThemesCatalogCubit::kUnreadableTheme;
         QTest::newRow("the service refuses") << "refused" << false << true << T("Не удалось установить тему");
     }
     void installs() {
@@ -258,6 +259,8 @@ private slots:
             themeData = nullptr;
         else if (data == QLatin1String("noDark"))
             themeData.erase("_is_dark");
+        else if (data == QLatin1String("nullDark"))
+            themeData["_is_dark"] = nullptr;
         else if (data == QLatin1String("notJson"))
             themeData = "{ это не json";
         else if (data == QLatin1String("list"))
@@ -275,6 +278,9 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished[0][0].toBool(), stored);
         QVERIFY2(finished[0][1].toString().startsWith(message), qPrintable(finished[0][1].toString()));
+        // Unreadable data: the user reads Russian only; the reader's own words stay in the log.
+        if (message == ThemesCatalogCubit::kUnreadableTheme)
+            QCOMPARE(finished[0][1].toString(), message);
         QCOMPARE(repo->installs.size(), size_t(serviceTold ? 1 : 0));
         const QList<CustomTheme> rows = u.rows();
         QCOMPARE(rows.size(), stored ? 1 : 0);

@@ -264,6 +264,53 @@ private slots:
         QCOMPARE(server->count("GET", QStringLiteral("/api/themes/all")), asked + 1);
     }
 
+    // A new like count cross-fades over the old one in 200 ms.
+    void likeCountCrossFades() {
+        ViewHarness h;
+        QQuickItem *like = h.load(QStringLiteral("LikeButton"), {{"count", 5}, {"liked", false}});
+        QVERIFY(like);
+        QQuickItem *shown = h.find(QStringLiteral("likeCount"));
+        QQuickItem *previous = h.find(QStringLiteral("likeCountPrevious"));
+        QVERIFY(shown && previous);
+        QCOMPARE(previous->opacity(), 0.0);
+        like->setProperty("count", 6);
+        QCOMPARE(shown->property("text").toString(), T("6"));
+        QCOMPARE(previous->property("text").toString(), T("5"));
+        QVERIFY(previous->opacity() > 0.5);
+        QVERIFY(shown->opacity() < 0.5);
+        QTRY_COMPARE(shown->opacity(), 1.0);
+        QCOMPARE(previous->opacity(), 0.0);
+    }
+
+    // A first page that fails: the error view appears with its box growing from 80 % and its
+    // symbol fading in.
+    void catalogErrorGrowsIn() {
+        UserThemes u;
+        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
+        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
+        cubit->retry();
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}}));
+        QQuickItem *error = h.find(QStringLiteral("catalogError"));
+        QQuickItem *box = error->findChild<QQuickItem *>(QStringLiteral("messageBox"));
+        QQuickItem *symbol = error->findChild<QQuickItem *>(QStringLiteral("messageSymbol"));
+        QVERIFY(box && symbol);
+        qreal smallest = box->scale();
+        qreal faintest = symbol->opacity();
+        connect(box, &QQuickItem::scaleChanged, box, [&] { smallest = std::min(smallest, box->scale()); });
+        connect(symbol, &QQuickItem::opacityChanged, symbol, [&] { faintest = std::min(faintest, symbol->opacity()); });
+        server->clearScripts();
+        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::json(500, {{"error", "Каталог недоступен"}}));
+        h.expectWarning(QRegularExpression(QStringLiteral(".*")));
+        cubit->retry();
+        QTRY_VERIFY(ViewHarness::isShown(error));
+        QTRY_COMPARE(box->scale(), 1.0);
+        QTRY_COMPARE(symbol->opacity(), 1.0);
+        QVERIFY2(qAbs(smallest - 0.8) < 0.01, qPrintable(QString::number(smallest)));
+        QCOMPARE(faintest, 0.0);
+    }
+
     // A theme whose data does not read: the swatch row from its accent, and an install that is
     // refused in words, with nothing stored and nothing counted by the service.
     void catalogThemeWithoutAManifest() {
@@ -278,7 +325,7 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("catalogFallbackSwatches"))));
         QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("catalogPreview"))));
         h.click(h.find(QStringLiteral("install_7")));
-        QTRY_VERIFY(page_test::snackBars(h.engine())->currentText().startsWith(T("Ошибка установки темы: ")));
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), ThemesCatalogCubit::kUnreadableTheme);
         QCOMPARE(u.rows().size(), 0);
         QCOMPARE(server->count("GET", QStringLiteral("/api/themes/install")), 0);
     }
@@ -292,9 +339,16 @@ private slots:
         ViewHarness h;
         QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}}));
         QQuickItem *search = h.find(QStringLiteral("catalogSearch"));
+        // The empty view's box grows in from 85 % when the view appears, not when it was made.
+        QQuickItem *box = h.find(QStringLiteral("catalogEmptyFiltered"))->findChild<QQuickItem *>(QStringLiteral("messageBox"));
+        QVERIFY(box);
+        qreal smallest = box->scale();
+        connect(box, &QQuickItem::scaleChanged, box, [&] { smallest = std::min(smallest, box->scale()); });
         h.typeInto(search, T("  нет такой темы "));
         h.pressKey(Qt::Key_Return);
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("catalogEmptyFiltered"))));
+        QTRY_COMPARE(box->scale(), 1.0);
+        QVERIFY2(qAbs(smallest - 0.85) < 0.01, qPrintable(QString::number(smallest)));
         QCOMPARE(cubit->search(), T("нет такой темы"));
         h.click(h.find(QStringLiteral("catalogEmptyFiltered"))->findChild<QQuickItem *>(QStringLiteral("messageButton")));
         QTRY_COMPARE(cubit->themeCount(), 20);

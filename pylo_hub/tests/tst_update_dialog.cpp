@@ -4,6 +4,9 @@
 #include <QtTest>
 
 #include "core/utils/html_utils.h"
+#include "frame_test_support.h"
+#include "page_test_support.h"
+#include "presentation/settings/about_view_model.h"
 #include "presentation/update/widgets/update_dialog_controller.h"
 #include "presentation/update/widgets/update_listener.h"
 #include "theme/app_theme.h"
@@ -64,6 +67,7 @@ class TstUpdateDialog : public QObject {
 
 private slots:
     void oneDialogOpensHoweverOftenAReleaseIsOffered();
+    void theAboutPagesChecksOpenTheRootViewsOneDialog();
     void theChangelogIsShownAsPlainText_data();
     void theChangelogIsShownAsPlainText();
     void laterClosesAndTheHourlyCheckStaysQuiet();
@@ -93,6 +97,53 @@ void TstUpdateDialog::oneDialogOpensHoweverOftenAReleaseIsOffered() {
     QCOMPARE(l.listener->dialogsOpened(), 1);
     QCOMPARE(l.text("updateDialogVersion"), QStringLiteral("Версия 3.3.0 (26w40a)"));
     QCOMPARE(shownCount(l.h.window()->contentItem(), QStringLiteral("updateDialogContent")), 1);
+}
+
+// The About page over the root view's update layer, one holder for both as in the program:
+// each manual check from the page that finds a release shows in the one dialog of the layer.
+void TstUpdateDialog::theAboutPagesChecksOpenTheRootViewsOneDialog() {
+    static const QByteArray scene = R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    id: root
+    required property UpdateBloc updateBloc
+    required property AboutViewModel aboutModel
+    AboutPage { anchors.fill: parent; viewModel: root.aboutModel }
+    UpdateLayer { anchors.fill: parent; updateBloc: root.updateBloc }
+}
+)";
+    Rig rig;
+    rig.repository->latest = Right(std::optional<AppRelease>(release()));
+    auto analytics = std::make_shared<frame_test::ConsentAnalytics>();
+    AboutViewModel about(rig.bloc, analytics, QUrl(QStringLiteral("https://web.test")));
+    ViewHarness h;
+    QVERIFY(h.loadQml(scene, {{QStringLiteral("updateBloc"), QVariant::fromValue(rig.bloc.get())},
+                              {QStringLiteral("aboutModel"), QVariant::fromValue<QObject *>(&about)}},
+                      QSize(600, 900)));
+    auto *listener = qobject_cast<UpdateListener *>(h.find(QStringLiteral("updateListener")));
+    QVERIFY(listener);
+    listener->setRecorder([](const char *) {});
+    h.click(h.find(QStringLiteral("updateRow")));
+    QTRY_VERIFY(h.findInWindow(QStringLiteral("updateDialogContent")) &&
+                ViewHarness::isShown(h.findInWindow(QStringLiteral("updateDialogContent"))));
+    // More manual checks while it is open (the page's row, as assistive tools press it), one of
+    // them finding a newer release.
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2)
+            rig.repository->latest = Right(std::optional<AppRelease>(release(QStringLiteral("3.3.0"), QStringLiteral("26w40a"))));
+        QTRY_VERIFY(!about.checkingUpdates());
+        about.checkForUpdates();
+        pylo::test::drainEvents();
+    }
+    QTRY_VERIFY(!about.checkingUpdates());
+    QVERIFY(h.waitForFrame());
+    QCOMPARE(listener->dialogsOpened(), 1);
+    QCOMPARE(shownCount(h.window()->contentItem(), QStringLiteral("updateDialogContent")), 1);
+    QTRY_COMPARE(h.findInWindow(QStringLiteral("updateDialogVersion"))->property("text").toString(),
+                 QStringLiteral("Версия 3.3.0 (26w40a)"));
+    // A release found by the page's check is the dialog's to show: the page shows no snack bar.
+    QVERIFY(page_test::snackBars(h.engine())->messages().isEmpty());
 }
 
 void TstUpdateDialog::theChangelogIsShownAsPlainText_data() {

@@ -1,24 +1,35 @@
 import QtQuick
 import Pylo.Hub
 
-// A tonal or filled button of the admin tabs.
+// A tonal or filled button of the admin tabs, with a text or, given `icon`, an icon of the kit
+// (then `text` is what a screen reader names it).
 Rectangle {
     id: button
     property string text
+    property string icon
     property color tint: Theme.colors.primary
     property bool filled: false
     property bool enabledState: true
     signal activated()
     radius: 12
     implicitHeight: 36
-    implicitWidth: label.implicitWidth + 28
+    implicitWidth: button.icon !== "" ? implicitHeight : label.implicitWidth + 28
     opacity: enabledState ? 1 : 0.45
     color: filled ? tint : Qt.rgba(tint.r, tint.g, tint.b, 0.15)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Icon {
+        objectName: "actionIcon"
+        anchors.centerIn: parent
+        visible: button.icon !== ""
+        name: button.icon
+        size: 20
+        color: button.filled ? "white" : button.tint
+    }
     Text {
         id: label
         anchors.centerIn: parent
+        visible: button.icon === ""
         text: button.text
         textFormat: Text.PlainText
         color: button.filled ? "white" : button.tint

@@ -26,6 +26,7 @@ Item {
         title: "Отклонить расширение"
         text: "Укажите причину отклонения расширения:"
         confirmText: "Отклонить"
+        filled: true
         onAboutToShow: reasonField.text = ""
         onConfirmed: addons.reject(tab.target.id, reasonField.text)
         contentItem: Column {
@@ -56,6 +57,7 @@ Item {
         objectName: "addonDeleteDialog"
         title: "Удалить расширение"
         confirmText: "Удалить"
+        filled: true
         onConfirmed: addons.remove(tab.target.id)
     }
 
@@ -183,7 +185,8 @@ Item {
                     }
                     AdminActionButton {
                         objectName: "addonDelete"
-                        text: "🗑"
+                        text: "Удалить расширение"
+                        icon: "delete"
                         tint: "#F44336"
                         Accessible.name: "Удалить расширение"
                         onActivated: {

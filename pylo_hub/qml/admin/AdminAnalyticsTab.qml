@@ -37,6 +37,7 @@ Item {
         title: "Очистка аналитики"
         text: "Вы действительно хотите очистить все локальные данные аналитики?"
         confirmText: "Очистить"
+        filled: true
         onConfirmed: dash.clear()
     }
 
@@ -90,7 +91,8 @@ Item {
                     }
                     AdminActionButton {
                         objectName: "analyticsClear"
-                        text: "🧹"
+                        text: "Очистить БД аналитики"
+                        icon: "delete"
                         tint: Theme.colors.error
                         Accessible.name: "Очистить БД аналитики"
                         ToolTip.visible: hovered.hovered
@@ -100,7 +102,8 @@ Item {
                     }
                     AdminActionButton {
                         objectName: "analyticsReload"
-                        text: "⟳"
+                        text: "Обновить"
+                        icon: "refresh"
                         Accessible.name: "Обновить"
                         ToolTip.visible: hoveredReload.hovered
                         ToolTip.text: "Обновить"
@@ -218,7 +221,14 @@ Item {
                             Item {
                                 width: parent.width
                                 height: 20
-                                Text { text: modelData.label; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
+                                Icon {
+                                    objectName: "platformIcon"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: modelData.icon
+                                    size: 18
+                                    color: modelData.color
+                                }
+                                Text { x: 26; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5 - 26; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
                                 Text { objectName: "platformFigures"; anchors.right: parent.right; text: modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
                             }
                             Rectangle {

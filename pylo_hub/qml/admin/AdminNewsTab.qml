@@ -19,6 +19,7 @@ Item {
         objectName: "newsDeleteDialog"
         title: "Удалить новость"
         confirmText: "Удалить"
+        filled: true
         onConfirmed: news.remove(tab.target.id)
     }
 
@@ -85,7 +86,8 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "🗑"
+                    text: "Удалить новость"
+                    icon: "delete"
                     tint: "#F44336"
                     Accessible.name: "Удалить новость"
                     onActivated: {

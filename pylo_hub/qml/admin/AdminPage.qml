@@ -112,11 +112,44 @@ Rectangle {
         }
     }
 
-    Loader {
-        id: body
-        objectName: "adminTabBody"
+    Item {
+        id: bodyArea
         anchors { left: parent.left; right: parent.right; top: tabPanel.bottom; bottom: parent.bottom; topMargin: 8 }
-        sourceComponent: [statsTab, analyticsTab, newsTab, usersTab, teachersTab, addonsTab, pushTab][page.currentTab]
+        clip: true
+
+        Loader {
+            id: body
+            objectName: "adminTabBody"
+            width: parent.width
+            height: parent.height
+            // The tab follows the finger a little while it is swiped.
+            x: swipe.active ? swipe.distance / 3 : 0
+            Behavior on x { enabled: !swipe.active; NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            sourceComponent: [statsTab, analyticsTab, newsTab, usersTab, teachersTab, addonsTab, pushTab][page.currentTab]
+        }
+
+        // A sideways swipe over the tab's body moves to the neighbouring tab; vertical drags stay
+        // with the tab's own lists.
+        DragHandler {
+            id: swipe
+            // How far the swipe went, kept for its release.
+            property real distance: 0
+            target: null
+            yAxis.enabled: false
+            onTranslationChanged: if (swipe.active) swipe.distance = swipe.translation.x
+            onActiveChanged: {
+                if (swipe.active) {
+                    swipe.distance = 0
+                    return
+                }
+                const distance = swipe.distance
+                const needed = Math.min(120, bodyArea.width / 5)
+                if (distance <= -needed && page.currentTab < page.tabs.length - 1)
+                    page.currentTab += 1
+                else if (distance >= needed && page.currentTab > 0)
+                    page.currentTab -= 1
+            }
+        }
     }
 
     Component { id: statsTab; AdminStatsTab { model: pageModel } }

@@ -16,6 +16,7 @@ Item {
         objectName: "teacherClearDialog"
         title: "Очистить информацию"
         confirmText: "Удалить"
+        filled: true
         onConfirmed: teachers.clearCard(tab.target)
     }
 
@@ -155,11 +156,12 @@ Item {
                 Row {
                     anchors.right: parent.right
                     spacing: 4
-                    AdminActionButton { objectName: "teacherEdit"; text: "✎"; Accessible.name: "Редактировать"; onActivated: editor.openFor(modelData.index) }
+                    AdminActionButton { objectName: "teacherEdit"; text: "Редактировать"; icon: "edit"; Accessible.name: "Редактировать"; onActivated: editor.openFor(modelData.index) }
                     AdminActionButton {
                         objectName: "teacherClear"
                         visible: modelData.completeness !== "none"
-                        text: "✕"
+                        text: "Очистить информацию"
+                        icon: "delete"
                         tint: "#F44336"
                         Accessible.name: "Очистить информацию"
                         onActivated: {

@@ -24,6 +24,7 @@ Item {
         id: dialog
         objectName: "usersConfirm"
         confirmText: "Подтвердить"
+        filled: true
         onConfirmed: if (tab.pendingAction) tab.pendingAction()
     }
 

@@ -7,6 +7,9 @@ Rectangle {
 
     // The error's text, secrets already masked.
     required property string errorText
+    // A page failed inside a working frame: offer the way back to it.
+    property bool canGoBack: false
+    signal back()
 
     objectName: "errorScreen"
     color: "#FFF44336"
@@ -81,6 +84,38 @@ Rectangle {
                 font.pixelSize: 12
                 color: "#FF000000"
             }
+        }
+
+        Rectangle {
+            id: backButton
+            objectName: "errorScreenBack"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: screen.canGoBack
+            width: backLabel.implicitWidth + 48
+            height: 44
+            radius: 22
+            color: backTap.pressed ? "#FFE0E0E0" : "#FFFFFFFF"
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: backLabel.text
+            Accessible.onPressAction: screen.back()
+            Keys.onReturnPressed: screen.back()
+            Keys.onSpacePressed: screen.back()
+
+            Text {
+                id: backLabel
+                anchors.centerIn: parent
+                text: "Вернуться назад"
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.bold: true
+                color: "#FFB71C1C"
+            }
+            TapHandler {
+                id: backTap
+                onTapped: screen.back()
+            }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 }

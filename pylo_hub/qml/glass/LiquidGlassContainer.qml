@@ -1,9 +1,10 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Pylo.Hub
 
 // A glass panel over the page's picture: the shader shows the picture behind it bent like
 // curved glass; until the shader is there (or where it cannot draw) the panel shows the picture
-// blurred and tinted instead. The content lies on top with no inset.
+// blurred and tinted instead. The content lies on top with no inset, cut to the rounded shape.
 Item {
     id: glass
 
@@ -83,7 +84,24 @@ Item {
 
     Item {
         id: contentArea
+        objectName: "glassContent"
         anchors.fill: parent
+        // Where shaders draw, the content is cut to the panel's rounded shape; the software
+        // renderer can clip to the box only. Only a panel with content pays for the layer.
+        readonly property bool roundClip: contentArea.children.length > 0 && glass.borderRadius > 0
+                                          && glass.GraphicsInfo.api !== GraphicsInfo.Software
+                                          && glass.GraphicsInfo.api !== GraphicsInfo.Unknown
+        clip: contentArea.children.length > 0
+        layer.enabled: contentArea.roundClip
+        layer.smooth: true
+        layer.effect: OpacityMask { maskSource: contentShape }
+    }
+    Rectangle {
+        id: contentShape
+        anchors.fill: parent
+        radius: glass.borderRadius
+        antialiasing: true
+        visible: false
     }
 
     Rectangle {

@@ -110,66 +110,13 @@ Rectangle {
         }
     }
 
-    Dialog {
+    // The kit's question, so its title, text and both actions follow the text scale.
+    ConfirmDialog {
         id: logoutDialog
         objectName: "logoutDialog"
         title: "Выход из аккаунта"
-        modal: true
-        // Tapping outside is the same as "Отмена".
-        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(420, page.width - 48)
-
-        contentItem: ColumnLayout {
-            spacing: 0
-            Accessible.role: Accessible.Dialog
-            Accessible.name: logoutDialog.title
-
-            Label {
-                objectName: "logoutQuestion"
-                Layout.fillWidth: true
-                text: "Вы уверены, что хотите выйти из аккаунта на этом устройстве?"
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
-            }
-        }
-
-        footer: RowLayout {
-            spacing: 8
-
-            Item { Layout.fillWidth: true }
-            Button {
-                objectName: "logoutCancel"
-                Layout.bottomMargin: 12
-                text: "Отмена"
-                flat: true
-                Accessible.name: text
-                // Assistive tools press it too: a button inside a popup gets no press of its own.
-                Accessible.onPressAction: logoutDialog.close()
-                onClicked: logoutDialog.close()
-            }
-            Button {
-                id: confirmButton
-                objectName: "logoutConfirm"
-                Layout.bottomMargin: 12
-                Layout.rightMargin: 12
-                text: "Выйти"
-                flat: true
-                Accessible.name: text
-                contentItem: Text {
-                    text: confirmButton.text
-                    color: Theme.colors.error
-                    font.pixelSize: 14 * Theme.fontScale
-                    font.weight: Font.Medium
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                Accessible.onPressAction: confirmButton.clicked()
-                onClicked: {
-                    logoutDialog.close()
-                    page.viewModel.confirmLogout()
-                }
-            }
-        }
+        text: "Вы уверены, что хотите выйти из аккаунта на этом устройстве?"
+        confirmText: "Выйти"
+        onConfirmed: page.viewModel.confirmLogout()
     }
 }

@@ -1,27 +1,21 @@
 import QtQuick
 import Pylo.Hub
 
-// The user's picture cut to a circle, with a spinner while it loads; without a picture, or when
-// it fails, a person icon on the primary-container colour.
+// The user's picture through the application's picture cache, covering the circle (cropped, never
+// stretched), with a spinner while it loads; without a picture, or when it fails, a person icon
+// on the primary-container colour.
 Item {
     id: avatar
 
     property url source
     readonly property bool hasPicture: avatar.source.toString() !== ""
-    property bool loaded: false
-    property bool failed: false
+    readonly property bool loaded: avatar.hasPicture && picture.status === CachedImage.Ready
+    readonly property bool failed: avatar.hasPicture && picture.status === CachedImage.Error
 
     implicitWidth: 56
     implicitHeight: 56
     Accessible.role: Accessible.Graphic
     Accessible.name: "Аватар"
-
-    onSourceChanged: {
-        avatar.failed = false
-        avatar.loaded = false
-        if (avatar.hasPicture)
-            picture.loadImage(avatar.source)
-    }
 
     Rectangle {
         objectName: "avatarFallback"
@@ -46,25 +40,13 @@ Item {
         }
     }
 
-    Canvas {
+    CachedImage {
         id: picture
+        objectName: "avatarPicture"
         anchors.fill: parent
         visible: avatar.loaded
-        onImageLoaded: {
-            avatar.failed = picture.isImageError(avatar.source)
-            avatar.loaded = !avatar.failed && picture.isImageLoaded(avatar.source)
-            requestPaint()
-        }
-        Component.onCompleted: if (avatar.hasPicture) loadImage(avatar.source)
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            if (!avatar.loaded)
-                return
-            ctx.beginPath()
-            ctx.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI)
-            ctx.clip()
-            ctx.drawImage(avatar.source, 0, 0, width, height)
-        }
+        source: avatar.hasPicture ? avatar.source : ""
+        circular: true
+        fillMode: CachedImage.PreserveAspectCrop
     }
 }

@@ -11,16 +11,18 @@ Column {
     property bool canRetry: false
     signal retry()
 
-    spacing: 16
+    spacing: 0
     Accessible.role: Accessible.AlertMessage
     Accessible.name: error.message
 
     Icon {
+        objectName: "articleErrorIcon"
         anchors.horizontalCenter: parent.horizontalCenter
-        name: "warning"
+        name: "errorOutline"
         size: 48
         color: Theme.colors.error
     }
+    Item { width: 1; height: 16 }
     Text {
         objectName: "articleErrorMessage"
         width: parent.width
@@ -31,7 +33,7 @@ Column {
         font.pixelSize: 16 * Theme.fontScale
         color: Theme.colors.onSurface
     }
-    Item { width: 1; height: 8; visible: error.canRetry }
+    Item { width: 1; height: 24; visible: error.canRetry }
     PyloButton {
         objectName: "articleRetry"
         visible: error.canRetry

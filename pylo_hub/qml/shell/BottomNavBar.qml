@@ -12,6 +12,12 @@ Item {
     // The tabs: label, icon and selectedIcon of each, in tab order.
     property var tabs: []
 
+    // What the frosted background blurs: the frame's content behind the bar, and the custom
+    // picture (with its mask) that covers it.
+    property Item backdropContent: null
+    property string backdropPicture: ""
+    property bool backdropMask: false
+
     signal itemSelected(int index)
 
     readonly property real barHeight: 64
@@ -41,9 +47,25 @@ Item {
         y: 0
         radius: bar.floating ? 30 : 0
         clip: bar.floating
-        color: Theme.withOpacity(Theme.colors.surface, 0.85)
-        border.width: bar.floating ? 1 : 0
-        border.color: Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
+        color: "transparent"
+
+        PanelBackdrop {
+            objectName: "bottomBarBackdrop"
+            anchors.fill: parent
+            radius: panel.radius
+            behind: bar.backdropContent
+            picture: bar.backdropPicture
+            mask: bar.backdropMask
+        }
+        // The outline lies over the frosted fill.
+        Rectangle {
+            anchors.fill: parent
+            visible: bar.floating
+            radius: panel.radius
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
+        }
 
         Rectangle {
             visible: !bar.floating

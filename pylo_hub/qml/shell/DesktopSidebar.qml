@@ -16,6 +16,12 @@ Rectangle {
     // instead of springing to it.
     property bool animated: true
 
+    // What the frosted background blurs: the frame's content behind the panel, and the custom
+    // picture (with its mask) that covers it.
+    property Item backdropContent: null
+    property string backdropPicture: ""
+    property bool backdropMask: false
+
     signal itemSelected(int index)
 
     readonly property real targetWidth: sidebar.isExpanded ? 240 : 88
@@ -26,9 +32,17 @@ Rectangle {
         NumberAnimation { duration: 600; easing.type: Easing.OutElastic }
     }
     clip: true
-    color: Theme.withOpacity(Theme.colors.surface, 0.85)
+    color: "transparent"
     Accessible.role: Accessible.PageTabList
     Accessible.name: "Разделы"
+
+    PanelBackdrop {
+        objectName: "sidebarBackdrop"
+        anchors.fill: parent
+        behind: sidebar.backdropContent
+        picture: sidebar.backdropPicture
+        mask: sidebar.backdropMask
+    }
 
     Rectangle {
         anchors.right: parent.right

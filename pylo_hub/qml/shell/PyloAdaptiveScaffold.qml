@@ -44,20 +44,62 @@ FocusScope {
         event.accepted = root.controller.handleKey(event.key, event.modifiers)
     }
 
-    Image {
-        objectName: "frameBackgroundImage"
+    // Everything behind the panels, which their frosted backgrounds blur.
+    Item {
+        id: frameContent
+        objectName: "frameContent"
         anchors.fill: parent
-        visible: root.backgroundSource !== ""
-        source: root.backgroundSource
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        cache: true
-    }
-    Rectangle {
-        objectName: "frameBackgroundMask"
-        anchors.fill: parent
-        visible: Theme.ext.backgroundColorMask
-        color: Theme.withOpacity(Theme.colors.surface, 0.5)
+
+        Image {
+            objectName: "frameBackgroundImage"
+            anchors.fill: parent
+            visible: root.backgroundSource !== ""
+            source: root.backgroundSource
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            cache: true
+        }
+        Rectangle {
+            objectName: "frameBackgroundMask"
+            anchors.fill: parent
+            visible: Theme.ext.backgroundColorMask
+            color: Theme.withOpacity(Theme.colors.surface, 0.5)
+        }
+
+        StackLayout {
+            id: branches
+            objectName: "frameBranches"
+            x: root.narrow ? 0 : sidebar.width
+            width: root.width - x
+            height: root.height
+            currentIndex: root.controller.currentIndex
+
+            Repeater {
+                model: 3
+                delegate: Item {
+                    id: holder
+                    required property int index
+                    // A tab's stack is built when the tab is first shown, then kept.
+                    property Item branch: null
+                    objectName: "frameBranch" + index
+                    readonly property bool current: branches.currentIndex === index
+                    onCurrentChanged: holder.build()
+                    Component.onCompleted: holder.build()
+                    function build() {
+                        if (!holder.current || holder.branch !== null)
+                            return
+                        holder.branch = root.branchDelegate.createObject(holder, {
+                            branchIndex: holder.index,
+                            frameProperties: { scheduleBloc: root.scheduleBloc, newsBloc: root.newsBloc }
+                        })
+                        if (holder.branch !== null) {
+                            holder.branch.width = Qt.binding(() => holder.width)
+                            holder.branch.height = Qt.binding(() => holder.height)
+                        }
+                    }
+                }
+            }
+        }
     }
 
     DesktopSidebar {
@@ -69,42 +111,10 @@ FocusScope {
         selectedIndex: root.controller.currentIndex
         isExpanded: root.controller.layout === MainFrameController.ExpandedSidebar
         animated: root.firstFrameSeen
+        backdropContent: frameContent
+        backdropPicture: root.backgroundSource
+        backdropMask: Theme.ext.backgroundColorMask
         onItemSelected: (index) => root.controller.selectTab(index)
-    }
-
-    StackLayout {
-        id: branches
-        objectName: "frameBranches"
-        x: root.narrow ? 0 : sidebar.width
-        width: root.width - x
-        height: root.height
-        currentIndex: root.controller.currentIndex
-
-        Repeater {
-            model: 3
-            delegate: Item {
-                id: holder
-                required property int index
-                // A tab's stack is built when the tab is first shown, then kept.
-                property Item branch: null
-                objectName: "frameBranch" + index
-                readonly property bool current: branches.currentIndex === index
-                onCurrentChanged: holder.build()
-                Component.onCompleted: holder.build()
-                function build() {
-                    if (!holder.current || holder.branch !== null)
-                        return
-                    holder.branch = root.branchDelegate.createObject(holder, {
-                        branchIndex: holder.index,
-                        frameProperties: { scheduleBloc: root.scheduleBloc, newsBloc: root.newsBloc }
-                    })
-                    if (holder.branch !== null) {
-                        holder.branch.width = Qt.binding(() => holder.width)
-                        holder.branch.height = Qt.binding(() => holder.height)
-                    }
-                }
-            }
-        }
     }
 
     BottomNavBar {
@@ -117,6 +127,9 @@ FocusScope {
         tabs: root.tabs
         floating: root.controller.floatingBottomBar
         selectedIndex: root.controller.currentIndex
+        backdropContent: frameContent
+        backdropPicture: root.backgroundSource
+        backdropMask: Theme.ext.backgroundColorMask
         onItemSelected: (index) => root.controller.selectTab(index)
     }
 

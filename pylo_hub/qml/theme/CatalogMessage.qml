@@ -20,7 +20,14 @@ Column {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: message.title
 
+    // The box grows in whenever the view appears (it is made once and shown later): the error's
+    // from 80 % while its symbol fades in, the empty view's from 85 %.
+    onVisibleChanged: if (message.visible) growIn.restart()
+    Component.onCompleted: if (message.visible) growIn.restart()
+
     Rectangle {
+        id: box
+        objectName: "messageBox"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 84; height: 84; radius: 24
         color: message.isError ? Theme.withOpacity(Theme.colors.error, 0.1) : "transparent"
@@ -31,10 +38,22 @@ Column {
             GradientStop { position: 0; color: Theme.withOpacity(Theme.colors.primary, 0.15) }
             GradientStop { position: 1; color: Theme.withOpacity(Theme.colors.primary, 0.05) }
         }
-        Icon { anchors.centerIn: parent; name: message.icon; size: 40; color: message.isError ? Theme.colors.error : Theme.colors.primary }
-        scale: 0.8
-        Component.onCompleted: scale = 1
-        Behavior on scale { NumberAnimation { duration: 400; easing.type: Easing.OutBack } }
+        Icon {
+            id: symbol
+            objectName: "messageSymbol"
+            anchors.centerIn: parent
+            name: message.icon
+            size: 40
+            color: message.isError ? Theme.colors.error : Theme.colors.primary
+        }
+    }
+    ParallelAnimation {
+        id: growIn
+        NumberAnimation {
+            target: box; property: "scale"; from: message.isError ? 0.8 : 0.85; to: 1
+            duration: 400; easing.type: Easing.OutBack
+        }
+        NumberAnimation { target: symbol; property: "opacity"; from: message.isError ? 0 : 1; to: 1; duration: 400 }
     }
     Item { width: 1; height: 20 }
     Text {

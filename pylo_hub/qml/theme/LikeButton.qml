@@ -40,15 +40,41 @@ Rectangle {
             filled: like.liked
             color: like.liked ? like.red : Theme.colors.onSurfaceVariant
         }
-        Text {
-            objectName: "likeCount"
+        // A new count cross-fades over the old one.
+        Item {
             anchors.verticalCenter: parent.verticalCenter
-            text: like.count
-            textFormat: Text.PlainText
-            color: like.liked ? like.red : Theme.colors.onSurfaceVariant
-            font.pixelSize: 12 * Theme.fontScale
-            font.weight: Font.DemiBold
+            width: Math.max(shownCount.implicitWidth, previousCount.opacity > 0 ? previousCount.implicitWidth : 0)
+            height: shownCount.implicitHeight
+            Text {
+                id: previousCount
+                objectName: "likeCountPrevious"
+                opacity: 0
+                textFormat: Text.PlainText
+                color: shownCount.color
+                font: shownCount.font
+                Accessible.ignored: true
+            }
+            Text {
+                id: shownCount
+                objectName: "likeCount"
+                text: like.count
+                textFormat: Text.PlainText
+                color: like.liked ? like.red : Theme.colors.onSurfaceVariant
+                font.pixelSize: 12 * Theme.fontScale
+                font.weight: Font.DemiBold
+            }
         }
+    }
+    property int _lastCount: like.count
+    onCountChanged: {
+        previousCount.text = like._lastCount
+        like._lastCount = like.count
+        countFade.restart()
+    }
+    ParallelAnimation {
+        id: countFade
+        NumberAnimation { target: previousCount; property: "opacity"; from: 1; to: 0; duration: 200 }
+        NumberAnimation { target: shownCount; property: "opacity"; from: 0; to: 1; duration: 200 }
     }
     NumberAnimation {
         id: pop

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Pylo.Hub
 
 // A question before an action: a title, a text, "Отмена" and a confirming action (in the
-// error colour when `destructive`). "Отмена", Esc and a tap outside only close it; the
+// error colour when `destructive`; white on the error colour when it is also `filled`). "Отмена", Esc and a tap outside only close it; the
 // confirming action closes it and then emits confirmed().
 //
 //     ConfirmDialog {
@@ -25,6 +25,8 @@ Dialog {
     property string confirmText: "OK"
     property string cancelText: "Отмена"
     property bool destructive: true
+    property bool filled: false
+    readonly property bool _filledError: dialog.filled && dialog.destructive
 
     signal confirmed()
     signal cancelled()
@@ -90,7 +92,9 @@ Dialog {
             Layout.bottomMargin: 16
             Layout.rightMargin: 16
             text: dialog.confirmText
-            textColor: dialog.destructive ? Theme.colors.error : Theme.colors.primary
+            textColor: dialog._filledError ? Theme.colors.onError
+                     : dialog.destructive ? Theme.colors.error : Theme.colors.primary
+            fillColor: dialog._filledError ? Theme.colors.error : "transparent"
             onActivated: {
                 dialog._confirming = true
                 dialog.close()

@@ -2,13 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Pylo.Hub
 
-// A flat text action of a dialog's footer ("Отмена", "Сохранить").
+// A flat text action of a dialog's footer ("Отмена", "Сохранить"); with a `fillColor` it is a
+// filled pill instead (a destructive confirmation: white on the error colour).
 //
 //     DialogTextButton { objectName: "saveButton"; text: "Сохранить"; onActivated: save() }
 Button {
     id: button
 
     property color textColor: Theme.colors.primary
+    property color fillColor: "transparent"
+    readonly property bool isFilled: button.fillColor.a > 0
     signal activated()
 
     flat: true
@@ -23,7 +26,10 @@ Button {
     background: Rectangle {
         implicitHeight: 40
         radius: 20
-        color: button.down ? Theme.withOpacity(button.textColor, 0.16)
+        color: button.isFilled
+             ? (button.down ? Qt.darker(button.fillColor, 1.15)
+                : button.hovered || button.activeFocus ? Qt.lighter(button.fillColor, 1.08) : button.fillColor)
+             : button.down ? Theme.withOpacity(button.textColor, 0.16)
              : button.hovered || button.activeFocus ? Theme.withOpacity(button.textColor, 0.08) : "transparent"
     }
     contentItem: Text {

@@ -7,6 +7,7 @@
 #include "app/crash_log.h"
 #include "data/repositories/device_profile_provider.h"
 #include "presentation/router/app_router.h"
+#include "presentation/router/route_table.h"
 #include "presentation/theme/theme_provider.h"
 #include "utils/detach.h"
 
@@ -41,7 +42,8 @@ void RootController::start() {
     // Listening first: a check that answers at once must still count as a sign-in.
     connect(m_parts.authBloc.get(), &core::StateHolderBase::stateChanged, this, &RootController::onAuthState);
     if (m_parts.router)
-        connect(m_parts.router.get(), &AppRouter::pageFailed, this, &RootController::viewFailed);
+        connect(m_parts.router.get(), &AppRouter::pageFailed, this,
+                [this](const QString &typeName, const QString &text) { showViewError(typeName, text, true); });
     if (m_parts.theme && m_parts.themeBloc) {
         const ThemeState &state = m_parts.themeBloc->state();
         m_parts.theme->setTheme(ThemeProvider::assemble(state, ThemeProvider::systemIsDark()));
@@ -127,15 +129,32 @@ void RootController::firstScreenShown() {
     }
 }
 
-void RootController::viewFailed(const QString &typeName, const QString &text) {
+void RootController::viewFailed(const QString &typeName, const QString &text) { showViewError(typeName, text, false); }
+
+void RootController::showViewError(const QString &typeName, const QString &text, bool fromPage) {
     const QString trimmed = text.trimmed();
     const QString shown =
         m_parts.crashHandler ? m_parts.crashHandler->handleViewError(typeName, trimmed) : maskSecrets(trimmed);
     qCWarning(rootLog).noquote() << "A view could not be built:" << shown;
-    if (shown == m_viewError)
+    const QString next = shown.isEmpty() ? QStringLiteral("null") : shown;
+    // The root screen's own failure leaves nothing to go back to.
+    const bool fromPageNext = fromPage && (m_viewError.isEmpty() || m_viewErrorFromPage);
+    if (next == m_viewError && fromPageNext == m_viewErrorFromPage)
         return;
-    m_viewError = shown.isEmpty() ? QStringLiteral("null") : shown;
+    m_viewError = next;
+    m_viewErrorFromPage = fromPageNext;
     emit viewErrorChanged();
+}
+
+void RootController::leaveViewError() {
+    if (!canLeaveViewError())
+        return;
+    m_viewError.clear();
+    m_viewErrorFromPage = false;
+    emit viewErrorChanged();
+    AppRouter &router = *m_parts.router;
+    if (!router.canPop() || !router.pop())
+        router.go(routes::schedule);
 }
 
 } // namespace pylo::hub

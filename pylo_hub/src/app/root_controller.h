@@ -44,6 +44,8 @@ class RootController : public QObject {
     Q_PROPERTY(QVariantMap screenProperties READ screenProperties CONSTANT)
     // Not empty once a view failed: the error screen shows this text (secrets masked).
     Q_PROPERTY(QString viewError READ viewError NOTIFY viewErrorChanged)
+    // The failed view was a page of the router: the user can leave it for the frame again.
+    Q_PROPERTY(bool canLeaveViewError READ canLeaveViewError NOTIFY viewErrorChanged)
 
 public:
     struct Parts {
@@ -82,6 +84,7 @@ public:
     QUrl screenUrl() const { return m_parts.screenUrl; }
     QVariantMap screenProperties() const { return m_parts.screenProperties; }
     QString viewError() const { return m_viewError; }
+    bool canLeaveViewError() const { return !m_viewError.isEmpty() && m_viewErrorFromPage && m_parts.router; }
 
     // From the view on every change of the window's size or pixel ratio; never fails.
     Q_INVOKABLE void reportScreenMetrics(double width, double height, double devicePixelRatio);
@@ -89,6 +92,9 @@ public:
     Q_INVOKABLE void firstScreenShown();
     // From the view when its screen could not be built: logged, recorded, shown in its place.
     Q_INVOKABLE void viewFailed(const QString &typeName, const QString &text);
+    // From the error screen's way back: the failed page is left (popped, or the first tab shown
+    // when nothing lies below it) and the screen shows again.
+    Q_INVOKABLE void leaveViewError();
     // From the view once it holds a picture of the old look (or could not take one): the new
     // look applies now.
     Q_INVOKABLE void applyPendingTheme();
@@ -103,6 +109,7 @@ signals:
 private:
     void onAuthState();
     void onThemeState();
+    void showViewError(const QString &typeName, const QString &text, bool fromPage);
 
     Parts m_parts;
     std::shared_ptr<SubgroupRegistryCubit> m_registry;
@@ -112,6 +119,7 @@ private:
     bool m_wasAuthenticated = false;
     bool m_firstScreenShown = false;
     QString m_viewError;
+    bool m_viewErrorFromPage = false;
     std::optional<core::ThemeData> m_pendingTheme;
     QTimer m_themeDeadline;
 };

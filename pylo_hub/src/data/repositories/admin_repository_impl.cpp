@@ -2,15 +2,17 @@
 
 #include <functional>
 
-#include <QRegularExpression>
+#include <QLoggingCategory>
 
 #include "data/models/addon_model.h"
 #include "data/models/admin_stats_model.h"
 #include "data/models/news_models.h"
 #include "data/models/user_profile_model.h"
+#include "data/repositories/addon_id.h"
 #include "data/repositories/repository_support.h"
 #include "data/repositories/teacher_repository_impl.h"
 #include "error/failure_mapper.h"
+#include "platform/log_channels.h"
 
 namespace pylo::hub {
 
@@ -65,14 +67,14 @@ template <typename T, typename F> QList<T> listOf(const Json &answer, std::strin
     return out;
 }
 
-} // namespace
-
-std::optional<qint64> AdminRepositoryImpl::addonNumber(const QString &id) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    if (!digits.match(id).hasMatch())
-        return std::nullopt;
-    return id.toLongLong();
+// An add-on id that names no add-on (anything but a positive decimal number) is refused as the
+// store and the cabinet refuse it, before anything is sent: sent as 0, it would act on add-on 0.
+QCoro::Task<Result<Unit>> refuse(QString addonId) {
+    qCWarning(core::logChannel(AdminRepositoryImpl::kLogger)).noquote() << "AdminRepository: refused add-on id" << addonId;
+    co_return Left(addon_id::refused());
 }
+
+} // namespace
 
 QCoro::Task<Result<AdminStats>> AdminRepositoryImpl::getStats() {
     auto api = m_adminApi;
@@ -147,11 +149,9 @@ QCoro::Task<Result<QList<Addon>>> AdminRepositoryImpl::getAddons() {
 }
 
 QCoro::Task<Result<Unit>> AdminRepositoryImpl::reviewAddon(QString addonId, QString action_, QString reason) {
-    const std::optional<qint64> number = addonNumber(addonId);
-    if (!number) {
-        auto refused = []() -> QCoro::Task<Result<Unit>> { co_return Left(core::ServerFailure(kBadAddonId)); };
-        return refused();
-    }
+    const std::optional<qint64> number = addon_id::parse(addonId);
+    if (!number)
+        return refuse(addonId);
     auto api = m_adminApi;
     return action(m_networkInfo,
                   {QStringLiteral("Нет подключения к интернету для модерации расширения"),
@@ -160,11 +160,9 @@ QCoro::Task<Result<Unit>> AdminRepositoryImpl::reviewAddon(QString addonId, QStr
 }
 
 QCoro::Task<Result<Unit>> AdminRepositoryImpl::deleteAddon(QString addonId) {
-    const std::optional<qint64> number = addonNumber(addonId);
-    if (!number) {
-        auto refused = []() -> QCoro::Task<Result<Unit>> { co_return Left(core::ServerFailure(kBadAddonId)); };
-        return refused();
-    }
+    const std::optional<qint64> number = addon_id::parse(addonId);
+    if (!number)
+        return refuse(addonId);
     auto api = m_adminApi;
     return action(m_networkInfo,
                   {QStringLiteral("Нет подключения к интернету для удаления расширения"),

@@ -21,10 +21,6 @@ public:
         QStringLiteral("Управление информацией о преподавателях больше не поддерживается по API.");
     static inline const QString kTeacherDeleteGone =
         QStringLiteral("Удаление преподавателей больше не поддерживается по API.");
-    // An add-on id that is not a plain decimal number never reaches the server: sent as the
-    // number 0 it would moderate or delete whatever add-on 0 is.
-    static inline const QString kBadAddonId = QStringLiteral("Некорректный идентификатор расширения");
-
     AdminRepositoryImpl(std::shared_ptr<AdminApiService> adminApi, std::shared_ptr<TeacherApiService> teacherApi,
                         std::shared_ptr<core::NetworkInfo> networkInfo, ServerAddresses addresses = {})
         : m_adminApi(std::move(adminApi)), m_teacherApi(std::move(teacherApi)), m_networkInfo(std::move(networkInfo)),
@@ -50,9 +46,6 @@ public:
     QCoro::Task<core::Result<QList<TeacherInfo>>> getTeachers() override;
     QCoro::Task<core::Result<core::Unit>> setTeacher(TeacherInfo teacher) override;
     QCoro::Task<core::Result<core::Unit>> deleteTeacher(QString key) override;
-
-    // The add-on id as the number the server keys it by; nothing for any other text.
-    static std::optional<qint64> addonNumber(const QString &id);
 
 private:
     std::shared_ptr<AdminApiService> m_adminApi;

@@ -51,13 +51,10 @@ QCoro::Task<Result<QList<Addon>>> DevRepositoryImpl::getMyAddons() {
 QCoro::Task<Result<Unit>> DevRepositoryImpl::saveAddon(std::optional<QString> id, QString name, QString slug,
                                                        QString version, QString description, QString iconUrl) {
     DevAddonRequest request;
-    // An absent or empty id saves a new add-on. An id that is given but is no add-on's is
-    // refused: sent without it, the manifest would silently become a second, new add-on.
-    if (id && !id->isEmpty()) {
+    // Only an id that names an add-on edits it; any other text (none, blank, letters, 0) saves
+    // the manifest as a new add-on, which is how the cabinet's editor offers it.
+    if (id)
         request.id = addon_id::parse(*id);
-        if (!request.id)
-            return refuse(*id);
-    }
     request.name = std::move(name);
     request.slug = std::move(slug);
     request.version = std::move(version);

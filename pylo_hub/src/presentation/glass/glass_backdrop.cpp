@@ -1,6 +1,7 @@
 #include "presentation/glass/glass_backdrop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,7 @@
 #include <QQuickWindow>
 
 #include "presentation/glass/glass_image_provider.h"
+#include "presentation/widgets/image_loader.h"
 
 namespace pylo::hub {
 
@@ -31,7 +33,62 @@ void GlassBackdrop::setSource(const QUrl &source) {
         return;
     m_source = source;
     emit sourceChanged();
+    loadPicture();
     update();
+}
+
+void GlassBackdrop::loadPicture() {
+    const quint64 generation = ++m_generation;
+    m_loaded = QImage();
+    m_loadedBlurs.clear();
+    const bool glassPicture =
+        m_source.scheme() == QLatin1String("image") && m_source.host() == GlassImageProvider::kProviderId;
+    ImageLoader *loader = ImageLoader::shared();
+    if (m_source.isEmpty() || glassPicture || !loader)
+        return;
+    QPointer<GlassBackdrop> self(this);
+    loader->load(m_source, this, [self, generation](const QImage &image) {
+        if (!self || self->m_generation != generation)
+            return;
+        self->m_loaded = image;
+        self->update();
+    });
+}
+
+QImage GlassBackdrop::loadedBlur(double sigma) {
+    const int key = std::max(1, int(std::lround(sigma)));
+    if (const auto it = m_loadedBlurs.find(key); it != m_loadedBlurs.end())
+        return it->second;
+    // One blur per width is kept: the frame's panels ask for the same one at every paint.
+    m_loadedBlurs.clear();
+    return m_loadedBlurs[key] = blurredImage(m_loaded, key);
+}
+
+void GlassBackdrop::setCoverItem(QQuickItem *item) {
+    if (m_coverItem == item)
+        return;
+    m_coverItem = item;
+    emit coverItemChanged();
+    update();
+}
+
+void GlassBackdrop::setOutline(bool outline) {
+    if (m_outline == outline)
+        return;
+    m_outline = outline;
+    emit outlineChanged();
+    update();
+}
+
+QPointF GlassBackdrop::originInCover() const {
+    const QPointF origin = sceneOrigin(this);
+    return m_coverItem ? origin - m_coverItem->mapToScene(QPointF(0, 0)) : origin;
+}
+
+QSizeF GlassBackdrop::coverSize() const {
+    if (m_coverItem)
+        return m_coverItem->size();
+    return window() ? QSizeF(window()->size()) : QSizeF();
 }
 
 void GlassBackdrop::setRadius(double radius) {
@@ -81,15 +138,13 @@ void GlassBackdrop::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 void GlassBackdrop::followScene() {
     if (!window() || !isVisible())
         return;
-    const QPointF origin = sceneOrigin(this);
-    const QSizeF windowSize = window()->size();
-    if (origin != m_origin || windowSize != m_windowSize)
+    if (originInCover() != m_origin || coverSize() != m_windowSize)
         update();
 }
 
 void GlassBackdrop::paint(QPainter *painter) {
-    m_origin = sceneOrigin(this);
-    m_windowSize = window() ? QSizeF(window()->size()) : QSizeF();
+    m_origin = originInCover();
+    m_windowSize = coverSize();
     const QRectF box(0, 0, width(), height());
     QPainterPath shape;
     shape.addRoundedRect(box, m_radius, m_radius);
@@ -103,10 +158,11 @@ void GlassBackdrop::paint(QPainter *painter) {
     const QString id = m_source.scheme() == QLatin1String("image") && m_source.host() == GlassImageProvider::kProviderId
                            ? m_source.path().mid(1)
                            : QString();
-    const QImage picture = provider && !id.isEmpty() ? provider->picture(id) : QImage();
+    const QImage picture = provider && !id.isEmpty() ? provider->picture(id) : m_loaded;
     if (!picture.isNull() && !m_windowSize.isEmpty()) {
         const CoverMapping mapping = coverMapping(picture.size(), m_windowSize);
-        const QImage blur = provider->blurred(id, m_sigma / mapping.scale);
+        const QImage blur =
+            id.isEmpty() ? loadedBlur(m_sigma / mapping.scale) : provider->blurred(id, m_sigma / mapping.scale);
         const double ratio = double(blur.width()) / picture.width();
         const QPointF start = mapping.toPicture(m_origin) * ratio;
         const QSizeF extent = box.size() / mapping.scale * ratio;
@@ -114,6 +170,8 @@ void GlassBackdrop::paint(QPainter *painter) {
     }
     painter->fillPath(shape, m_tint);
     painter->setClipping(false);
+    if (!m_outline)
+        return;
     // The inner outline: 1 px of white at 10 %, just inside the edge.
     painter->setPen(QPen(QColor(255, 255, 255, 26), 1));
     painter->setBrush(Qt::NoBrush);

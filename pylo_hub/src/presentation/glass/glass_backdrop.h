@@ -1,8 +1,12 @@
 #pragma once
 
+#include <map>
+
 #include <QColor>
 #include <QMetaObject>
+#include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QSizeF>
 #include <QUrl>
@@ -21,12 +25,17 @@ CoverMapping coverMapping(QSizeF picture, QSizeF window);
 
 // The glass panel's fallback where the shader cannot draw: the part of the picture behind the
 // panel, blurred and tinted, in the panel's rounded shape with a faint inner outline. It draws
-// with the painter, so any renderer shows it.
+// with the painter, so any renderer shows it. The frame's panels use it too, over the custom
+// theme's picture (a remote one, through the picture loader) that covers the frame.
 class GlassBackdrop : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    // An "image://glass/<id>" picture of the page.
+    // An "image://glass/<id>" picture of the page, or any address the picture loader takes.
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    // The item the picture covers; none: the window.
+    Q_PROPERTY(QQuickItem *coverItem READ coverItem WRITE setCoverItem NOTIFY coverItemChanged)
+    // The faint inner outline of a glass panel.
+    Q_PROPERTY(bool outline READ outline WRITE setOutline NOTIFY outlineChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY tintChanged)
     // Of the blur, in the window's logical pixels.
@@ -43,6 +52,10 @@ public:
     void setTint(const QColor &tint);
     double sigma() const { return m_sigma; }
     void setSigma(double sigma);
+    QQuickItem *coverItem() const { return m_coverItem; }
+    void setCoverItem(QQuickItem *item);
+    bool outline() const { return m_outline; }
+    void setOutline(bool outline);
 
     void paint(QPainter *painter) override;
 
@@ -54,6 +67,8 @@ signals:
     void radiusChanged();
     void tintChanged();
     void sigmaChanged();
+    void coverItemChanged();
+    void outlineChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -62,6 +77,12 @@ protected:
 private:
     // Repaints when the panel moved in the window since the last paint.
     void followScene();
+    // Where the panel starts inside the covered area, and that area's size.
+    QPointF originInCover() const;
+    QSizeF coverSize() const;
+    // A source that is not a glass picture comes through the picture loader.
+    void loadPicture();
+    QImage loadedBlur(double sigma);
 
     QUrl m_source;
     double m_radius = 0;
@@ -70,6 +91,11 @@ private:
     QPointF m_origin;
     QSizeF m_windowSize;
     QMetaObject::Connection m_frames;
+    QPointer<QQuickItem> m_coverItem;
+    bool m_outline = true;
+    QImage m_loaded;
+    std::map<int, QImage> m_loadedBlurs;
+    quint64 m_generation = 0;
 };
 
 } // namespace pylo::hub

@@ -75,7 +75,20 @@ AdminBloc::AdminBloc(std::shared_ptr<AdminRepository> repository, std::shared_pt
 }
 
 QCoro::Task<> AdminBloc::_onLoadStats(LoadStats, Emitter<AdminState> emitter) {
-    return load<AdminStats>(emitter, _repository->getStats(), [](Changes &c, const AdminStats &v) { c.stats = v; });
+    auto repository = _repository;
+    Changes start = starting();
+    start.statsLoading = true;
+    emitCopy(emitter, std::move(start));
+    const Result<AdminStats> result = co_await repository->getStats();
+    result.fold(
+        [&](const core::Failure &f) {
+            Changes c = failed(f);
+            c.statsLoading = false;
+            emitCopy(emitter, std::move(c));
+        },
+        [&](const AdminStats &stats) {
+            emitCopy(emitter, Changes{.status = AdminStatus::success, .stats = stats, .statsLoading = false});
+        });
 }
 
 QCoro::Task<> AdminBloc::_onLoadUsers(LoadUsers, Emitter<AdminState> emitter) {

@@ -35,6 +35,8 @@ struct AdminState {
     bool usersLoading = false;
     bool isBroadcasting = false;
     bool analyticsLoading = false;
+    // The overview's own load runs: another tab's answer moves `status`, not this.
+    bool statsLoading = false;
     // A news save runs: the editor offers no second save meanwhile.
     bool newsSaving = false;
     // The id the server gave the item of the latest successful save (a created item's new id).
@@ -57,6 +59,7 @@ struct AdminState {
         std::optional<bool> usersLoading = std::nullopt;
         std::optional<bool> isBroadcasting = std::nullopt;
         std::optional<bool> analyticsLoading = std::nullopt;
+        std::optional<bool> statsLoading = std::nullopt;
         std::optional<bool> newsSaving = std::nullopt;
         std::optional<std::optional<QString>> savedNewsId = std::nullopt;
         bool clearError = false;
@@ -88,6 +91,8 @@ struct AdminState {
             n.isBroadcasting = *c.isBroadcasting;
         if (c.analyticsLoading)
             n.analyticsLoading = *c.analyticsLoading;
+        if (c.statsLoading)
+            n.statsLoading = *c.statsLoading;
         if (c.newsSaving)
             n.newsSaving = *c.newsSaving;
         if (c.savedNewsId)

@@ -76,7 +76,7 @@ QVariantList AdminAnalyticsModel::platformRows() const {
                       row(QStringLiteral("Android"), p.android, QStringLiteral("#4CAF50"), QStringLiteral("phone"))};
     if (p.other > 0)
         rows.append(row(QStringLiteral("Другие (macOS / Linux)"), p.other, QStringLiteral("#9C27B0"),
-                        QStringLiteral("devices")));
+                        QStringLiteral("deviceOther")));
     return rows;
 }
 

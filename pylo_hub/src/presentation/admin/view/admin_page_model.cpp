@@ -47,8 +47,9 @@ std::optional<AdminEvent> AdminPageModel::loadForTab(int index, const AdminState
 QString AdminPageModel::overviewViewOf(const AdminState &state) {
     if (state.stats)
         return QStringLiteral("tiles");
-    // Without counters, a running load shows the spinner; otherwise the user gets a way out.
-    if (state.status == AdminStatus::initial || state.status == AdminStatus::loading)
+    // Without counters, the overview's own running load shows the spinner (another tab's answer
+    // says nothing about it); once no load runs, the user gets a way out.
+    if (state.statsLoading || state.status == AdminStatus::initial)
         return QStringLiteral("spinner");
     return QStringLiteral("error");
 }

@@ -176,7 +176,7 @@ QCoro::Task<bool> ThemesCatalogCubit::installTheme(RemoteThemeModel theme) {
         const std::exception_ptr error = std::current_exception();
         // Bad data of a shared theme is the service's, not a fault here: the user is told.
         qCInfo(catalogLog()).noquote() << "Theme" << theme.id << "does not read:" << core::textFormOf(error);
-        failWith(kInstallErrorPrefix + core::textFormOf(error));
+        failWith(kUnreadableTheme);
         co_return false;
     }
     const core::Result<core::Unit> counted = co_await _repository->installTheme(theme.id);

@@ -44,7 +44,10 @@ class ThemesCatalogCubit : public PYLO_STATE_HOLDER(core::Cubit<ThemesCatalogSta
 public:
     static constexpr int kPageSize = 20;
     static inline const QString kNoThemeData = QStringLiteral("В теме отсутствуют данные (themeData)");
-    static inline const QString kInstallErrorPrefix = QStringLiteral("Ошибка установки темы: ");
+    // What the user reads about a theme whose data do not read; the reader's own (English) words
+    // go to the log.
+    static inline const QString kUnreadableTheme =
+        QStringLiteral("Ошибка установки темы: данные темы повреждены или имеют неизвестный формат");
     static inline const QString kInstalled = QStringLiteral("Тема установлена");
     static inline const QString kNotStored = QStringLiteral("Не удалось сохранить тему на этом компьютере");
 
