@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QCursor>
@@ -14,6 +15,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include "app/app_log.h"
 #include "app/composition.h"
@@ -73,46 +76,78 @@ struct Run {
     std::unique_ptr<RootController> root;
 };
 
-// Says when the first page other than the splash is on screen ("First frame of /login 412 ms
-// after start"), for the start-up measurement. The page is built on the GUI thread as soon as the
-// router moves there, so the next frame synchronised after that carries it; the line is written on
-// the render thread when that frame has been swapped, not when the GUI thread gets round to it.
-void announceFirstPageFrame(Run &run, AppRouter &router) {
+// The steps of the start, for the start-up measurement, which reads where the time goes from them:
+// "Start-up mark <step> <n> ms after start".
+void markStartup(const Run &run, const char *step) {
+    qCInfo(rootLog).noquote() << "Start-up mark" << step << run.sinceStart.elapsed() << "ms after start";
+}
+
+// The TLS library and the system's certificate store are loaded at the first use of either;
+// loading them here says how long that takes, instead of leaving it to whichever client comes first.
+void loadTlsLibrary(const Run &run) {
+    markStartup(run, "TLS library loading");
+    QSslSocket::supportsSsl();
+    QSslConfiguration::defaultConfiguration();
+    markStartup(run, "TLS library loaded");
+}
+
+// Writes "<what> <n> ms after start" once what the GUI thread has just built is on screen: in the
+// next frame synchronised from now. The line is written on the render thread when that frame has
+// been swapped, not when the GUI thread gets round to it.
+void sayWhenOnScreen(Run &run, QString what) {
     struct Probe {
-        std::atomic<bool> pageBuilt{false};
         std::atomic<bool> inFrame{false};
-        QString location;
-        QMetaObject::Connection routed;
+        QString what;
+        QMetaObject::Connection synced;
+        QMetaObject::Connection swapped;
     };
     auto probe = std::make_shared<Probe>();
+    probe->what = std::move(what);
     QQuickView *window = run.window.get();
-    const auto check = [probe, &router] {
-        if (probe->pageBuilt || router.shellShowsSplash() || router.location().isEmpty())
-            return;
-        probe->location = router.location();
-        probe->pageBuilt = true;
-        QObject::disconnect(probe->routed);
-    };
-    probe->routed = QObject::connect(&router, &AppRouter::locationChanged, window, check);
-    QObject::connect(
+    probe->synced = QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [probe] {
-            if (probe->pageBuilt)
-                probe->inFrame = true;
+            probe->inFrame = true;
+            QObject::disconnect(probe->synced);
         },
         Qt::DirectConnection);
-    auto swapped = std::make_shared<QMetaObject::Connection>();
-    *swapped = QObject::connect(
+    probe->swapped = QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [probe, swapped, &run] {
-            if (!probe->inFrame.exchange(false))
+        [probe, &run] {
+            if (!probe->inFrame)
                 return;
-            QObject::disconnect(*swapped);
-            qCInfo(rootLog).noquote() << "First frame of" << probe->location << run.sinceStart.elapsed()
-                                      << "ms after start";
+            QObject::disconnect(probe->swapped);
+            qCInfo(rootLog).noquote() << probe->what << run.sinceStart.elapsed() << "ms after start";
         },
         Qt::DirectConnection);
+    window->update();
+}
+
+// Says when the first page other than the splash is on screen ("First frame of /login 412 ms
+// after start"), for the start-up measurement. The page is built on the GUI thread as soon as the
+// router moves there (or, for a stored session, as the splash gives way to the frame in place).
+void announceFirstPageFrame(Run &run, AppRouter &router) {
+    auto done = std::make_shared<bool>(false);
+    auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+    const auto check = [done, connections, &router, &run] {
+        if (*done || router.shellShowsSplash() || router.location().isEmpty())
+            return;
+        *done = true;
+        for (const QMetaObject::Connection &c : *connections)
+            QObject::disconnect(c);
+        sayWhenOnScreen(run, QStringLiteral("First frame of ") + router.location());
+    };
+    connections->push_back(QObject::connect(&router, &AppRouter::locationChanged, run.window.get(), check));
+    connections->push_back(QObject::connect(&router, &AppRouter::shellShowsSplashChanged, run.window.get(), check));
     check();
+}
+
+// Says when the first week the schedule shows is on screen ("First frame of the week's timetable
+// (cache, 14 lessons) 530 ms after start"): the start a returning user waits for.
+void announceFirstWeekFrame(Run &run) {
+    getIt().get<TtucTracker>()->setScheduleReadyListener([&run](int pairCount, const QString &source) {
+        sayWhenOnScreen(run, QStringLiteral("First frame of the week's timetable (%1, %2 lessons)").arg(source).arg(pairCount));
+    });
 }
 
 std::shared_ptr<AnalyticsRepository> builtAnalytics() {
@@ -183,6 +218,16 @@ void showRootView(Run &run) {
     RootController::Parts parts = rootParts(run);
     parts.theme = run.theme.get();
     run.root = std::make_unique<RootController>(std::move(parts));
+    if (AppRouter *router = run.root->router()) {
+        auto watch = std::make_shared<QMetaObject::Connection>();
+        *watch = QObject::connect(router, &AppRouter::shellShowsSplashChanged, router, [&run, router, watch] {
+            if (router->shellShowsSplash())
+                return;
+            QObject::disconnect(*watch);
+            markStartup(run, "session checked");
+        });
+    }
+    markStartup(run, "session check asked");
     run.root->start();
     run.window->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}});
     run.window->setSource(kRootView);
@@ -194,6 +239,8 @@ void showRootView(Run &run) {
         return;
     }
     qCInfo(rootLog) << "Root view shown";
+    markStartup(run, "root view built");
+    announceFirstWeekFrame(run);
     if (auto *router = run.root->router()) {
         announceFirstPageFrame(run, *router);
         // The way into the pages no screen links to (the store, the developer's cabinet).
@@ -205,6 +252,7 @@ void showRootView(Run &run) {
         [&run] {
             const qint64 sinceStartNs = run.sinceStart.nsecsElapsed();
             qCInfo(rootLog).noquote() << "First frame" << sinceStartNs / 1000000 << "ms after start";
+            markStartup(run, "first frame");
             core::ServiceLocator &gh = getIt();
             try {
                 core::detach(runLaunchStep(gh.get<AnalyticsRepository>(), gh.get<TtucTracker>(),
@@ -222,6 +270,7 @@ void showRootView(Run &run) {
 
 // Registration and everything after it; a failure ends here with the error screen.
 QCoro::Task<> startServices(Run *run) {
+    loadTlsLibrary(*run);
     try {
         co_await run->registration(getIt());
     } catch (...) {
@@ -230,6 +279,7 @@ QCoro::Task<> startServices(Run *run) {
         showErrorScreen(*run, maskSecrets(core::textFormOf(error)));
         co_return;
     }
+    markStartup(*run, "services registered");
     try {
         core::StateHolderBase::installObserver(getIt().get<AnalyticsBlocObserver>());
         core::detach(getIt().get<AnalyticsRepository>()->startSession(), analyticsLog());
@@ -253,6 +303,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.registration = registration ? std::move(registration) : ServiceRegistration(&registerServices);
     run.sinceStart.start();
     QApplication app(argc, argv);
+    markStartup(run, "QApplication");
     QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
     // Closing the window hides it to the tray; only "Выход" ends the program.
@@ -288,6 +339,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     });
     prepareMainWindow(*run.window);
     PopupFocusReturn::install(run.window.get());
+    markStartup(run, "window shown");
 
     core::detach(startServices(&run), rootLog());
     const int exitCode = app.exec();
