@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QQuickItem>
@@ -42,6 +43,7 @@
 #include "platform/preferences_store.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
+#include "presentation/router/route_table.h"
 #include "presentation/theme/theme_provider.h"
 #include "presentation/widgets/popup_focus_return.h"
 #include "presentation/widgets/image_loader.h"
@@ -74,6 +76,8 @@ struct Run {
     std::unique_ptr<SearchFocusRegistry> searchRegistry;
     std::unique_ptr<ImageLoader> images;
     std::unique_ptr<RootController> root;
+    // The pages compiled while the session is checked; kept so that the engine keeps them.
+    std::vector<std::unique_ptr<QQmlComponent>> preparedPages;
 };
 
 // The steps of the start, for the start-up measurement, which reads where the time goes from them:
@@ -89,6 +93,17 @@ void loadTlsLibrary(const Run &run) {
     QSslSocket::supportsSsl();
     QSslConfiguration::defaultConfiguration();
     markStartup(run, "TLS library loaded");
+}
+
+// While the keyring answers, the pages its answer decides between (the sign-in page; the frame
+// with the schedule) are compiled on the engine's loader thread, so that only making the chosen
+// one is left when the answer comes. The TLS library is loaded meanwhile, too.
+void prepareWhileTheSessionIsChecked(Run &run) {
+    for (const char *file : {"qml/auth/LoginPage.qml", "qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"})
+        run.preparedPages.push_back(std::make_unique<QQmlComponent>(
+            run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
+    markStartup(run, "pages prepared");
+    loadTlsLibrary(run);
 }
 
 // Writes "<what> <n> ms after start" once what the GUI thread has just built is on screen: in the
@@ -253,6 +268,7 @@ void showRootView(Run &run) {
             const qint64 sinceStartNs = run.sinceStart.nsecsElapsed();
             qCInfo(rootLog).noquote() << "First frame" << sinceStartNs / 1000000 << "ms after start";
             markStartup(run, "first frame");
+            prepareWhileTheSessionIsChecked(run);
             core::ServiceLocator &gh = getIt();
             try {
                 core::detach(runLaunchStep(gh.get<AnalyticsRepository>(), gh.get<TtucTracker>(),
@@ -270,7 +286,6 @@ void showRootView(Run &run) {
 
 // Registration and everything after it; a failure ends here with the error screen.
 QCoro::Task<> startServices(Run *run) {
-    loadTlsLibrary(*run);
     try {
         co_await run->registration(getIt());
     } catch (...) {
