@@ -5,7 +5,9 @@
 // part in the frames after this one; the run fails when this frame leaves out a card that
 // reaches into the view. Counters: `cards`, how many the frame carried; `laterFrameMs`, the
 // longest of the frames after it until every card is made (the same CPU time, over all runs).
-// Target: under 16 ms.
+// The views have the picture loader the program gives them, and each item a cover of its own (a
+// picture on disk, decoded as the program decodes a cached cover). A warning while the view lives
+// fails the run, as in the view suites. Target: under 16 ms for every frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,11 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -29,6 +36,7 @@
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/stream.h"
 
@@ -52,7 +60,35 @@ public:
     StreamController<Result<NewsDetail>> details;
 };
 
-QList<NewsItem> twentyItems() {
+// Twenty covers of a news picture's usual size, one file each.
+QStringList writeCovers(const QString &dir) {
+    QStringList urls;
+    for (int i = 1; i <= 20; ++i) {
+        QImage cover(1200, 675, QImage::Format_RGB32);
+        QPainter painter(&cover);
+        QLinearGradient gradient(0, 0, 1200, 675);
+        gradient.setColorAt(0, QColor::fromHsv((i * 37) % 360, 160, 220));
+        gradient.setColorAt(1, QColor::fromHsv((i * 71) % 360, 200, 120));
+        painter.fillRect(cover.rect(), gradient);
+        painter.end();
+        const QString path = QStringLiteral("%1/cover-%2.png").arg(dir).arg(i);
+        cover.save(path);
+        urls << QUrl::fromLocalFile(path).toString();
+    }
+    return urls;
+}
+
+// Every warning while a view lives, as the view suites' harness records them.
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QList<NewsItem> twentyItems(const QStringList &covers) {
     QList<NewsItem> out;
     for (int i = 1; i <= 20; ++i) {
         NewsItem n;
@@ -63,7 +99,7 @@ QList<NewsItem> twentyItems() {
         n.previewText = QStringLiteral("Первая строка.Вторая строка &amp;quot;в кавычках&quot; и ещё немного текста "
                                        "о событии, которое произошло на этой неделе в главном корпусе.");
         n.publishedAt = 1709634600 + i * 86400;
-        n.coverUrl = QStringLiteral("https://127.0.0.1:9/cover-%1.png").arg(i);
+        n.coverUrl = covers.at(i - 1);
         out << n;
     }
     return out;
@@ -101,9 +137,16 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
     SearchFocusRegistry search;
     QmlSingleton<ThemeProvider>::provide(&theme);
     QmlSingleton<SearchFocusRegistry>::provide(&search);
-    const QList<NewsItem> items = twentyItems();
+    QTemporaryDir files;
+    const QList<NewsItem> items = twentyItems(writeCovers(files.path()));
+    g_warnings.clear();
+    g_previousHandler = qInstallMessageHandler(&recordWarning);
     double worstLater = 0;
     for (auto _ : state) {
+        // A cold picture cache each run: the covers are read and decoded again.
+        QTemporaryDir imageCache;
+        ImageLoader images(ImageLoader::Options{imageCache.path()});
+        QmlSingleton<ImageLoader>::provide(&images);
         QQmlEngine engine;
         prepareQmlEngine(engine);
         auto repo = std::make_shared<CachedFeed>();
@@ -151,7 +194,13 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
             state.SkipWithError("the rest of the cards did not follow");
         bloc->close();
         root.reset();
+        QmlSingleton<ImageLoader>::provide(nullptr);
+        if (!g_warnings.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("warnings while the view lived:\n") + g_warnings.join(u'\n')));
+            break;
+        }
     }
+    qInstallMessageHandler(g_previousHandler);
     state.counters["laterFrameMs"] = worstLater * 1000;
 }
 BENCHMARK(BM_NewsFeedFirstFrame)->Arg(480)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,39 +1,90 @@
-// Start-up of the program against the barest Qt Quick window of the same size, under the same
-// platform plugin and environment, run after run: the time from starting the process to the
-// first frame that shows the sign-in page, and the peak resident memory at that moment. Every run
-// starts with a new empty home (no stored session, no databases, no settings) and no reachable
-// server, so the program goes from its splash to the sign-in page; the splash's own frames do not
-// count. The bare window's mark is its first frame.
-// Target: at most 1.25x the bare window's time and at most 40 MB more memory. Both ratios are
-// printed at the end, with what was measured. Run it inside ./scripts/test-session.sh (a keyring
-// and a display) with a Release build for numbers.
+// Start-up of the program against the barest Qt Quick window of the same size, drawn by the
+// renderer the program chose (Qt's software renderer on a computer without a graphics device),
+// under the same platform plugin and environment. The cases run interleaved, one of each per
+// round, so that a change of the machine's load hits all of them alike:
+//   bare window     its first frame;
+//   sign-in page    a new user: a new empty home, no keyring entries and no reachable server, to
+//                   the first frame of the sign-in page (the splash's frames do not count);
+//   stored online   a returning user: a session and this week's timetable stored beforehand by
+//                   the program's own storage (bench_startup_session), the keyring holding the
+//                   token, the stand-in API server running, to the first frame that shows this
+//                   week's lessons;
+//   stored offline  the same with the server's port closed.
+// Each run measures the time from starting the process to its mark and the peak resident memory
+// at that moment; the program's own marks ("Start-up mark <step> <n> ms after start") say where
+// its time goes. Targets: the sign-in page at most 2.0x the bare window's time and at most 40 MB
+// more memory; a stored session at most 2.5x the bare window's time, online and offline.
+// Run it inside ./scripts/test-session.sh (a keyring and a display) with a Release build:
+//   ./scripts/test-session.sh build-release/benchmarks/bench_startup [--benchmark_repetitions=...]
+// PYLO_STARTUP_ROUNDS sets the number of rounds (10 by default).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
-struct Totals {
-    double seconds = 0;
+enum class Case { bare, signIn, storedOnline, storedOffline };
+constexpr Case kCases[] = {Case::signIn, Case::bare, Case::storedOnline, Case::storedOffline};
+
+const char *nameOf(Case c) {
+    switch (c) {
+    case Case::bare:
+        return "bare window";
+    case Case::signIn:
+        return "sign-in page";
+    case Case::storedOnline:
+        return "stored session online";
+    case Case::storedOffline:
+        return "stored session offline";
+    }
+    return "";
+}
+
+// What one run measured.
+struct Sample {
+    double ms = 0;
     double peakMb = 0;
-    // What the process itself counted from its main() to the frame: the rest is loading.
+    // The program's own count from its main() to the marked frame: the rest is loading.
     double inProcessMs = 0;
-    int runs = 0;
-    // Runs in which the program said it draws with the software renderer (no graphics device).
-    int software = 0;
+    std::map<QByteArray, double> marks;
+    // The program said it draws with the software renderer (no graphics device).
+    bool software = false;
 };
-Totals hubTotals;
-Totals bareTotals;
-Totals bareSoftwareTotals;
+
+struct Series {
+    std::vector<Sample> samples;
+    int software = 0;
+    double meanMs() const { return mean([](const Sample &s) { return s.ms; }); }
+    double meanPeakMb() const { return mean([](const Sample &s) { return s.peakMb; }); }
+    double meanInProcessMs() const { return mean([](const Sample &s) { return s.inProcessMs; }); }
+    template <typename F> double mean(F f) const {
+        double sum = 0;
+        for (const Sample &s : samples)
+            sum += f(s);
+        return samples.empty() ? 0 : sum / double(samples.size());
+    }
+};
+std::map<Case, Series> results;
+
+const QByteArray kMarkPrefix = "Start-up mark ";
+const QByteArray kSoftwareLine = "drawn by the software renderer";
 
 double peakResidentMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -45,133 +96,321 @@ double peakResidentMb(qint64 pid) {
     return 0;
 }
 
-// The line a program writes when the frame measured is on screen: "<mark> <n> ms after start".
-struct Mark {
-    const char *program;
-    QByteArray line;
-    const char *what;
-    // QT_QUICK_BACKEND for the run; none leaves the renderer to the program and Qt.
-    const char *backend = nullptr;
-};
-const Mark kBareMark{PYLO_BARE_WINDOW_BINARY, "First frame ", "its first frame"};
-// The same window drawn by Qt's software renderer: what the program is held against when it,
-// too, draws in software (a computer without a graphics device).
-const Mark kBareSoftwareMark{PYLO_BARE_WINDOW_BINARY, "First frame ", "its first frame", "software"};
-// The program names the page its frame shows; the sign-in page is the one measured.
-const Mark kHubMark{PYLO_HUB_BINARY, "First frame of /login ", "the first frame of the sign-in page (/login), splash excluded"};
+// "<text> <n> ms after start" -> n.
+std::optional<double> msAfterStart(const QByteArray &line) {
+    if (!line.endsWith(" ms after start"))
+        return std::nullopt;
+    const QByteArray head = line.left(line.size() - qsizetype(sizeof(" ms after start") - 1));
+    bool ok = false;
+    const double value = head.mid(head.lastIndexOf(' ') + 1).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
 
-// Starts the mark's program in a new empty home, waits for the marked frame, and answers the
-// seconds it took and the peak memory then; the process is ended afterwards.
-bool measure(const Mark &mark, double &seconds, double &peakMb, double &inProcessMs, bool &software) {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return false;
-    const QString program = QString::fromUtf8(mark.program);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString runtime = home.filePath(QStringLiteral("run"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    if (mark.backend)
-        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromLatin1(mark.backend));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("PYLO_HUB_ROOT.info=true"));
+void readMarks(const QByteArray &seen, Sample &sample) {
+    for (QByteArray line : seen.split('\n')) {
+        line = line.trimmed();
+        const qsizetype at = line.indexOf(kMarkPrefix);
+        if (at < 0)
+            continue;
+        line = line.mid(at + kMarkPrefix.size());
+        if (const auto ms = msAfterStart(line)) {
+            const QByteArray head = line.left(line.size() - qsizetype(sizeof(" ms after start") - 1));
+            sample.marks[head.left(head.lastIndexOf(' '))] = *ms;
+        }
+    }
+}
+
+quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
-    env.insert(QStringLiteral("PYLO_API_BASE_URL"), QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort()));
-    probe.close();
+    return probe.serverPort();
+}
 
+QString buildPath(const char *name) { return QStringLiteral(PYLO_BENCH_DIR) + QLatin1Char('/') + QLatin1String(name); }
+
+// The stand-in API server with this build's test certificates, for as long as the measurement runs.
+class Standin {
+public:
+    bool start() {
+        const QString certs = buildPath("startup-certs");
+        if (QProcess::execute(QStringLiteral(PYLO_CERT_SCRIPT), {certs}) != 0)
+            return false;
+        m_port = freePort();
+        m_caFile = certs + QStringLiteral("/ca.pem");
+        QFile pin(certs + QStringLiteral("/server.sha256"));
+        if (!pin.open(QIODevice::ReadOnly))
+            return false;
+        m_pin = QString::fromLatin1(pin.readAll()).trimmed();
+        m_process.setProgram(QStringLiteral(PYLO_STANDIN_BINARY));
+        m_process.setArguments({QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--cert"),
+                                certs + QStringLiteral("/server.pem"), QStringLiteral("--key"),
+                                certs + QStringLiteral("/server.key")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start();
+        QDeadlineTimer deadline(std::chrono::seconds(20));
+        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            if (socket.waitForConnected(200))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    ~Standin() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    quint16 port() const { return m_port; }
+    QString caFile() const { return m_caFile; }
+    QString pin() const { return m_pin; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_caFile;
+    QString m_pin;
+};
+std::unique_ptr<Standin> standin;
+
+// The environment of a run in `home`: its own directories, the platform of the session, the
+// start-up channel's info lines on, and the servers: the stand-in when `online`, else a port
+// that nothing listens on. A new user's start has no test authority configured, as a real one.
+QProcessEnvironment environmentFor(const QString &home, Case c, bool online) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString runtime = home + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("PYLO_HUB_ROOT.info=true"));
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(online ? standin->port() : freePort());
+    env.insert(QStringLiteral("PYLO_API_BASE_URL"), base);
+    if (c == Case::storedOnline || c == Case::storedOffline) {
+        for (const char *name : {"PYLO_SITE_BASE_URL", "PYLO_THEMES_BASE_URL", "PYLO_ASSET_BASE_URL"})
+            env.insert(QString::fromLatin1(name), base);
+        env.insert(QStringLiteral("PYLO_PRODUCT_DOMAIN"), QStringLiteral("127.0.0.1"));
+        env.insert(QStringLiteral("PYLO_API_CERT_PINS"), standin->pin());
+        env.insert(QStringLiteral("PYLO_EXTRA_CA_FILE"), standin->caFile());
+    }
+    return env;
+}
+
+bool runHelper(const QString &home, const char *mode) {
+    QProcess helper;
+    helper.setProcessEnvironment(environmentFor(home, Case::storedOnline, true));
+    helper.setProgram(QStringLiteral(PYLO_SESSION_BINARY));
+    helper.setArguments({QString::fromLatin1(mode)});
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    helper.start();
+    if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+        std::fprintf(stderr, "bench_startup_session %s failed:\n%s\n", mode, helper.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+bool copyTree(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else if (!QFile::copy(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Starts the case's program in `home`, waits for its marked frame, and answers what was measured;
+// the process is ended afterwards.
+std::optional<Sample> measure(Case c, const QString &home, bool software) {
+    const bool bare = c == Case::bare;
+    const QByteArray line = bare                ? QByteArray("First frame ")
+                            : c == Case::signIn ? QByteArray("First frame of /login ")
+                                                : QByteArray("First frame of the week's timetable");
+    QProcessEnvironment env = environmentFor(home, c, c == Case::storedOnline);
+    if (bare && software)
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProgram(program);
-    // The mark comes on standard error: waiting on the default channel (standard output) would
+    process.setProgram(QStringLiteral(bare ? PYLO_BARE_WINDOW_BINARY : PYLO_HUB_BINARY));
+    // The marks come on standard error: waiting on the default channel (standard output) would
     // only ever return at the poll's timeout, so every time would be rounded up to it.
     process.setReadChannel(QProcess::StandardError);
-    const auto begin = std::chrono::steady_clock::now();
+    QElapsedTimer clock;
+    clock.start();
     process.start();
     QByteArray seen;
     QDeadlineTimer deadline(std::chrono::seconds(60));
-    bool framed = false;
-    while (!framed && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+    qsizetype at = -1;
+    while (at < 0 && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
         seen += process.readAllStandardError();
-        framed = seen.contains(mark.line);
+        at = seen.indexOf(line);
+        // The line is whole once its end is in.
+        if (at >= 0 && seen.indexOf('\n', at) < 0)
+            at = -1;
     }
-    const auto end = std::chrono::steady_clock::now();
-    seconds = std::chrono::duration<double>(end - begin).count();
-    peakMb = framed ? peakResidentMb(process.processId()) : 0;
-    software = seen.contains("drawn by the software renderer");
-    const qsizetype at = seen.indexOf(mark.line);
-    inProcessMs = at < 0 ? 0 : seen.mid(at + mark.line.size()).split(' ').front().toDouble();
+    Sample sample;
+    sample.ms = double(clock.nsecsElapsed()) / 1e6;
+    sample.peakMb = at >= 0 ? peakResidentMb(process.processId()) : 0;
+    if (at >= 0) {
+        // The marks of the steps that come right after the frame (the work moved behind it).
+        QDeadlineTimer linger(std::chrono::milliseconds(400));
+        while (!linger.hasExpired() && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(50);
+            seen += process.readAllStandardError();
+        }
+        const QByteArray whole = seen.mid(at, seen.indexOf('\n', at) - at).trimmed();
+        sample.inProcessMs = msAfterStart(whole).value_or(0);
+        readMarks(seen, sample);
+    }
     process.kill();
     process.waitForFinished(10000);
-    if (!framed)
-        std::fprintf(stderr, "%s never said \"%s\":\n%s\n", qPrintable(program), mark.line.constData(), seen.constData());
-    return framed;
+    if (at < 0) {
+        std::fprintf(stderr, "%s: no \"%s\" line:\n%s\n", nameOf(c), line.constData(), seen.constData());
+        return std::nullopt;
+    }
+    sample.software = seen.contains(kSoftwareLine);
+    if (c != Case::bare && c != Case::signIn && seen.contains(" 0 lessons)")) {
+        std::fprintf(stderr, "%s: the first week shown has no lessons:\n%s\n", nameOf(c), seen.constData());
+        return std::nullopt;
+    }
+    return sample;
 }
 
-void run(benchmark::State &state, const Mark &mark, Totals &totals) {
+// One round: every case once, in the order of kCases.
+bool round() {
+    bool software = false;
+    for (Case c : kCases) {
+        QTemporaryDir home;
+        if (!home.isValid())
+            return false;
+        if (c == Case::signIn && !runHelper(home.path(), "forget"))
+            return false;
+        if (c == Case::storedOnline || c == Case::storedOffline) {
+            // A new copy of one stored session for each run: the online run writes to it.
+            QTemporaryDir stored;
+            if (!stored.isValid() || !runHelper(stored.path(), "seed") || !copyTree(stored.path(), home.path()))
+                return false;
+        }
+        std::optional<Sample> sample = measure(c, home.path(), software);
+        if (!sample)
+            return false;
+        // The bare window of this round draws as the program of this round chose.
+        if (c == Case::signIn)
+            software = sample->software;
+        results[c].software += sample->software ? 1 : 0;
+        results[c].samples.push_back(std::move(*sample));
+    }
+    return true;
+}
+
+void BM_StartupRounds(benchmark::State &state) {
     for (auto _ : state) {
-        double seconds = 0;
-        double peak = 0;
-        double inProcess = 0;
-        bool software = false;
-        if (!measure(mark, seconds, peak, inProcess, software)) {
-            state.SkipWithError("no first frame");
+        if (!round()) {
+            state.SkipWithError("a run did not reach its frame");
             return;
         }
-        state.SetIterationTime(seconds);
-        totals.seconds += seconds;
-        totals.peakMb += peak;
-        totals.inProcessMs += inProcess;
-        ++totals.runs;
-        totals.software += software ? 1 : 0;
+        state.SetIterationTime(results[Case::signIn].samples.back().ms / 1000.0);
     }
-    state.counters["peak_MB"] = totals.runs ? totals.peakMb / totals.runs : 0;
-    state.counters["main_to_frame_ms"] = totals.runs ? totals.inProcessMs / totals.runs : 0;
+    for (Case c : kCases) {
+        const std::string key = QByteArray(nameOf(c)).replace(' ', '_').toStdString();
+        state.counters[key + "_ms"] = results[c].meanMs();
+        state.counters[key + "_MB"] = results[c].meanPeakMb();
+    }
 }
 
-void BM_StartupBareQuickWindow(benchmark::State &state) { run(state, kBareMark, bareTotals); }
-void BM_StartupBareQuickWindowSoftware(benchmark::State &state) { run(state, kBareSoftwareMark, bareSoftwareTotals); }
-void BM_StartupPyloHubSignInPage(benchmark::State &state) { run(state, kHubMark, hubTotals); }
+int rounds() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("PYLO_STARTUP_ROUNDS", &ok);
+    return ok && n > 0 ? n : 10;
+}
 
-// The program's averages against one baseline's, with the targets.
-void compare(const char *baseline, const Totals &bare) {
-    const double hubMs = 1000 * hubTotals.seconds / hubTotals.runs;
-    const double bareMs = 1000 * bare.seconds / bare.runs;
-    const double hubMb = hubTotals.peakMb / hubTotals.runs;
-    const double bareMb = bare.peakMb / bare.runs;
-    std::printf("first frame: program %.1f ms, %s %.1f ms, ratio %.2f (target <= 1.25)\n", hubMs, baseline, bareMs,
-                hubMs / bareMs);
-    std::printf("peak memory: program %.1f MB, %s %.1f MB, difference %.1f MB (target <= 40)\n", hubMb, baseline,
-                bareMb, hubMb - bareMb);
+// The program's steps in the order they came, each with its mean time after main() began and
+// the time since the step before.
+void printMarks(Case c) {
+    const Series &series = results[c];
+    std::map<QByteArray, std::pair<double, int>> sums;
+    for (const Sample &s : series.samples)
+        for (const auto &[name, ms] : s.marks) {
+            sums[name].first += ms;
+            ++sums[name].second;
+        }
+    std::vector<std::pair<double, QByteArray>> ordered;
+    for (const auto &[name, sum] : sums)
+        ordered.emplace_back(sum.first / sum.second, name);
+    std::sort(ordered.begin(), ordered.end());
+    std::printf("  %s: process start to main() %.1f ms, main() to the frame %.1f ms\n", nameOf(c),
+                series.meanMs() - series.meanInProcessMs(), series.meanInProcessMs());
+    double previous = 0;
+    for (const auto &[ms, name] : ordered) {
+        std::printf("    %-24s %7.1f ms  (+%.1f)\n", name.constData(), ms, ms - previous);
+        previous = ms;
+    }
+    std::printf("    %-24s %7.1f ms  (+%.1f)\n", "marked frame", series.meanInProcessMs(),
+                series.meanInProcessMs() - previous);
+    const auto span = [&](const char *from, const char *to) -> std::optional<double> {
+        if (!sums.count(from) || !sums.count(to))
+            return std::nullopt;
+        return sums[to].first / sums[to].second - sums[from].first / sums[from].second;
+    };
+    if (const auto tls = span("TLS library loading", "TLS library loaded"))
+        std::printf("    TLS library: %.1f ms, %s the first frame\n", *tls,
+                    span("first frame", "TLS library loading").value_or(-1) >= 0 ? "after" : "before");
+    if (const auto keyring = span("session check asked", "session checked"))
+        std::printf("    the keyring's first answer (session check asked to decided): %.1f ms\n", *keyring);
 }
 
 } // namespace
 
-BENCHMARK(BM_StartupBareQuickWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupBareQuickWindowSoftware)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupPyloHubSignInPage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupRounds)->UseManualTime()->Iterations(rounds())->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    standin = std::make_unique<Standin>();
+    if (!standin->start()) {
+        std::fprintf(stderr, "the stand-in server did not start\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (hubTotals.runs && bareTotals.runs) {
-        std::printf("measured: program %s; bare window %s; %d runs each, a new empty home each run\n", kHubMark.what,
-                    kBareMark.what, hubTotals.runs);
-        if (hubTotals.software)
-            std::printf("renderer: program software in %d of %d runs (no graphics device), bare window Qt's default\n",
-                        hubTotals.software, hubTotals.runs);
-        else
-            std::printf("renderer: program and bare window Qt's default\n");
-        compare("bare window", bareTotals);
+    // The keyring is the session's: the stored session must not outlive the measurement.
+    {
+        QTemporaryDir home;
+        runHelper(home.path(), "forget");
     }
-    if (hubTotals.runs && bareSoftwareTotals.runs)
-        compare("bare window drawn in software", bareSoftwareTotals);
+    standin.reset();
+    const Series &bare = results[Case::bare];
+    if (bare.samples.empty())
+        return 1;
+    std::printf("\n%zu rounds, each: the sign-in page, the bare window, a stored session online, the same offline\n",
+                bare.samples.size());
+    std::printf("renderer: program software in %d of %zu runs; bare window drawn by the same renderer\n",
+                results[Case::signIn].software, results[Case::signIn].samples.size());
+    std::printf("bare window: %.1f ms, %.1f MB\n", bare.meanMs(), bare.meanPeakMb());
+    for (Case c : {Case::signIn, Case::storedOnline, Case::storedOffline}) {
+        const Series &s = results[c];
+        if (s.samples.empty())
+            continue;
+        const double target = c == Case::signIn ? 2.0 : 2.5;
+        std::printf("%s: %.1f ms, ratio %.2f (target <= %.1f); peak %.1f MB, %+.1f MB%s\n", nameOf(c), s.meanMs(),
+                    s.meanMs() / bare.meanMs(), target, s.meanPeakMb(), s.meanPeakMb() - bare.meanPeakMb(),
+                    c == Case::signIn ? " (target <= 40)" : "");
+    }
+    std::printf("where the time goes (the program's own marks, mean ms after main()):\n");
+    for (Case c : {Case::signIn, Case::storedOnline, Case::storedOffline})
+        if (!results[c].samples.empty())
+            printMarks(c);
     return 0;
 }

@@ -117,6 +117,26 @@ private slots:
         QCOMPARE(await(locator.get<PlatformInfo>()->getDeviceName()).isEmpty(), false);
         locator.reset();
     }
+
+    // The window service's row is third: made after the device name and before the clock.
+    void aHandedInWindowRegistrationIsMadeThird() {
+        AppConfig config;
+        config.apiBaseUrl = QUrl(QStringLiteral("https://127.0.0.1:9"));
+        ServiceLocator locator;
+        int calls = 0;
+        bool afterDeviceName = false;
+        bool beforeClock = false;
+        await(PyloCorePackageModule(config).init(locator, [&](ServiceLocator &target) {
+            ++calls;
+            afterDeviceName = target.isRegistered<NetworkInfo>() && target.isRegistered<PlatformInfo>();
+            beforeClock = !target.isRegistered<AppClock>() && !target.isRegistered<PyloApiClient>();
+        }));
+        QCOMPARE(calls, 1);
+        QVERIFY(afterDeviceName);
+        QVERIFY(beforeClock);
+        QVERIFY(locator.isRegistered<PyloApiClient>());
+        locator.reset();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCorePackageModule)

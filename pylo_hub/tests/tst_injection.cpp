@@ -56,14 +56,14 @@ struct Row {
 };
 
 // The registrations in the order they are made. The core package registers the connectivity
-// monitor, the device name, the clock and the API client; the desktop package the window right
-// after it.
+// monitor, the device name, the clock and the API client, with the desktop package's window
+// third, between the device name and the clock.
 const Row kRegistrations[] = {
     {"NetworkInfo", Kind::EagerSingleton},
     {"PlatformInfo", Kind::EagerSingleton},
+    {"DesktopWindowContract", Kind::LazySingleton},
     {"AppClock", Kind::LazySingleton},
     {"PyloApiClient", Kind::LazySingleton},
-    {"DesktopWindowContract", Kind::LazySingleton},
     {"PreferencesStore", Kind::AwaitedFactory},
     {"AnalyticsDatabase", Kind::EagerSingleton},
     {"TtucTracker", Kind::EagerSingleton},

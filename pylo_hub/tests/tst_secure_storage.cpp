@@ -202,6 +202,7 @@ private slots:
     void saveTokensWritesRefreshOnlyWhenGiven();
     void clearTokensKeepsUserId();
     void operationOutlivesItsStorage();
+    void readsOfOneKeyAtOnceShareOneJob();
 
     // The real keyring through qtkeychain.
     void keyringRoundTripStaysEncrypted();
@@ -433,6 +434,32 @@ void TestSecureStorage::overlappingCallsDoNotInterleaveWithRepair() {
 
     QCOMPARE(store.calls, (QStringList{"read:access_token", "removeAll", "read:access_token", "write:user_id"}));
     QCOMPARE(await(storage.getUserId()), std::optional<QString>(QStringLiteral("user-7")));
+}
+
+// The store answers one job at a time: a read asked while the same key's read is under way takes
+// its answer, unless a write was asked in between, whose value it must see.
+void TestSecureStorage::readsOfOneKeyAtOnceShareOneJob() {
+    FakeSecretStore store;
+    store.yieldFirst = true;
+    seedAll(store);
+    SecureStorage storage(store);
+
+    auto first = storage.getAccessToken();
+    auto second = storage.getAccessToken();
+    auto userId = storage.getUserId();
+    auto writing = storage.saveTokens(QStringLiteral("access-s3cr3t-new"), std::nullopt);
+    auto afterWrite = storage.getAccessToken();
+    QCOMPARE(await(std::move(first)), std::optional<QString>(QStringLiteral("access-s3cr3t-old")));
+    QCOMPARE(await(std::move(second)), std::optional<QString>(QStringLiteral("access-s3cr3t-old")));
+    QCOMPARE(await(std::move(userId)), std::optional<QString>(QStringLiteral("user-42")));
+    await(std::move(writing));
+    QCOMPARE(await(std::move(afterWrite)), std::optional<QString>(QStringLiteral("access-s3cr3t-new")));
+    QCOMPARE(store.calls, (QStringList{"read:access_token", "read:user_id", "write:access_token", "read:access_token"}));
+
+    // Once answered, a read is a new job: the entry may have changed since.
+    store.entries[kAccess] = QStringLiteral("access-s3cr3t-elsewhere");
+    QCOMPARE(await(storage.getAccessToken()), std::optional<QString>(QStringLiteral("access-s3cr3t-elsewhere")));
+    QCOMPARE(store.calls.size(), 5);
 }
 
 void TestSecureStorage::operationOutlivesItsStorage() {

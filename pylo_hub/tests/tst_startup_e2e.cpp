@@ -1,7 +1,9 @@
 // The program itself, started twice and more as real processes: a later launch hands over and
 // ends with 0 while the first window comes to the front; after the first instance was killed,
 // leaving its socket behind, the next launch starts normally; a corrupt preferences file does not
-// stop a start; a signed-out start says when its sign-in page is on screen. Each run has a home and a runtime directory of its own and no reachable server.
+// stop a start; a signed-out start says when its sign-in page is on screen, and a returning user's
+// start when its schedule and its stored week are. Each run has a home and a runtime directory of
+// its own and no reachable server, unless it is given the stand-in.
 #include <QtTest>
 
 #include <QDir>
@@ -9,6 +11,18 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include "app/composition.h"
+#include "di/injection.h"
+#include "di/service_locator.h"
+#include "domain/repositories/auth_repository.h"
+#include "domain/repositories/settings_repository.h"
+#include "domain/repositories/teacher_repository.h"
+#include "domain/usecases/get_week_schedule_use_case.h"
+#include "platform/secret_store.h"
+#include "test_await.h"
+#include "test_certs.h"
+#include "test_standin.h"
 
 class TstStartupE2e : public QObject {
     Q_OBJECT
@@ -20,9 +34,11 @@ private slots:
     void aLaunchAfterACrashStartsNormally();
     void aFailedStartShowsTheErrorAndFreesTheKey();
     void aSignedOutStartSaysWhenTheSignInPageIsOnScreen();
+    void aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen();
 
 private:
-    std::unique_ptr<QProcess> launch(const QStringList &arguments = {}, const QString &program = QStringLiteral(PYLO_HUB_BINARY));
+    std::unique_ptr<QProcess> launch(const QStringList &arguments = {}, const QString &program = QStringLiteral(PYLO_HUB_BINARY),
+                                     const QProcessEnvironment &servers = {});
     QString socketPath() const { return runtime() + QStringLiteral("/pylo_hub_single_instance_checker"); }
     QString runtime() const { return dir->filePath(QStringLiteral("run")); }
     QString dataDir() const { return dir->filePath(QStringLiteral("data/Pylo/Pylo Hub")); }
@@ -33,8 +49,16 @@ private:
         return seen.contains(fragment);
     }
 
+    // Signs in against `api` and stores a group and this week's timetable through the program's own
+    // storage, in this run's home; the keyring then holds the session.
+    void storeSession(const QString &api);
+    // The keyring's entries of the program (the session's keyring is shared by every run).
+    static void forgetSession();
+    QProcessEnvironment serverEnvironment(const QString &api) const;
+
     std::unique_ptr<QTemporaryDir> dir;
     QString deadApi;
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
     std::vector<std::unique_ptr<QProcess>> started;
 };
 
@@ -48,6 +72,51 @@ void TstStartupE2e::init() {
     deadApi = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
 }
 
+QProcessEnvironment TstStartupE2e::serverEnvironment(const QString &api) const {
+    QProcessEnvironment env;
+    for (const char *name : {"PYLO_API_BASE_URL", "PYLO_SITE_BASE_URL", "PYLO_THEMES_BASE_URL", "PYLO_ASSET_BASE_URL"})
+        env.insert(QString::fromLatin1(name), api);
+    env.insert(QStringLiteral("PYLO_PRODUCT_DOMAIN"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("PYLO_API_CERT_PINS"), certs.serverPin());
+    env.insert(QStringLiteral("PYLO_EXTRA_CA_FILE"), certs.caFile());
+    return env;
+}
+
+void TstStartupE2e::storeSession(const QString &api) {
+    // The program's storage finds its files through this process's environment and names.
+    const QProcessEnvironment env = serverEnvironment(api);
+    for (const QString &name : env.keys())
+        qputenv(name.toUtf8().constData(), env.value(name).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir->filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", dir->filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", dir->filePath(QStringLiteral("cache")).toUtf8());
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
+    using pylo::core::getIt;
+    pylo::test::await(pylo::hub::registerServices(getIt()));
+    QVERIFY(pylo::test::await(getIt().get<pylo::hub::AuthRepository>()->login(QStringLiteral("student"),
+                                                                               QStringLiteral("student")))
+                .isRight());
+    auto settings = getIt().get<pylo::hub::SettingsRepository>();
+    QVERIFY(pylo::test::await(settings->setSetting(QStringLiteral("work_mode"), QStringLiteral("student"))).isRight());
+    QVERIFY(pylo::test::await(settings->setSetting(QStringLiteral("faculty_name"),
+                                                   QStringLiteral("Факультет информационных технологий")))
+                .isRight());
+    QVERIFY(pylo::test::await(settings->setSetting(QStringLiteral("group_name"), QStringLiteral("ИС-21_1"))).isRight());
+    QVERIFY(pylo::test::await(getIt().get<pylo::hub::TeacherRepository>()->getTeachers()).isRight());
+    QVERIFY(pylo::test::await(getIt().get<pylo::hub::GetWeekScheduleUseCase>()->sync(0)).isRight());
+    getIt().reset();
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+}
+
+void TstStartupE2e::forgetSession() {
+    pylo::test::await(
+        pylo::hub::PlatformEdges::ofThisComputer(pylo::core::AppConfig{}).secretStore()->removeAll());
+}
+
 void TstStartupE2e::cleanup() {
     for (auto &process : started) {
         if (process->state() != QProcess::NotRunning) {
@@ -57,9 +126,11 @@ void TstStartupE2e::cleanup() {
     }
     started.clear();
     dir.reset();
+    forgetSession();
 }
 
-std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments, const QString &program) {
+std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments, const QString &program,
+                                                const QProcessEnvironment &servers) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir->path());
@@ -72,6 +143,7 @@ std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments, co
     env.insert(QStringLiteral("PYLO_API_BASE_URL"), deadApi);
     env.insert(QStringLiteral("PYLO_SITE_BASE_URL"), deadApi);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("PYLO_HUB_ROOT.info=true"));
+    env.insert(servers);
     process->setProcessEnvironment(env);
     process->setProgram(program);
     process->setArguments(arguments);
@@ -173,6 +245,35 @@ void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
     bool number = false;
     QVERIFY(words[4].toLongLong(&number) >= 0 && number);
     QCOMPARE(seen.count("First frame of "), qsizetype(1));
+}
+
+// A returning user's splash gives way to the frame in place (the location stays "/schedule"):
+// that start, too, says when its page is on screen, and then when the first week shown, the
+// stored one with its lessons, is.
+void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
+    QVERIFY(certs.isValid());
+    auto server = pylo::test::startStandin(certs);
+    const QString api = server->baseUrl().toString(QUrl::StripTrailingSlash);
+    storeSession(api);
+    if (QTest::currentTestFailed())
+        return;
+    started.push_back(launch({}, QStringLiteral(PYLO_HUB_BINARY), serverEnvironment(api)));
+    QProcess &run = *started.back();
+    QByteArray seen;
+    const QByteArray week = "First frame of the week's timetable (cache, ";
+    QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, week) || run.state() == QProcess::NotRunning, 90000);
+    QCOMPARE(run.state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT((said(run, seen, {}), seen.indexOf('\n', seen.indexOf(week)) > 0), 90000);
+    const qsizetype page = seen.indexOf("First frame of /schedule ");
+    QVERIFY2(page >= 0, seen.constData());
+    QVERIFY2(seen.indexOf("First frame of /login") < 0, seen.constData());
+    // The week's line names how many lessons it shows: the stored week has some.
+    const qsizetype at = seen.indexOf(week) + week.size();
+    bool number = false;
+    const int lessons = seen.mid(at, seen.indexOf(' ', at) - at).toInt(&number);
+    QVERIFY2(number && lessons > 0, seen.constData());
+    QCOMPARE(seen.count("First frame of /schedule "), qsizetype(1));
+    QCOMPARE(seen.count("First frame of the week's timetable"), qsizetype(1));
 }
 
 QTEST_GUILESS_MAIN(TstStartupE2e)

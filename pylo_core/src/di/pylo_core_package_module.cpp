@@ -10,7 +10,7 @@
 
 namespace pylo::core {
 
-QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator) {
+QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator, std::function<void(ServiceLocator &)> registerWindow) {
     ServiceLocator *const gh = &locator;
     const AppConfig config = m_config;
 
@@ -20,6 +20,8 @@ QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator) {
     gh->registerSingleton<NetworkInfo>(std::make_shared<ConnectivityNetworkInfo>(
         ConnectivityNetworkInfo::Options::fromConfig(config, security), std::make_unique<SystemInterfaceStatusSource>()));
     gh->registerSingleton<PlatformInfo>(std::make_shared<PlatformInfoImpl>(std::make_unique<SystemDeviceInfoSource>()));
+    if (registerWindow)
+        registerWindow(locator);
     gh->registerLazySingleton<AppClock>([gh] { return std::make_shared<AppClock>(gh->get<PreferencesStore>()); });
     gh->registerLazySingleton<PyloApiClient>([gh, config, security] {
         return std::make_shared<PyloApiClientImpl>(gh->get<SecureTokenStorage>(), ApiClientOptions::fromConfig(config, security));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 #include "platform/app_config.h"
@@ -11,7 +13,7 @@ class ServiceLocator;
 // The core package's own registrations, made before anything of the application's:
 //   1 NetworkInfo            eager  ConnectivityNetworkInfo (its first check starts at once)
 //   2 PlatformInfo           eager  PlatformInfoImpl over the system's device information
-//   3 DesktopWindowContract  lazy   (the desktop library's PyloDesktopPackageModule, run next)
+//   3 DesktopWindowContract  lazy   `registerWindow`, when given (see init)
 //   4 AppClock               lazy   AppClock(PreferencesStore)
 //   5 PyloApiClient          lazy   PyloApiClientImpl(SecureTokenStorage)
 // The lazy ones look up the preferences store and the token store, which the application
@@ -20,7 +22,10 @@ class PyloCorePackageModule {
 public:
     explicit PyloCorePackageModule(AppConfig config) : m_config(std::move(config)) {}
 
-    QCoro::Task<void> init(ServiceLocator &locator);
+    // The window service belongs to the desktop library, which links the GUI stack this package
+    // must not: the caller hands its registration in (PyloDesktopPackageModule::init), and it is
+    // made third, between the device name and the clock. Without it the row is left out.
+    QCoro::Task<void> init(ServiceLocator &locator, std::function<void(ServiceLocator &)> registerWindow = {});
 
 private:
     AppConfig m_config;

@@ -67,7 +67,9 @@ ResponseBody decodeBody(const QByteArray &raw, const QByteArray &contentType) {
 struct HttpClient::Core {
     QPointer<QNetworkAccessManager> nam;
     HttpClientOptions options;
-    QSslConfiguration sslConfiguration;
+    // Made at the first TLS request: the first use of the TLS library loads it (and the system's
+    // certificate store), which a client made at start-up must not do before the first frame.
+    std::optional<QSslConfiguration> sslConfiguration;
     std::vector<std::shared_ptr<Interceptor>> interceptors;
     std::vector<QPointer<QNetworkReply>> open;
     std::vector<SharedResult<void>> pauses;
@@ -117,9 +119,6 @@ HttpClient::HttpClient(HttpClientOptions options) : HttpClient(threadNetworkAcce
 HttpClient::HttpClient(QNetworkAccessManager *nam, HttpClientOptions options) : m_core(std::make_shared<Core>()) {
     m_core->nam = nam;
     m_core->options = std::move(options);
-    m_core->sslConfiguration = QSslConfiguration::defaultConfiguration();
-    if (!m_core->options.extraCaCertificates.isEmpty())
-        m_core->sslConfiguration.addCaCertificates(m_core->options.extraCaCertificates);
 }
 
 HttpClient::~HttpClient() { m_core->close(); }
@@ -513,7 +512,12 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     qreq.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (tls) {
-        qreq.setSslConfiguration(core->sslConfiguration);
+        if (!core->sslConfiguration) {
+            core->sslConfiguration = QSslConfiguration::defaultConfiguration();
+            if (!options.extraCaCertificates.isEmpty())
+                core->sslConfiguration->addCaCertificates(options.extraCaCertificates);
+        }
+        qreq.setSslConfiguration(*core->sslConfiguration);
         // The access manager keys its kept-alive connections by scheme, host, port, proxy and
         // peer-verify name, and a reused connection sends the request before anything about the
         // peer is known. A pinned request names the host it verifies (the same name, so the

@@ -3,17 +3,21 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include "app/app_log.h"
 #include "app/composition.h"
@@ -39,6 +43,7 @@
 #include "platform/preferences_store.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
+#include "presentation/router/route_table.h"
 #include "presentation/theme/theme_provider.h"
 #include "presentation/widgets/popup_focus_return.h"
 #include "presentation/widgets/image_loader.h"
@@ -71,48 +76,93 @@ struct Run {
     std::unique_ptr<SearchFocusRegistry> searchRegistry;
     std::unique_ptr<ImageLoader> images;
     std::unique_ptr<RootController> root;
+    // The pages compiled while the session is checked; kept so that the engine keeps them.
+    std::vector<std::unique_ptr<QQmlComponent>> preparedPages;
 };
+
+// The steps of the start, for the start-up measurement, which reads where the time goes from them:
+// "Start-up mark <step> <n> ms after start".
+void markStartup(const Run &run, const char *step) {
+    qCInfo(rootLog).noquote() << "Start-up mark" << step << run.sinceStart.elapsed() << "ms after start";
+}
+
+// The TLS library and the system's certificate store are loaded at the first use of either;
+// loading them here says how long that takes, instead of leaving it to whichever client comes first.
+void loadTlsLibrary(const Run &run) {
+    markStartup(run, "TLS library loading");
+    QSslSocket::supportsSsl();
+    QSslConfiguration::defaultConfiguration();
+    markStartup(run, "TLS library loaded");
+}
+
+// While the keyring answers, the pages its answer decides between (the sign-in page; the frame
+// with the schedule) are compiled on the engine's loader thread, so that only making the chosen
+// one is left when the answer comes. The TLS library is loaded meanwhile, too.
+void prepareWhileTheSessionIsChecked(Run &run) {
+    for (const char *file : {"qml/auth/LoginPage.qml", "qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"})
+        run.preparedPages.push_back(std::make_unique<QQmlComponent>(
+            run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
+    markStartup(run, "pages prepared");
+    loadTlsLibrary(run);
+}
+
+// Writes "<what> <n> ms after start" once what the GUI thread has just built is on screen: in the
+// next frame synchronised from now. The line is written on the render thread when that frame has
+// been swapped, not when the GUI thread gets round to it.
+void sayWhenOnScreen(Run &run, QString what) {
+    struct Probe {
+        std::atomic<bool> inFrame{false};
+        QString what;
+        QMetaObject::Connection synced;
+        QMetaObject::Connection swapped;
+    };
+    auto probe = std::make_shared<Probe>();
+    probe->what = std::move(what);
+    QQuickView *window = run.window.get();
+    probe->synced = QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [probe] {
+            probe->inFrame = true;
+            QObject::disconnect(probe->synced);
+        },
+        Qt::DirectConnection);
+    probe->swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [probe, &run] {
+            if (!probe->inFrame)
+                return;
+            QObject::disconnect(probe->swapped);
+            qCInfo(rootLog).noquote() << probe->what << run.sinceStart.elapsed() << "ms after start";
+        },
+        Qt::DirectConnection);
+    window->update();
+}
 
 // Says when the first page other than the splash is on screen ("First frame of /login 412 ms
 // after start"), for the start-up measurement. The page is built on the GUI thread as soon as the
-// router moves there, so the next frame synchronised after that carries it; the line is written on
-// the render thread when that frame has been swapped, not when the GUI thread gets round to it.
+// router moves there (or, for a stored session, as the splash gives way to the frame in place).
 void announceFirstPageFrame(Run &run, AppRouter &router) {
-    struct Probe {
-        std::atomic<bool> pageBuilt{false};
-        std::atomic<bool> inFrame{false};
-        QString location;
-        QMetaObject::Connection routed;
-    };
-    auto probe = std::make_shared<Probe>();
-    QQuickView *window = run.window.get();
-    const auto check = [probe, &router] {
-        if (probe->pageBuilt || router.shellShowsSplash() || router.location().isEmpty())
+    auto done = std::make_shared<bool>(false);
+    auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+    const auto check = [done, connections, &router, &run] {
+        if (*done || router.shellShowsSplash() || router.location().isEmpty())
             return;
-        probe->location = router.location();
-        probe->pageBuilt = true;
-        QObject::disconnect(probe->routed);
+        *done = true;
+        for (const QMetaObject::Connection &c : *connections)
+            QObject::disconnect(c);
+        sayWhenOnScreen(run, QStringLiteral("First frame of ") + router.location());
     };
-    probe->routed = QObject::connect(&router, &AppRouter::locationChanged, window, check);
-    QObject::connect(
-        window, &QQuickWindow::afterSynchronizing, window,
-        [probe] {
-            if (probe->pageBuilt)
-                probe->inFrame = true;
-        },
-        Qt::DirectConnection);
-    auto swapped = std::make_shared<QMetaObject::Connection>();
-    *swapped = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [probe, swapped, &run] {
-            if (!probe->inFrame.exchange(false))
-                return;
-            QObject::disconnect(*swapped);
-            qCInfo(rootLog).noquote() << "First frame of" << probe->location << run.sinceStart.elapsed()
-                                      << "ms after start";
-        },
-        Qt::DirectConnection);
+    connections->push_back(QObject::connect(&router, &AppRouter::locationChanged, run.window.get(), check));
+    connections->push_back(QObject::connect(&router, &AppRouter::shellShowsSplashChanged, run.window.get(), check));
     check();
+}
+
+// Says when the first week the schedule shows is on screen ("First frame of the week's timetable
+// (cache, 14 lessons) 530 ms after start"): the start a returning user waits for.
+void announceFirstWeekFrame(Run &run) {
+    getIt().get<TtucTracker>()->setScheduleReadyListener([&run](int pairCount, const QString &source) {
+        sayWhenOnScreen(run, QStringLiteral("First frame of the week's timetable (%1, %2 lessons)").arg(source).arg(pairCount));
+    });
 }
 
 std::shared_ptr<AnalyticsRepository> builtAnalytics() {
@@ -183,6 +233,16 @@ void showRootView(Run &run) {
     RootController::Parts parts = rootParts(run);
     parts.theme = run.theme.get();
     run.root = std::make_unique<RootController>(std::move(parts));
+    if (AppRouter *router = run.root->router()) {
+        auto watch = std::make_shared<QMetaObject::Connection>();
+        *watch = QObject::connect(router, &AppRouter::shellShowsSplashChanged, router, [&run, router, watch] {
+            if (router->shellShowsSplash())
+                return;
+            QObject::disconnect(*watch);
+            markStartup(run, "session checked");
+        });
+    }
+    markStartup(run, "session check asked");
     run.root->start();
     run.window->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}});
     run.window->setSource(kRootView);
@@ -194,6 +254,8 @@ void showRootView(Run &run) {
         return;
     }
     qCInfo(rootLog) << "Root view shown";
+    markStartup(run, "root view built");
+    announceFirstWeekFrame(run);
     if (auto *router = run.root->router()) {
         announceFirstPageFrame(run, *router);
         // The way into the pages no screen links to (the store, the developer's cabinet).
@@ -205,6 +267,8 @@ void showRootView(Run &run) {
         [&run] {
             const qint64 sinceStartNs = run.sinceStart.nsecsElapsed();
             qCInfo(rootLog).noquote() << "First frame" << sinceStartNs / 1000000 << "ms after start";
+            markStartup(run, "first frame");
+            prepareWhileTheSessionIsChecked(run);
             core::ServiceLocator &gh = getIt();
             try {
                 core::detach(runLaunchStep(gh.get<AnalyticsRepository>(), gh.get<TtucTracker>(),
@@ -230,6 +294,7 @@ QCoro::Task<> startServices(Run *run) {
         showErrorScreen(*run, maskSecrets(core::textFormOf(error)));
         co_return;
     }
+    markStartup(*run, "services registered");
     try {
         core::StateHolderBase::installObserver(getIt().get<AnalyticsBlocObserver>());
         core::detach(getIt().get<AnalyticsRepository>()->startSession(), analyticsLog());
@@ -253,6 +318,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.registration = registration ? std::move(registration) : ServiceRegistration(&registerServices);
     run.sinceStart.start();
     QApplication app(argc, argv);
+    markStartup(run, "QApplication");
     QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
     // Closing the window hides it to the tray; only "Выход" ends the program.
@@ -288,6 +354,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     });
     prepareMainWindow(*run.window);
     PopupFocusReturn::install(run.window.get());
+    markStartup(run, "window shown");
 
     core::detach(startServices(&run), rootLog());
     const int exitCode = app.exec();

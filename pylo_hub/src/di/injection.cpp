@@ -395,13 +395,13 @@ QCoro::Task<void> configureDependencies(core::ServiceLocator &locator, PlatformE
     auto registrar = std::make_shared<Registrar>(locator, std::make_shared<const PlatformEdges>(std::move(edges)));
     const core::AppConfig config = registrar->edges().config;
 
-    co_await core::PyloCorePackageModule(config).init(locator);
+    co_await core::PyloCorePackageModule(config).init(
+        locator, [](ServiceLocator &target) { core::PyloDesktopPackageModule().init(target); });
     registrar->reportModuleRegistration<core::NetworkInfo>(RegistrationKind::EagerSingleton);
     registrar->reportModuleRegistration<core::PlatformInfo>(RegistrationKind::EagerSingleton);
+    registrar->reportModuleRegistration<core::DesktopWindowContract>(RegistrationKind::LazySingleton);
     registrar->reportModuleRegistration<core::AppClock>(RegistrationKind::LazySingleton);
     registrar->reportModuleRegistration<core::PyloApiClient>(RegistrationKind::LazySingleton);
-    core::PyloDesktopPackageModule().init(locator);
-    registrar->reportModuleRegistration<core::DesktopWindowContract>(RegistrationKind::LazySingleton);
 
     co_await Registrar::awaited<core::PreferencesStore>(registrar, registrar->edges().preferencesStore);
     registerApplication(registrar);

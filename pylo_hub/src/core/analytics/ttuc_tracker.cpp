@@ -1,5 +1,7 @@
 #include "core/analytics/ttuc_tracker.h"
 
+#include <utility>
+
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
 #include "error/exceptions.h"
@@ -15,7 +17,10 @@ TtucTracker::TtucTracker(std::shared_ptr<AnalyticsRepository> repository, NowFun
     : m_repository(std::move(repository)), m_now(now ? std::move(now) : systemLocalClock()), m_start(m_now()) {}
 
 void TtucTracker::markScheduleReady(int pairCount, const QString &source) {
+    const bool first = !m_scheduleMarked;
     mark(m_scheduleMarked, ev::ttucScheduleReady, pr::pairCount, pairCount, source, "TTUC: schedule mark failed");
+    if (first && m_scheduleReady)
+        std::exchange(m_scheduleReady, {})(pairCount, source);
 }
 
 void TtucTracker::markNewsReady(int itemCount, const QString &source) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDateTime>
@@ -20,6 +21,11 @@ public:
     // source: "network" or "cache".
     void markScheduleReady(int pairCount, const QString &source);
     void markNewsReady(int itemCount, const QString &source);
+    // Told once, as the schedule mark is taken (the first week shown): start-up says when that week
+    // is on screen.
+    void setScheduleReadyListener(std::function<void(int pairCount, const QString &source)> listener) {
+        m_scheduleReady = std::move(listener);
+    }
     // Start-up calls it once the first frame is drawn; marks after it are not cold starts.
     void clearColdStart() { m_coldStart = false; }
 
@@ -36,6 +42,7 @@ private:
     bool m_scheduleMarked = false;
     bool m_newsMarked = false;
     bool m_coldStart = true;
+    std::function<void(int, const QString &)> m_scheduleReady;
 };
 
 } // namespace pylo::hub

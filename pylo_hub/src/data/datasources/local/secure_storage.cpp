@@ -101,11 +101,34 @@ QCoro::Task<SecureStorage::Done> writeUserId(Store store, QString userId) {
 // they only hand their copied values to one.
 
 QCoro::Task<std::optional<QString>> SecureStorage::readKey(QString key) {
+    // Only `reads` is used past the first suspension: the storage may go away meanwhile.
+    const std::shared_ptr<PendingReads> reads = m_reads;
+    if (const auto under = reads->byKey.constFind(key);
+        under != reads->byKey.cend() && under->writesAsked == reads->writesAsked) {
+        const core::SharedResult<std::optional<QString>> answer = under->answer;
+        co_return co_await answer;
+    }
+    const quint64 serial = ++reads->serials;
+    core::SharedResult<std::optional<QString>> answer;
+    reads->byKey.insert(key, PendingReads::Read{answer, reads->writesAsked, serial});
     std::function<QCoro::Task<std::optional<QString>>(Store)> operation = [key](Store store) {
         return readEntry(std::move(store), key);
     };
-    auto result = co_await safeOperation<std::optional<QString>>(std::move(operation));
-    co_return result.value_or(std::nullopt);
+    std::optional<QString> value;
+    std::exception_ptr failure;
+    try {
+        value = (co_await safeOperation<std::optional<QString>>(std::move(operation))).value_or(std::nullopt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const auto mine = reads->byKey.constFind(key); mine != reads->byKey.cend() && mine->serial == serial)
+        reads->byKey.erase(mine);
+    if (failure) {
+        answer.fail(failure);
+        std::rethrow_exception(failure);
+    }
+    answer.complete(value);
+    co_return value;
 }
 
 QCoro::Task<std::optional<QString>> SecureStorage::getAccessToken() { return readKey(kAccessTokenKey); }
@@ -117,6 +140,7 @@ QCoro::Task<std::optional<QString>> SecureStorage::getUserId() { return readKey(
 // Both tokens form one operation, so a repair after a failed refresh-token write restores the
 // access token as well.
 QCoro::Task<void> SecureStorage::saveTokens(QString accessToken, std::optional<QString> refreshToken) {
+    writeAsked();
     std::function<QCoro::Task<Done>(Store)> operation = [accessToken, refreshToken](Store store) {
         return writeTokens(std::move(store), accessToken, refreshToken);
     };
@@ -124,11 +148,13 @@ QCoro::Task<void> SecureStorage::saveTokens(QString accessToken, std::optional<Q
 }
 
 QCoro::Task<void> SecureStorage::clearTokens() {
+    writeAsked();
     std::function<QCoro::Task<Done>(Store)> operation = [](Store store) { return removeTokens(std::move(store)); };
     co_await safeOperation<Done>(std::move(operation));
 }
 
 QCoro::Task<void> SecureStorage::saveUserId(QString userId) {
+    writeAsked();
     std::function<QCoro::Task<Done>(Store)> operation = [userId](Store store) {
         return writeUserId(std::move(store), userId);
     };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include "interfaces/secure_token_storage.h"
 #include "platform/secret_store.h"
 #include "utils/async_lock.h"
+#include "utils/shared_result.h"
 
 namespace pylo::hub {
 
@@ -59,9 +61,27 @@ private:
     static QCoro::Task<std::optional<T>> runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock,
                                                    std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
     QCoro::Task<std::optional<QString>> readKey(QString key);
+    // A write or removal was asked for: reads asked from now on see its result.
+    void writeAsked() { ++m_reads->writesAsked; }
+
+    // The reads that wait or run, by key. The platform's store answers one job at a time (slowly,
+    // over the session bus), and at start the API client and the session check ask for the same
+    // entries at once: a read of a key whose read is under way, with no write asked in between,
+    // takes that read's answer instead of queueing a job of its own.
+    struct PendingReads {
+        struct Read {
+            core::SharedResult<std::optional<QString>> answer;
+            quint64 writesAsked = 0;
+            quint64 serial = 0;
+        };
+        QHash<QString, Read> byKey;
+        quint64 writesAsked = 0;
+        quint64 serials = 0;
+    };
 
     std::shared_ptr<core::SecretStore> m_store;
     core::AsyncLock m_lock;
+    std::shared_ptr<PendingReads> m_reads = std::make_shared<PendingReads>();
 };
 
 extern template QCoro::Task<std::optional<std::optional<QString>>>

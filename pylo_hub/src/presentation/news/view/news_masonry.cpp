@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlInfo>
@@ -191,8 +192,10 @@ void NewsMasonry::updatePolish() {
     while (nextTop < m_viewportBottom && makeNext())
         nextTop = place();
     if (m_restMayFollow) {
+        QElapsedTimer spent;
+        spent.start();
         int made = 0;
-        while (made < kCardsPerFrame && makeNext())
+        while (made < kCardsPerFrame && (made == 0 || spent.elapsed() < kRestBudgetMs) && makeNext())
             ++made;
         if (made > 0)
             place();

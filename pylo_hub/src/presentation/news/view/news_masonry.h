@@ -34,8 +34,11 @@ class NewsMasonry : public QQuickItem {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    // How many cards of those out of view are made per frame once the first one is shown.
+    // How many cards of those out of view are made per frame once the first one is shown, at most:
+    // one at least, and no more once making them has taken kRestBudgetMs in that frame, so that a
+    // wide feed, whose cards cost more, still keeps each frame within 16 ms.
     static constexpr int kCardsPerFrame = 4;
+    static constexpr int kRestBudgetMs = 5;
 
     explicit NewsMasonry(QQuickItem *parent = nullptr);
     ~NewsMasonry() override;

@@ -246,9 +246,14 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
         const core::Result<ScheduleWeek> stored = co_await _getWeek->get(offset);
         if (stale())
             co_return;
-        const bool online = co_await _networkInfo->isOnline();
-        if (stale())
-            co_return;
+        // A stored week shows at once: the connection is asked only when there is none, since its
+        // first check waits for the server.
+        bool online = true;
+        if (stored.isLeft()) {
+            online = co_await _networkInfo->isOnline();
+            if (stale())
+                co_return;
+        }
         const ScheduleCommon current = commonOf(emitter.state());
         if (stored.isRight()) {
             _weekCache[offset] = stored.rightValue();
