@@ -1,6 +1,5 @@
 #include "presentation/news/bloc/news_bloc.h"
 
-#include <QPointer>
 #include <QSet>
 
 #include "core/analytics/analytics_events.h"
@@ -12,6 +11,7 @@
 #include "presentation/news/utils/news_card_text.h"
 #include "presentation/shell/usage_recording.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -21,8 +21,6 @@ namespace pr = analytics::prop;
 namespace {
 
 const QString kLocalCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
-
-bool isOpen(const QPointer<NewsBloc> &bloc) { return bloc && !bloc->isClosed(); }
 
 // A stream of a database that was closed under it ends with a state error saying so; that is
 // the end of a signed-in session, not a broken cache.
@@ -136,10 +134,10 @@ QCoro::Task<> NewsBloc::_onLoadNewsList(LoadNewsList, core::Emitter<NewsState>) 
 }
 
 QCoro::Task<> NewsBloc::_syncList() {
-    const QPointer<NewsBloc> self(this);
+    const auto alive = core::keepAlive(this);
     const auto useCase = _getList;
     const core::Result<core::Unit> result = co_await useCase->sync();
-    if (isOpen(self))
+    if (!isClosed())
         _onListSyncAnswered(result);
 }
 
@@ -181,10 +179,10 @@ QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<Ne
 }
 
 QCoro::Task<> NewsBloc::_syncDetail(QString id) {
-    const QPointer<NewsBloc> self(this);
+    const auto alive = core::keepAlive(this);
     const auto useCase = _getDetail;
     const core::Result<core::Unit> result = co_await useCase->sync(std::move(id));
-    if (isOpen(self) && result.isLeft())
+    if (!isClosed() && result.isLeft())
         add(NewsSyncFailed{result.leftValue().message()});
 }
 

@@ -1,6 +1,5 @@
 #include "presentation/schedule/bloc/schedule_bloc.h"
 
-#include <QPointer>
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/ttuc_tracker.h"
@@ -13,6 +12,7 @@
 #include "presentation/shell/usage_recording.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -45,14 +45,12 @@ ScheduleLoaded shownWeek(ScheduleWeek week, int day, bool isSyncing, bool isPlac
     return loaded;
 }
 
-bool isOpen(const QPointer<ScheduleBloc> &bloc) { return bloc && !bloc->isClosed(); }
-
 // The network sync of one week, not awaited by the load that starts it: its answer comes back
 // as an event, which is compared with the target again.
-QCoro::Task<> syncAndReport(QPointer<ScheduleBloc> bloc, std::shared_ptr<GetWeekScheduleUseCase> useCase,
-                            qint64 offset) {
+QCoro::Task<> syncAndReport(ScheduleBloc *self, std::shared_ptr<GetWeekScheduleUseCase> useCase, qint64 offset) {
+    const auto bloc = core::keepAlive(self);
     const core::Result<core::Unit> result = co_await useCase->sync(offset);
-    if (!isOpen(bloc))
+    if (bloc->isClosed())
         co_return;
     if (result.isRight())
         bloc->add(ScheduleSyncCompleted{offset});
@@ -60,9 +58,10 @@ QCoro::Task<> syncAndReport(QPointer<ScheduleBloc> bloc, std::shared_ptr<GetWeek
         bloc->add(ScheduleSyncFailed{result.leftValue().message(), offset});
 }
 
-QCoro::Task<> reportConnectivity(QPointer<ScheduleBloc> bloc, std::shared_ptr<core::NetworkInfo> networkInfo) {
+QCoro::Task<> reportConnectivity(ScheduleBloc *self, std::shared_ptr<core::NetworkInfo> networkInfo) {
+    const auto bloc = core::keepAlive(self);
     const bool online = co_await networkInfo->isOnline();
-    if (isOpen(bloc))
+    if (!bloc->isClosed())
         bloc->add(ConnectivityChanged{online});
 }
 
@@ -88,8 +87,6 @@ bool containsAny(const QString &text, const QStringList &words) {
 
 } // namespace
 
-const QLoggingCategory &weekLog() { return core::logChannel(QStringLiteral("PYLO_HUB_WEEK")); }
-
 ScheduleBloc::ScheduleBloc(std::shared_ptr<GetWeekScheduleUseCase> getWeek, std::shared_ptr<LocalStorageContract> storage,
                            std::shared_ptr<core::AppClock> clock, std::shared_ptr<core::NetworkInfo> networkInfo)
     : Bloc(ScheduleInitial{}), _getWeek(std::move(getWeek)), _storage(std::move(storage)), _clock(std::move(clock)),
@@ -111,7 +108,9 @@ ScheduleBloc::ScheduleBloc(std::shared_ptr<GetWeekScheduleUseCase> getWeek, std:
             add(HideRestoredBanner{});
     });
 
-    core::detach(reportConnectivity(QPointer<ScheduleBloc>(this), _networkInfo), weekLog());
+    // From the event loop: only a built bloc is owned by its shared_ptr and can be kept alive.
+    QMetaObject::invokeMethod(
+        this, [this] { core::detach(reportConnectivity(this, _networkInfo), weekLog()); }, Qt::QueuedConnection);
     // Listeners remove consecutive repeats themselves.
     auto last = std::make_shared<std::optional<bool>>();
     _connectivitySubscription = _networkInfo->onStatusChanged().listen([this, last](const bool &online) {
@@ -292,7 +291,7 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
 }
 
 void ScheduleBloc::_startSync(qint64 offset) {
-    core::detach(syncAndReport(QPointer<ScheduleBloc>(this), _getWeek, offset), weekLog());
+    core::detach(syncAndReport(this, _getWeek, offset), weekLog());
 }
 
 void ScheduleBloc::_watchWeek(qint64 offset) {
@@ -365,14 +364,14 @@ void ScheduleBloc::_preloadWeeks(qint64 offset) {
 }
 
 QCoro::Task<> ScheduleBloc::_preloadWeek(qint64 offset) {
-    const QPointer<ScheduleBloc> self(this);
+    const auto alive = core::keepAlive(this);
     const auto useCase = _getWeek;
     const quint64 generation = _preloadGeneration;
     co_await useCase->syncQuiet(offset);
-    if (!isOpen(self) || generation != _preloadGeneration)
+    if (isClosed() || generation != _preloadGeneration)
         co_return;
     const core::Result<ScheduleWeek> stored = co_await useCase->get(offset);
-    if (!isOpen(self) || generation != _preloadGeneration)
+    if (isClosed() || generation != _preloadGeneration)
         co_return;
     _preloading.erase(offset);
     if (stored.isLeft())

@@ -25,9 +25,6 @@ namespace pylo::hub {
 
 class LocalStorageContract;
 
-// "PYLO_HUB_WEEK": the schedule tab's state holder.
-const QLoggingCategory &weekLog();
-
 // The schedule tab's state: which week is shown (an offset in whole weeks from the current
 // one), its selected day and lessons, whether it is an offline placeholder, whether its sync
 // still runs, whether the device is offline, the banner about a restored connection, and

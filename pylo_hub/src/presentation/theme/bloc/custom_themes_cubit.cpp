@@ -9,6 +9,7 @@
 #include "presentation/theme/utils/manifest_preview.h"
 #include "presentation/theme/utils/theme_usage.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -71,7 +72,7 @@ void CustomThemesCubit::fail(const QString &message, const std::exception_ptr &e
 }
 
 QCoro::Task<> CustomThemesCubit::loadThemes() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     emitState(state().copyWith(std::nullopt, true));
     std::exception_ptr error;
     try {
@@ -92,7 +93,7 @@ QCoro::Task<> CustomThemesCubit::loadThemes() {
 }
 
 QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     // The manifest is read before anything changes: a row that cannot be applied must not end
     // up marked active while the look stays as it was.
     ManifestPtr manifest;
@@ -126,7 +127,7 @@ QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {
 }
 
 QCoro::Task<> CustomThemesCubit::unapplyTheme() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     std::exception_ptr error;
     try {
         const std::shared_ptr<AppDatabase> db = _storage->db();
@@ -150,7 +151,7 @@ QCoro::Task<> CustomThemesCubit::unapplyTheme() {
 }
 
 QCoro::Task<> CustomThemesCubit::deleteTheme(qint64 id) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     std::exception_ptr error;
     bool wasActive = false;
     try {
@@ -175,7 +176,7 @@ QCoro::Task<> CustomThemesCubit::deleteTheme(qint64 id) {
 }
 
 QCoro::Task<bool> CustomThemesCubit::saveTheme(core::CustomThemeManifest manifest, std::optional<qint64> id) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const QString payload = QString::fromStdString(manifest.toJson().dump());
     std::exception_ptr error;
     bool stored = false;

@@ -9,6 +9,7 @@
 #include "presentation/theme/utils/theme_preview.h"
 #include "presentation/theme/utils/theme_usage.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -40,7 +41,7 @@ ThemesCatalogCubit::ThemesCatalogCubit(std::shared_ptr<ThemesRepository> reposit
 }
 
 QCoro::Task<> ThemesCatalogCubit::loadInitial() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const quint64 generation = ++_generation;
     ThemesCatalogState loading = state();
     loading.isLoading = true;
@@ -68,7 +69,7 @@ QCoro::Task<> ThemesCatalogCubit::loadInitial() {
 QCoro::Task<> ThemesCatalogCubit::loadMore() {
     if (state().isLoadingMore || !state().hasMore || state().isLoading)
         co_return;
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const quint64 generation = _generation;
     ThemesCatalogState more = state();
     more.isLoadingMore = true;
@@ -94,7 +95,7 @@ QCoro::Task<> ThemesCatalogCubit::loadMore() {
 QCoro::Task<> ThemesCatalogCubit::setSearch(QString query) {
     if (query == state().search)
         co_return;
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     ThemesCatalogState next = state();
     next.search = std::move(query);
     next.themes.clear();
@@ -106,7 +107,7 @@ QCoro::Task<> ThemesCatalogCubit::setSearch(QString query) {
 QCoro::Task<> ThemesCatalogCubit::setCategory(QString category) {
     if (category == state().category)
         co_return;
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     ThemesCatalogState next = state();
     next.category = std::move(category);
     next.themes.clear();
@@ -116,7 +117,7 @@ QCoro::Task<> ThemesCatalogCubit::setCategory(QString category) {
 }
 
 QCoro::Task<> ThemesCatalogCubit::resetFilters() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     co_await setSearch(QString());
     if (isClosed())
         co_return;
@@ -124,7 +125,7 @@ QCoro::Task<> ThemesCatalogCubit::resetFilters() {
 }
 
 QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     ThemesCatalogState sending = state();
     sending.likesInFlight.insert(id);
     emitState(std::move(sending));
@@ -149,7 +150,7 @@ QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
 }
 
 QCoro::Task<bool> ThemesCatalogCubit::installTheme(RemoteThemeModel theme) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const auto failWith = [this](QString message) {
         ThemesCatalogState next = state();
         next.errorMessage = std::move(message);
@@ -207,17 +208,14 @@ void ThemesCatalogCubit::install(qint64 id) {
                                     [id](const RemoteThemeModel &t) { return t.id == id; });
     if (found == state().themes.cend())
         return;
-    const auto run = [](std::weak_ptr<core::StateHolderBase> weak, ThemesCatalogCubit *self,
-                        RemoteThemeModel theme) -> QCoro::Task<> {
-        const auto keepAlive = weak.lock();
-        if (!keepAlive)
-            co_return;
+    const auto run = [](ThemesCatalogCubit *self, RemoteThemeModel theme) -> QCoro::Task<> {
+        const auto alive = core::keepAlive(self);
         const bool stored = co_await self->installTheme(std::move(theme));
         if (self->isClosed())
             co_return;
         emit self->installFinished(stored, stored ? kInstalled : self->errorText());
     };
-    core::detach(run(weak_from_this(), this, *found), channel());
+    core::detach(run(this, *found), channel());
 }
 
 void ThemesCatalogCubit::setFieldText(const QString &text) {
