@@ -52,7 +52,7 @@ class TstStorePages : public QObject {
     QQuickItem *openStore(ViewHarness &h, QSize size = QSize(480, 800)) {
         QQuickItem *page = h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(store.get())}},
                                   size);
-        if (!page || !spinUntil([&] { return store->viewKind() == QLatin1String("loaded"); }))
+        if (!page || !spinUntil([&] { return store->viewKind() == StoreBloc::ViewKind::Loaded; }))
             return nullptr;
         return page;
     }
@@ -79,7 +79,7 @@ private slots:
     }
     void cleanup() {
         QVERIFY(spinUntil([this] {
-            return store->stateName() != QLatin1String("StoreLoading") && dev->stateKind() != QLatin1String("loading");
+            return store->stateName() != QLatin1String("StoreLoading") && dev->stateKind() != DevModeBloc::StateKind::Loading;
         }));
         store->close();
         dev->close();
@@ -125,7 +125,7 @@ private slots:
         QTRY_VERIFY(input->hasActiveFocus());
         b->server->clearReceived();
         h.typeText(T("Заметки"));
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
         QCOMPARE(textOf(input), T("Заметки"));
         QVERIFY(input->hasActiveFocus());
         const auto searches = sent(QStringLiteral("/api/addons"));
@@ -138,7 +138,7 @@ private slots:
         // The clear button empties the field and loads without a search.
         h.click(h.find(QStringLiteral("storeSearchClear")));
         QTRY_COMPARE(textOf(input), QString());
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
         QCOMPARE(sent(QStringLiteral("/api/addons")).back().queryValue(QStringLiteral("search")), std::nullopt);
     }
 
@@ -159,7 +159,7 @@ private slots:
         QTRY_COMPARE(sent(QStringLiteral("/api/addons/install")).size(), 1);
         QCOMPARE(QString::fromStdString(sent(QStringLiteral("/api/addons/install"))[0].jsonBody().dump()),
                  QStringLiteral(R"({"addon_id":7})"));
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
     }
 
     void aFailedSwitchComesBackWithItsMessage() {
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("storeSections"))));
         b->net->online = true;
         h.click(h.find(QStringLiteral("storeRetry")));
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("storeSections"))));
     }
 

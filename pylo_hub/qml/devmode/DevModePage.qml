@@ -102,7 +102,7 @@ Rectangle {
         Spinner {
             objectName: "devLoading"
             anchors.centerIn: parent
-            visible: pageModel.bodyKind === "loading"
+            visible: pageModel.bodyKind === DevModePageModel.Loading
         }
 
         Column {
@@ -110,7 +110,7 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 480)
             spacing: 16
-            visible: pageModel.bodyKind === "error"
+            visible: pageModel.bodyKind === DevModePageModel.Error
 
             Icon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -143,7 +143,7 @@ Rectangle {
             id: list
             objectName: "devList"
             anchors.fill: parent
-            visible: pageModel.bodyKind === "list"
+            visible: pageModel.bodyKind === DevModePageModel.List
             contentWidth: width
             contentHeight: listColumn.height + 32
             clip: true
@@ -206,7 +206,7 @@ Rectangle {
         DevFileView {
             objectName: "devFiles"
             anchors.fill: parent
-            visible: pageModel.bodyKind === "files"
+            visible: pageModel.bodyKind === DevModePageModel.Files
             model: pageModel
             bloc: page.devModeBloc
         }

@@ -55,20 +55,18 @@ void NewsBloc::onClosing() {
     _detailSubscription.cancel();
 }
 
-QString NewsBloc::viewKind() const {
+NewsBloc::ViewKind NewsBloc::viewKind() const {
     return std::visit(
-        [](const auto &s) -> QString {
+        [](const auto &s) -> ViewKind {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, NewsInitial>)
-                return QStringLiteral("initial");
+                return ViewKind::Initial;
             else if constexpr (std::is_same_v<S, NewsListLoaded>)
-                return !s.news.isEmpty() ? QStringLiteral("list")
-                       : s.syncError.isEmpty() ? QStringLiteral("empty")
-                                               : QStringLiteral("error");
+                return !s.news.isEmpty() ? ViewKind::List : s.syncError.isEmpty() ? ViewKind::Empty : ViewKind::Error;
             else if constexpr (std::is_same_v<S, NewsDetailLoaded>)
-                return QStringLiteral("detail");
+                return ViewKind::Detail;
             else
-                return QStringLiteral("error");
+                return ViewKind::Error;
         },
         state());
 }

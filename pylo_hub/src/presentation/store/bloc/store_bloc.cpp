@@ -61,14 +61,14 @@ void StoreBloc::load(const QString &query) {
     add(LoadStore{query.isEmpty() ? std::nullopt : std::optional<QString>(query)});
 }
 
-QString StoreBloc::viewKind() const {
+StoreBloc::ViewKind StoreBloc::viewKind() const {
     if (std::holds_alternative<StoreLoaded>(state()))
-        return QStringLiteral("loaded");
+        return ViewKind::Loaded;
     if (std::holds_alternative<StoreError>(state()))
-        return QStringLiteral("error");
+        return ViewKind::Error;
     if (std::holds_alternative<StoreLoading>(state()) && _shownLists)
-        return QStringLiteral("reloading");
-    return QStringLiteral("loading");
+        return ViewKind::Reloading;
+    return ViewKind::Loading;
 }
 
 QString StoreBloc::errorMessage() const {

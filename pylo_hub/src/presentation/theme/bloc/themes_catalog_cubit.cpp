@@ -225,16 +225,16 @@ void ThemesCatalogCubit::setFieldText(const QString &text) {
     emit fieldTextChanged();
 }
 
-QString ThemesCatalogCubit::contentKind(const QString &fieldText) const {
+ThemesCatalogCubit::ViewKind ThemesCatalogCubit::contentKind(const QString &fieldText) const {
     const ThemesCatalogState &s = state();
     if (s.isLoading && s.themes.isEmpty())
-        return QStringLiteral("skeleton");
+        return ViewKind::Skeleton;
     if (s.errorMessage && s.themes.isEmpty())
-        return QStringLiteral("error");
+        return ViewKind::Error;
     if (s.themes.isEmpty())
-        return !s.category.isEmpty() || !fieldText.isEmpty() || !s.search.isEmpty() ? QStringLiteral("emptyFiltered")
-                                                                                   : QStringLiteral("empty");
-    return QStringLiteral("list");
+        return !s.category.isEmpty() || !fieldText.isEmpty() || !s.search.isEmpty() ? ViewKind::EmptyFiltered
+                                                                                   : ViewKind::Empty;
+    return ViewKind::List;
 }
 
 bool ThemesCatalogCubit::nearEnd(double contentY, double viewHeight, double contentHeight) {
