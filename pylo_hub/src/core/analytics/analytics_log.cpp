@@ -4,9 +4,6 @@
 
 namespace pylo::hub {
 
-const QLoggingCategory &analyticsLog() {
-    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ANALYTICS"));
-    return category;
-}
+const QLoggingCategory &analyticsLog() { return core::logChannel(QStringLiteral("PYLO_HUB_ANALYTICS")); }
 
 } // namespace pylo::hub
