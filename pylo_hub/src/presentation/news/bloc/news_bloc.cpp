@@ -251,11 +251,7 @@ void NewsBloc::_trackListLoaded(qsizetype itemCount, const char *source) {
         }
         props[pr::durationMs] = _stoppedAfterMs;
     }
-    try {
-        recordUsage(core::getIt().get<AnalyticsRepository>(), ev::newsListLoaded, std::move(props));
-    } catch (...) {
-        qCDebug(newsLog()).noquote() << "news_list_loaded not recorded:" << core::textFormOf(std::current_exception());
-    }
+    recordUsageNow(ev::newsListLoaded, std::move(props));
 }
 
 } // namespace pylo::hub

@@ -268,7 +268,7 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
                                                true, current.showRestoredBanner);
             emitter(std::move(loaded));
             _trackScheduleLoaded(isTeacher, "cache", placeholder, offset, elapsed(stopwatch));
-            _track(ev::scheduleOfflineFallback, core::Json{{pr::pairCount, 0}});
+            recordUsageNow(ev::scheduleOfflineFallback, core::Json{{pr::pairCount, 0}});
         }
     } else if (const ScheduleCommon current = commonOf(emitter.state()); current.isTeacher != isTeacher) {
         ScheduleLoaded loaded = shownWeek(_weekCache.at(offset), day, true, isPlaceholderWeek(offset), offset, isTeacher,
@@ -437,7 +437,7 @@ void ScheduleBloc::_dropPlaceholders() {
 }
 
 QCoro::Task<> ScheduleBloc::_onConnectivityChanged(ConnectivityChanged event, core::Emitter<ScheduleState> emitter) {
-    _track(ev::connectivityChanged, core::Json{{pr::isOnline, event.isOnline}});
+    recordUsageNow(ev::connectivityChanged, core::Json{{pr::isOnline, event.isOnline}});
     const ScheduleState &current = emitter.state();
     if (!event.isOnline) {
         _wasOffline = true;
@@ -489,7 +489,7 @@ QCoro::Task<> ScheduleBloc::_onRefreshSchedule(RefreshSchedule, core::Emitter<Sc
         _weekCache.clear();
         add(LoadWeek{_targetWeekOffset, false});
     }
-    _trackTiming(ev::schedulePullRefresh, elapsed(stopwatch), core::Json{{pr::hadCachedData, hadCachedData}});
+    recordUsageTimingNow(ev::schedulePullRefresh, elapsed(stopwatch), core::Json{{pr::hadCachedData, hadCachedData}});
 }
 
 QCoro::Task<> ScheduleBloc::_onChangeWeekOffset(ChangeWeekOffset event, core::Emitter<ScheduleState> emitter) {
@@ -505,7 +505,7 @@ QCoro::Task<> ScheduleBloc::_onChangeWeekOffset(ChangeWeekOffset event, core::Em
     } else {
         emitter(ScheduleLoading{target, current.isTeacher, current.isOffline, current.showRestoredBanner});
     }
-    _track(ev::scheduleWeekChanged,
+    recordUsageNow(ev::scheduleWeekChanged,
            core::Json{{pr::direction, event.delta < 1 ? "prev" : "next"}, {pr::targetWeekOffset, target}});
     add(LoadWeek{target, true});
     co_return;
@@ -519,7 +519,7 @@ QCoro::Task<> ScheduleBloc::_onChangeDay(ChangeDay event, core::Emitter<Schedule
                             : event.index < shown->activeDayIndex ? "prev"
                                                                   : "tap";
     emitter(shown->copyWith({.activeDayIndex = event.index}));
-    _track(ev::scheduleDayChanged, core::Json{{pr::direction, direction}});
+    recordUsageNow(ev::scheduleDayChanged, core::Json{{pr::direction, direction}});
     co_return;
 }
 
@@ -583,33 +583,15 @@ void ScheduleBloc::_trackScheduleLoaded(bool isTeacher, const char *source, cons
                      {pr::weekOffset, offset},
                      {pr::role, isTeacher ? "teacher" : "student"}};
     if (duration)
-        _trackTiming(ev::scheduleLoaded, *duration, std::move(props));
+        recordUsageTimingNow(ev::scheduleLoaded, *duration, std::move(props));
     else
-        _track(ev::scheduleLoaded, std::move(props));
+        recordUsageNow(ev::scheduleLoaded, std::move(props));
     if (pairCount == 0)
         _trackScheduleEmptyState("no_pairs");
 }
 
 void ScheduleBloc::_trackScheduleEmptyState(const char *reason) {
-    _track(ev::scheduleEmptyState, core::Json{{pr::reason, reason}});
-}
-
-// The repository is looked up at the moment of the event; neither a failed lookup nor a failed
-// recording changes what the handler emits.
-void ScheduleBloc::_track(const char *event, core::Json props) {
-    try {
-        recordUsage(core::getIt().get<AnalyticsRepository>(), event, std::move(props));
-    } catch (...) {
-        qCDebug(weekLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-    }
-}
-
-void ScheduleBloc::_trackTiming(const char *event, std::chrono::microseconds duration, core::Json props) {
-    try {
-        recordUsageTiming(core::getIt().get<AnalyticsRepository>(), event, duration, std::move(props));
-    } catch (...) {
-        qCDebug(weekLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-    }
+    recordUsageNow(ev::scheduleEmptyState, core::Json{{pr::reason, reason}});
 }
 
 } // namespace pylo::hub

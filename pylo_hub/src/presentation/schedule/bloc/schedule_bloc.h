@@ -130,8 +130,6 @@ private:
     void _trackScheduleLoaded(bool isTeacher, const char *source, const ScheduleWeek &week, qint64 offset,
                               std::optional<std::chrono::microseconds> duration);
     void _trackScheduleEmptyState(const char *reason);
-    void _track(const char *event, core::Json props);
-    void _trackTiming(const char *event, std::chrono::microseconds duration, core::Json props);
 
     std::shared_ptr<GetWeekScheduleUseCase> _getWeek;
     std::shared_ptr<LocalStorageContract> _storage;

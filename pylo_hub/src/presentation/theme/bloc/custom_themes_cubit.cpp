@@ -7,7 +7,7 @@
 #include "data/datasources/local/custom_themes_dao.h"
 #include "platform/log_channels.h"
 #include "presentation/theme/utils/manifest_preview.h"
-#include "presentation/theme/utils/theme_usage.h"
+#include "presentation/shell/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 
@@ -122,7 +122,7 @@ QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {
     props[prop::themeId] = row.id;
     props[prop::presetName] = manifest->name.toStdString();
     props[prop::isDarkMode] = manifest->isDark;
-    recordThemeUsage(analytics::event::themeApplied, std::move(props));
+    recordUsageNow(analytics::event::themeApplied, std::move(props));
     co_await loadThemes();
 }
 
@@ -216,7 +216,7 @@ QCoro::Task<bool> CustomThemesCubit::saveTheme(core::CustomThemeManifest manifes
         props[prop::name] = manifest.name.toStdString();
         props[prop::isDark] = manifest.isDark;
         props[prop::hasBgImage] = manifest.backgroundImage && !manifest.backgroundImage->isEmpty();
-        recordThemeUsage(analytics::event::themeCreated, std::move(props));
+        recordUsageNow(analytics::event::themeCreated, std::move(props));
     }
     if (reapply)
         _themeBloc->add(SetCustomThemeManifestEvent{std::make_shared<const core::CustomThemeManifest>(manifest)});

@@ -7,7 +7,7 @@
 #include "core/analytics/analytics_events.h"
 #include "platform/log_channels.h"
 #include "presentation/theme/utils/theme_preview.h"
-#include "presentation/theme/utils/theme_usage.h"
+#include "presentation/shell/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 
@@ -139,7 +139,7 @@ QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
         core::Json props = core::Json::object();
         props[analytics::prop::themeId] = id;
         props[analytics::prop::action] = liked ? "like" : "unlike";
-        recordThemeUsage(analytics::event::themeLiked, std::move(props));
+        recordUsageNow(analytics::event::themeLiked, std::move(props));
         next.liked.insert(id, liked);
         for (RemoteThemeModel &theme : next.themes)
             if (theme.id == id)
@@ -201,7 +201,7 @@ void ThemesCatalogCubit::submitSearch(const QString &text) { core::detach(setSea
 void ThemesCatalogCubit::selectCategory(const QString &category) { core::detach(setCategory(category), channel()); }
 void ThemesCatalogCubit::toggleLike(qint64 id) { core::detach(likeTheme(id), channel()); }
 void ThemesCatalogCubit::clearFilters() { core::detach(resetFilters(), channel()); }
-void ThemesCatalogCubit::recordOpened() const { recordThemeUsage(analytics::event::themesCatalogOpened); }
+void ThemesCatalogCubit::recordOpened() const { recordUsageNow(analytics::event::themesCatalogOpened); }
 
 void ThemesCatalogCubit::install(qint64 id) {
     const auto found = std::find_if(state().themes.cbegin(), state().themes.cend(),
