@@ -3,6 +3,7 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/utils/russian_calendar.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
@@ -553,13 +554,12 @@ void ScheduleBloc::_onSettingsChanged(const QMap<QString, QString> &values) {
 }
 
 ScheduleWeek ScheduleBloc::buildEmptyWeek(const QDate &today, qint64 weekOffset) {
-    static const char *const kDayNames[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
     const QDate monday = today.addDays(-(today.dayOfWeek() - 1)).addDays(7 * weekOffset);
     const QString format = QStringLiteral("dd.MM.yyyy");
     ScheduleWeek week;
     week.weekStart = monday.toString(format);
     for (int i = 0; i < 6; ++i)
-        week.days.append(ScheduleDay{monday.addDays(i).toString(format), QString::fromUtf8(kDayNames[i]), {}});
+        week.days.append(ScheduleDay{monday.addDays(i).toString(format), shortDayName(i + 1), {}});
     return week;
 }
 
