@@ -1,6 +1,5 @@
 #include "presentation/news/utils/article_html.h"
 
-
 #include <QRegularExpression>
 
 #include "core/utils/html_utils.h"
