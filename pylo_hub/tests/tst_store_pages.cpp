@@ -14,6 +14,7 @@
 #include "presentation/theme/theme_provider.h"
 #include "store_test_support.h"
 #include "theme/app_theme.h"
+#include "page_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -169,9 +170,8 @@ private slots:
         h.expectWarning(QRegularExpression(QStringLiteral("Exception encountered")));
         b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Сервер занят"}}));
         h.click(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch")));
-        QQuickItem *bar = h.find(QStringLiteral("storeSnackBar"));
-        QTRY_VERIFY(ViewHarness::isShown(bar));
-        QCOMPARE(bar->property("text").toString(), T("Сервер занят"));
+        QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Сервер занят")});
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Error);
         QTRY_COMPARE(textOf(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonActiveText"))),
                      T("Активно"));
         QCOMPARE(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch"))->property("checked").toBool(),
@@ -268,8 +268,8 @@ private slots:
         QCOMPARE(QString::fromStdString(sent(QStringLiteral("/api/addons/dev/save"))[0].jsonBody().dump()),
                  T(R"({"id":null,"name":"Заметки","slug":"notes","version":"1.0","description":"","external_url":"",)"
                    R"("permissions":["schedule","storage"]})"));
-        QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("devSnackBar"))));
-        QCOMPARE(h.find(QStringLiteral("devSnackBar"))->property("text").toString(), T("Slug уже занят"));
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), T("Slug уже занят"));
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Error);
         // The list stays, and the editor is back with the typed manifest.
         QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("dev_5"))));
         QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("manifestName"))));
@@ -277,7 +277,8 @@ private slots:
         QCOMPARE(h.findInWindow(QStringLiteral("manifestSlug"))->property("text").toString(), T("notes"));
         h.click(h.findInWindow(QStringLiteral("manifestSave")));
         QTRY_COMPARE(dev->stateName(), QStringLiteral("DevAddonsLoaded"));
-        QTRY_COMPARE(h.find(QStringLiteral("devSnackBar"))->property("text").toString(), T("Манифест плагина сохранен"));
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), T("Манифест плагина сохранен"));
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Success);
         QCOMPARE(sent(QStringLiteral("/api/addons/dev/save")).size(), 2);
     }
 
@@ -288,7 +289,7 @@ private slots:
         QTRY_VERIFY(h.find(QStringLiteral("dev_5")));
         h.click(h.find(QStringLiteral("dev_5"))->findChild<QQuickItem *>(QStringLiteral("tileFiles")));
         QTRY_COMPARE(textOf(h.find(QStringLiteral("pageTitle"))), T("Файлы: Таймер"));
-        QTRY_COMPARE(h.find(QStringLiteral("devSnackBar"))->property("text").toString(),
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(),
                      T("Управление файлами дополнений больше не поддерживается по API."));
         QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("devLoading"))));
         QVERIFY(entry.refusesPop());

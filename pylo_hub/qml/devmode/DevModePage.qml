@@ -60,9 +60,7 @@ Rectangle {
     Connections {
         target: page.devModeBloc
         function onNotice(message, isError) {
-            snackBar.color = isError ? Theme.colors.error : Theme.colors.primary
-            snackBar.textColor = isError ? Theme.colors.onError : Theme.colors.onPrimary
-            snackBar.show(message)
+            SnackBarHost.show(message, 4000, isError ? SnackBarHost.Error : SnackBarHost.Success)
         }
         // What a save could not store comes back into the editor.
         function onManifestNotSaved(manifest) { manifestSheet.openWith(manifest) }
@@ -209,16 +207,6 @@ Rectangle {
             visible: pageModel.bodyKind === DevModePageModel.Files
             model: pageModel
             bloc: page.devModeBloc
-        }
-
-        SnackBar {
-            id: snackBar
-            objectName: "devSnackBar"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
-            width: Math.min(parent.width - 32, 560)
-            height: implicitHeight
         }
     }
 

@@ -44,7 +44,7 @@ Rectangle {
 
     Connections {
         target: page.storeBloc
-        function onActionFailed(message) { snackBar.show(message) }
+        function onActionFailed(message) { SnackBarHost.show(message, 4000, SnackBarHost.Error) }
     }
 
     Item {
@@ -193,16 +193,6 @@ Rectangle {
                 y: list.y + 48
                 visible: page.storeBloc.viewKind === StoreBloc.Reloading
             }
-        }
-
-        SnackBar {
-            id: snackBar
-            objectName: "storeSnackBar"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
-            width: Math.min(parent.width - 32, 560)
-            height: implicitHeight
         }
     }
 }
