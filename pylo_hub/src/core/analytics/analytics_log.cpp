@@ -1,9 +1,14 @@
 #include "core/analytics/analytics_log.h"
 
+#include "error/exceptions.h"
 #include "platform/log_channels.h"
 
 namespace pylo::hub {
 
 const QLoggingCategory &analyticsLog() { return core::logChannel(QStringLiteral("PYLO_HUB_ANALYTICS")); }
+
+void logAnalyticsFailure(const char *what, const std::exception_ptr &error) {
+    qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);
+}
 
 } // namespace pylo::hub

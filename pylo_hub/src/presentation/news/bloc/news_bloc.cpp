@@ -20,7 +20,7 @@ namespace pr = analytics::prop;
 
 namespace {
 
-const QString kLocalCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
+const QString kNewsCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
 
 // A stream of a database that was closed under it ends with a state error saying so; that is
 // the end of a signed-in session, not a broken cache.
@@ -156,7 +156,7 @@ void NewsBloc::_onStreamError(std::exception_ptr error) {
     qCWarning(newsLog()).noquote() << "cache watch error:" << core::textFormOf(error);
     if (isClosed() || isClosedDatabase(error))
         return;
-    add(NewsSyncFailed{kLocalCacheFailure});
+    add(NewsSyncFailed{kNewsCacheFailure});
 }
 
 QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<NewsState>) {
