@@ -15,6 +15,8 @@
 #include "state/bloc.h"
 #include "state/cubit.h"
 #include "test_await.h"
+#include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 using namespace pylo::core;
 
@@ -27,6 +29,8 @@ private slots:
     void anEqualStateIsNotEmitted();
     void aHolderClosedWhileAHandlerWaitsEmitsNothingMore();
     void aDroppedHolderLivesUntilItsHandlerReturns();
+    void aDroppedCubitLivesUntilItsMethodReturns();
+    void aHolderOwnedOtherwiseFailsLoudly();
     void eventsAfterCloseAreIgnored();
     void theObserverSeesTheWholeLife();
     void aHandlerThatThrowsReachesTheObserverAndTheHolderGoesOn_data();
@@ -130,6 +134,23 @@ public:
     CounterCubit() : Cubit(0) {}
     bool set(int value) { return emitState(value); }
     void fail() { addError(std::make_exception_ptr(StateError("counter broke"))); }
+};
+
+// A cubit whose method waits, then touches the holder.
+class WaitingCubit : public Cubit<int> {
+    Q_OBJECT
+public:
+    WaitingCubit() : Cubit(0) {}
+    ~WaitingCubit() override { ++destroyed; }
+    QCoro::Task<> countAfter(Gate *gate) {
+        const auto alive = keepAlive(this);
+        co_await qCoro(gate, &Gate::opened);
+        ++resumed; // after waiting: must be alive
+        if (!isClosed())
+            emitState(state() + 1);
+    }
+    static inline int destroyed = 0;
+    static inline int resumed = 0;
 };
 
 struct Recorded {
@@ -298,6 +319,48 @@ void TestStateHolders::aHandlerThatThrowsReachesTheObserverAndTheHolderGoesOn() 
 
     bloc->add(Append{QStringLiteral("after"), nullptr});
     QCOMPARE(bloc->items(), QStringList{QStringLiteral("after")});
+}
+
+void TestStateHolders::aDroppedCubitLivesUntilItsMethodReturns() {
+    WaitingCubit::destroyed = 0;
+    WaitingCubit::resumed = 0;
+    auto cubit = std::make_shared<WaitingCubit>();
+    QPointer<WaitingCubit> watch(cubit.get());
+    Gate gate;
+    detach(cubit->countAfter(&gate), stateHolderLog());
+    cubit.reset();
+    QVERIFY(watch);
+    QCOMPARE(WaitingCubit::destroyed, 0);
+
+    gate.open();
+    pylo::test::drainEvents();
+    QCOMPARE(WaitingCubit::resumed, 1);
+    QVERIFY(!watch);
+    QCOMPARE(WaitingCubit::destroyed, 1);
+}
+
+// A holder that nothing shared-owns has nothing to keep it alive across a wait: its work must not
+// start at all, and say why, rather than run on into a dangling `this`.
+void TestStateHolders::aHolderOwnedOtherwiseFailsLoudly() {
+    auto observer = std::make_shared<RecordingObserver>();
+    StateHolderBase::installObserver(observer);
+    Gate gate;
+    {
+        ListBloc bloc;
+        bloc.add(Append{QStringLiteral("x"), &gate});
+        const auto errors = observer->only("error");
+        QCOMPARE(errors.size(), std::size_t(1));
+        QCOMPARE(errors[0].detail, QStringLiteral("StateError"));
+        QCOMPARE(bloc.resumedHandlers, 0);
+        QCOMPARE(bloc.items(), QStringList());
+    }
+    WaitingCubit::resumed = 0;
+    WaitingCubit cubit;
+    QVERIFY_THROWS_EXCEPTION(StateError, pylo::test::await(cubit.countAfter(&gate)));
+    gate.open();
+    pylo::test::drainEvents();
+    QCOMPARE(WaitingCubit::resumed, 0);
+    QCOMPARE(cubit.state(), 0);
 }
 
 void TestStateHolders::anEventWithoutHandlerIsReportedAsAnError() {

@@ -305,7 +305,7 @@ private slots:
                                 std::make_shared<LocalAdminAnalyticsRepositoryImpl>(db, T("127.0.0.1"), [now] { return now; }));
         AdminAnalyticsModel model;
         model.setBloc(&dashboardBloc);
-        QTRY_COMPARE(model.view(), T("dashboard"));
+        QTRY_COMPARE(model.view(), AdminTabModel::View::Dashboard);
         QVERIFY(!model.demonstration());
         QCOMPARE(model.subtitle(), T("Обновлено в 12:00:00 (Локальный анализ)"));
 
@@ -353,13 +353,13 @@ private slots:
             server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Нет записи"}}));
         editor.open(T("n1"));
         // While the full text is on its way the field is empty and saving is off.
-        QCOMPARE(editor.contentState(), T("loading"));
+        QCOMPARE(editor.contentState(), AdminNewsEditorModel::ContentState::Loading);
         QCOMPARE(editor.content(), QString());
         QVERIFY(!editor.saveEnabled());
         QCOMPARE(editor.save(1200), QString());
-        QTRY_VERIFY(editor.contentState() != T("loading"));
+        QTRY_VERIFY(editor.contentState() != AdminNewsEditorModel::ContentState::Loading);
         if (!contentLoads) {
-            QCOMPARE(editor.contentState(), T("failed"));
+            QCOMPARE(editor.contentState(), AdminNewsEditorModel::ContentState::Failed);
             QVERIFY(!editor.saveEnabled());
             editor.setContent(T("что-то набранное"));
             editor.save(1200);

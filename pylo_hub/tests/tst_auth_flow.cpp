@@ -24,6 +24,7 @@
 #include "test_await.h"
 #include "test_certs.h"
 #include "test_standin.h"
+#include "page_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -291,8 +292,7 @@ void TstAuthFlow::signInThroughThePage() {
         QQuickItem *userField = h.find(QStringLiteral("loginUserNameField"));
         QQuickItem *passwordField = h.find(QStringLiteral("loginPasswordField"));
         QQuickItem *submit = h.find(QStringLiteral("loginSubmitButton"));
-        QQuickItem *snack = h.find(QStringLiteral("loginErrorSnackBar"));
-        QVERIFY(userField && passwordField && submit && snack);
+        QVERIFY(userField && passwordField && submit);
 
         // A wrong password: the server's message in the snack bar. The mapper's diagnostics line
         // is the only warning this may log.
@@ -301,8 +301,7 @@ void TstAuthFlow::signInThroughThePage() {
         h.typeInto(passwordField, QStringLiteral("не тот"));
         h.click(submit);
         QVERIFY(spinUntil([&] { return run.bloc->hasError(); }));
-        QTRY_VERIFY(pylo::test::ViewHarness::isShown(snack));
-        QCOMPARE(snack->property("text").toString(), kWrongPassword);
+        QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{kWrongPassword});
 
         // The right password, sent with Enter; Enter again while it runs sends nothing more.
         h.typeInto(passwordField, QString());

@@ -55,7 +55,7 @@ private slots:
     }
     void cleanup() {
         // Every request ends before the holder goes: a success adds the reload of the list.
-        QVERIFY(spinUntil([this] { return bloc->stateKind() != QLatin1String("loading"); }));
+        QVERIFY(spinUntil([this] { return bloc->stateKind() != DevModeBloc::StateKind::Loading; }));
         model.reset();
         bloc->close();
         bloc.reset();
@@ -64,14 +64,14 @@ private slots:
 
     void opensOnTheAuthorsAddons() {
         QCOMPARE(bloc->stateName(), QStringLiteral("DevModeInitial"));
-        QCOMPARE(model->bodyKind(), QStringLiteral("loading"));
+        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::Loading);
         QVERIFY(open());
         QCOMPARE(kinds, (QStringList{"DevModeLoading", "DevAddonsLoaded"}));
         const QVariantList tiles = bloc->tiles();
         QCOMPARE(tiles.size(), 4);
         QCOMPARE(tiles[0].toMap()[QStringLiteral("slugLine")].toString(), T("Slug: timer • v1.0"));
         QCOMPARE(tiles[3].toMap()[QStringLiteral("slugLine")].toString(), T("Slug:  • v1.0"));
-        QCOMPARE(model->bodyKind(), QStringLiteral("list"));
+        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::List);
         QCOMPARE(model->title(), T("Кабинет разработчика"));
     }
 
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(notices.at(0).at(0).toString(), message);
         QCOMPARE(notices.at(0).at(1).toBool(), fails);
         // The list stays on screen under the message; a failed save offers its manifest again.
-        QCOMPARE(model->bodyKind(), QStringLiteral("list"));
+        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::List);
         QCOMPARE(bloc->tiles().size(), 4);
         QCOMPARE(unsaved.count(), fails && save ? 1 : 0);
         if (fails && save) {
@@ -204,10 +204,10 @@ private slots:
         bloc->loadAddons();
         QVERIFY(settledOn("DevModeError"));
         QCOMPARE(bloc->errorMessage(), T("Нет подключения к интернету для загрузки ваших расширений"));
-        QCOMPARE(model->bodyKind(), QStringLiteral("error"));
+        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::Error);
         b->net->online = true;
         QVERIFY(open());
-        QCOMPARE(model->bodyKind(), QStringLiteral("list"));
+        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::List);
     }
 
     // The file view never gets past its spinner: the server no longer serves add-on files.
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(settledOn("DevModeError"));
         QCOMPARE(bloc->errorMessage(), kWithdrawn);
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(model->bodyKind(), QStringLiteral("loading"));
+        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::Loading);
         kinds.clear();
         emit entry.popRefused();
         QCOMPARE(model->fileViewOpen(), false);
@@ -238,37 +238,40 @@ private slots:
     }
 
     void bodyForEachState_data() {
-        QTest::addColumn<QString>("stateKind");
+        using S = DevModeBloc::StateKind;
+        using B = DevModePageModel::BodyKind;
+        QTest::addColumn<S>("stateKind");
         QTest::addColumn<bool>("fileView");
         QTest::addColumn<bool>("hasList");
-        QTest::addColumn<QString>("body");
+        QTest::addColumn<B>("body");
         struct Row {
-            const char *state;
+            S state;
             bool fileView;
             bool hasList;
-            const char *body;
+            B body;
         };
         const Row rows[] = {
-            {"initial", false, false, "loading"},  {"loading", false, false, "loading"},
-            {"loading", false, true, "loading"},   {"addons", false, false, "list"},
-            {"addons", false, true, "list"},       {"error", false, false, "error"},
-            {"error", false, true, "list"},        {"success", false, false, "empty"},
-            {"success", false, true, "list"},      {"files", false, false, "empty"},
-            {"files", false, true, "list"},        {"files", true, false, "files"},
-            {"files", true, true, "files"},        {"loading", true, true, "loading"},
-            {"error", true, true, "loading"},      {"success", true, true, "loading"},
-            {"addons", true, true, "loading"},     {"initial", true, false, "loading"},
+            {S::Initial, false, false, B::Loading}, {S::Loading, false, false, B::Loading},
+            {S::Loading, false, true, B::Loading},  {S::Addons, false, false, B::List},
+            {S::Addons, false, true, B::List},      {S::Error, false, false, B::Error},
+            {S::Error, false, true, B::List},       {S::Success, false, false, B::Empty},
+            {S::Success, false, true, B::List},     {S::Files, false, false, B::Empty},
+            {S::Files, false, true, B::List},       {S::Files, true, false, B::Files},
+            {S::Files, true, true, B::Files},       {S::Loading, true, true, B::Loading},
+            {S::Error, true, true, B::Loading},     {S::Success, true, true, B::Loading},
+            {S::Addons, true, true, B::Loading},    {S::Initial, true, false, B::Loading},
         };
+        const QMetaEnum states = QMetaEnum::fromType<S>();
         for (const Row &r : rows)
-            QTest::addRow("%s, %s, %s", r.state, r.fileView ? "file view" : "list view",
+            QTest::addRow("%s, %s, %s", states.valueToKey(int(r.state)), r.fileView ? "file view" : "list view",
                           r.hasList ? "a list before" : "no list yet")
-                << QString::fromLatin1(r.state) << r.fileView << r.hasList << QString::fromLatin1(r.body);
+                << r.state << r.fileView << r.hasList << r.body;
     }
     void bodyForEachState() {
-        QFETCH(QString, stateKind);
+        QFETCH(DevModeBloc::StateKind, stateKind);
         QFETCH(bool, fileView);
         QFETCH(bool, hasList);
-        QFETCH(QString, body);
+        QFETCH(DevModePageModel::BodyKind, body);
         QCOMPARE(DevModePageModel::bodyKindOf(stateKind, fileView, hasList), body);
     }
 };

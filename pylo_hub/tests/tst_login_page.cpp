@@ -16,6 +16,7 @@
 using pylo::core::AppTheme;
 using pylo::core::Brightness;
 using pylo::core::ThemePreset;
+using pylo::hub::SnackBarHost;
 using pylo::test::ViewHarness;
 
 Q_DECLARE_METATYPE(pylo::core::ThemePreset)
@@ -204,20 +205,20 @@ void TstLoginPage::thePageItselfIgnoresEnterWhileSigningIn() {
 }
 
 void TstLoginPage::aFailureShowsTheServersMessage() {
-    QQuickItem *snack = p->item("loginErrorSnackBar");
-    QVERIFY(!ViewHarness::isShown(snack));
+    SnackBarHost *snacks = page_test::snackBars(p->h.engine());
+    QVERIFY(snacks);
+    QCOMPARE(snacks->shownCount(), 0);
     p->repo->presetLogins.push_back(
         pylo::core::Left(pylo::core::ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
     p->fillIn();
     p->h.click(p->button());
     QVERIFY(pylo::test::spinUntil([&] { return p->state() == QLatin1String("AuthError"); }));
-    QTRY_VERIFY(ViewHarness::isShown(snack));
-    QCOMPARE(snack->property("text").toString(), QStringLiteral("Неверный логин или пароль"));
-    QCOMPARE(snack->property("color").value<QColor>(), p->h.theme().colors().error);
+    // The window's one snack bar shows it, on the error colour.
+    QTRY_COMPARE(snacks->shownCount(), 1);
+    QCOMPARE(snacks->messages().constLast(),
+             (SnackBarHost::Message{QStringLiteral("Неверный логин или пароль"), 4000, SnackBarHost::Error}));
     QCOMPARE(p->buttonText(), QStringLiteral("Войти"));
     p->h.saveScreenshot(QStringLiteral("error_light"));
-    // It closes by itself.
-    QVERIFY(QTest::qWaitFor([&] { return !ViewHarness::isShown(snack); }, 6000));
 }
 
 void TstLoginPage::signingInAsksForTheSchedule() {

@@ -116,10 +116,10 @@ private slots:
     void emptyCacheThenFilledCache() {
         bloc->add(LoadNewsList{});
         QVERIFY(showList({}));
-        QCOMPARE(bloc->viewKind(), QStringLiteral("empty"));
+        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::Empty);
         QVERIFY(showList(items(3)));
         QTRY_COMPARE(repo->detailSyncIds(), (QStringList{"1", "2", "3"}));
-        QCOMPARE(bloc->viewKind(), QStringLiteral("list"));
+        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::List);
         QVERIFY(showList(items(4)));
         settle();
         QCOMPARE(repo->detailSyncIds().size(), 3); // a later list fetches nothing more
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(showList(items(listed)));
         QTRY_COMPARE(repo->detailSyncIds(), prefetched);
         settle();
-        QCOMPARE(bloc->viewKind(), QStringLiteral("list"));
+        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::List);
         QCOMPARE(kinds, QStringList{"NewsListLoaded"});
     }
 
@@ -195,7 +195,7 @@ private slots:
             return;
         }
         repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
-        QTRY_COMPARE(bloc->viewKind(), QStringLiteral("error"));
+        QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error);
         QCOMPARE(bloc->errorMessage(), kOffline);
         QVERIFY(showList(items(2)));
         QCOMPARE(kinds, (QStringList{"NewsError", "NewsListLoaded"}));
@@ -215,23 +215,23 @@ private slots:
             repo->list.add(Right(QList<NewsItem>{}));
         bloc->add(LoadNewsList{});
         if (cacheFirst)
-            QTRY_COMPARE(bloc->viewKind(), QStringLiteral("empty"));
+            QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Empty);
         QTRY_COMPARE(repo->listSyncs.size(), size_t(1));
         repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
         if (!cacheFirst) {
-            QTRY_COMPARE(bloc->viewKind(), QStringLiteral("error"));
+            QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error);
             repo->list.add(Right(QList<NewsItem>{}));
             QTRY_VERIFY(loaded());
         }
-        QTRY_COMPARE(bloc->viewKind(), QStringLiteral("error"));
+        QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error);
         QCOMPARE(bloc->errorMessage(), kOffline);
 
         bloc->add(LoadNewsList{});
         QTRY_COMPARE(repo->listSyncs.size(), size_t(2));
         settle();
-        QCOMPARE(bloc->viewKind(), QStringLiteral("error")); // the replayed empty list changes nothing
+        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error); // the replayed empty list changes nothing
         repo->listSyncs.back()->answerWith(Right(Unit{}));
-        QTRY_COMPARE(bloc->viewKind(), QStringLiteral("empty"));
+        QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Empty);
         QCOMPARE(bloc->errorMessage(), QString());
     }
 
@@ -276,7 +276,7 @@ private slots:
         analytics->failing = true;
         bloc->add(LoadNewsList{});
         QVERIFY(showList(items(2)));
-        QCOMPARE(bloc->viewKind(), QStringLiteral("list"));
+        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::List);
     }
 
     // An article: a cached one shows at once and stays when its refresh fails; one that is not

@@ -74,7 +74,7 @@ class TstNewsListPage : public QObject {
     }
     bool showList(const QList<NewsItem> &news) {
         repo->list.add(Right(news));
-        return pylo::test::spinUntil([&] { return bloc->viewKind() == QLatin1String("list"); });
+        return pylo::test::spinUntil([&] { return bloc->viewKind() == NewsBloc::ViewKind::List; });
     }
     // Screenshots show the content once its fade-in is over.
     static bool settledContent(ViewHarness &h) {

@@ -720,8 +720,8 @@ private slots:
         auto sink = std::make_shared<RecordingSink>();
         auto s = services(clock, sink);
         ScheduleRowSet set(s);
-        const QList<ScheduleRowSpec> a = dayRowSpecs(dayOf(first), QStringLiteral("grid"), std::nullopt);
-        const QList<ScheduleRowSpec> b = dayRowSpecs(dayOf(second), QStringLiteral("grid"), std::nullopt);
+        const QList<ScheduleRowPlan> a = dayRowPlans(dayOf(first), QStringLiteral("grid"), std::nullopt);
+        const QList<ScheduleRowPlan> b = dayRowPlans(dayOf(second), QStringLiteral("grid"), std::nullopt);
         QVERIFY(set.apply(a, {}));
         const QList<LessonCardView *> madeFirst = set.findChildren<LessonCardView *>();
 
@@ -769,17 +769,17 @@ private slots:
         day.lessons = {lesson(iso(kDay), QStringLiteral("08:00-09:35"), 1),
                        lesson(iso(kDay), QStringLiteral("09:45-11:20"), 2),
                        lesson(iso(kDay), QStringLiteral("11:30-13:05"), 3)};
-        set.apply(dayRowSpecs(day, QStringLiteral("day"), std::nullopt), {});
+        set.apply(dayRowPlans(day, QStringLiteral("day"), std::nullopt), {});
         QCOMPARE(sink->shown.size(), 1);
         QVERIFY(set.allCards().at(1)->isRunning());
         // The same rows under a new identity (another mode) within the same minute: the card
         // stops and starts again, and the notification is back.
-        set.apply(dayRowSpecs(day, QStringLiteral("day"), std::nullopt), {}, true);
+        set.apply(dayRowPlans(day, QStringLiteral("day"), std::nullopt), {}, true);
         QCOMPARE(sink->cancelled, 1);
         QCOMPARE(sink->shown.size(), 2);
 
         day.lessons.removeFirst();
-        set.apply(dayRowSpecs(day, QStringLiteral("day"), std::nullopt), {});
+        set.apply(dayRowPlans(day, QStringLiteral("day"), std::nullopt), {});
         QCOMPARE(sink->cancelled, 2);
         QCOMPARE(sink->shown.size(), 3);
         QVERIFY(set.allCards().at(0)->isRunning());

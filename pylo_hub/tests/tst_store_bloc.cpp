@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(cards[1].toMap()[QStringLiteral("installed")].toBool(), false);
         QCOMPARE(cards[1].toMap()[QStringLiteral("downloadsText")].toString(), T("128 загрузок"));
         QCOMPARE(cards[1].toMap()[QStringLiteral("versionText")].toString(), T("v2.3"));
-        QCOMPARE(bloc->viewKind(), QStringLiteral("loaded"));
+        QCOMPARE(bloc->viewKind(), StoreBloc::ViewKind::Loaded);
     }
 
     void aRecordingThatFailsChangesNothing() {
@@ -229,7 +229,7 @@ private slots:
         if (installedFails)
             b->server->script("GET", "/api/addons/my", ScriptedAnswer::json(503, Json{{"error", "Список недоступен"}}));
         bloc->load(QString());
-        QVERIFY(spinUntil([this] { return bloc->viewKind() == QLatin1String("error"); }));
+        QVERIFY(spinUntil([this] { return bloc->viewKind() == StoreBloc::ViewKind::Error; }));
         QCOMPARE(bloc->errorMessage(), message);
         // Both lists are always asked for.
         QCOMPARE(repo->calls, (QStringList{"catalogue:-", "installed"}));
@@ -239,7 +239,7 @@ private slots:
     void offlineTheErrorViewNamesTheCatalogue() {
         b->net->online = false;
         bloc->load(QString());
-        QVERIFY(spinUntil([this] { return bloc->viewKind() == QLatin1String("error"); }));
+        QVERIFY(spinUntil([this] { return bloc->viewKind() == StoreBloc::ViewKind::Error; }));
         QCOMPARE(bloc->errorMessage(), T("Нет подключения к интернету для загрузки магазина"));
         QCOMPARE(b->server->received().size(), 0);
     }
@@ -349,7 +349,7 @@ private slots:
         bloc->load(T("т"));
         bloc->load(T("та"));
         QVERIFY(spinUntil([this] { return repo->held.size() == 2; }));
-        QCOMPARE(bloc->viewKind(), QStringLiteral("reloading"));
+        QCOMPARE(bloc->viewKind(), StoreBloc::ViewKind::Reloading);
         repo->hold.clear();
         const int answered = *repo->answers;
         repo->release(newestAnswersFirst ? 1 : 0);

@@ -14,6 +14,7 @@
 #include "presentation/theme/theme_provider.h"
 #include "store_test_support.h"
 #include "theme/app_theme.h"
+#include "page_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -52,7 +53,7 @@ class TstStorePages : public QObject {
     QQuickItem *openStore(ViewHarness &h, QSize size = QSize(480, 800)) {
         QQuickItem *page = h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(store.get())}},
                                   size);
-        if (!page || !spinUntil([&] { return store->viewKind() == QLatin1String("loaded"); }))
+        if (!page || !spinUntil([&] { return store->viewKind() == StoreBloc::ViewKind::Loaded; }))
             return nullptr;
         return page;
     }
@@ -79,7 +80,7 @@ private slots:
     }
     void cleanup() {
         QVERIFY(spinUntil([this] {
-            return store->stateName() != QLatin1String("StoreLoading") && dev->stateKind() != QLatin1String("loading");
+            return store->stateName() != QLatin1String("StoreLoading") && dev->stateKind() != DevModeBloc::StateKind::Loading;
         }));
         store->close();
         dev->close();
@@ -125,7 +126,7 @@ private slots:
         QTRY_VERIFY(input->hasActiveFocus());
         b->server->clearReceived();
         h.typeText(T("Заметки"));
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
         QCOMPARE(textOf(input), T("Заметки"));
         QVERIFY(input->hasActiveFocus());
         const auto searches = sent(QStringLiteral("/api/addons"));
@@ -138,7 +139,7 @@ private slots:
         // The clear button empties the field and loads without a search.
         h.click(h.find(QStringLiteral("storeSearchClear")));
         QTRY_COMPARE(textOf(input), QString());
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
         QCOMPARE(sent(QStringLiteral("/api/addons")).back().queryValue(QStringLiteral("search")), std::nullopt);
     }
 
@@ -159,7 +160,7 @@ private slots:
         QTRY_COMPARE(sent(QStringLiteral("/api/addons/install")).size(), 1);
         QCOMPARE(QString::fromStdString(sent(QStringLiteral("/api/addons/install"))[0].jsonBody().dump()),
                  QStringLiteral(R"({"addon_id":7})"));
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
     }
 
     void aFailedSwitchComesBackWithItsMessage() {
@@ -169,9 +170,8 @@ private slots:
         h.expectWarning(QRegularExpression(QStringLiteral("Exception encountered")));
         b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Сервер занят"}}));
         h.click(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch")));
-        QQuickItem *bar = h.find(QStringLiteral("storeSnackBar"));
-        QTRY_VERIFY(ViewHarness::isShown(bar));
-        QCOMPARE(bar->property("text").toString(), T("Сервер занят"));
+        QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Сервер занят")});
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Error);
         QTRY_COMPARE(textOf(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonActiveText"))),
                      T("Активно"));
         QCOMPARE(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch"))->property("checked").toBool(),
@@ -187,7 +187,7 @@ private slots:
         QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("storeSections"))));
         b->net->online = true;
         h.click(h.find(QStringLiteral("storeRetry")));
-        QTRY_COMPARE(store->viewKind(), QStringLiteral("loaded"));
+        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("storeSections"))));
     }
 
@@ -268,8 +268,8 @@ private slots:
         QCOMPARE(QString::fromStdString(sent(QStringLiteral("/api/addons/dev/save"))[0].jsonBody().dump()),
                  T(R"({"id":null,"name":"Заметки","slug":"notes","version":"1.0","description":"","external_url":"",)"
                    R"("permissions":["schedule","storage"]})"));
-        QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("devSnackBar"))));
-        QCOMPARE(h.find(QStringLiteral("devSnackBar"))->property("text").toString(), T("Slug уже занят"));
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), T("Slug уже занят"));
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Error);
         // The list stays, and the editor is back with the typed manifest.
         QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("dev_5"))));
         QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("manifestName"))));
@@ -277,7 +277,8 @@ private slots:
         QCOMPARE(h.findInWindow(QStringLiteral("manifestSlug"))->property("text").toString(), T("notes"));
         h.click(h.findInWindow(QStringLiteral("manifestSave")));
         QTRY_COMPARE(dev->stateName(), QStringLiteral("DevAddonsLoaded"));
-        QTRY_COMPARE(h.find(QStringLiteral("devSnackBar"))->property("text").toString(), T("Манифест плагина сохранен"));
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), T("Манифест плагина сохранен"));
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Success);
         QCOMPARE(sent(QStringLiteral("/api/addons/dev/save")).size(), 2);
     }
 
@@ -288,7 +289,7 @@ private slots:
         QTRY_VERIFY(h.find(QStringLiteral("dev_5")));
         h.click(h.find(QStringLiteral("dev_5"))->findChild<QQuickItem *>(QStringLiteral("tileFiles")));
         QTRY_COMPARE(textOf(h.find(QStringLiteral("pageTitle"))), T("Файлы: Таймер"));
-        QTRY_COMPARE(h.find(QStringLiteral("devSnackBar"))->property("text").toString(),
+        QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(),
                      T("Управление файлами дополнений больше не поддерживается по API."));
         QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("devLoading"))));
         QVERIFY(entry.refusesPop());

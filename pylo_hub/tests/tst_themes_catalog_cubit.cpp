@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(cubit->state().page, 1);
         QVERIFY(cubit->state().hasMore);
         QCOMPARE(cubit->errorText(), T("Ошибка получения списка тем"));
-        QCOMPARE(cubit->contentKind(QString()), QStringLiteral("list"));
+        QCOMPARE(cubit->contentKind(QString()), ThemesCatalogCubit::ViewKind::List);
         cubit->requestMore();
         QCOMPARE(repo->pages[2].page, 2);
         repo->pages[2].answer.complete(HeldThemesRepository::page(3, 21));
@@ -313,13 +313,13 @@ private slots:
         UserThemes u;
         auto cubit = std::make_shared<ThemesCatalogCubit>(repo, u.cubit());
         cubit->retry();
-        QCOMPARE(cubit->contentKind(QString()), QStringLiteral("skeleton"));
+        QCOMPARE(cubit->contentKind(QString()), ThemesCatalogCubit::ViewKind::Skeleton);
         repo->pages[0].answer.complete(Left(ServerFailure(T("Ошибка получения списка тем"))));
-        QTRY_COMPARE(cubit->contentKind(QString()), QStringLiteral("error"));
+        QTRY_COMPARE(cubit->contentKind(QString()), ThemesCatalogCubit::ViewKind::Error);
         cubit->retry();
         repo->pages[1].answer.complete(Right(RemoteThemeListResponse{}));
-        QTRY_COMPARE(cubit->contentKind(QString()), QStringLiteral("empty"));
-        QCOMPARE(cubit->contentKind(QStringLiteral("набрано")), QStringLiteral("emptyFiltered"));
+        QTRY_COMPARE(cubit->contentKind(QString()), ThemesCatalogCubit::ViewKind::Empty);
+        QCOMPARE(cubit->contentKind(QStringLiteral("набрано")), ThemesCatalogCubit::ViewKind::EmptyFiltered);
 
         QList<RemoteThemeModel> themes;
         for (const char *c : {"Яркие", "", "Dark", "Яркие", "Арт", "Zen"})

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "core/utils/russian_calendar.h"
 #include "platform/preferences_store.h"
 #include "presentation/timetravel/time_travel_card_model.h"
 #include "presentation/timetravel/time_travel_format.h"
@@ -57,7 +58,7 @@ private slots:
         QTest::newRow("single digits") << at(2026, 1, 5, 7, 8, 9) << "2026-01-05 07:08:09"
                                        << "05.01.2026 07:08:09 (Пн)" << "Понедельник";
         QTest::newRow("small year padded on the page only") << at(987, 3, 4, 23, 59, 59) << "0987-03-04 23:59:59"
-                                                            << "04.03.987 23:59:59 (" + shortWeekdayName(QDate(987, 3, 4).dayOfWeek()) + ")"
+                                                            << "04.03.987 23:59:59 (" + shortDayName(QDate(987, 3, 4).dayOfWeek()) + ")"
                                                             << fullWeekdayName(QDate(987, 3, 4).dayOfWeek());
         QTest::newRow("wednesday") << at(2025, 5, 21, 12, 0) << "2025-05-21 12:00:00" << "21.05.2025 12:00:00 (Ср)"
                                    << "Среда";

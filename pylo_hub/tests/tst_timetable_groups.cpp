@@ -17,9 +17,9 @@ QStringList L(const char *joined) { return T(joined).split(u',', Qt::KeepEmptyPa
 QStringList L0() { return {}; }
 
 // "A:A_1,A_2;B:B_1,B_2,B_3": base names and their subgroups.
-SubgroupRegistry registryOf(const char *spec) {
+SubgroupRegistry registryOf(const char *groups) {
     SubgroupRegistry r;
-    for (const QString &entry : T(spec).split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &entry : T(groups).split(u';', Qt::SkipEmptyParts)) {
         const QString base = entry.section(u':', 0, 0);
         const QStringList subgroups = entry.section(u':', 1).split(u',');
         for (const QString &s : subgroups)

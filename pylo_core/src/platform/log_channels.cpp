@@ -4,15 +4,15 @@
 #include <memory>
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcApi, "PYLO_HUB_API")
-Q_LOGGING_CATEGORY(lcFailureMapper, "FailureMapper")
-Q_LOGGING_CATEGORY(lcSecureStorage, "PYLO_HUB_SECURE_STORAGE")
-Q_LOGGING_CATEGORY(lcNetworkInfo, "PYLO_HUB_NETWORK_INFO")
-Q_LOGGING_CATEGORY(lcConfig, "PYLO_HUB_CONFIG")
-Q_LOGGING_CATEGORY(lcPreferences, "PYLO_HUB_PREFERENCES")
-Q_LOGGING_CATEGORY(lcClock, "PYLO_HUB_APP_CLOCK")
-Q_LOGGING_CATEGORY(lcDesktopWindow, "PYLO_HUB_DESKTOP_WINDOW")
-Q_LOGGING_CATEGORY(lcPlatformInfo, "PYLO_HUB_PLATFORM_INFO")
+const QLoggingCategory &lcApi() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_API")); }
+const QLoggingCategory &lcFailureMapper() { return pylo::core::logChannel(QStringLiteral("FailureMapper")); }
+const QLoggingCategory &lcSecureStorage() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_SECURE_STORAGE")); }
+const QLoggingCategory &lcNetworkInfo() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_NETWORK_INFO")); }
+const QLoggingCategory &lcConfig() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_CONFIG")); }
+const QLoggingCategory &lcPreferences() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_PREFERENCES")); }
+const QLoggingCategory &lcClock() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_APP_CLOCK")); }
+const QLoggingCategory &lcDesktopWindow() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_DESKTOP_WINDOW")); }
+const QLoggingCategory &lcPlatformInfo() { return pylo::core::logChannel(QStringLiteral("PYLO_HUB_PLATFORM_INFO")); }
 
 namespace pylo::core {
 

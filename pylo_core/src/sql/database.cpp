@@ -9,6 +9,7 @@
 
 #include "platform/log_channels.h"
 #include "utils/event_context.h"
+#include "utils/keep_alive.h"
 #include "utils/shared_result.h"
 
 namespace pylo::core::sql {
@@ -280,14 +281,14 @@ public:
     }
 
     QCoro::Task<void> close() {
-        auto self = shared_from_this();
+        const auto alive = keepAlive(this);
         if (!m_closed)
             postClose();
-        co_await self->m_finished;
+        co_await m_finished;
         // The worker has finished: every watched query of this database ends now.
-        auto watches = std::move(self->m_watches);
-        self->m_watches.clear();
-        self->m_byStatement.clear();
+        auto watches = std::move(m_watches);
+        m_watches.clear();
+        m_byStatement.clear();
         for (auto &[id, w] : watches)
             w->controller.close();
     }

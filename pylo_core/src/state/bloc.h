@@ -13,6 +13,8 @@
 
 #include "error/exceptions.h"
 #include "state/state_holder_of.h"
+#include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::core {
 
@@ -76,7 +78,9 @@ private:
 //       std::shared_ptr<WeekRepository> _repo;
 //   };
 //
-//   auto bloc = std::make_shared<WeekBloc>(repo);   // always owned through shared_ptr
+//   auto bloc = std::make_shared<WeekBloc>(repo);   // always owned through shared_ptr: an event
+//                                                   // added to a holder owned otherwise runs no
+//                                                   // handler and is reported as a StateError
 //
 // Values may declare `static constexpr std::string_view typeName` and `QString textForm()`
 // (see value_names.h); views read Q_PROPERTYs that the concrete holder declares with
@@ -103,11 +107,17 @@ public:
                 ("no handler registered for " + typeNameOf(event) + " in " + this->holderName()).toStdString())));
             return;
         }
+        // The running handler owns a reference to its holder, so handlers touch `this` after
+        // a co_await without asking whether it still exists.
+        std::shared_ptr<StateHolderBase> alive;
+        try {
+            alive = keepAlive(static_cast<StateHolderBase *>(this));
+        } catch (...) {
+            this->addError(std::current_exception());
+            return;
+        }
         Emitter<State> emitter(this, std::move(record));
-        // The running handler owns a reference to its holder; a holder not owned by a
-        // shared_ptr falls back to the emitter's guard.
-        std::shared_ptr<StateHolderBase> keepAlive = this->weak_from_this().lock();
-        runHandler(std::move(keepAlive), this, *handler, std::move(event), std::move(emitter));
+        detach(runHandler(std::move(alive), this, *handler, std::move(event), std::move(emitter)), stateHolderLog());
     }
 
 protected:
@@ -157,18 +167,16 @@ private:
         return it == m_handlers.end() ? nullptr : &it->second;
     }
 
-    static QCoro::Task<> runHandler(std::shared_ptr<StateHolderBase> keepAlive, Bloc *self, Handler handler,
+    static QCoro::Task<> runHandler(std::shared_ptr<StateHolderBase> alive, Bloc *self, Handler handler,
                                     Event event, Emitter<State> emitter) {
-        QPointer<StateHolderBase> guard(self);
         try {
             QCoro::Task<> task = handler(event, emitter);
             co_await std::move(task);
         } catch (...) {
-            if (guard)
-                self->addError(std::current_exception());
+            self->addError(std::current_exception());
         }
         emitter.finish();
-        keepAlive.reset();
+        alive.reset();
     }
 
     std::map<std::size_t, Handler> m_handlers;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "state/state_holder_of.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::core {
 
-// A state holder changed by its own methods rather than by events. Methods that wait must
-// re-check isClosed() (or a weak pointer to themselves) after every co_await; the holder is
-// owned through std::shared_ptr, so a method may keep it alive with shared_from_this().
+// A state holder changed by its own methods rather than by events. Like a Bloc it is owned
+// through std::shared_ptr, and a method that touches `this` after a co_await keeps it alive as a
+// Bloc's handler is kept: `const auto alive = core::keepAlive(this);` before its first wait,
+// which fails with a StateError when the holder is owned otherwise. After each co_await it
+// re-checks isClosed(): a closed holder's screen is gone, so it emits nothing more.
 //
 //   class CounterCubit : public pylo::core::Cubit<int> {
 //       Q_OBJECT

@@ -5,14 +5,12 @@
 #include <QLoggingCategory>
 
 #include "error/exceptions.h"
+#include "platform/log_channels.h"
 #include "state/value_names.h"
 
 namespace pylo::core {
 
-const QLoggingCategory &stateHolderLog() {
-    static const QLoggingCategory category("PYLO_HUB_STATE");
-    return category;
-}
+const QLoggingCategory &stateHolderLog() { return logChannel(QStringLiteral("PYLO_HUB_STATE")); }
 
 namespace {
 

@@ -63,16 +63,16 @@ Item {
 
     AdminErrorView {
         anchors.centerIn: parent
-        visible: addons.view === "error"
+        visible: addons.view === AdminTabModel.Error
         title: "Не удалось загрузить расширения"
         detail: addons.errorText
         onRetry: addons.reload()
     }
-    Spinner { anchors.centerIn: parent; visible: addons.view === "spinner"; width: 36; height: 36 }
+    Spinner { anchors.centerIn: parent; visible: addons.view === AdminTabModel.Spinner; width: 36; height: 36 }
 
     Flickable {
         id: chipsRow
-        visible: addons.view === "list"
+        visible: addons.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         height: 36
         contentWidth: chipRow.width
@@ -96,7 +96,7 @@ Item {
     ListView {
         id: list
         objectName: "addonsList"
-        visible: addons.view === "list"
+        visible: addons.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: chipsRow.bottom; bottom: parent.bottom; margins: 16 }
         spacing: 12
         clip: true

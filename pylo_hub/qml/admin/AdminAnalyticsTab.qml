@@ -13,13 +13,13 @@ Item {
     Spinner {
         objectName: "analyticsSpinner"
         anchors.centerIn: parent
-        visible: dash.view === "spinner"
+        visible: dash.view === AdminTabModel.Spinner
         width: 36; height: 36
     }
     Column {
         objectName: "analyticsEmpty"
         anchors.centerIn: parent
-        visible: dash.view === "empty"
+        visible: dash.view === AdminTabModel.Empty
         spacing: 12
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "info"; size: 48; color: Theme.colors.onSurfaceVariant }
         Text { text: "Нет доступных данных аналитики"; color: Theme.colors.onSurface; font.pixelSize: 15 * Theme.fontScale }
@@ -45,7 +45,7 @@ Item {
         id: dashboard
         objectName: "analyticsDashboard"
         anchors.fill: parent
-        visible: dash.view === "dashboard"
+        visible: dash.view === AdminTabModel.Dashboard
         contentHeight: column.height + 40
         clip: true
         boundsBehavior: Flickable.DragOverBounds

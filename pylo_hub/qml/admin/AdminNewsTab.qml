@@ -25,16 +25,16 @@ Item {
 
     AdminErrorView {
         anchors.centerIn: parent
-        visible: news.view === "error"
+        visible: news.view === AdminTabModel.Error
         title: "Не удалось загрузить новости"
         detail: news.errorText
         onRetry: news.reload()
     }
-    Spinner { anchors.centerIn: parent; visible: news.view === "spinner"; width: 36; height: 36 }
+    Spinner { anchors.centerIn: parent; visible: news.view === AdminTabModel.Spinner; width: 36; height: 36 }
 
     Item {
         id: listPane
-        visible: news.view === "list" && (tab.wide || !news.editorOpen)
+        visible: news.view === AdminTabModel.List && (tab.wide || !news.editorOpen)
         width: tab.wide ? 360 : tab.width
         height: tab.height
         AdminActionButton {
@@ -101,7 +101,7 @@ Item {
         }
     }
     Rectangle {
-        visible: news.view === "list" && tab.wide
+        visible: news.view === AdminTabModel.List && tab.wide
         x: 360; width: 1; height: tab.height
         color: Theme.colors.outlineVariant
     }
@@ -109,7 +109,7 @@ Item {
     Flickable {
         id: editorPane
         objectName: "newsEditor"
-        visible: news.view === "list" && (tab.wide || news.editorOpen)
+        visible: news.view === AdminTabModel.List && (tab.wide || news.editorOpen)
         x: tab.wide ? 361 : 0
         width: tab.wide ? tab.width - 361 : tab.width
         height: tab.height
@@ -150,9 +150,9 @@ Item {
             }
             Text {
                 objectName: "newsContentState"
-                visible: news.contentState !== "ready"
-                text: news.contentState === "loading" ? "Загрузка полного текста..." : "Не удалось загрузить полный текст новости"
-                color: news.contentState === "failed" ? Theme.colors.error : Theme.colors.onSurfaceVariant
+                visible: news.contentState !== AdminNewsEditorModel.Ready
+                text: news.contentState === AdminNewsEditorModel.Loading ? "Загрузка полного текста..." : "Не удалось загрузить полный текст новости"
+                color: news.contentState === AdminNewsEditorModel.Failed ? Theme.colors.error : Theme.colors.onSurfaceVariant
                 font.pixelSize: 12 * Theme.fontScale
             }
             TextArea {
@@ -163,7 +163,7 @@ Item {
                 font.pixelSize: 13 * Theme.fontScale
                 placeholderText: "Содержимое (HTML)"
                 Accessible.name: "Содержимое (HTML)"
-                enabled: news.contentState === "ready"
+                enabled: news.contentState === AdminNewsEditorModel.Ready
                 textFormat: TextEdit.PlainText
                 text: news.content
                 onTextChanged: if (text !== news.content) news.content = text

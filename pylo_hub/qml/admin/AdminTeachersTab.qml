@@ -65,11 +65,11 @@ Item {
         }
     }
 
-    Spinner { anchors.centerIn: parent; visible: teachers.view === "spinner"; width: 36; height: 36 }
+    Spinner { anchors.centerIn: parent; visible: teachers.view === AdminTabModel.Spinner; width: 36; height: 36 }
     Column {
         objectName: "teachersError"
         anchors.centerIn: parent
-        visible: teachers.view === "error"
+        visible: teachers.view === AdminTabModel.Error
         spacing: 10
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "warning"; size: 48; color: Theme.colors.error }
         Text { text: "Не удалось загрузить список преподавателей"; color: Theme.colors.error; font.pixelSize: 16 * Theme.fontScale; font.weight: Font.DemiBold }
@@ -79,7 +79,7 @@ Item {
     TextField {
         id: search
         objectName: "teachersSearch"
-        visible: teachers.view === "list"
+        visible: teachers.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         placeholderText: "Поиск преподавателя..."
         Accessible.name: "Поиск преподавателя..."
@@ -87,7 +87,7 @@ Item {
     }
     Flickable {
         id: chipsRow
-        visible: teachers.view === "list"
+        visible: teachers.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: search.bottom; margins: 16 }
         height: 36
         contentWidth: chipRow.width
@@ -110,14 +110,14 @@ Item {
     Text {
         objectName: "teachersNone"
         anchors.centerIn: parent
-        visible: teachers.view === "list" && teachers.rows.length === 0
+        visible: teachers.view === AdminTabModel.List && teachers.rows.length === 0
         text: "Преподаватели не найдены"
         color: "#9E9E9E"
     }
     ListView {
         id: list
         objectName: "teachersList"
-        visible: teachers.view === "list" && teachers.rows.length > 0
+        visible: teachers.view === AdminTabModel.List && teachers.rows.length > 0
         anchors { left: parent.left; right: parent.right; top: chipsRow.bottom; bottom: parent.bottom; margins: 16 }
         clip: true
         model: teachers.rows

@@ -31,21 +31,21 @@ Item {
     AdminErrorView {
         objectName: "usersError"
         anchors.centerIn: parent
-        visible: users.view === "error"
+        visible: users.view === AdminTabModel.Error
         title: "Не удалось загрузить пользователей"
         detail: users.errorText
         onRetry: users.reload()
     }
     Spinner {
         anchors.centerIn: parent
-        visible: users.view === "spinner"
+        visible: users.view === AdminTabModel.Spinner
         width: 36; height: 36
     }
 
     TextField {
         id: search
         objectName: "usersSearch"
-        visible: users.view === "list"
+        visible: users.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         placeholderText: "Поиск по имени или логину..."
         Accessible.name: "Поиск по имени или логину..."
@@ -56,7 +56,7 @@ Item {
     ListView {
         id: list
         objectName: "usersList"
-        visible: users.view === "list"
+        visible: users.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; margins: 16 }
         spacing: 12
         clip: true

@@ -40,7 +40,7 @@ Rectangle {
             if (page.authBloc.authenticated)
                 page.navigationRequested("/")
             else if (page.authBloc.hasError)
-                snackBar.show(page.authBloc.errorMessage)
+                SnackBarHost.show(page.authBloc.errorMessage, 4000, SnackBarHost.Error)
         }
     }
 
@@ -195,15 +195,5 @@ Rectangle {
                 }
             }
         }
-    }
-
-    SnackBar {
-        id: snackBar
-        objectName: "loginErrorSnackBar"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        width: Math.min(page.width - 32, 560)
-        height: implicitHeight
     }
 }

@@ -1,8 +1,9 @@
 import QtQuick
 import Pylo.Hub
 
-// The files of the open add-on: "Создать файл", "Загрузить файл" and the list (or "В расширении
-// нет файлов").
+// The file view of the open add-on: "Создать файл", "Загрузить файл" and, while the add-on holds
+// no files, "В расширении нет файлов". It lists no files: the server no longer manages add-on
+// files, so every file operation answers with the repository's failure (shown as a snack bar).
 Item {
     id: view
 

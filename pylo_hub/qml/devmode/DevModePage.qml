@@ -60,9 +60,7 @@ Rectangle {
     Connections {
         target: page.devModeBloc
         function onNotice(message, isError) {
-            snackBar.color = isError ? Theme.colors.error : Theme.colors.primary
-            snackBar.textColor = isError ? Theme.colors.onError : Theme.colors.onPrimary
-            snackBar.show(message)
+            SnackBarHost.show(message, 4000, isError ? SnackBarHost.Error : SnackBarHost.Success)
         }
         // What a save could not store comes back into the editor.
         function onManifestNotSaved(manifest) { manifestSheet.openWith(manifest) }
@@ -102,7 +100,7 @@ Rectangle {
         Spinner {
             objectName: "devLoading"
             anchors.centerIn: parent
-            visible: pageModel.bodyKind === "loading"
+            visible: pageModel.bodyKind === DevModePageModel.Loading
         }
 
         Column {
@@ -110,7 +108,7 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 480)
             spacing: 16
-            visible: pageModel.bodyKind === "error"
+            visible: pageModel.bodyKind === DevModePageModel.Error
 
             Icon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -143,7 +141,7 @@ Rectangle {
             id: list
             objectName: "devList"
             anchors.fill: parent
-            visible: pageModel.bodyKind === "list"
+            visible: pageModel.bodyKind === DevModePageModel.List
             contentWidth: width
             contentHeight: listColumn.height + 32
             clip: true
@@ -206,19 +204,9 @@ Rectangle {
         DevFileView {
             objectName: "devFiles"
             anchors.fill: parent
-            visible: pageModel.bodyKind === "files"
+            visible: pageModel.bodyKind === DevModePageModel.Files
             model: pageModel
             bloc: page.devModeBloc
-        }
-
-        SnackBar {
-            id: snackBar
-            objectName: "devSnackBar"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
-            width: Math.min(parent.width - 32, 560)
-            height: implicitHeight
         }
     }
 

@@ -5,7 +5,7 @@ import Pylo.Hub
 // The manifest editor: a sheet from the bottom with the add-on's name, slug, version,
 // description and icon address. "Сохранить" checks the name and the slug; when both pass the
 // sheet closes and the save starts. Closing it any other way drops what was typed.
-Popup {
+BottomSheet {
     id: sheet
 
     required property DevModePageModel model
@@ -36,41 +36,32 @@ Popup {
     }
 
     objectName: "manifestSheet"
-    parent: Overlay.overlay
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    width: parent ? Math.min(parent.width, 720) : 400
-    height: parent ? Math.min(parent.height * 0.9, form.implicitHeight + 60) : 400
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 20
-    bottomPadding: 40 + (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
-    background: Rectangle {
-        color: Theme.colors.surfaceContainerLow
-        radius: 24
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 24
-            color: parent.color
-        }
-    }
+    title: form.heading
+    maxWidth: 720
+    cornerRadius: 24
+    // As tall as the form, up to nine tenths of the window.
+    heightLimit: 0.9
+    maxFraction: 1
+    initialFraction: sheet.fullHeight > 0 ? Math.min(1, (form.implicitHeight + 88) / sheet.fullHeight) : 1
 
-    contentItem: Flickable {
+    Flickable {
+        x: 20
+        width: parent.width - 40
+        height: parent.height - (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
         contentWidth: width
-        contentHeight: form.implicitHeight
+        contentHeight: form.implicitHeight + 40
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
         Column {
             id: form
+            readonly property string heading: sheet.addonId !== "" ? "Редактировать манифест" : "Новое расширение"
             width: parent.width
             spacing: 14
 
             Text {
                 objectName: "manifestTitle"
-                text: sheet.addonId !== "" ? "Редактировать манифест" : "Новое расширение"
+                text: form.heading
                 textFormat: Text.PlainText
                 color: Theme.colors.onSurface
                 font.pixelSize: 18 * Theme.fontScale

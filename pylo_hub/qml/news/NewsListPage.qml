@@ -15,7 +15,7 @@ Item {
     // What every page of the router has; the tab's page has no way back.
     property AppRouter router: null
     readonly property string title: "Новости"
-    readonly property string kind: newsBloc ? newsBloc.viewKind : "initial"
+    readonly property int kind: newsBloc ? newsBloc.viewKind : NewsBloc.Initial
     readonly property bool twoColumns: width >= 600
     // How far the feed must be pulled past its top to reload it.
     readonly property real pullThreshold: 72
@@ -63,15 +63,15 @@ Item {
             Item {
                 id: body
                 width: parent.width
-                height: page.kind === "initial" ? shimmers.height
-                      : page.kind === "error" ? errorView.height + 48
-                      : page.kind === "empty" ? emptyView.height + 80
-                      : page.kind === "list" ? masonry.height + 16 : 0
+                height: page.kind === NewsBloc.Initial ? shimmers.height
+                      : page.kind === NewsBloc.Error ? errorView.height + 48
+                      : page.kind === NewsBloc.Empty ? emptyView.height + 80
+                      : page.kind === NewsBloc.List ? masonry.height + 16 : 0
 
                 Column {
                     id: shimmers
                     objectName: "newsShimmers"
-                    visible: page.kind === "initial"
+                    visible: page.kind === NewsBloc.Initial
                     x: 16
                     y: 8
                     width: parent.width - 32
@@ -85,7 +85,7 @@ Item {
                 Column {
                     id: errorView
                     objectName: "newsError"
-                    visible: page.kind === "error"
+                    visible: page.kind === NewsBloc.Error
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 24
                     width: parent.width - 48
@@ -140,7 +140,7 @@ Item {
                 Column {
                     id: emptyView
                     objectName: "newsEmpty"
-                    visible: page.kind === "empty"
+                    visible: page.kind === NewsBloc.Empty
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 40
                     spacing: 0
@@ -165,13 +165,13 @@ Item {
                 NewsMasonry {
                     id: masonry
                     objectName: "newsMasonry"
-                    visible: page.kind === "list"
+                    visible: page.kind === NewsBloc.List
                     x: 16
                     y: 8
                     width: parent.width - 32
                     columns: page.twoColumns ? 2 : 1
                     spacing: 12
-                    cards: page.kind === "list" && page.newsBloc ? page.newsBloc.cards : []
+                    cards: page.kind === NewsBloc.List && page.newsBloc ? page.newsBloc.cards : []
                     viewportBottom: feed.contentY + feed.height - y
 
                     NewsCard {

@@ -12,7 +12,7 @@ Item {
 
     signal daySelected(int index)
 
-    readonly property var names: ["Пн", "Вт", "Ср", "Чт", "Пт", "Сб"]
+    readonly property var names: CalendarNames.shortDayNames
 
     objectName: "daySelector"
     implicitHeight: 64

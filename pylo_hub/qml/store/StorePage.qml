@@ -14,7 +14,7 @@ Rectangle {
     readonly property string title: "Расширения"
     // 0 "Установленные", 1 "Магазин".
     property int section: 0
-    readonly property bool showsLists: storeBloc.viewKind === "loaded" || storeBloc.viewKind === "reloading"
+    readonly property bool showsLists: storeBloc.viewKind === StoreBloc.Loaded || storeBloc.viewKind === StoreBloc.Reloading
     readonly property var cards: section === 0 ? storeBloc.installedCards : storeBloc.storeCards
 
     // The search request of Ctrl+F: the catalogue, then the focus in its field.
@@ -44,7 +44,7 @@ Rectangle {
 
     Connections {
         target: page.storeBloc
-        function onActionFailed(message) { snackBar.show(message) }
+        function onActionFailed(message) { SnackBarHost.show(message, 4000, SnackBarHost.Error) }
     }
 
     Item {
@@ -79,7 +79,7 @@ Rectangle {
         Spinner {
             objectName: "storeLoading"
             anchors.centerIn: parent
-            visible: page.storeBloc.viewKind === "loading"
+            visible: page.storeBloc.viewKind === StoreBloc.Loading
         }
 
         Column {
@@ -87,7 +87,7 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 480)
             spacing: 16
-            visible: page.storeBloc.viewKind === "error"
+            visible: page.storeBloc.viewKind === StoreBloc.Error
 
             Icon {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -166,7 +166,7 @@ Rectangle {
                     StoreEmptyState {
                         objectName: page.section === 0 ? "installedEmpty" : "storeEmpty"
                         width: parent.width
-                        visible: page.storeBloc.viewKind === "loaded" && page.cards.length === 0
+                        visible: page.storeBloc.viewKind === StoreBloc.Loaded && page.cards.length === 0
                         topSpace: page.height * 0.2
                         icon: page.section === 0 ? "extensionOff" : "searchOff"
                         text: page.section === 0 ? "У вас нет установленных расширений" : "Ничего не найдено"
@@ -191,18 +191,8 @@ Rectangle {
                 objectName: "storeReloading"
                 anchors.horizontalCenter: list.horizontalCenter
                 y: list.y + 48
-                visible: page.storeBloc.viewKind === "reloading"
+                visible: page.storeBloc.viewKind === StoreBloc.Reloading
             }
-        }
-
-        SnackBar {
-            id: snackBar
-            objectName: "storeSnackBar"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
-            width: Math.min(parent.width - 32, 560)
-            height: implicitHeight
         }
     }
 }

@@ -11,7 +11,7 @@ Item {
     required property ThemesCatalogCubit themesCatalogCubit
     property AppRouter router: null
     readonly property ThemesCatalogCubit cubit: themesCatalogCubit
-    readonly property string kind: cubit.viewKind
+    readonly property int kind: cubit.viewKind
     readonly property real searchHeight: 56 + 10 + 38 + 20
 
     Accessible.role: Accessible.Pane
@@ -31,7 +31,7 @@ Item {
         topMargin: header.expandedHeight + page.searchHeight + 8
         bottomMargin: 96
         spacing: 14
-        visible: page.kind === "list"
+        visible: page.kind === ThemesCatalogCubit.List
         boundsBehavior: Flickable.DragOverBounds
         model: page.cubit.themes
         cacheBuffer: 400
@@ -65,7 +65,7 @@ Item {
 
     Column {
         objectName: "catalogSkeletons"
-        visible: page.kind === "skeleton"
+        visible: page.kind === ThemesCatalogCubit.Skeleton
         y: header.expandedHeight + page.searchHeight + 8
         x: Math.max(16, (parent.width - width) / 2)
         width: Math.min(parent.width - 32, 680)
@@ -78,7 +78,7 @@ Item {
 
     CatalogMessage {
         objectName: "catalogError"
-        visible: page.kind === "error"
+        visible: page.kind === ThemesCatalogCubit.Error
         y: header.expandedHeight + page.searchHeight + 40
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 48, 420)
@@ -92,7 +92,7 @@ Item {
     }
     CatalogMessage {
         objectName: "catalogEmptyFiltered"
-        visible: page.kind === "emptyFiltered"
+        visible: page.kind === ThemesCatalogCubit.EmptyFiltered
         y: header.expandedHeight + page.searchHeight + 40
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 48, 420)
@@ -108,7 +108,7 @@ Item {
     }
     CatalogMessage {
         objectName: "catalogEmpty"
-        visible: page.kind === "empty"
+        visible: page.kind === ThemesCatalogCubit.Empty
         y: header.expandedHeight + page.searchHeight + 40
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 48, 420)
@@ -123,7 +123,7 @@ Item {
         width: parent.width
         title: "Каталог тем"
         expandedHeight: 128
-        scrolled: page.kind === "list" ? list.contentY - list.originY + list.topMargin : 0
+        scrolled: page.kind === ThemesCatalogCubit.List ? list.contentY - list.originY + list.topMargin : 0
         canGoBack: page.router !== null && page.router.canPop
         onBackRequested: page.router.pop()
     }

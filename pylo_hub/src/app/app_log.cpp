@@ -4,9 +4,6 @@
 
 namespace pylo::hub {
 
-const QLoggingCategory &rootLog() {
-    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ROOT"));
-    return category;
-}
+const QLoggingCategory &rootLog() { return core::logChannel(QStringLiteral("PYLO_HUB_ROOT")); }
 
 } // namespace pylo::hub

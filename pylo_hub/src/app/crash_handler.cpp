@@ -113,7 +113,7 @@ void CrashHandler::handleUnhandled(const QString &typeName, const QString &text,
     record(analytics::event::crash, typeName, text);
     appendCrashLog(directory(), CrashLogFile::unhandled(), text, stackTrace);
     try {
-        qCritical().noquote() << "Unhandled exception" << maskSecrets(text) << "\n" << stackTrace;
+        qCCritical(rootLog).noquote() << "Unhandled exception" << maskSecrets(text) << "\n" << stackTrace;
     } catch (...) {
     }
 }

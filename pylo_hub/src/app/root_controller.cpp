@@ -27,7 +27,9 @@ RootController::RootController(Parts parts, QObject *parent)
 }
 
 RootController::~RootController() {
-    // The holders this view made end with it; the process-wide ones belong to the locator.
+    // The subgroup registry and the update holder are the run's own (ProcessStateHolders keeps
+    // them, and pages share them): this view does not make them, but it lives as long as the run,
+    // so its end is theirs too. Closed here, they emit nothing into the views being torn down.
     if (m_registry)
         m_registry->close();
     if (m_updateBloc)

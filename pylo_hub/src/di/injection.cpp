@@ -62,6 +62,7 @@
 #include "network/network_info.h"
 #include "network/pylo_api_client.h"
 #include "platform/keychain_secret_store.h"
+#include "platform/log_channels.h"
 #include "platform/platform_info.h"
 #include "platform/preferences_store.h"
 #include "presentation/admin/bloc/admin_bloc.h"
@@ -87,7 +88,7 @@ namespace pylo::hub {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcInjection, "PYLO_HUB_DI")
+const QLoggingCategory &lcInjection() { return core::logChannel(QStringLiteral("PYLO_HUB_DI")); }
 
 using core::ServiceLocator;
 

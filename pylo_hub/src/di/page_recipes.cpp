@@ -244,7 +244,7 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         QObject *const cubit = ownedByScope(dependencies.customThemes, scope);
         auto *model = new ThemeEditorModel(std::move(dependencies),
                                            isEdit ? std::optional<qint64>(themeId.toLongLong()) : std::nullopt, scope);
-        core::detach(model->load(), core::logChannel(QStringLiteral("PYLO_HUB_THEME_EDITOR")));
+        core::detach(model->load(), themeEditorLog());
         return QVariantMap{{QStringLiteral("isEdit"), isEdit},
                            {QStringLiteral("themeId"), isEdit ? themeId.toInt() : -1},
                            {QStringLiteral("customThemesCubit"), objectValue(cubit)},

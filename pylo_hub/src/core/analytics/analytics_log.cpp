@@ -5,10 +5,7 @@
 
 namespace pylo::hub {
 
-const QLoggingCategory &analyticsLog() {
-    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ANALYTICS"));
-    return category;
-}
+const QLoggingCategory &analyticsLog() { return core::logChannel(QStringLiteral("PYLO_HUB_ANALYTICS")); }
 
 void logAnalyticsFailure(const char *what, const std::exception_ptr &error) {
     qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);

@@ -23,10 +23,7 @@ const QString kAppName = QStringLiteral("Pylo Hub");
 // The notification stays until it is replaced or closed: its owner refreshes and removes it.
 constexpr qint32 kNeverExpires = 0;
 
-const QLoggingCategory &notificationsLog() {
-    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_NOTIFICATIONS"));
-    return category;
-}
+const QLoggingCategory &notificationsLog() { return core::logChannel(QStringLiteral("PYLO_HUB_NOTIFICATIONS")); }
 
 } // namespace
 

@@ -1,10 +1,11 @@
 #include "data/models/lesson_date_parser.h"
 
-#include <array>
 #include <limits>
 
 #include <QRegularExpression>
 #include <QStringList>
+
+#include "core/utils/russian_calendar.h"
 
 namespace pylo::hub::lesson_date {
 
@@ -59,28 +60,14 @@ std::optional<ParsedDate> localMidnight(qint64 year, qint64 month, qint64 day, c
     return ParsedDate{at, Instant{at.toMSecsSinceEpoch(), 0}};
 }
 
-struct Month {
-    const char16_t *name;
-    int number;
-};
-
-constexpr std::array kGenitiveMonths{
-    Month{u"января", 1},   Month{u"февраля", 2}, Month{u"марта", 3},    Month{u"апреля", 4},
-    Month{u"мая", 5},      Month{u"июня", 6},    Month{u"июля", 7},     Month{u"августа", 8},
-    Month{u"сентября", 9}, Month{u"октября", 10}, Month{u"ноября", 11}, Month{u"декабря", 12},
-};
-
 // The server's own convention: a month name it does not know counts as January.
 int genitiveMonth(const QString &name) { return genitiveMonthNumber(name).value_or(1); }
 
 } // namespace
 
 std::optional<int> genitiveMonthNumber(QStringView name) {
-    for (const Month &m : kGenitiveMonths) {
-        if (name == QStringView(m.name))
-            return m.number;
-    }
-    return std::nullopt;
+    const qsizetype index = genitiveMonthNames().indexOf(name);
+    return index < 0 ? std::nullopt : std::optional<int>(int(index) + 1);
 }
 
 std::optional<ParsedDate> parseIso(const QString &text, const QTimeZone &zone) {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "core/utils/russian_calendar.h"
 #include "data/models/lesson_date_parser.h"
 
 namespace pylo::hub {
@@ -18,11 +19,6 @@ constexpr qint64 kWeekMsecs = 7LL * 24 * 3600 * 1000;
 // Far beyond any real timetable; keeps offset × 7 days inside the calendar's range.
 constexpr qint64 kMaxWeekOffset = 1'000'000;
 
-const std::array<QString, 6> &shortDayNames() {
-    static const std::array<QString, 6> names{QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
-                                              QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб")};
-    return names;
-}
 
 // Day and month with two digits, the year in plain decimal digits.
 QString dottedDate(const QDate &date) {
@@ -161,7 +157,7 @@ ScheduleWeek ScheduleWeekResponseMapper::toDomain(const ScheduleWeekResponse &re
     days.reserve(6);
     for (int i = 0; i < 6; ++i) {
         QString date = lessonsOfDay[i].isEmpty() ? dottedDate(mondayDate.addDays(i)) : firstDate[i];
-        days.append(ScheduleDay{std::move(date), shortDayNames()[i], std::move(lessonsOfDay[i])});
+        days.append(ScheduleDay{std::move(date), shortDayName(i + 1), std::move(lessonsOfDay[i])});
     }
 
     QString weekStart = response.weekInfo && response.weekInfo->monday ? *response.weekInfo->monday : dottedDate(mondayDate);

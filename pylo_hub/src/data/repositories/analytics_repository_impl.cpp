@@ -16,7 +16,9 @@
 #include "data/repositories/device_profile_provider.h"
 #include "error/exceptions.h"
 #include "sql/sql_errors.h"
+#include "utils/detach.h"
 #include "utils/event_context.h"
+#include "utils/keep_alive.h"
 #include "utils/shared_result.h"
 
 namespace pylo::hub {
@@ -182,7 +184,7 @@ public:
     qsizetype pendingCount() const { return qsizetype(m_queue.size()) + m_inFlight; }
 
     QCoro::Task<void> startSession() {
-        auto self = shared_from_this();
+        const auto alive = core::keepAlive(this);
         try {
             // Cached before anything waits, so every later event of this launch carries it.
             const QString session = newUuid();
@@ -221,8 +223,8 @@ public:
             props[pr::isFirstLaunch] = n == 0;
             props[pr::hasCachedSession] = hasCachedSession;
             // Neither is waited for: the session has begun whenever they end.
-            auto start = awaitStored(accept(QString::fromLatin1(ev::sessionStart), std::move(props)));
-            auto refresh = ensureDevice();
+            core::detach(awaitStored(accept(QString::fromLatin1(ev::sessionStart), std::move(props))), analyticsLog());
+            core::detach(ensureDevice(), analyticsLog());
         } catch (...) {
             logFailure(QStringLiteral("startSession failed:"), std::current_exception());
         }
@@ -272,12 +274,12 @@ private:
         // From the event loop, so the caller's own call only queues.
         m_context.post([self = shared_from_this()] {
             self->m_pumpScheduled = false;
-            auto running = self->pump();
+            core::detach(self->pump(), analyticsLog());
         });
     }
 
     QCoro::Task<void> pump() {
-        auto self = shared_from_this();
+        const auto alive = core::keepAlive(this);
         if (m_pumping)
             co_return;
         m_pumping = true;
@@ -308,7 +310,7 @@ private:
 
     // Never throws: whatever fails is logged and its events are given up.
     QCoro::Task<void> writeBatch(std::vector<Pending> batch) {
-        auto self = shared_from_this();
+        const auto alive = core::keepAlive(this);
         const bool needsContext = std::any_of(batch.begin(), batch.end(), [](const Pending &p) { return !p.crash; });
         std::optional<QString> userId;
         if (needsContext) {
@@ -379,7 +381,7 @@ private:
     }
 
     QCoro::Task<void> ensureDevice() {
-        auto self = shared_from_this();
+        const auto alive = core::keepAlive(this);
         if (m_device)
             co_return;
         try {
@@ -396,9 +398,9 @@ private:
 
     // A store that does not answer in time counts as holding nothing this once.
     QCoro::Task<std::optional<QString>> readSecure(SecureKey key) {
-        auto self = shared_from_this();
+        const auto alive = core::keepAlive(this);
         SharedResult<SecureRead> result;
-        auto reading = forwardSecureRead(m_secure, key, result);
+        core::detach(forwardSecureRead(m_secure, key, result), analyticsLog());
         QTimer::singleShot(m_options.secureStoreTimeout, [result]() mutable { result.complete(SecureRead{}); });
         const SecureRead read = co_await result;
         if (!read.answered)

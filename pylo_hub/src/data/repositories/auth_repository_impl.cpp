@@ -119,7 +119,7 @@ AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiService> authApi,
     std::weak_ptr<State> weak = m_state;
     QTimer::singleShot(0, [weak] {
         if (auto s = weak.lock())
-            State::initializeLocalDatabase(std::move(s));
+            core::detach(State::initializeLocalDatabase(std::move(s)), authLog());
     });
 }
 
@@ -214,7 +214,7 @@ QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_pt
             s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "success"}});
             co_return Right(user);
         }
-        refreshProfile(s, storedId);
+        core::detach(refreshProfile(s, storedId), authLog());
         s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "success"}});
         co_return Right(*cached);
     } catch (const core::Exception &) {

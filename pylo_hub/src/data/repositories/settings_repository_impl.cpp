@@ -193,7 +193,7 @@ SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<SettingsApiServic
     std::weak_ptr<State> weak = m_state;
     m_reconnect = m_state->networkInfo->onStatusChanged().listen([weak](const bool &online) {
         if (auto state = weak.lock(); state && online)
-            flushWhenReconnected(state);
+            core::detach(flushWhenReconnected(state), settingsRepositoryLog());
     });
 }
 

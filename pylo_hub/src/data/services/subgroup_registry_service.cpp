@@ -34,9 +34,11 @@ struct SubgroupRegistryService::State {
     bool loaded = false;
 };
 
-namespace {
+const QLoggingCategory &subgroupRegistryLog() {
+    return core::logChannel(QStringLiteral("PYLO_HUB_SUBGROUP_REGISTRY"));
+}
 
-const QLoggingCategory &registryLog() { return core::logChannel(QStringLiteral("PYLO_HUB_SUBGROUP_REGISTRY")); }
+namespace {
 
 QCoro::Task<void> refresh(std::shared_ptr<SubgroupRegistryService::State> state) {
     const core::Result<QList<Faculty>> faculties = co_await state->schedule->getFaculties();
@@ -79,7 +81,8 @@ QCoro::Task<void> refreshQuietly(std::shared_ptr<SubgroupRegistryService::State>
     try {
         co_await refresh(state);
     } catch (...) {
-        qCWarning(registryLog()).noquote() << "Subgroup registry refresh failed" << core::textFormOf(std::current_exception());
+        qCWarning(subgroupRegistryLog()).noquote()
+            << "Subgroup registry refresh failed" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -110,7 +113,7 @@ QCoro::Task<void> SubgroupRegistryService::ensureLoaded() {
         co_return;
     if (tryLoadFromCache()) {
         if (isCacheStale())
-            core::detach(refreshQuietly(state), registryLog());
+            core::detach(refreshQuietly(state), subgroupRegistryLog());
         co_return;
     }
     co_await refreshQuietly(state);
@@ -126,7 +129,8 @@ bool SubgroupRegistryService::tryLoadFromCache() {
         m_state->loaded = true;
         return true;
     } catch (...) {
-        qCWarning(registryLog()).noquote() << "Subgroup registry cache unreadable, removed" << core::textFormOf(std::current_exception());
+        qCWarning(subgroupRegistryLog()).noquote()
+            << "Subgroup registry cache unreadable, removed" << core::textFormOf(std::current_exception());
         m_state->prefs->remove(kCacheKey);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,9 @@
 #include "utils/json_read.h"
 
 namespace pylo::hub {
+
+// "PYLO_HUB_SUBGROUP_REGISTRY": the registry service and its state holder.
+const QLoggingCategory &subgroupRegistryLog();
 
 // Group name → its subgroup entry, in insertion order.
 class SubgroupRegistry {

@@ -9,6 +9,7 @@
 #include "core/utils/teacher_lookup.h"
 #include "data/models/schedule_week_response.h"
 #include "data/models/schedule_week_response_mapper.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -154,12 +155,12 @@ QCoro::Task<void> startWatch(std::shared_ptr<WatchState> state) {
             }
             state->queue.emplace_back(value);
             if (!state->pumping)
-                pump(state);
+                core::detach(pump(state), weekLog());
         },
         [state](std::exception_ptr error) {
             state->queue.emplace_back(error);
             if (!state->pumping)
-                pump(state);
+                core::detach(pump(state), weekLog());
         },
         [state] {
             state->upstreamDone = true;
@@ -227,7 +228,7 @@ core::Stream<Result<ScheduleWeek>> GetWeekScheduleUseCase::watch(qint64 weekOffs
             alive->finish();
     });
     // From the event loop, so that the caller listens before even an immediate answer comes.
-    QTimer::singleShot(0, [state] { startWatch(state); });
+    QTimer::singleShot(0, [state] { core::detach(startWatch(state), weekLog()); });
     return stream;
 }
 

@@ -2,11 +2,17 @@
 
 #include <memory>
 
+#include <QLoggingCategory>
+
 #include "domain/repositories/schedule_repository.h"
 #include "domain/repositories/settings_repository.h"
 #include "domain/repositories/teacher_repository.h"
+#include "platform/log_channels.h"
 
 namespace pylo::hub {
+
+// "PYLO_HUB_WEEK": the timetable week, from this use case up to the schedule tab's state holder.
+inline const QLoggingCategory &weekLog() { return core::logChannel(QStringLiteral("PYLO_HUB_WEEK")); }
 
 // The schedule screen's one entry into the data layer: the work mode decides whether the week is
 // a group's or a teacher's; lessons get their teacher's full name and photo from the teacher list.

@@ -55,10 +55,7 @@ QCoro::Task<QVariant> resultOf(QFuture<QVariant> popped) {
 
 } // namespace
 
-const QLoggingCategory &routerLog() {
-    static const QLoggingCategory &category = core::logChannel(QStringLiteral("PYLO_HUB_ROUTER"));
-    return category;
-}
+const QLoggingCategory &routerLog() { return core::logChannel(QStringLiteral("PYLO_HUB_ROUTER")); }
 
 AppRouter::AppRouter(std::shared_ptr<AuthBloc> authBloc, std::shared_ptr<AnalyticsRouterObserver> routeObserver,
                      QObject *parent)

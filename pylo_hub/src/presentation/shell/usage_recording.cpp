@@ -47,15 +47,23 @@ void recordUsageTiming(const std::shared_ptr<AnalyticsRepository> &analytics, co
         start(event, [&](const QString &name) { return analytics->trackTiming(name, duration, std::move(props)); });
 }
 
-void recordUsageNow(const char *event, core::Json props) {
-    std::shared_ptr<AnalyticsRepository> analytics;
+namespace {
+std::shared_ptr<AnalyticsRepository> registeredAnalytics(const char *event) {
     try {
-        analytics = core::getIt().get<AnalyticsRepository>();
+        return core::getIt().get<AnalyticsRepository>();
     } catch (...) {
         qCDebug(shellLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-        return;
+        return nullptr;
     }
-    recordUsage(analytics, event, std::move(props));
+}
+} // namespace
+
+void recordUsageNow(const char *event, core::Json props) {
+    recordUsage(registeredAnalytics(event), event, std::move(props));
+}
+
+void recordUsageTimingNow(const char *event, std::chrono::microseconds duration, core::Json props) {
+    recordUsageTiming(registeredAnalytics(event), event, duration, std::move(props));
 }
 
 } // namespace pylo::hub

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "core/utils/russian_calendar.h"
 #include "utils/app_clock.h"
 
 namespace pylo::hub {
@@ -25,19 +26,13 @@ QString formatCardTime(const QDateTime &time) {
     const QTime t = time.time();
     return QStringLiteral("%1.%2.%3 %4:%5:%6 (%7)")
         .arg(two(d.day()), two(d.month()), QString::number(d.year()), two(t.hour()), two(t.minute()), two(t.second()),
-             shortWeekdayName(d.dayOfWeek()));
+             shortDayName(d.dayOfWeek()));
 }
 
 QString fullWeekdayName(int dayOfWeek) {
     static const QString names[] = {QStringLiteral("Понедельник"), QStringLiteral("Вторник"), QStringLiteral("Среда"),
                                     QStringLiteral("Четверг"),     QStringLiteral("Пятница"), QStringLiteral("Суббота"),
                                     QStringLiteral("Воскресенье")};
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? names[dayOfWeek - 1] : QString();
-}
-
-QString shortWeekdayName(int dayOfWeek) {
-    static const QString names[] = {QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"), QStringLiteral("Чт"),
-                                    QStringLiteral("Пт"), QStringLiteral("Сб"), QStringLiteral("Вс")};
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? names[dayOfWeek - 1] : QString();
 }
 

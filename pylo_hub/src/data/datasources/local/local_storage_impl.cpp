@@ -6,7 +6,9 @@
 #include "data/datasources/local/settings_dao.h"
 #include "data/datasources/local/user_profile_dao.h"
 #include "error/exceptions.h"
+#include "platform/log_channels.h"
 #include "sql/watch_stream.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -76,7 +78,8 @@ void LocalStorageImpl::initDatabase(const QString &userId) {
     if (m_db && m_db->userId() == userId)
         return;
     if (m_db)
-        closeInBackground(std::move(m_db));
+        // The database's own channel: a close that fails belongs to the file it was closing.
+        core::detach(closeInBackground(std::move(m_db)), core::logChannel(AppDatabase::kLogChannel));
     m_db = std::make_shared<AppDatabase>(userId, m_directory);
     m_schedule = std::make_unique<ScheduleCacheDao>(*m_db);
     m_settings = std::make_unique<SettingsDao>(*m_db);

@@ -1,6 +1,5 @@
 #include "presentation/admin/bloc/admin_bloc.h"
 
-#include <QPointer>
 
 namespace pylo::hub {
 
@@ -34,8 +33,9 @@ QCoro::Task<> load(Emitter<AdminState> emitter, QCoro::Task<Result<T>> call, Put
 }
 
 // An action: loading, then the failure alone, or the success message and the reload of its list.
+// It runs as its handler's body, so the handler's hold on the bloc keeps `bloc` valid throughout.
 template <typename Reload>
-QCoro::Task<> act(QPointer<AdminBloc> bloc, Emitter<AdminState> emitter, QCoro::Task<Result<Unit>> call,
+QCoro::Task<> act(AdminBloc *bloc, Emitter<AdminState> emitter, QCoro::Task<Result<Unit>> call,
                   QString success) {
     emitCopy(emitter, starting());
     const Result<Unit> result = co_await std::move(call);
@@ -46,8 +46,7 @@ QCoro::Task<> act(QPointer<AdminBloc> bloc, Emitter<AdminState> emitter, QCoro::
     if (!emitter.isActive())
         co_return;
     emitCopy(emitter, Changes{.status = AdminStatus::success, .successMessage = std::move(success)});
-    if (bloc && !bloc->isClosed())
-        bloc->add(Reload{});
+    bloc->add(Reload{});
 }
 
 } // namespace
@@ -165,7 +164,6 @@ QCoro::Task<> AdminBloc::_onLoadAdminNews(LoadAdminNews, Emitter<AdminState> emi
 
 QCoro::Task<> AdminBloc::_onSaveNews(SaveNewsEvent e, Emitter<AdminState> emitter) {
     auto repository = _repository;
-    QPointer<AdminBloc> bloc(this);
     Changes start = starting();
     start.newsSaving = true;
     start.savedNewsId = std::optional<QString>();
@@ -183,8 +181,7 @@ QCoro::Task<> AdminBloc::_onSaveNews(SaveNewsEvent e, Emitter<AdminState> emitte
                               .successMessage = kNewsSaved,
                               .newsSaving = false,
                               .savedNewsId = result.rightValue()});
-    if (bloc && !bloc->isClosed())
-        bloc->add(LoadAdminNews{});
+    add(LoadAdminNews{});
 }
 
 QCoro::Task<> AdminBloc::_onDeleteNews(DeleteNewsEvent e, Emitter<AdminState> emitter) {
@@ -207,7 +204,6 @@ QCoro::Task<> AdminBloc::_onLoadAdminAnalytics(LoadAdminAnalytics e, Emitter<Adm
 
 QCoro::Task<> AdminBloc::_onClearAdminAnalytics(ClearAdminAnalytics, Emitter<AdminState> emitter) {
     auto analytics = _analytics;
-    QPointer<AdminBloc> bloc(this);
     emitCopy(emitter, Changes{.analyticsLoading = true, .clearError = true, .clearSuccess = true});
     const Result<Unit> result = co_await analytics->clearAnalyticsData();
     if (result.isLeft()) {
@@ -218,8 +214,7 @@ QCoro::Task<> AdminBloc::_onClearAdminAnalytics(ClearAdminAnalytics, Emitter<Adm
         co_return;
     // The loading flag stays up until the reload below answers.
     emitCopy(emitter, Changes{.successMessage = kAnalyticsCleared});
-    if (bloc && !bloc->isClosed())
-        bloc->add(LoadAdminAnalytics{30});
+    add(LoadAdminAnalytics{30});
 }
 
 } // namespace pylo::hub

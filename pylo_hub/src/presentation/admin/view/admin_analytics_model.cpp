@@ -26,10 +26,10 @@ const AdminAnalyticsData &AdminAnalyticsModel::data() const {
     return state().analyticsData ? *state().analyticsData : kNoData;
 }
 
-QString AdminAnalyticsModel::view() const {
+AdminTabModel::View AdminAnalyticsModel::view() const {
     if (state().analyticsData)
-        return QStringLiteral("dashboard");
-    return state().analyticsLoading ? QStringLiteral("spinner") : QStringLiteral("empty");
+        return View::Dashboard;
+    return state().analyticsLoading ? View::Spinner : View::Empty;
 }
 
 bool AdminAnalyticsModel::demonstration() const { return data().isDemonstration; }

@@ -13,7 +13,7 @@ class AdminAnalyticsModel : public AdminTabModel {
     QML_ELEMENT
     Q_PROPERTY(int period READ period NOTIFY changed)
     // "spinner", "empty" or "dashboard".
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     Q_PROPERTY(bool demonstration READ demonstration NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // {label, value, caption, color}
@@ -31,7 +31,7 @@ public:
     explicit AdminAnalyticsModel(QObject *parent = nullptr) : AdminTabModel(parent) {}
 
     int period() const { return m_period; }
-    QString view() const;
+    View view() const;
     bool demonstration() const;
     QString subtitle() const;
     QVariantList userTiles() const;

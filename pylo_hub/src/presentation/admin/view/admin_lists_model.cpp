@@ -12,10 +12,11 @@ namespace {
 
 bool filled(const std::optional<QString> &text) { return text && !text->isEmpty(); }
 
-QString listView(bool present, AdminStatus status) {
+AdminTabModel::View listView(bool present, AdminStatus status) {
+    using View = AdminTabModel::View;
     if (present)
-        return QStringLiteral("list");
-    return status == AdminStatus::failure ? QStringLiteral("error") : QStringLiteral("spinner");
+        return View::List;
+    return status == AdminStatus::failure ? View::Error : View::Spinner;
 }
 
 QVariantMap chip(const QString &value, const QString &word, qsizetype count, const QString &selected) {
@@ -70,7 +71,7 @@ void AdminUsersModel::setQuery(const QString &query) {
     emit changed();
 }
 
-QString AdminUsersModel::view() const { return listView(state().users.has_value(), state().status); }
+AdminTabModel::View AdminUsersModel::view() const { return listView(state().users.has_value(), state().status); }
 
 QVariantList AdminUsersModel::rows() const {
     QVariantList rows;
@@ -163,10 +164,10 @@ void AdminTeachersModel::setFilter(const QString &filter) {
     emit changed();
 }
 
-QString AdminTeachersModel::view() const {
+AdminTabModel::View AdminTeachersModel::view() const {
     if (state().teachers)
-        return QStringLiteral("list");
-    return state().status == AdminStatus::loading ? QStringLiteral("spinner") : QStringLiteral("error");
+        return View::List;
+    return state().status == AdminStatus::loading ? View::Spinner : View::Error;
 }
 
 QVariantList AdminTeachersModel::chips() const {
@@ -286,7 +287,7 @@ void AdminAddonsModel::setFilter(const QString &filter) {
     emit changed();
 }
 
-QString AdminAddonsModel::view() const { return listView(state().addons.has_value(), state().status); }
+AdminTabModel::View AdminAddonsModel::view() const { return listView(state().addons.has_value(), state().status); }
 
 QVariantList AdminAddonsModel::chips() const {
     const QList<Addon> all = state().addons.value_or(QList<Addon>{});

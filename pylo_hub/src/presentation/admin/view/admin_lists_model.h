@@ -13,7 +13,7 @@ class AdminUsersModel : public AdminTabModel {
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     // "error", "spinner" or "list".
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // {id, displayName, login, isAdmin, isDeveloper, isBanned, shortName}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -31,7 +31,7 @@ public:
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
-    QString view() const;
+    View view() const;
     QString errorText() const { return state().errorMessage.value_or(QString()); }
     QVariantList rows() const;
 
@@ -56,7 +56,7 @@ class AdminTeachersModel : public AdminTabModel {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
     // "spinner", "error" or "list".
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     // {value, label, selected}
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
     // {index, displayName, department, lessons, photoUrl, completeness, badge, badgeColor, key}
@@ -77,7 +77,7 @@ public:
     void setQuery(const QString &query);
     QString filter() const { return m_filter; }
     void setFilter(const QString &filter);
-    QString view() const;
+    View view() const;
     QVariantList chips() const;
     QVariantList rows() const;
 
@@ -100,7 +100,7 @@ class AdminAddonsModel : public AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
     // {id, name, description, meta, badge, badgeColor, pending}
@@ -115,7 +115,7 @@ public:
 
     QString filter() const { return m_filter; }
     void setFilter(const QString &filter);
-    QString view() const;
+    View view() const;
     QString errorText() const { return state().errorMessage.value_or(QString()); }
     QVariantList chips() const;
     QVariantList rows() const;

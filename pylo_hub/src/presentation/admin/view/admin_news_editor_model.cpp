@@ -49,10 +49,10 @@ void AdminNewsEditorModel::setContentSource(AdminNewsContentSource *source) {
     emit changed();
 }
 
-QString AdminNewsEditorModel::view() const {
+AdminTabModel::View AdminNewsEditorModel::view() const {
     if (state().news)
-        return QStringLiteral("list");
-    return state().status == AdminStatus::failure ? QStringLiteral("error") : QStringLiteral("spinner");
+        return View::List;
+    return state().status == AdminStatus::failure ? View::Error : View::Spinner;
 }
 
 QVariantList AdminNewsEditorModel::rows() const {
@@ -97,14 +97,14 @@ void AdminNewsEditorModel::setContent(const QString &v) {
 bool AdminNewsEditorModel::saveEnabled() const {
     if (m_saving || state().newsSaving)
         return false;
-    return !m_editingId || m_contentState == QLatin1String("ready");
+    return !m_editingId || m_contentState == ContentState::Ready;
 }
 
 void AdminNewsEditorModel::emptyFields() {
     m_title.clear();
     m_coverUrl.clear();
     m_content.clear();
-    m_contentState = QStringLiteral("ready");
+    m_contentState = ContentState::Ready;
     ++m_generation; // a fetch still on its way is dropped
 }
 
@@ -126,7 +126,7 @@ void AdminNewsEditorModel::open(const QString &id) {
     m_coverUrl = it->coverUrl.value_or(QString());
     // Never the preview: it has no tags, and saving it would strip the article.
     m_content.clear();
-    m_contentState = QStringLiteral("loading");
+    m_contentState = ContentState::Loading;
     m_creating = false;
     m_editorOpen = true;
     const quint64 generation = ++m_generation;
@@ -149,7 +149,7 @@ QCoro::Task<> AdminNewsEditorModel::fetch(QPointer<AdminNewsEditorModel> self, Q
     if (!self || self->m_generation != generation || self->m_editingId != id)
         co_return;
     self->m_content = ok ? content : QString();
-    self->m_contentState = ok ? QStringLiteral("ready") : QStringLiteral("failed");
+    self->m_contentState = ok ? ContentState::Ready : ContentState::Failed;
     emit self->changed();
 }
 

@@ -37,7 +37,7 @@ class AdminNewsEditorModel : public AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pylo::hub::AdminNewsContentSource *contentSource READ contentSource WRITE setContentSource NOTIFY changed)
-    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // {id, title, date, badge, badgeColor, selected}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -48,11 +48,14 @@ class AdminNewsEditorModel : public AdminTabModel {
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     Q_PROPERTY(QString coverUrl READ coverUrl WRITE setCoverUrl NOTIFY changed)
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY changed)
-    // "ready", "loading" or "failed".
-    Q_PROPERTY(QString contentState READ contentState NOTIFY changed)
+    // Whether the full text of the article being edited is in the field.
+    Q_PROPERTY(ContentState contentState READ contentState NOTIFY changed)
     Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY changed)
 
 public:
+    enum class ContentState { Ready, Loading, Failed };
+    Q_ENUM(ContentState)
+
     static inline const QString kRequired = QStringLiteral("Заголовок и содержимое обязательны для заполнения");
     static inline const QString kContentFailed = QStringLiteral("Не удалось загрузить полный текст новости");
     static constexpr int kWideLayout = 840;
@@ -64,7 +67,7 @@ public:
 
     AdminNewsContentSource *contentSource() const { return m_source.data(); }
     void setContentSource(AdminNewsContentSource *source);
-    QString view() const;
+    View view() const;
     QString errorText() const { return state().errorMessage.value_or(QString()); }
     QVariantList rows() const;
     QString editingId() const { return m_editingId.value_or(QString()); }
@@ -77,7 +80,7 @@ public:
     void setCoverUrl(const QString &v);
     QString content() const { return m_content; }
     void setContent(const QString &v);
-    QString contentState() const { return m_contentState; }
+    ContentState contentState() const { return m_contentState; }
     bool saveEnabled() const;
 
     Q_INVOKABLE void addNew();
@@ -105,7 +108,7 @@ private:
     QString m_title;
     QString m_coverUrl;
     QString m_content;
-    QString m_contentState = QStringLiteral("ready");
+    ContentState m_contentState = ContentState::Ready;
     quint64 m_generation = 0;
     // A save of this editor runs; whether it creates.
     bool m_saving = false;

@@ -13,9 +13,15 @@ namespace pylo::hub {
 // afresh). Subclasses read the state in refresh() and add events through bloc().
 class AdminTabModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The base of the admin tabs' models")
     Q_PROPERTY(pylo::hub::AdminBloc *bloc READ bloc WRITE setBloc NOTIFY blocChanged)
 
 public:
+    // What a tab's body shows; each tab's `view` is one of these.
+    enum class View { Spinner, Error, List, Empty, Dashboard };
+    Q_ENUM(View)
+
     explicit AdminTabModel(QObject *parent = nullptr) : QObject(parent) {}
 
     AdminBloc *bloc() const { return m_bloc.data(); }

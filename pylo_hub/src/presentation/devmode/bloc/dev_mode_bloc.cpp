@@ -1,5 +1,8 @@
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
 
+#include <type_traits>
+#include <variant>
+
 #include <QLoggingCategory>
 
 #include "error/exceptions.h"
@@ -50,10 +53,18 @@ void DevModeBloc::saveAddon(const QString &id, const QString &name, const QStrin
     add(SaveAddon{id.isEmpty() ? std::nullopt : std::optional<QString>(id), name, slug, version, description, iconUrl});
 }
 
-QString DevModeBloc::stateKind() const {
-    static const char *const kinds[] = {"initial", "loading", "addons", "files", "success", "error"};
-    static_assert(std::size(kinds) == std::variant_size_v<DevModeState>);
-    return QString::fromLatin1(kinds[state().index()]);
+namespace {
+template <DevModeBloc::StateKind K> using StateOf = std::variant_alternative_t<std::size_t(K), DevModeState>;
+} // namespace
+
+DevModeBloc::StateKind DevModeBloc::stateKind() const {
+    // The kinds follow the variant's alternatives one for one.
+    static_assert(std::variant_size_v<DevModeState> == std::size_t(StateKind::Error) + 1);
+    static_assert(std::is_same_v<StateOf<StateKind::Addons>, DevAddonsLoaded>);
+    static_assert(std::is_same_v<StateOf<StateKind::Files>, DevFilesLoaded>);
+    static_assert(std::is_same_v<StateOf<StateKind::Success>, DevModeActionSuccess>);
+    static_assert(std::is_same_v<StateOf<StateKind::Error>, DevModeError>);
+    return StateKind(state().index());
 }
 
 QString DevModeBloc::errorMessage() const {

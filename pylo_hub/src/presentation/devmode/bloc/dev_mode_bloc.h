@@ -23,18 +23,22 @@ class DevModeBloc : public PYLO_STATE_HOLDER(core::Bloc<DevModeEvent, DevModeSta
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each developer cabinet gets its own from the composition root")
-    // "initial", "loading", "addons", "files", "success" or "error".
-    Q_PROPERTY(QString stateKind READ stateKind NOTIFY stateChanged)
+    // Which alternative of DevModeState the holder is in.
+    Q_PROPERTY(StateKind stateKind READ stateKind NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     // Whether a list has been loaded since the cabinet opened.
     Q_PROPERTY(bool hasList READ hasList NOTIFY stateChanged)
     // The tiles of the last loaded list, in the server's order (see tileOf).
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY stateChanged)
-    // The add-on whose files are loaded ("" unless the state is "files").
+    // The add-on whose files are loaded ("" unless the state is Files).
     Q_PROPERTY(QString filesAddonId READ filesAddonId NOTIFY stateChanged)
     Q_PROPERTY(int fileCount READ fileCount NOTIFY stateChanged)
 
 public:
+    // In the order of DevModeState's alternatives.
+    enum class StateKind { Initial, Loading, Addons, Files, Success, Error };
+    Q_ENUM(StateKind)
+
     static inline const QString kSaved = QStringLiteral("Манифест плагина сохранен");
     static inline const QString kSubmitted = QStringLiteral("Расширение отправлено на модерацию");
     static inline const QString kFileSaved = QStringLiteral("Файл успешно сохранен");
@@ -42,7 +46,7 @@ public:
 
     explicit DevModeBloc(std::shared_ptr<DevRepository> repository);
 
-    QString stateKind() const;
+    StateKind stateKind() const;
     QString errorMessage() const;
     bool hasList() const;
     QVariantList tiles() const;

@@ -46,26 +46,28 @@ QString DevModePageModel::title() const {
     return fileViewOpen() ? QStringLiteral("Файлы: ") + m_openAddonName : kTitle;
 }
 
-QString DevModePageModel::bodyKindOf(const QString &stateKind, bool fileViewOpen, bool hasList) {
+DevModePageModel::BodyKind DevModePageModel::bodyKindOf(DevModeBloc::StateKind stateKind, bool fileViewOpen,
+                                                        bool hasList) {
+    using State = DevModeBloc::StateKind;
     if (fileViewOpen)
-        return stateKind == QLatin1String("files") ? QStringLiteral("files") : QStringLiteral("loading");
-    if (stateKind == QLatin1String("initial") || stateKind == QLatin1String("loading"))
-        return QStringLiteral("loading");
-    if (stateKind == QLatin1String("addons") || hasList)
-        return QStringLiteral("list");
-    if (stateKind == QLatin1String("error"))
-        return QStringLiteral("error");
-    return QStringLiteral("empty");
+        return stateKind == State::Files ? BodyKind::Files : BodyKind::Loading;
+    if (stateKind == State::Initial || stateKind == State::Loading)
+        return BodyKind::Loading;
+    if (stateKind == State::Addons || hasList)
+        return BodyKind::List;
+    if (stateKind == State::Error)
+        return BodyKind::Error;
+    return BodyKind::Empty;
 }
 
-QString DevModePageModel::bodyKind() const {
+DevModePageModel::BodyKind DevModePageModel::bodyKind() const {
     if (!m_bloc)
-        return QStringLiteral("loading");
+        return BodyKind::Loading;
     return bodyKindOf(m_bloc->stateKind(), fileViewOpen(), m_bloc->hasList());
 }
 
 void DevModePageModel::refreshBody() {
-    const QString next = bodyKind();
+    const BodyKind next = bodyKind();
     if (next == m_bodyKind)
         return;
     m_bodyKind = next;

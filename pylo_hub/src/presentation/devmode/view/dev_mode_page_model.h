@@ -26,13 +26,15 @@ class DevModePageModel : public QObject {
     Q_PROPERTY(QString openAddonName READ openAddonName NOTIFY openAddonChanged)
     // "Кабинет разработчика", or "Файлы: " and the add-on's name in the file view.
     Q_PROPERTY(QString title READ title NOTIFY openAddonChanged)
-    // "loading", "list", "files", "error" (a failure before any list: the message and a retry)
-    // or "empty".
-    Q_PROPERTY(QString bodyKind READ bodyKind NOTIFY bodyKindChanged)
+    // Loading, List, Files, Error (a failure before any list: the message and a retry) or Empty.
+    Q_PROPERTY(BodyKind bodyKind READ bodyKind NOTIFY bodyKindChanged)
     // The time-travel card shown at the top of the list, or empty while the program has none.
     Q_PROPERTY(QUrl timeTravelCardUrl READ timeTravelCardUrl CONSTANT)
 
 public:
+    enum class BodyKind { Loading, List, Files, Error, Empty };
+    Q_ENUM(BodyKind)
+
     static inline const QString kTitle = QStringLiteral("Кабинет разработчика");
     static inline const QString kNameMissing = QStringLiteral("Укажите название");
     static inline const QString kSlugMissing = QStringLiteral("Укажите slug");
@@ -47,12 +49,12 @@ public:
     QString openAddonId() const { return m_openAddonId; }
     QString openAddonName() const { return m_openAddonName; }
     QString title() const;
-    QString bodyKind() const;
+    BodyKind bodyKind() const;
     static QUrl timeTravelCardUrl();
 
     // The body for a state kind of DevModeBloc, with or without an open file view, and whether
     // a list was loaded before.
-    static QString bodyKindOf(const QString &stateKind, bool fileViewOpen, bool hasList);
+    static BodyKind bodyKindOf(DevModeBloc::StateKind stateKind, bool fileViewOpen, bool hasList);
 
     // Opens the file view of the add-on and asks for its files.
     Q_INVOKABLE void openFiles(const QString &addonId, const QString &addonName);
@@ -84,7 +86,7 @@ private:
     QMetaObject::Connection m_popWatch;
     QString m_openAddonId;
     QString m_openAddonName;
-    QString m_bodyKind;
+    BodyKind m_bodyKind = BodyKind::Loading;
 };
 
 } // namespace pylo::hub

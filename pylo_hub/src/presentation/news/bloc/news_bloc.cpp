@@ -1,6 +1,5 @@
 #include "presentation/news/bloc/news_bloc.h"
 
-#include <QPointer>
 #include <QSet>
 
 #include "core/analytics/analytics_events.h"
@@ -12,6 +11,7 @@
 #include "presentation/news/utils/news_card_text.h"
 #include "presentation/shell/usage_recording.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -21,8 +21,6 @@ namespace pr = analytics::prop;
 namespace {
 
 const QString kNewsCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
-
-bool isOpen(const QPointer<NewsBloc> &bloc) { return bloc && !bloc->isClosed(); }
 
 // A stream of a database that was closed under it ends with a state error saying so; that is
 // the end of a signed-in session, not a broken cache.
@@ -57,20 +55,18 @@ void NewsBloc::onClosing() {
     _detailSubscription.cancel();
 }
 
-QString NewsBloc::viewKind() const {
+NewsBloc::ViewKind NewsBloc::viewKind() const {
     return std::visit(
-        [](const auto &s) -> QString {
+        [](const auto &s) -> ViewKind {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, NewsInitial>)
-                return QStringLiteral("initial");
+                return ViewKind::Initial;
             else if constexpr (std::is_same_v<S, NewsListLoaded>)
-                return !s.news.isEmpty() ? QStringLiteral("list")
-                       : s.syncError.isEmpty() ? QStringLiteral("empty")
-                                               : QStringLiteral("error");
+                return !s.news.isEmpty() ? ViewKind::List : s.syncError.isEmpty() ? ViewKind::Empty : ViewKind::Error;
             else if constexpr (std::is_same_v<S, NewsDetailLoaded>)
-                return QStringLiteral("detail");
+                return ViewKind::Detail;
             else
-                return QStringLiteral("error");
+                return ViewKind::Error;
         },
         state());
 }
@@ -136,10 +132,10 @@ QCoro::Task<> NewsBloc::_onLoadNewsList(LoadNewsList, core::Emitter<NewsState>) 
 }
 
 QCoro::Task<> NewsBloc::_syncList() {
-    const QPointer<NewsBloc> self(this);
+    const auto alive = core::keepAlive(this);
     const auto useCase = _getList;
     const core::Result<core::Unit> result = co_await useCase->sync();
-    if (isOpen(self))
+    if (!isClosed())
         _onListSyncAnswered(result);
 }
 
@@ -181,10 +177,10 @@ QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<Ne
 }
 
 QCoro::Task<> NewsBloc::_syncDetail(QString id) {
-    const QPointer<NewsBloc> self(this);
+    const auto alive = core::keepAlive(this);
     const auto useCase = _getDetail;
     const core::Result<core::Unit> result = co_await useCase->sync(std::move(id));
-    if (isOpen(self) && result.isLeft())
+    if (!isClosed() && result.isLeft())
         add(NewsSyncFailed{result.leftValue().message()});
 }
 
@@ -255,11 +251,7 @@ void NewsBloc::_trackListLoaded(qsizetype itemCount, const char *source) {
         }
         props[pr::durationMs] = _stoppedAfterMs;
     }
-    try {
-        recordUsage(core::getIt().get<AnalyticsRepository>(), ev::newsListLoaded, std::move(props));
-    } catch (...) {
-        qCDebug(newsLog()).noquote() << "news_list_loaded not recorded:" << core::textFormOf(std::current_exception());
-    }
+    recordUsageNow(ev::newsListLoaded, std::move(props));
 }
 
 } // namespace pylo::hub

@@ -28,9 +28,8 @@ class NewsBloc : public PYLO_STATE_HOLDER(core::Bloc<NewsEvent, NewsState>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the main-tab frame or an article page")
-    // "initial", "list", "empty", "detail" or "error": what the views switch on. "error" also
-    // stands for an empty feed whose last sync failed.
-    Q_PROPERTY(QString viewKind READ viewKind NOTIFY stateChanged)
+    // What the views switch on. Error also stands for an empty feed whose last sync failed.
+    Q_PROPERTY(ViewKind viewKind READ viewKind NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     // The feed's cards: id, title, authorName, preview (cleaned), date (dd.MM.yyyy or empty),
     // coverUrl (empty when none).
@@ -39,11 +38,14 @@ class NewsBloc : public PYLO_STATE_HOLDER(core::Bloc<NewsEvent, NewsState>) {
 public:
     static constexpr int kPrefetchCount = 5;
 
+    enum class ViewKind { Initial, List, Empty, Detail, Error };
+    Q_ENUM(ViewKind)
+
     // Without use cases (the shell's suites) every event is taken and no data is asked for.
     NewsBloc(std::shared_ptr<GetNewsListUseCase> getList, std::shared_ptr<GetNewsDetailUseCase> getDetail);
     ~NewsBloc() override;
 
-    QString viewKind() const;
+    ViewKind viewKind() const;
     QString errorMessage() const;
     QVariantList cards() const;
 

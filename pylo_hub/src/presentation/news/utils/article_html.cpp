@@ -1,10 +1,9 @@
 #include "presentation/news/utils/article_html.h"
 
-#include <array>
-
 #include <QRegularExpression>
 
 #include "core/utils/html_utils.h"
+#include "core/utils/russian_calendar.h"
 #include "presentation/widgets/network_image_provider.h"
 #include <QTimeZone>
 #include <QUrl>
@@ -160,15 +159,11 @@ bool isTintedIcon(const QString &src, const QString &assetHost) {
 }
 
 QString formatArticleDate(qint64 unixSeconds, const QTimeZone &zone) {
-    static const std::array<QString, 12> months{
-        QStringLiteral("января"), QStringLiteral("февраля"), QStringLiteral("марта"),   QStringLiteral("апреля"),
-        QStringLiteral("мая"),    QStringLiteral("июня"),    QStringLiteral("июля"),    QStringLiteral("августа"),
-        QStringLiteral("сентября"), QStringLiteral("октября"), QStringLiteral("ноября"), QStringLiteral("декабря")};
     const QDateTime at = QDateTime::fromSecsSinceEpoch(unixSeconds, zone);
     const QDate d = at.date();
     return QStringLiteral("%1 %2 %3, %4")
         .arg(d.day())
-        .arg(months.at(static_cast<size_t>(d.month() - 1)))
+        .arg(genitiveMonthName(d.month()))
         .arg(d.year())
         .arg(at.time().toString(QStringLiteral("HH:mm")));
 }

@@ -1,9 +1,9 @@
 #include "presentation/schedule/bloc/schedule_bloc.h"
 
-#include <QPointer>
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/utils/russian_calendar.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
@@ -13,6 +13,7 @@
 #include "presentation/shell/usage_recording.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -45,14 +46,12 @@ ScheduleLoaded shownWeek(ScheduleWeek week, int day, bool isSyncing, bool isPlac
     return loaded;
 }
 
-bool isOpen(const QPointer<ScheduleBloc> &bloc) { return bloc && !bloc->isClosed(); }
-
 // The network sync of one week, not awaited by the load that starts it: its answer comes back
 // as an event, which is compared with the target again.
-QCoro::Task<> syncAndReport(QPointer<ScheduleBloc> bloc, std::shared_ptr<GetWeekScheduleUseCase> useCase,
-                            qint64 offset) {
+QCoro::Task<> syncAndReport(ScheduleBloc *self, std::shared_ptr<GetWeekScheduleUseCase> useCase, qint64 offset) {
+    const auto bloc = core::keepAlive(self);
     const core::Result<core::Unit> result = co_await useCase->sync(offset);
-    if (!isOpen(bloc))
+    if (bloc->isClosed())
         co_return;
     if (result.isRight())
         bloc->add(ScheduleSyncCompleted{offset});
@@ -60,9 +59,10 @@ QCoro::Task<> syncAndReport(QPointer<ScheduleBloc> bloc, std::shared_ptr<GetWeek
         bloc->add(ScheduleSyncFailed{result.leftValue().message(), offset});
 }
 
-QCoro::Task<> reportConnectivity(QPointer<ScheduleBloc> bloc, std::shared_ptr<core::NetworkInfo> networkInfo) {
+QCoro::Task<> reportConnectivity(ScheduleBloc *self, std::shared_ptr<core::NetworkInfo> networkInfo) {
+    const auto bloc = core::keepAlive(self);
     const bool online = co_await networkInfo->isOnline();
-    if (isOpen(bloc))
+    if (!bloc->isClosed())
         bloc->add(ConnectivityChanged{online});
 }
 
@@ -88,8 +88,6 @@ bool containsAny(const QString &text, const QStringList &words) {
 
 } // namespace
 
-const QLoggingCategory &weekLog() { return core::logChannel(QStringLiteral("PYLO_HUB_WEEK")); }
-
 ScheduleBloc::ScheduleBloc(std::shared_ptr<GetWeekScheduleUseCase> getWeek, std::shared_ptr<LocalStorageContract> storage,
                            std::shared_ptr<core::AppClock> clock, std::shared_ptr<core::NetworkInfo> networkInfo)
     : Bloc(ScheduleInitial{}), _getWeek(std::move(getWeek)), _storage(std::move(storage)), _clock(std::move(clock)),
@@ -111,7 +109,9 @@ ScheduleBloc::ScheduleBloc(std::shared_ptr<GetWeekScheduleUseCase> getWeek, std:
             add(HideRestoredBanner{});
     });
 
-    core::detach(reportConnectivity(QPointer<ScheduleBloc>(this), _networkInfo), weekLog());
+    // From the event loop: only a built bloc is owned by its shared_ptr and can be kept alive.
+    QMetaObject::invokeMethod(
+        this, [this] { core::detach(reportConnectivity(this, _networkInfo), weekLog()); }, Qt::QueuedConnection);
     // Listeners remove consecutive repeats themselves.
     auto last = std::make_shared<std::optional<bool>>();
     _connectivitySubscription = _networkInfo->onStatusChanged().listen([this, last](const bool &online) {
@@ -274,7 +274,7 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
                                                true, current.showRestoredBanner);
             emitter(std::move(loaded));
             _trackScheduleLoaded(isTeacher, "cache", placeholder, offset, elapsed(stopwatch));
-            _track(ev::scheduleOfflineFallback, core::Json{{pr::pairCount, 0}});
+            recordUsageNow(ev::scheduleOfflineFallback, core::Json{{pr::pairCount, 0}});
         }
     } else if (const ScheduleCommon current = commonOf(emitter.state()); current.isTeacher != isTeacher) {
         ScheduleLoaded loaded = shownWeek(_weekCache.at(offset), day, true, isPlaceholderWeek(offset), offset, isTeacher,
@@ -297,7 +297,7 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
 }
 
 void ScheduleBloc::_startSync(qint64 offset) {
-    core::detach(syncAndReport(QPointer<ScheduleBloc>(this), _getWeek, offset), weekLog());
+    core::detach(syncAndReport(this, _getWeek, offset), weekLog());
 }
 
 void ScheduleBloc::_watchWeek(qint64 offset) {
@@ -370,14 +370,14 @@ void ScheduleBloc::_preloadWeeks(qint64 offset) {
 }
 
 QCoro::Task<> ScheduleBloc::_preloadWeek(qint64 offset) {
-    const QPointer<ScheduleBloc> self(this);
+    const auto alive = core::keepAlive(this);
     const auto useCase = _getWeek;
     const quint64 generation = _preloadGeneration;
     co_await useCase->syncQuiet(offset);
-    if (!isOpen(self) || generation != _preloadGeneration)
+    if (isClosed() || generation != _preloadGeneration)
         co_return;
     const core::Result<ScheduleWeek> stored = co_await useCase->get(offset);
-    if (!isOpen(self) || generation != _preloadGeneration)
+    if (isClosed() || generation != _preloadGeneration)
         co_return;
     _preloading.erase(offset);
     if (stored.isLeft())
@@ -443,7 +443,7 @@ void ScheduleBloc::_dropPlaceholders() {
 }
 
 QCoro::Task<> ScheduleBloc::_onConnectivityChanged(ConnectivityChanged event, core::Emitter<ScheduleState> emitter) {
-    _track(ev::connectivityChanged, core::Json{{pr::isOnline, event.isOnline}});
+    recordUsageNow(ev::connectivityChanged, core::Json{{pr::isOnline, event.isOnline}});
     const ScheduleState &current = emitter.state();
     if (!event.isOnline) {
         _wasOffline = true;
@@ -495,7 +495,7 @@ QCoro::Task<> ScheduleBloc::_onRefreshSchedule(RefreshSchedule, core::Emitter<Sc
         _weekCache.clear();
         add(LoadWeek{_targetWeekOffset, false});
     }
-    _trackTiming(ev::schedulePullRefresh, elapsed(stopwatch), core::Json{{pr::hadCachedData, hadCachedData}});
+    recordUsageTimingNow(ev::schedulePullRefresh, elapsed(stopwatch), core::Json{{pr::hadCachedData, hadCachedData}});
 }
 
 QCoro::Task<> ScheduleBloc::_onChangeWeekOffset(ChangeWeekOffset event, core::Emitter<ScheduleState> emitter) {
@@ -511,7 +511,7 @@ QCoro::Task<> ScheduleBloc::_onChangeWeekOffset(ChangeWeekOffset event, core::Em
     } else {
         emitter(ScheduleLoading{target, current.isTeacher, current.isOffline, current.showRestoredBanner});
     }
-    _track(ev::scheduleWeekChanged,
+    recordUsageNow(ev::scheduleWeekChanged,
            core::Json{{pr::direction, event.delta < 1 ? "prev" : "next"}, {pr::targetWeekOffset, target}});
     add(LoadWeek{target, true});
     co_return;
@@ -525,7 +525,7 @@ QCoro::Task<> ScheduleBloc::_onChangeDay(ChangeDay event, core::Emitter<Schedule
                             : event.index < shown->activeDayIndex ? "prev"
                                                                   : "tap";
     emitter(shown->copyWith({.activeDayIndex = event.index}));
-    _track(ev::scheduleDayChanged, core::Json{{pr::direction, direction}});
+    recordUsageNow(ev::scheduleDayChanged, core::Json{{pr::direction, direction}});
     co_return;
 }
 
@@ -559,13 +559,12 @@ void ScheduleBloc::_onSettingsChanged(const QMap<QString, QString> &values) {
 }
 
 ScheduleWeek ScheduleBloc::buildEmptyWeek(const QDate &today, qint64 weekOffset) {
-    static const char *const kDayNames[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
     const QDate monday = today.addDays(-(today.dayOfWeek() - 1)).addDays(7 * weekOffset);
     const QString format = QStringLiteral("dd.MM.yyyy");
     ScheduleWeek week;
     week.weekStart = monday.toString(format);
     for (int i = 0; i < 6; ++i)
-        week.days.append(ScheduleDay{monday.addDays(i).toString(format), QString::fromUtf8(kDayNames[i]), {}});
+        week.days.append(ScheduleDay{monday.addDays(i).toString(format), shortDayName(i + 1), {}});
     return week;
 }
 
@@ -589,33 +588,15 @@ void ScheduleBloc::_trackScheduleLoaded(bool isTeacher, const char *source, cons
                      {pr::weekOffset, offset},
                      {pr::role, isTeacher ? "teacher" : "student"}};
     if (duration)
-        _trackTiming(ev::scheduleLoaded, *duration, std::move(props));
+        recordUsageTimingNow(ev::scheduleLoaded, *duration, std::move(props));
     else
-        _track(ev::scheduleLoaded, std::move(props));
+        recordUsageNow(ev::scheduleLoaded, std::move(props));
     if (pairCount == 0)
         _trackScheduleEmptyState("no_pairs");
 }
 
 void ScheduleBloc::_trackScheduleEmptyState(const char *reason) {
-    _track(ev::scheduleEmptyState, core::Json{{pr::reason, reason}});
-}
-
-// The repository is looked up at the moment of the event; neither a failed lookup nor a failed
-// recording changes what the handler emits.
-void ScheduleBloc::_track(const char *event, core::Json props) {
-    try {
-        recordUsage(core::getIt().get<AnalyticsRepository>(), event, std::move(props));
-    } catch (...) {
-        qCDebug(weekLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-    }
-}
-
-void ScheduleBloc::_trackTiming(const char *event, std::chrono::microseconds duration, core::Json props) {
-    try {
-        recordUsageTiming(core::getIt().get<AnalyticsRepository>(), event, duration, std::move(props));
-    } catch (...) {
-        qCDebug(weekLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-    }
+    recordUsageNow(ev::scheduleEmptyState, core::Json{{pr::reason, reason}});
 }
 
 } // namespace pylo::hub

@@ -25,9 +25,6 @@ namespace pylo::hub {
 
 class LocalStorageContract;
 
-// "PYLO_HUB_WEEK": the schedule tab's state holder.
-const QLoggingCategory &weekLog();
-
 // The schedule tab's state: which week is shown (an offset in whole weeks from the current
 // one), its selected day and lessons, whether it is an offline placeholder, whether its sync
 // still runs, whether the device is offline, the banner about a restored connection, and
@@ -133,8 +130,6 @@ private:
     void _trackScheduleLoaded(bool isTeacher, const char *source, const ScheduleWeek &week, qint64 offset,
                               std::optional<std::chrono::microseconds> duration);
     void _trackScheduleEmptyState(const char *reason);
-    void _track(const char *event, core::Json props);
-    void _trackTiming(const char *event, std::chrono::microseconds duration, core::Json props);
 
     std::shared_ptr<GetWeekScheduleUseCase> _getWeek;
     std::shared_ptr<LocalStorageContract> _storage;

@@ -1,5 +1,9 @@
 #include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 
+#include "data/services/subgroup_registry_service.h"
+#include "utils/detach.h"
+#include "utils/keep_alive.h"
+
 namespace pylo::hub {
 
 SubgroupRegistryCubit::SubgroupRegistryCubit(std::shared_ptr<SubgroupRegistryService> service)
@@ -9,8 +13,7 @@ QCoro::Task<> SubgroupRegistryCubit::load() {
     if (std::holds_alternative<SubgroupRegistryLoaded>(state()) ||
         std::holds_alternative<SubgroupRegistryLoading>(state()))
         co_return;
-    // Keeps this holder alive across the wait when a page drops it meanwhile.
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     emitState(SubgroupRegistryLoading{});
     bool failed = false;
     try {
@@ -28,7 +31,7 @@ QCoro::Task<> SubgroupRegistryCubit::load() {
 }
 
 void SubgroupRegistryCubit::requestLoad() {
-    load();
+    core::detach(load(), subgroupRegistryLog());
 }
 
 bool SubgroupRegistryCubit::isLoaded() const {

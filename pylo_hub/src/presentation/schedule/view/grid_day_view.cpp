@@ -14,7 +14,7 @@ void GridDayView::show(const ScheduleDay &day, std::optional<qsizetype> nextInde
         m_headerDate = date;
         emit headerChanged();
     }
-    m_rows->apply(dayRowSpecs(day, QStringLiteral("grid"), nextIndex), options);
+    m_rows->apply(dayRowPlans(day, QStringLiteral("grid"), nextIndex), options);
 }
 
 } // namespace pylo::hub

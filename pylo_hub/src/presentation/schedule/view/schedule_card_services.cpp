@@ -2,13 +2,12 @@
 
 #include "core/services/notification_service.h"
 #include "presentation/schedule/view/lesson_card_view.h"
+#include "platform/log_channels.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {
 
-Q_LOGGING_CATEGORY(scheduleViewCategory, "PYLO_HUB_SCHEDULE_VIEW")
-
-const QLoggingCategory &scheduleViewLog() { return scheduleViewCategory(); }
+const QLoggingCategory &scheduleViewLog() { return core::logChannel(QStringLiteral("PYLO_HUB_SCHEDULE_VIEW")); }
 
 namespace {
 

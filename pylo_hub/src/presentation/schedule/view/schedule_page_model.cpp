@@ -130,23 +130,23 @@ void SchedulePageModel::rebuild() {
 
 void SchedulePageModel::showList(const ScheduleLoaded &loaded, bool replace) {
     const QDateTime now = m_deps.services->now();
-    QList<ScheduleRowSpec> specs;
+    QList<ScheduleRowPlan> plans;
     if (m_content.kind == ScheduleContentKind::DayList) {
         const ScheduleDay day = loaded.activeDay();
-        specs = dayRowSpecs(day, QStringLiteral("day"), findNextLessonIndex(day.lessons, now));
+        plans = dayRowPlans(day, QStringLiteral("day"), findNextLessonIndex(day.lessons, now));
     } else {
         for (const ScheduleDay &day : loaded.week.days) {
             if (day.lessons.isEmpty())
                 continue;
-            ScheduleRowSpec heading;
-            heading.kind = ScheduleRowSpec::Kind::Heading;
+            ScheduleRowPlan heading;
+            heading.kind = ScheduleRowPlan::Kind::Heading;
             heading.key = QStringLiteral("week_heading_") + day.date;
             heading.heading = day.date;
-            specs.append(heading);
-            specs += dayRowSpecs(day, QStringLiteral("week"), findNextLessonIndex(day.lessons, now));
+            plans.append(heading);
+            plans += dayRowPlans(day, QStringLiteral("week"), findNextLessonIndex(day.lessons, now));
         }
     }
-    m_rows->apply(specs, cardOptions(), replace);
+    m_rows->apply(plans, cardOptions(), replace);
 }
 
 void SchedulePageModel::showTimelines(const ScheduleLoaded &loaded, bool replace) {

@@ -12,30 +12,30 @@ template <typename T> QQmlListProperty<T> listOf(QObject *owner, QList<T *> *lis
 
 } // namespace
 
-QList<ScheduleRowSpec> dayRowSpecs(const ScheduleDay &day, const QString &scope, std::optional<qsizetype> nextIndex) {
-    QList<ScheduleRowSpec> out;
+QList<ScheduleRowPlan> dayRowPlans(const ScheduleDay &day, const QString &scope, std::optional<qsizetype> nextIndex) {
+    QList<ScheduleRowPlan> out;
     const QString prefix = scope == QStringLiteral("week") ? QStringLiteral("week_%1_") + day.date + u'_'
                                                              : scope + QStringLiteral("_%1_");
     for (const ScheduleDisplaySlot &slot : buildScheduleDisplaySlots(day.lessons)) {
-        ScheduleRowSpec spec;
+        ScheduleRowPlan plan;
         if (const auto *group = std::get_if<LessonGroupSlot>(&slot)) {
-            spec.kind = ScheduleRowSpec::Kind::Group;
-            spec.key = prefix.arg(QStringLiteral("group")) + QString::number(group->number);
-            spec.lessons = group->lessons;
+            plan.kind = ScheduleRowPlan::Kind::Group;
+            plan.key = prefix.arg(QStringLiteral("group")) + QString::number(group->number);
+            plan.lessons = group->lessons;
             // The slot keeps the day's order within a pair, so the n-th lesson of this pair is
             // the n-th lesson of the day with this number.
             for (qsizetype i = 0; i < day.lessons.size(); ++i)
                 if (day.lessons.at(i).number == group->number)
-                    spec.isNext.append(nextIndex == i);
+                    plan.isNext.append(nextIndex == i);
         } else {
             const auto &pause = std::get<CoffeeBreakSlot>(slot);
-            spec.kind = ScheduleRowSpec::Kind::Break;
-            spec.key = prefix.arg(QStringLiteral("break")) + QString::number(pause.fromPair);
+            plan.kind = ScheduleRowPlan::Kind::Break;
+            plan.key = prefix.arg(QStringLiteral("break")) + QString::number(pause.fromPair);
             if (scope != QStringLiteral("week"))
-                spec.key += u'_' + QString::number(pause.toPair);
-            spec.breakSlot = pause;
+                plan.key += u'_' + QString::number(pause.toPair);
+            plan.breakSlot = pause;
         }
-        out.append(std::move(spec));
+        out.append(std::move(plan));
     }
     return out;
 }
@@ -43,26 +43,26 @@ QList<ScheduleRowSpec> dayRowSpecs(const ScheduleDay &day, const QString &scope,
 ScheduleRow::ScheduleRow(std::shared_ptr<const ScheduleCardServices> services, QObject *parent)
     : QObject(parent), m_services(std::move(services)) {}
 
-void ScheduleRow::show(const ScheduleRowSpec &spec, const LessonCardOptions &options) {
+void ScheduleRow::show(const ScheduleRowPlan &plan, const LessonCardOptions &options) {
     // The contents first: a view that appears with the new kind finds its cards ready.
-    if (spec.kind == ScheduleRowSpec::Kind::Break && spec.breakSlot) {
+    if (plan.kind == ScheduleRowPlan::Kind::Break && plan.breakSlot) {
         if (m_break) {
-            m_break->update(*spec.breakSlot, m_services->now());
+            m_break->update(*plan.breakSlot, m_services->now());
         } else {
-            m_break = new BreakCardView(*spec.breakSlot, m_services->now(), this);
+            m_break = new BreakCardView(*plan.breakSlot, m_services->now(), this);
             emit breakCardChanged();
         }
     }
-    const qsizetype wanted = spec.kind == ScheduleRowSpec::Kind::Group ? spec.lessons.size() : 0;
+    const qsizetype wanted = plan.kind == ScheduleRowPlan::Kind::Group ? plan.lessons.size() : 0;
     bool made = false;
     for (qsizetype i = 0; i < wanted; ++i) {
         LessonCardOptions own = options;
-        own.isNext = spec.isNext.value(i, false);
+        own.isNext = plan.isNext.value(i, false);
         if (i < m_cards.size()) {
-            m_cards.at(i)->rebind(spec.lessons.at(i), own);
+            m_cards.at(i)->rebind(plan.lessons.at(i), own);
             continue;
         }
-        auto *card = new LessonCardView(m_services, spec.lessons.at(i), own, this);
+        auto *card = new LessonCardView(m_services, plan.lessons.at(i), own, this);
         connect(card, &LessonCardView::teacherRequested, this, &ScheduleRow::teacherRequested);
         m_cards.append(card);
         made = true;
@@ -75,16 +75,16 @@ void ScheduleRow::show(const ScheduleRowSpec &spec, const LessonCardOptions &opt
         m_cardCount = wanted;
         emit cardCountChanged();
     }
-    if (spec.heading != m_heading) {
-        m_heading = spec.heading;
+    if (plan.heading != m_heading) {
+        m_heading = plan.heading;
         emit headingChanged();
     }
-    if (spec.kind != m_kind) {
-        m_kind = spec.kind;
+    if (plan.kind != m_kind) {
+        m_kind = plan.kind;
         emit kindChanged();
     }
-    if (spec.key != m_key) {
-        m_key = spec.key;
+    if (plan.key != m_key) {
+        m_key = plan.key;
         emit keyChanged();
     }
     if (!m_active) {
@@ -112,11 +112,11 @@ void ScheduleRow::release() {
 
 QString ScheduleRow::kindText() const {
     switch (m_kind) {
-    case ScheduleRowSpec::Kind::Group:
+    case ScheduleRowPlan::Kind::Group:
         return QStringLiteral("group");
-    case ScheduleRowSpec::Kind::Break:
+    case ScheduleRowPlan::Kind::Break:
         return QStringLiteral("break");
-    case ScheduleRowSpec::Kind::Heading:
+    case ScheduleRowPlan::Kind::Heading:
         break;
     }
     return QStringLiteral("heading");
@@ -127,13 +127,13 @@ QQmlListProperty<LessonCardView> ScheduleRow::cardList() { return listOf(this, &
 ScheduleRowSet::ScheduleRowSet(std::shared_ptr<const ScheduleCardServices> services, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services)) {}
 
-bool ScheduleRowSet::apply(const QList<ScheduleRowSpec> &specs, const LessonCardOptions &options, bool forceReplace) {
-    bool sameKeys = !forceReplace && specs.size() == m_count;
-    for (qsizetype i = 0; sameKeys && i < specs.size(); ++i)
-        sameKeys = specs.at(i).key == m_places.at(i)->key() && specs.at(i).kind == m_places.at(i)->kind();
+bool ScheduleRowSet::apply(const QList<ScheduleRowPlan> &plans, const LessonCardOptions &options, bool forceReplace) {
+    bool sameKeys = !forceReplace && plans.size() == m_count;
+    for (qsizetype i = 0; sameKeys && i < plans.size(); ++i)
+        sameKeys = plans.at(i).key == m_places.at(i)->key() && plans.at(i).kind == m_places.at(i)->kind();
     if (sameKeys) {
-        for (qsizetype i = 0; i < specs.size(); ++i)
-            m_places.at(i)->show(specs.at(i), options);
+        for (qsizetype i = 0; i < plans.size(); ++i)
+            m_places.at(i)->show(plans.at(i), options);
         return false;
     }
     // Every card of the old list stops (and removes its notification) before a card of the new
@@ -141,22 +141,22 @@ bool ScheduleRowSet::apply(const QList<ScheduleRowSpec> &specs, const LessonCard
     for (qsizetype i = 0; i < m_count; ++i)
         m_places.at(i)->retire();
     const qsizetype known = m_places.size();
-    const qsizetype shown = std::min(known, specs.size());
+    const qsizetype shown = std::min(known, plans.size());
     for (qsizetype i = 0; i < shown; ++i)
-        m_places.at(i)->show(specs.at(i), options);
-    for (qsizetype i = specs.size(); i < m_count; ++i)
+        m_places.at(i)->show(plans.at(i), options);
+    for (qsizetype i = plans.size(); i < m_count; ++i)
         m_places.at(i)->release();
-    if (specs.size() > known) {
-        beginInsertRows({}, int(known), int(specs.size() - 1));
-        for (qsizetype i = known; i < specs.size(); ++i) {
+    if (plans.size() > known) {
+        beginInsertRows({}, int(known), int(plans.size() - 1));
+        for (qsizetype i = known; i < plans.size(); ++i) {
             auto *place = new ScheduleRow(m_services, this);
             connect(place, &ScheduleRow::teacherRequested, this, &ScheduleRowSet::teacherRequested);
-            place->show(specs.at(i), options);
+            place->show(plans.at(i), options);
             m_places.append(place);
         }
         endInsertRows();
     }
-    m_count = specs.size();
+    m_count = plans.size();
     emit rowsChanged();
     return true;
 }

@@ -17,7 +17,7 @@ namespace pylo::hub {
 
 // One row of a day's list, a week's list or a grid column, before it is shown: the lessons of
 // one pair, a break, or (in the week list) the heading of a day. Rows are known by their key.
-struct ScheduleRowSpec {
+struct ScheduleRowPlan {
     enum class Kind { Group, Break, Heading };
     Kind kind = Kind::Group;
     QString key;
@@ -25,13 +25,13 @@ struct ScheduleRowSpec {
     QList<Lesson> lessons;
     QList<bool> isNext; // per lesson: it is its day's next lesson
     std::optional<CoffeeBreakSlot> breakSlot;
-    friend bool operator==(const ScheduleRowSpec &, const ScheduleRowSpec &) = default;
+    friend bool operator==(const ScheduleRowPlan &, const ScheduleRowPlan &) = default;
 };
 
 // The rows of one day from its display slots. `scope` names the list the rows go to: "day"
 // (day_group_2, day_break_3_3), "week" (week_group_<date>_2, week_break_<date>_3) or "grid".
 // The lesson at the day's `nextIndex` is marked as the next one.
-QList<ScheduleRowSpec> dayRowSpecs(const ScheduleDay &day, const QString &scope, std::optional<qsizetype> nextIndex);
+QList<ScheduleRowPlan> dayRowPlans(const ScheduleDay &day, const QString &scope, std::optional<qsizetype> nextIndex);
 
 // One place of a row list. It shows whatever row the list puts there (a pair, a break or a
 // heading) and keeps the card objects of what it showed, so that a new list reuses them instead
@@ -57,13 +57,13 @@ public:
 
     // Shows this row: the same key updates the cards in place (they keep their beat and
     // notification minute); a retired place takes the row with its reused cards.
-    void show(const ScheduleRowSpec &spec, const LessonCardOptions &options);
+    void show(const ScheduleRowPlan &plan, const LessonCardOptions &options);
     // The place's row is being replaced: its cards stop (see LessonCardView::retire).
     void retire();
     // The place waits for reuse: retired, without a key, hidden.
     void release();
 
-    ScheduleRowSpec::Kind kind() const { return m_kind; }
+    ScheduleRowPlan::Kind kind() const { return m_kind; }
     QString kindText() const;
     QString key() const { return m_key; }
     bool isActive() const { return m_active; }
@@ -86,7 +86,7 @@ signals:
 
 private:
     std::shared_ptr<const ScheduleCardServices> m_services;
-    ScheduleRowSpec::Kind m_kind = ScheduleRowSpec::Kind::Group;
+    ScheduleRowPlan::Kind m_kind = ScheduleRowPlan::Kind::Group;
     QString m_key;
     bool m_active = false;
     QString m_heading;
@@ -113,7 +113,7 @@ public:
     explicit ScheduleRowSet(std::shared_ptr<const ScheduleCardServices> services, QObject *parent = nullptr);
 
     // Answers whether the rows were replaced.
-    bool apply(const QList<ScheduleRowSpec> &specs, const LessonCardOptions &options, bool forceReplace = false);
+    bool apply(const QList<ScheduleRowPlan> &plans, const LessonCardOptions &options, bool forceReplace = false);
     void clear();
 
     // The places that show a row, in order.

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include "core/utils/russian_calendar.h"
 #include "data/models/lesson_date_parser.h"
 #include "presentation/schedule/utils/lesson_status.h"
 #include "presentation/schedule/utils/lesson_times.h"
@@ -28,13 +29,6 @@ std::optional<QDate> isoDate(const QString &text) {
     return std::nullopt;
 }
 
-const QStringList &genitiveMonths() {
-    static const QStringList names{QStringLiteral("января"),  QStringLiteral("февраля"), QStringLiteral("марта"),
-                                   QStringLiteral("апреля"),  QStringLiteral("мая"),     QStringLiteral("июня"),
-                                   QStringLiteral("июля"),    QStringLiteral("августа"), QStringLiteral("сентября"),
-                                   QStringLiteral("октября"), QStringLiteral("ноября"),  QStringLiteral("декабря")};
-    return names;
-}
 
 } // namespace
 
@@ -122,7 +116,7 @@ QString gridHeaderDate(const QString &dateText) {
     const auto month = wholeNumber(parts.at(1));
     if (!day || !month || *month < 1 || *month > 12)
         return dateText;
-    return QString::number(*day) + u' ' + genitiveMonths().at(*month - 1) + u' ' + yearPart + QStringLiteral(" г.");
+    return QString::number(*day) + u' ' + genitiveMonthName(*month) + u' ' + yearPart + QStringLiteral(" г.");
 }
 
 LessonStatus lessonStatusAt(const Lesson &lesson, const QDateTime &now) {

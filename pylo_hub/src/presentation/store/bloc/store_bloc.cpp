@@ -26,15 +26,6 @@ const QString kStoreFailure = QStringLiteral("Ошибка работы с ма�
 
 const QLoggingCategory &storeLog() { return core::logChannel(QStringLiteral("PYLO_HUB_STORE")); }
 
-// Recording never changes what the store shows, a missing repository included.
-void track(const char *event, core::Json props) {
-    try {
-        recordUsage(core::getIt().get<AnalyticsRepository>(), event, std::move(props));
-    } catch (...) {
-        qCDebug(storeLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-    }
-}
-
 template <typename T> QCoro::Task<Result<T>> answerOf(QCoro::Task<Result<T>> call) {
     return guardedResult(std::move(call), kStoreFailure, storeLog());
 }
@@ -61,14 +52,14 @@ void StoreBloc::load(const QString &query) {
     add(LoadStore{query.isEmpty() ? std::nullopt : std::optional<QString>(query)});
 }
 
-QString StoreBloc::viewKind() const {
+StoreBloc::ViewKind StoreBloc::viewKind() const {
     if (std::holds_alternative<StoreLoaded>(state()))
-        return QStringLiteral("loaded");
+        return ViewKind::Loaded;
     if (std::holds_alternative<StoreError>(state()))
-        return QStringLiteral("error");
+        return ViewKind::Error;
     if (std::holds_alternative<StoreLoading>(state()) && _shownLists)
-        return QStringLiteral("reloading");
-    return QStringLiteral("loading");
+        return ViewKind::Reloading;
+    return ViewKind::Loading;
 }
 
 QString StoreBloc::errorMessage() const {
@@ -143,7 +134,7 @@ QCoro::Task<> StoreBloc::_fetch(std::optional<QString> query, quint64 generation
         emitter(StoreError{installed.leftValue().message()});
         co_return;
     }
-    track(ev::storeOpened, core::Json{{pr::addonCountAvailable, catalogue.rightValue().size()}});
+    recordUsageNow(ev::storeOpened, core::Json{{pr::addonCountAvailable, catalogue.rightValue().size()}});
     emitter(StoreLoaded{catalogue.rightValue(), installed.rightValue(), query, std::nullopt, std::nullopt});
 }
 
@@ -177,7 +168,7 @@ QCoro::Task<> StoreBloc::_installOrUninstall(QString addonId, bool install, Emit
                                       current->actionProgressAddonId == addonId));
         co_return;
     }
-    track(install ? ev::addonInstall : ev::addonUninstall, core::Json{{pr::addonId, addonId.toStdString()}});
+    recordUsageNow(install ? ev::addonInstall : ev::addonUninstall, core::Json{{pr::addonId, addonId.toStdString()}});
     // A load that began meanwhile is newer than this one would be and brings the new lists.
     if (!current)
         co_return;
@@ -201,7 +192,7 @@ QCoro::Task<> StoreBloc::_onToggleAddon(ToggleAddonEvent event, Emitter<StoreSta
                                       answer.leftValue().message()));
         co_return;
     }
-    track(ev::addonToggle, core::Json{{pr::addonId, event.addonId.toStdString()}, {pr::enabled, event.enabled}});
+    recordUsageNow(ev::addonToggle, core::Json{{pr::addonId, event.addonId.toStdString()}, {pr::enabled, event.enabled}});
 }
 
 } // namespace pylo::hub

@@ -24,18 +24,21 @@ class StoreBloc : public PYLO_STATE_HOLDER(core::Bloc<StoreEvent, StoreState>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each store page gets its own from the composition root")
-    // "loading" (nothing shown yet), "reloading" (a load runs after lists were shown: the page
-    // keeps its section switch and search field), "loaded" or "error".
-    Q_PROPERTY(QString viewKind READ viewKind NOTIFY stateChanged)
+    // Loading (nothing shown yet), Reloading (a load runs after lists were shown: the page
+    // keeps its section switch and search field), Loaded or Error.
+    Q_PROPERTY(ViewKind viewKind READ viewKind NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     // The cards of each section (see cardOf); empty unless lists are shown.
     Q_PROPERTY(QVariantList storeCards READ storeCards NOTIFY stateChanged)
     Q_PROPERTY(QVariantList installedCards READ installedCards NOTIFY stateChanged)
 
 public:
+    enum class ViewKind { Loading, Reloading, Loaded, Error };
+    Q_ENUM(ViewKind)
+
     explicit StoreBloc(std::shared_ptr<StoreRepository> repository);
 
-    QString viewKind() const;
+    ViewKind viewKind() const;
     QString errorMessage() const;
     QVariantList storeCards() const;
     QVariantList installedCards() const;

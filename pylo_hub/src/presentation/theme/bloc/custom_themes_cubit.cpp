@@ -7,8 +7,9 @@
 #include "data/datasources/local/custom_themes_dao.h"
 #include "platform/log_channels.h"
 #include "presentation/theme/utils/manifest_preview.h"
-#include "presentation/theme/utils/theme_usage.h"
+#include "presentation/shell/usage_recording.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -71,7 +72,7 @@ void CustomThemesCubit::fail(const QString &message, const std::exception_ptr &e
 }
 
 QCoro::Task<> CustomThemesCubit::loadThemes() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     emitState(state().copyWith(std::nullopt, true));
     std::exception_ptr error;
     try {
@@ -92,7 +93,7 @@ QCoro::Task<> CustomThemesCubit::loadThemes() {
 }
 
 QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     // The manifest is read before anything changes: a row that cannot be applied must not end
     // up marked active while the look stays as it was.
     ManifestPtr manifest;
@@ -121,12 +122,12 @@ QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {
     props[prop::themeId] = row.id;
     props[prop::presetName] = manifest->name.toStdString();
     props[prop::isDarkMode] = manifest->isDark;
-    recordThemeUsage(analytics::event::themeApplied, std::move(props));
+    recordUsageNow(analytics::event::themeApplied, std::move(props));
     co_await loadThemes();
 }
 
 QCoro::Task<> CustomThemesCubit::unapplyTheme() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     std::exception_ptr error;
     try {
         const std::shared_ptr<AppDatabase> db = _storage->db();
@@ -150,7 +151,7 @@ QCoro::Task<> CustomThemesCubit::unapplyTheme() {
 }
 
 QCoro::Task<> CustomThemesCubit::deleteTheme(qint64 id) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     std::exception_ptr error;
     bool wasActive = false;
     try {
@@ -175,7 +176,7 @@ QCoro::Task<> CustomThemesCubit::deleteTheme(qint64 id) {
 }
 
 QCoro::Task<bool> CustomThemesCubit::saveTheme(core::CustomThemeManifest manifest, std::optional<qint64> id) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const QString payload = QString::fromStdString(manifest.toJson().dump());
     std::exception_ptr error;
     bool stored = false;
@@ -215,7 +216,7 @@ QCoro::Task<bool> CustomThemesCubit::saveTheme(core::CustomThemeManifest manifes
         props[prop::name] = manifest.name.toStdString();
         props[prop::isDark] = manifest.isDark;
         props[prop::hasBgImage] = manifest.backgroundImage && !manifest.backgroundImage->isEmpty();
-        recordThemeUsage(analytics::event::themeCreated, std::move(props));
+        recordUsageNow(analytics::event::themeCreated, std::move(props));
     }
     if (reapply)
         _themeBloc->add(SetCustomThemeManifestEvent{std::make_shared<const core::CustomThemeManifest>(manifest)});

@@ -7,8 +7,9 @@
 #include "core/analytics/analytics_events.h"
 #include "platform/log_channels.h"
 #include "presentation/theme/utils/theme_preview.h"
-#include "presentation/theme/utils/theme_usage.h"
+#include "presentation/shell/usage_recording.h"
 #include "utils/detach.h"
+#include "utils/keep_alive.h"
 
 namespace pylo::hub {
 
@@ -40,7 +41,7 @@ ThemesCatalogCubit::ThemesCatalogCubit(std::shared_ptr<ThemesRepository> reposit
 }
 
 QCoro::Task<> ThemesCatalogCubit::loadInitial() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const quint64 generation = ++_generation;
     ThemesCatalogState loading = state();
     loading.isLoading = true;
@@ -68,7 +69,7 @@ QCoro::Task<> ThemesCatalogCubit::loadInitial() {
 QCoro::Task<> ThemesCatalogCubit::loadMore() {
     if (state().isLoadingMore || !state().hasMore || state().isLoading)
         co_return;
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const quint64 generation = _generation;
     ThemesCatalogState more = state();
     more.isLoadingMore = true;
@@ -94,7 +95,7 @@ QCoro::Task<> ThemesCatalogCubit::loadMore() {
 QCoro::Task<> ThemesCatalogCubit::setSearch(QString query) {
     if (query == state().search)
         co_return;
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     ThemesCatalogState next = state();
     next.search = std::move(query);
     next.themes.clear();
@@ -106,7 +107,7 @@ QCoro::Task<> ThemesCatalogCubit::setSearch(QString query) {
 QCoro::Task<> ThemesCatalogCubit::setCategory(QString category) {
     if (category == state().category)
         co_return;
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     ThemesCatalogState next = state();
     next.category = std::move(category);
     next.themes.clear();
@@ -116,7 +117,7 @@ QCoro::Task<> ThemesCatalogCubit::setCategory(QString category) {
 }
 
 QCoro::Task<> ThemesCatalogCubit::resetFilters() {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     co_await setSearch(QString());
     if (isClosed())
         co_return;
@@ -124,7 +125,7 @@ QCoro::Task<> ThemesCatalogCubit::resetFilters() {
 }
 
 QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     ThemesCatalogState sending = state();
     sending.likesInFlight.insert(id);
     emitState(std::move(sending));
@@ -138,7 +139,7 @@ QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
         core::Json props = core::Json::object();
         props[analytics::prop::themeId] = id;
         props[analytics::prop::action] = liked ? "like" : "unlike";
-        recordThemeUsage(analytics::event::themeLiked, std::move(props));
+        recordUsageNow(analytics::event::themeLiked, std::move(props));
         next.liked.insert(id, liked);
         for (RemoteThemeModel &theme : next.themes)
             if (theme.id == id)
@@ -149,7 +150,7 @@ QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
 }
 
 QCoro::Task<bool> ThemesCatalogCubit::installTheme(RemoteThemeModel theme) {
-    const auto keepAlive = weak_from_this().lock();
+    const auto alive = core::keepAlive(this);
     const auto failWith = [this](QString message) {
         ThemesCatalogState next = state();
         next.errorMessage = std::move(message);
@@ -200,24 +201,21 @@ void ThemesCatalogCubit::submitSearch(const QString &text) { core::detach(setSea
 void ThemesCatalogCubit::selectCategory(const QString &category) { core::detach(setCategory(category), catalogLog()); }
 void ThemesCatalogCubit::toggleLike(qint64 id) { core::detach(likeTheme(id), catalogLog()); }
 void ThemesCatalogCubit::clearFilters() { core::detach(resetFilters(), catalogLog()); }
-void ThemesCatalogCubit::recordOpened() const { recordThemeUsage(analytics::event::themesCatalogOpened); }
+void ThemesCatalogCubit::recordOpened() const { recordUsageNow(analytics::event::themesCatalogOpened); }
 
 void ThemesCatalogCubit::install(qint64 id) {
     const auto found = std::find_if(state().themes.cbegin(), state().themes.cend(),
                                     [id](const RemoteThemeModel &t) { return t.id == id; });
     if (found == state().themes.cend())
         return;
-    const auto run = [](std::weak_ptr<core::StateHolderBase> weak, ThemesCatalogCubit *self,
-                        RemoteThemeModel theme) -> QCoro::Task<> {
-        const auto keepAlive = weak.lock();
-        if (!keepAlive)
-            co_return;
+    const auto run = [](ThemesCatalogCubit *self, RemoteThemeModel theme) -> QCoro::Task<> {
+        const auto alive = core::keepAlive(self);
         const bool stored = co_await self->installTheme(std::move(theme));
         if (self->isClosed())
             co_return;
         emit self->installFinished(stored, stored ? kInstalled : self->errorText());
     };
-    core::detach(run(weak_from_this(), this, *found), catalogLog());
+    core::detach(run(this, *found), catalogLog());
 }
 
 void ThemesCatalogCubit::setFieldText(const QString &text) {
@@ -227,16 +225,16 @@ void ThemesCatalogCubit::setFieldText(const QString &text) {
     emit fieldTextChanged();
 }
 
-QString ThemesCatalogCubit::contentKind(const QString &fieldText) const {
+ThemesCatalogCubit::ViewKind ThemesCatalogCubit::contentKind(const QString &fieldText) const {
     const ThemesCatalogState &s = state();
     if (s.isLoading && s.themes.isEmpty())
-        return QStringLiteral("skeleton");
+        return ViewKind::Skeleton;
     if (s.errorMessage && s.themes.isEmpty())
-        return QStringLiteral("error");
+        return ViewKind::Error;
     if (s.themes.isEmpty())
-        return !s.category.isEmpty() || !fieldText.isEmpty() || !s.search.isEmpty() ? QStringLiteral("emptyFiltered")
-                                                                                   : QStringLiteral("empty");
-    return QStringLiteral("list");
+        return !s.category.isEmpty() || !fieldText.isEmpty() || !s.search.isEmpty() ? ViewKind::EmptyFiltered
+                                                                                   : ViewKind::Empty;
+    return ViewKind::List;
 }
 
 bool ThemesCatalogCubit::nearEnd(double contentY, double viewHeight, double contentHeight) {

@@ -39,9 +39,12 @@ class ThemesCatalogCubit : public PYLO_STATE_HOLDER(core::Cubit<ThemesCatalogSta
     // What the search field holds now, submitted or not; the page keeps it up to date.
     Q_PROPERTY(QString fieldText READ fieldText WRITE setFieldText NOTIFY fieldTextChanged)
     // contentKind(fieldText), followed by the page.
-    Q_PROPERTY(QString viewKind READ viewKind NOTIFY viewKindChanged)
+    Q_PROPERTY(ViewKind viewKind READ viewKind NOTIFY viewKindChanged)
 
 public:
+    enum class ViewKind { Skeleton, Error, EmptyFiltered, Empty, List };
+    Q_ENUM(ViewKind)
+
     static constexpr int kPageSize = 20;
     static inline const QString kNoThemeData = QStringLiteral("В теме отсутствуют данные (themeData)");
     // What the user reads about a theme whose data do not read; the reader's own (English) words
@@ -80,9 +83,9 @@ public:
     // The screen was first shown.
     Q_INVOKABLE void recordOpened() const;
 
-    // What the content area shows: "skeleton", "error", "emptyFiltered", "empty" or "list".
-    // Text typed into the search field but not submitted counts as a filter.
-    Q_INVOKABLE QString contentKind(const QString &fieldText) const;
+    // What the content area shows. Text typed into the search field but not submitted counts as
+    // a filter.
+    ViewKind contentKind(const QString &fieldText) const;
     // Whether a scroll position has come within 240 px of the end.
     Q_INVOKABLE static bool nearEnd(double contentY, double viewHeight, double contentHeight);
     // A card's preview for a theme without a readable manifest: the accent and the screen's colours.
@@ -104,7 +107,7 @@ public:
 
     QString fieldText() const { return _fieldText; }
     void setFieldText(const QString &text);
-    QString viewKind() const { return contentKind(_fieldText); }
+    ViewKind viewKind() const { return contentKind(_fieldText); }
 
 signals:
     void installFinished(bool stored, const QString &message);

@@ -10,14 +10,14 @@
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "platform/log_channels.h"
-#include "presentation/theme/utils/theme_usage.h"
+#include "presentation/shell/usage_recording.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {
 
-namespace {
-
 const QLoggingCategory &themeEditorLog() { return core::logChannel(QStringLiteral("PYLO_HUB_THEME_EDITOR")); }
+
+namespace {
 
 // Pictures larger than this are no background a theme needs, and would only be slow to send.
 constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
@@ -141,7 +141,7 @@ ThemeEditorModel::ThemeEditorModel(Dependencies dependencies, std::optional<qint
     : QObject(parent), m_deps(std::move(dependencies)), m_themeId(themeId), m_values(EditorValues::lightDefaults()) {
     core::Json props = core::Json::object();
     props[analytics::prop::isEdit] = m_themeId.has_value();
-    recordThemeUsage(analytics::event::themeEditorOpened, std::move(props));
+    recordUsageNow(analytics::event::themeEditorOpened, std::move(props));
 }
 
 ThemeEditorModel::~ThemeEditorModel() = default;

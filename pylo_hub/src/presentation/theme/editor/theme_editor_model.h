@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -17,6 +18,9 @@
 #include "theme/custom_theme_manifest.h"
 
 namespace pylo::hub {
+
+// "PYLO_HUB_THEME_EDITOR": the theme editor, and the recipe that starts its loading.
+const QLoggingCategory &themeEditorLog();
 
 class LocalStorageContract;
 

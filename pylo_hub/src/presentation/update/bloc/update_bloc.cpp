@@ -2,11 +2,11 @@
 
 #include <QDateTime>
 
+#include "platform/log_channels.h"
+
 namespace pylo::hub {
 
-Q_LOGGING_CATEGORY(lcUpdate, "PYLO_HUB_UPDATE")
-
-const QLoggingCategory &updateLog() { return lcUpdate(); }
+const QLoggingCategory &updateLog() { return core::logChannel(QStringLiteral("PYLO_HUB_UPDATE")); }
 
 UpdateBloc::UpdateBloc(std::shared_ptr<CheckUpdateUseCase> checkUpdate,
                        std::shared_ptr<DownloadAndInstallUseCase> downloadAndInstall,
@@ -116,7 +116,7 @@ QCoro::Task<> UpdateBloc::_onPostponeUpdateRequested(PostponeUpdateRequested, co
 
 QCoro::Task<> UpdateBloc::_onStartDownloadRequested(StartDownloadRequested event, core::Emitter<UpdateState> emitter) {
     if (_downloadRunning) {
-        qCDebug(lcUpdate) << "A download already runs: the second request is ignored";
+        qCDebug(updateLog()) << "A download already runs: the second request is ignored";
         co_return;
     }
     _downloadRunning = true;

@@ -11,13 +11,7 @@
 namespace pylo::hub {
 
 UpdateListener::UpdateListener(QQuickItem *parent) : QQuickItem(parent) {
-    m_record = [](const char *event) {
-        try {
-            recordUsage(core::getIt().get<AnalyticsRepository>(), event);
-        } catch (...) {
-            qCDebug(updateLog()).noquote() << event << "not recorded:" << core::textFormOf(std::current_exception());
-        }
-    };
+    m_record = [](const char *event) { recordUsageNow(event); };
     m_timer.setInterval(kCheckIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_bloc)

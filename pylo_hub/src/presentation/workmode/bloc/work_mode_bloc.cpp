@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QVariantMap>
 
+#include "core/analytics/analytics_events.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
@@ -13,9 +14,8 @@ namespace pylo::hub {
 
 namespace {
 
-// The analytics repository is looked up when an event happens: the page can outlive a
-// registration, and a missing one must never disturb a save.
-void recordWorkModeUsage(const char *event, core::Json props) { recordUsageNow(event, std::move(props)); }
+namespace ev = analytics::event;
+namespace pr = analytics::prop;
 
 std::string utf8(const QString &text) { return text.toStdString(); }
 
@@ -261,14 +261,16 @@ QCoro::Task<> WorkModeBloc::_onSaveWorkMode(SaveWorkMode event, Emitter emitter)
         writes = {{work_mode_keys::workMode, work_modes::student},
                   {work_mode_keys::facultyName, *event.faculty},
                   {work_mode_keys::groupName, *event.group}};
-        props = {{"mode", utf8(work_modes::student)}, {"faculty", utf8(*event.faculty)}, {"group", utf8(*event.group)}};
+        props = {{pr::mode, utf8(work_modes::student)},
+                 {pr::faculty, utf8(*event.faculty)},
+                 {pr::group, utf8(*event.group)}};
     } else if (saving.mode == work_modes::teacher) {
         if (!event.teacher || event.teacher->trimmed().isEmpty()) {
             emitter(saving.withError(kEnterTeacherName));
             co_return;
         }
         writes = {{work_mode_keys::workMode, work_modes::teacher}, {work_mode_keys::teacherName, event.teacher->trimmed()}};
-        props = {{"mode", utf8(work_modes::teacher)}, {"teacher", utf8(*event.teacher)}};
+        props = {{pr::mode, utf8(work_modes::teacher)}, {pr::teacher, utf8(*event.teacher)}};
     } else {
         emitter(saving.withError(kChooseMode));
         co_return;
@@ -283,7 +285,7 @@ QCoro::Task<> WorkModeBloc::_onSaveWorkMode(SaveWorkMode event, Emitter emitter)
             emitter(now->withError(failed->message()));
         co_return;
     }
-    recordWorkModeUsage("workmode_activated", std::move(props));
+    recordUsageNow(ev::workmodeActivated, std::move(props));
     emitter(WorkModeSaved{});
 }
 
@@ -333,7 +335,7 @@ QCoro::Task<> WorkModeBloc::_onResetWorkMode(ResetWorkMode, Emitter emitter) {
             co_return;
         }
     }
-    recordWorkModeUsage("workmode_deactivated", core::Json{{"completed", false}});
+    recordUsageNow(ev::workmodeDeactivated, core::Json{{pr::completed, false}});
     WorkModeLoaded cleared;
     if (const auto *current = std::get_if<WorkModeLoaded>(&emitter.state())) {
         cleared.favoriteGroups = current->favoriteGroups;

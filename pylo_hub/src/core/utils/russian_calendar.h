@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pylo::hub {
+
+// The program's one list of each: every view, mapper and parser that names a weekday or a month
+// in Russian reads it here.
+
+// "Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс": Monday first, as QDate::dayOfWeek counts.
+const QStringList &shortDayNames();
+// The short name of ISO weekday 1 (Monday) to 7; empty outside.
+QString shortDayName(int isoDayOfWeek);
+
+// "января" ... "декабря": the form that follows a day's number ("5 марта").
+const QStringList &genitiveMonthNames();
+// The genitive name of month 1 to 12; empty outside.
+QString genitiveMonthName(int month);
+
+} // namespace pylo::hub
