@@ -22,12 +22,6 @@ FocusScope {
         { label: "Меню", icon: "menu", selectedIcon: "menuOpen" }
     ]
     readonly property bool narrow: root.controller.layout === MainFrameController.BottomBar
-    // Only pictures from the web: a theme from the catalogue must not point the frame at a file
-    // of this computer.
-    readonly property string backgroundSource: {
-        const url = Theme.ext.backgroundImage
-        return /^https?:\/\//i.test(url) ? url : ""
-    }
 
     objectName: "pyloAdaptiveScaffold"
     focus: true
@@ -44,14 +38,15 @@ FocusScope {
         event.accepted = root.controller.handleKey(event.key, event.modifiers)
     }
 
-    Image {
+    // Through the picture loader, so the theme's picture shows offline once seen; the loader
+    // takes web addresses only, so a theme from the catalogue cannot point the frame at a file of
+    // this computer.
+    CachedImage {
         objectName: "frameBackgroundImage"
         anchors.fill: parent
-        visible: root.backgroundSource !== ""
-        source: root.backgroundSource
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        cache: true
+        visible: status === CachedImage.Ready
+        source: Theme.ext.backgroundImage
+        fillMode: CachedImage.PreserveAspectCrop
     }
     Rectangle {
         objectName: "frameBackgroundMask"
