@@ -148,7 +148,9 @@ QImage limitedImage(QImage image, int maxSide) {
 QImage tintedIcon(const QImage &icon, const QColor &color, int height, int padding) {
     if (icon.isNull() || height <= 0)
         return {};
-    const int width = std::max(1, icon.width() * height / std::max(1, icon.height()));
+    // A picture far wider than high stays an icon: never wider than a decoded picture may be.
+    constexpr qint64 kWidest = 4096;
+    const int width = int(std::clamp<qint64>(qint64(icon.width()) * height / std::max(1, icon.height()), 1, kWidest));
     QImage out(width + 2 * std::max(0, padding), height, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
@@ -263,6 +265,13 @@ void ImageLoader::start(const QUrl &url) {
     const QString key = url.toString(QUrl::FullyEncoded);
     const QString file = cacheFileFor(url);
     const QFileInfo info(file);
+    if (!file.isEmpty() && (info.isSymLink() || (info.exists() && !info.isFile()))) {
+        // Only the loader writes here, and only regular files: anything else is not read, and
+        // goes before the picture is kept again (a kept file is written through a link).
+        QFile::remove(file);
+        fetch(url, false);
+        return;
+    }
     if (file.isEmpty() || !info.exists()) {
         fetch(url, false);
         return;
