@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 
 #include "presentation/widgets/image_loader.h"
 
