@@ -326,6 +326,7 @@ struct StandinServer::Private {
         ScriptedAnswer answer;
         Json bodyMembers = Json::object(); // "when": {"json": ...}
         std::vector<std::pair<QByteArray, QByteArray>> headerValues; // "when": {"headers": ...}, names in lower case
+        bool expandsBase = false; // the body holds {{base}}
 
         bool fits(const ReceivedRequest &req) const;
     };

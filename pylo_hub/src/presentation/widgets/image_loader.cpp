@@ -341,7 +341,7 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
         qint64 pixels;
         int side;
     };
-    const Limits limits{m_options.maxPictureBytes, m_options.maxPicturePixels, m_options.maxSide};
+    const Limits bounds{m_options.maxPictureBytes, m_options.maxPicturePixels, m_options.maxSide};
     auto task = [](QPointer<ImageLoader> self, core::HttpClient::Handle client, core::HttpRequest request,
                    QString key, QString file, Limits limits, bool haveStale) -> QCoro::Task<> {
         QByteArray bytes;
@@ -406,7 +406,7 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
                 loader->finish(key, std::move(image));
             });
     };
-    core::detach(task(QPointer<ImageLoader>(this), m_client->handle(), std::move(get), address, keptFile, limits, staleKept),
+    core::detach(task(QPointer<ImageLoader>(this), m_client->handle(), std::move(get), address, keptFile, bounds, staleKept),
                  imagesLog());
 }
 
