@@ -870,6 +870,70 @@ private slots:
         QCOMPARE(server->openConnections(), 0);
     }
 
+    // A fixture set answers before the sample data, from its own files first; {{base}} in a
+    // body becomes the stand-in's address; a set that is not there fails the start.
+    void fixtureSets() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("sets/odd/routes.d")) && root.mkpath(QStringLiteral("sets/odd/data")));
+        const auto write = [&](const QString &name, const QByteArray &text) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write(QStringLiteral("routes.json"), R"([{"method": "GET", "path": "/a", "body": {"by": "main"}},
+            {"method": "GET", "path": "/b", "file": "shared.json"}])");
+        write(QStringLiteral("shared.json"), R"({"by": "shared"})");
+        write(QStringLiteral("sets/odd/routes.d/pictures.json"), R"([{"method": "GET", "path": "/a", "file": "data/a.json"},
+            {"method": "GET", "path": "/c", "file": "shared.json"}])");
+        write(QStringLiteral("sets/odd/data/a.json"), R"({"by": "odd", "at": "{{base}}/p.png"})");
+        StandinServer::Options o;
+        o.tls = false;
+        o.fixturesDir = dir.path();
+        o.fixtureSets = {QStringLiteral("odd")};
+        {
+            StandinServer server(o);
+            QVERIFY2(server.listen(), qPrintable(server.errorString()));
+            QNetworkAccessManager nam;
+            COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/a"))).json(),
+                         (Json{{"by", "odd"}, {"at", server.baseUrl().toString().toStdString() + "/p.png"}}));
+            COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/b"))).json(), (Json{{"by", "shared"}}));
+            COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/c"))).json(), (Json{{"by", "shared"}}));
+        }
+        o.fixtureSets = {QStringLiteral("missing")};
+        StandinServer none(o);
+        QVERIFY(!none.listen());
+        QVERIFY2(none.errorString().contains(QStringLiteral("missing")), qPrintable(none.errorString()));
+        // The tree's own hostile set loads over the sample data.
+        StandinServer::Options hostile;
+        hostile.tls = false;
+        hostile.fixtureSets = {QStringLiteral("hostile")};
+        StandinServer real(hostile);
+        QVERIFY2(real.listen(), qPrintable(real.errorString()));
+    }
+
+    // A streamed answer never ends: the client gets far more than the body, with no length, and
+    // the stand-in forgets the connection once the client leaves.
+    void streamForeverUntilTheClientGoes() {
+        auto server = start();
+        QVERIFY(server);
+        server->script("GET", QStringLiteral("/forever.png"), ScriptedAnswer::streamForever(QByteArray(1000, 'x'), "image/png"));
+        auto s = raw(*server);
+        QVERIFY(s);
+        s->write("GET /forever.png HTTP/1.1\r\n\r\n");
+        constexpr qsizetype kEnough = 5 * 1024 * 1024;
+        const QByteArray in = readUntil(*s, [](const QByteArray &got) { return got.size() > kEnough; });
+        QVERIFY(in.size() > kEnough);
+        QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
+        const QByteArray head = in.left(in.indexOf("\r\n\r\n"));
+        QVERIFY(head.startsWith("HTTP/1.1 200"));
+        QVERIFY(!head.toLower().contains("content-length"));
+        QVERIFY(head.toLower().contains("content-type: image/png"));
+        s->abort();
+        QVERIFY(spinUntil([&] { return server->openConnections() == 0; }));
+    }
+
     void dropClosesWithoutAnswer() {
         auto server = start();
         QVERIFY(server);

@@ -1,14 +1,24 @@
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QQmlEngine>
 #include <QQuickItem>
 
 #include "presentation/widgets/cached_image.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/network_image_provider.h"
+#include "presentation/widgets/url_opener.h"
+#include "presentation/widgets/web_address.h"
 #include "standin_server.h"
+#include "utils/input_limits.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -37,6 +47,59 @@ StandinServer::Options plainHttp() {
     return o;
 }
 
+// The stand-in with the sample data under the hostile fixture set, over plain HTTP.
+StandinServer::Options hostileSet() {
+    StandinServer::Options o;
+    o.tls = false;
+    o.fixtureSets = {QStringLiteral("hostile")};
+    return o;
+}
+
+// Every file under the cache directory.
+QStringList filesIn(const QString &directory) {
+    QStringList files;
+    QDirIterator it(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// What the loader's channel says while a test runs; other messages go on to the handler before.
+class ImagesLog {
+public:
+    ImagesLog() {
+        s_active = this;
+        m_previous = qInstallMessageHandler(&ImagesLog::handle);
+    }
+    ~ImagesLog() {
+        qInstallMessageHandler(m_previous);
+        s_active = nullptr;
+    }
+    QStringList lines() const {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    int count(const QString &part) const {
+        const QStringList all = lines();
+        return int(std::count_if(all.begin(), all.end(), [&](const QString &l) { return l.contains(part); }));
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (s_active && context.category && QByteArrayView(context.category) == "PYLO_HUB_IMAGES") {
+            QMutexLocker lock(&s_active->m_mutex);
+            s_active->m_lines << message;
+            return;
+        }
+        if (s_active && s_active->m_previous)
+            s_active->m_previous(type, context, message);
+    }
+    static inline ImagesLog *s_active = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
 // Waits for one answer of the loader and hands it back.
 QImage loadNow(ImageLoader &loader, const QUrl &url) {
     QImage got;
@@ -50,6 +113,18 @@ QImage loadNow(ImageLoader &loader, const QUrl &url) {
         qWarning("the loader never answered");
     return got;
 }
+
+constexpr qint64 kTestBytes = 64 * 1024;
+
+// Opens everything it is given: what the opener refuses is refused before it.
+struct Permissive final : ExternalUrlOpener {
+    QList<QUrl> opened;
+    bool canOpen(const QUrl &) const override { return true; }
+    bool open(const QUrl &url) override {
+        opened << url;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -173,6 +248,246 @@ private slots:
         o.maxSide = 100;
         ImageLoader loader(o);
         QCOMPARE(loadNow(loader, server.baseUrl().resolved(QUrl(QStringLiteral("/wide.png")))).size(), QSize(100, 1));
+    }
+
+    // Addresses from data are web addresses or nothing: each of these answers the fallback at
+    // once, reads nothing, keeps nothing, and is logged once without its query.
+    void dataAddressesAreRefused_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("a device") << QStringLiteral("file:///dev/zero");
+        QTest::newRow("the environment") << QStringLiteral("file:///proc/self/environ");
+        QTest::newRow("a file, with a query") << QStringLiteral("file:///etc/passwd?token=secret");
+        QTest::newRow("a resource") << QStringLiteral("qrc:/Pylo/Hub/assets/images/logo.png");
+        QTest::newRow("inline data") << QStringLiteral(
+            "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+        QTest::newRow("script") << QStringLiteral("javascript:alert(document.cookie)");
+        QTest::newRow("relative") << QStringLiteral("photos/teacher.png");
+        QTest::newRow("web scheme without a host") << QStringLiteral("http:/dev/zero");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/a.png");
+    }
+    void dataAddressesAreRefused() {
+        QFETCH(QString, address);
+        QTemporaryDir cache;
+        ImageLoader loader({cache.path()});
+        ImagesLog log;
+        const QUrl url(address);
+        for (int i = 0; i < 3; ++i) {
+            bool answered = false;
+            QImage got(1, 1, QImage::Format_ARGB32);
+            loader.load(url, nullptr, [&](const QImage &image) {
+                answered = true;
+                got = image;
+            });
+            QVERIFY(answered); // before load() returned: nothing was started
+            QVERIFY(got.isNull());
+        }
+        QVERIFY(!isWebAddress(url));
+        QCOMPARE(log.count(QStringLiteral("Refused the picture address")), 1);
+        QVERIFY(!log.lines().join(u'\n').contains(QStringLiteral("secret")));
+        QVERIFY(filesIn(cache.path()).isEmpty());
+        // The same rule for the rich-text pictures and the links.
+        const QString id = NetworkImageProvider::pictureSource(url, 0).mid(QStringLiteral("image://pylonet/").size());
+        QVERIFY(!NetworkImageProvider::parse(id));
+        UrlOpener opener;
+        auto permissive = std::make_shared<Permissive>();
+        opener.setBackend(permissive);
+        QVERIFY(!opener.open(url));
+        QVERIFY(permissive->opened.isEmpty());
+    }
+
+    // The program's own pictures have an entry of their own; data's entry never reads them, and
+    // the built-in entry takes nothing but the program's resources and in-memory pictures.
+    void builtInPicturesHaveTheirOwnEntry() {
+        QTemporaryDir cache;
+        ImageLoader loader({cache.path()});
+        const QUrl logo(QStringLiteral("qrc:/Pylo/Hub/assets/images/logo.png"));
+        const auto builtIn = [&](const QUrl &url) {
+            QImage got;
+            bool answered = false;
+            QObject receiver;
+            loader.loadBuiltIn(url, nullptr, &receiver, [&](const QImage &image) {
+                got = image;
+                answered = true;
+            });
+            [&] { QTRY_VERIFY(answered); }();
+            return got;
+        };
+        QVERIFY(!builtIn(logo).isNull());
+        QVERIFY(loadNow(loader, logo).isNull());
+        QTemporaryFile local;
+        QVERIFY(local.open());
+        local.write(png(Qt::red));
+        local.close();
+        QVERIFY(builtIn(QUrl::fromLocalFile(local.fileName())).isNull());
+        QVERIFY(builtIn(QUrl(QStringLiteral("https://127.0.0.1:9/a.png"))).isNull());
+        QVERIFY(builtIn(QUrl(QStringLiteral("image://glass/picture-1"))).isNull()); // no engine, no provider
+        QVERIFY(filesIn(cache.path()).isEmpty());
+    }
+
+    // Files are read only when they are regular files, and never past the limit: a device, a
+    // pipe with no writer (which would block the reading thread for good), a directory and a
+    // link to a device are refused without a byte read; a long file is read to one byte past the
+    // limit at most.
+    void onlyRegularFilesAreRead() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString link = dir.filePath(QStringLiteral("zero.png"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), link));
+        QFile big(dir.filePath(QStringLiteral("big.png")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(4097, 'x'));
+        big.close();
+        QFile fine(dir.filePath(QStringLiteral("fine.png")));
+        QVERIFY(fine.open(QIODevice::WriteOnly));
+        fine.write(png(Qt::red));
+        fine.close();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(readPictureFile(QStringLiteral("/dev/zero"), 4096).failure, PictureFailure::NotAFile);
+        QCOMPARE(readPictureFile(fifo, 4096).failure, PictureFailure::NotAFile);
+        QCOMPARE(readPictureFile(link, 4096).failure, PictureFailure::NotAFile);
+        QCOMPARE(readPictureFile(dir.path(), 4096).failure, PictureFailure::NotAFile);
+        QCOMPARE(readPictureFile(dir.filePath(QStringLiteral("none")), 4096).failure, PictureFailure::Unreadable);
+        QCOMPARE(readPictureFile(big.fileName(), 4096).failure, PictureFailure::TooManyBytes);
+        QCOMPARE(readPictureFile(big.fileName(), 4097).bytes.size(), 4097);
+        QCOMPARE(readPictureFile(fine.fileName(), 4096).bytes, png(Qt::red));
+        QCOMPARE(readPictureFile(QStringLiteral(":/Pylo/Hub/assets/images/logo.png"), core::limits::kPictureBytes).failure,
+                 PictureFailure::None);
+        QVERIFY(clock.elapsed() < 60000); // not a speed check: a blocked read would never get here
+    }
+
+    // A kept file replaced by a link to a device or by a pipe is not read: the picture is fetched
+    // again and the loader goes on answering.
+    void aKeptFileThatIsNoFileIsFetchedAgain_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("link to /dev/zero") << false;
+        QTest::newRow("pipe") << true;
+    }
+    void aKeptFileThatIsNoFileIsFetchedAgain() {
+        QFETCH(bool, pipe);
+        QTemporaryDir cache;
+        StandinServer server(plainHttp());
+        QVERIFY(server.listen());
+        server.script("GET", QStringLiteral("/p.png"), picture(Qt::red), -1);
+        const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/p.png")));
+        ImageLoader loader({cache.path()});
+        const QString kept = loader.cacheFileFor(url);
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(kept).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), kept));
+        QCOMPARE(loadNow(loader, url).pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(server.count("GET", QStringLiteral("/p.png")), 1);
+        QVERIFY(QFileInfo(kept).isFile() && !QFileInfo(kept).isSymLink());
+    }
+
+    // The checks on a picture's bytes: its size first, then what its header declares, before a
+    // pixel is allocated.
+    void pictureChecks_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QSize>("size");
+        QFile huge(QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/sets/hostile/pictures/huge.png"));
+        QVERIFY(huge.open(QIODevice::ReadOnly));
+        const QByteArray whole = png(Qt::green, {64, 64});
+        QTest::newRow("fine") << whole << int(PictureFailure::None) << QSize(64, 64);
+        QTest::newRow("40000 x 40000") << huge.readAll() << int(PictureFailure::TooManyPixels) << QSize();
+        QTest::newRow("empty") << QByteArray() << int(PictureFailure::Empty) << QSize();
+        QTest::newRow("truncated") << whole.left(whole.size() / 2) << int(PictureFailure::NotAPicture) << QSize();
+        QTest::newRow("past the byte limit") << whole + QByteArray(int(kTestBytes), '\0') << int(PictureFailure::TooManyBytes)
+                                             << QSize();
+        QTest::newRow("html") << QByteArray("<html><body>Ошибка</body></html>") << int(PictureFailure::NotAPicture)
+                              << QSize();
+        QTest::newRow("a format the views do not show") << QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n")
+                                                        << int(PictureFailure::NotAPicture) << QSize();
+    }
+    void pictureChecks() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, failure);
+        QFETCH(QSize, size);
+        const DecodedPicture picture = decodePicture(bytes, kTestBytes, core::limits::kPicturePixels, 4096);
+        QCOMPARE(int(picture.failure), failure);
+        QCOMPARE(picture.image.size(), size);
+    }
+
+    // The hostile fixture set's pictures through the loader: a body that never ends, a picture
+    // of 40000 x 40000 pixels, an empty one and a truncated one. Each is a null image (the
+    // view's fallback), the loader goes on answering, and nothing of them is kept.
+    void hostilePicturesEndInTheFallback_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("never ends") << QStringLiteral("/hostile/pictures/forever.png") << QStringLiteral("слишком велик");
+        QTest::newRow("40000 x 40000") << QStringLiteral("/hostile/pictures/huge.png") << QStringLiteral("pixels");
+        QTest::newRow("empty") << QStringLiteral("/hostile/pictures/empty.png") << QStringLiteral("empty answer");
+        QTest::newRow("truncated") << QStringLiteral("/hostile/pictures/truncated.png") << QStringLiteral("does not decode");
+    }
+    void hostilePicturesEndInTheFallback() {
+        QFETCH(QString, path);
+        QFETCH(QString, why);
+        QTemporaryDir cache;
+        StandinServer server(hostileSet());
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        ImageLoader::Options o{cache.path()};
+        o.maxPictureBytes = 2 * 1024 * 1024; // the limit is what matters, not its size
+        ImageLoader loader(o);
+        ImagesLog log;
+        const QUrl url = server.baseUrl().resolved(QUrl(path));
+        QVERIFY(loadNow(loader, url).isNull());
+        QCOMPARE(log.count(why), 1);
+        QVERIFY(filesIn(cache.path()).isEmpty());
+        // Still answering, and the same address asked again fails again the same way.
+        server.script("GET", QStringLiteral("/fine.png"), picture(Qt::blue));
+        QCOMPARE(loadNow(loader, server.baseUrl().resolved(QUrl(QStringLiteral("/fine.png")))).pixelColor(0, 0),
+                 QColor(Qt::blue));
+    }
+
+    // However many pictures the views ask for at once, only a few are fetched or waiting to be
+    // decoded at a time; the rest wait their turn, and every one is answered.
+    void fetchesTakeTurns() {
+        QTemporaryDir cache;
+        StandinServer server(plainHttp());
+        QVERIFY(server.listen());
+        int open = 0;
+        int most = 0;
+        for (int i = 0; i < 12; ++i)
+            server.script("GET", QStringLiteral("/p%1.png").arg(i), picture(Qt::red).after(std::chrono::milliseconds(30)));
+        QObject::connect(&server, &StandinServer::requestReceived, &server, [&](const pylo::standin::ReceivedRequest &) {
+            ++open;
+            most = std::max(most, open);
+        });
+        ImageLoader::Options o{cache.path()};
+        o.maxFetches = 3;
+        ImageLoader loader(o);
+        int answered = 0;
+        QObject receiver;
+        for (int i = 0; i < 12; ++i)
+            loader.load(server.baseUrl().resolved(QUrl(QStringLiteral("/p%1.png").arg(i))), &receiver,
+                        [&](const QImage &image) {
+                            QVERIFY(!image.isNull());
+                            ++answered;
+                            --open;
+                        });
+        QTRY_COMPARE(answered, 12);
+        QVERIFY2(most <= 3, qPrintable(QString::number(most)));
+    }
+
+    // The views' engine fetches no picture of its own: a plain Image bound to a web address
+    // fails without a request, so every remote picture comes through the loader.
+    void theEngineFetchesNothing() {
+        StandinServer server(plainHttp());
+        QVERIFY(server.listen());
+        server.script("GET", QStringLiteral("/p.png"), picture(Qt::red), -1);
+        ViewHarness h;
+        QQuickItem *view = h.loadQml(QByteArrayLiteral(R"(
+            import QtQuick
+            Image { objectName: "plain"; width: 10; height: 10 })"),
+                                     {}, QSize(10, 10), QStringLiteral("PlainImage"));
+        QVERIFY(view);
+        h.expectWarning(QRegularExpression(QStringLiteral(".*")));
+        view->setProperty("source", server.baseUrl().resolved(QUrl(QStringLiteral("/p.png"))));
+        QTRY_COMPARE(view->property("status").toInt(), 3); // Image.Error
+        QCOMPARE(server.count("GET", QStringLiteral("/p.png")), 0);
     }
 
     // Source-in: every covered pixel takes the colour in proportion to its opacity; the padding

@@ -13,6 +13,7 @@
 #include "platform/preferences_store.h"
 #include "presentation/router/app_router.h"
 #include "presentation/shell/main_frame_controller.h"
+#include "presentation/widgets/cached_image.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "standin_server.h"
 #include "test_await.h"
@@ -138,6 +139,8 @@ private slots:
     void sidebarLabelsFitTheLargestTextScale();
     void panelsBlurTheCustomPicture_data();
     void panelsBlurTheCustomPicture();
+    void theThemeBackgroundComesThroughTheLoader_data();
+    void theThemeBackgroundComesThroughTheLoader();
 };
 
 void TstMainFrame::layoutByWidth_data() {
@@ -404,4 +407,49 @@ void TstMainFrame::panelsBlurTheCustomPicture() {
 }
 
 PYLO_VIEW_TEST_MAIN(TstMainFrame)
+// The custom theme's picture behind the tabs comes through the picture loader (and so is kept on
+// disk, for the next start offline); an address into this computer shows nothing and reads
+// nothing.
+void TstMainFrame::theThemeBackgroundComesThroughTheLoader_data() {
+    QTest::addColumn<bool>("web");
+    QTest::newRow("web picture") << true;
+    QTest::newRow("a file of this computer") << false;
+}
+
+void TstMainFrame::theThemeBackgroundComesThroughTheLoader() {
+    QFETCH(bool, web);
+    pylo::standin::StandinServer::Options plain;
+    plain.tls = false;
+    plain.fixturesDir.clear();
+    pylo::standin::StandinServer host(plain);
+    QVERIFY(host.listen());
+    QImage red(40, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    host.script("GET", QStringLiteral("/bg.png"), pylo::standin::ScriptedAnswer::text(200, png, "image/png"), -1);
+    const QUrl address = web ? host.baseUrl().resolved(QUrl(QStringLiteral("/bg.png")))
+                             : QUrl(QStringLiteral("file:///proc/self/environ"));
+    Screen s;
+    pylo::core::ThemeData theme = AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false);
+    theme.extension.backgroundImage = address.toString();
+    theme.extension.backgroundColorMask = false;
+    s.h.theme().setTheme(theme);
+    QVERIFY(s.open(QSize(800, 600)));
+    QQuickItem *background = s.item(QStringLiteral("frameBackgroundImage"));
+    QVERIFY(background);
+    const int wanted = int(web ? pylo::hub::CachedImage::Status::Ready : pylo::hub::CachedImage::Status::Error);
+    QTRY_COMPARE(background->property("status").toInt(), wanted);
+    QCOMPARE(ViewHarness::isShown(background), web);
+    QCOMPARE(QFileInfo::exists(s.h.images().cacheFileFor(address)), web);
+    QCOMPARE(host.count("GET", QStringLiteral("/bg.png")), web ? 1 : 0);
+    if (web) {
+        QVERIFY(s.h.waitForFrame());
+        const QImage frame = s.h.window()->grabWindow();
+        QCOMPARE(frame.pixelColor(QPoint(400, 200) * frame.devicePixelRatio()), QColor(Qt::red));
+    }
+}
+
 #include "tst_main_frame.moc"

@@ -14,6 +14,7 @@
 #include "presentation/news/view/news_masonry.h"
 #include "presentation/theme/theme_provider.h"
 #include "presentation/widgets/cached_image.h"
+#include "standin_server.h"
 #include "test_await.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -51,12 +52,29 @@ QList<NewsItem> feed(int count) {
     return out;
 }
 
-const QString kLogo = QStringLiteral("qrc:/Pylo/Hub/assets/images/logo.png");
 
 } // namespace
 
 class TstNewsListPage : public QObject {
     Q_OBJECT
+
+    // Covers come from the web only: the program's logo from a plain-HTTP host of this suite.
+    std::unique_ptr<pylo::standin::StandinServer> m_coverHost;
+    QString coverHost() {
+        if (!m_coverHost) {
+            pylo::standin::StandinServer::Options plain;
+            plain.tls = false;
+            plain.fixturesDir.clear();
+            m_coverHost = std::make_unique<pylo::standin::StandinServer>(plain);
+            QFile logo(QStringLiteral(":/Pylo/Hub/assets/images/logo.png"));
+            if (!m_coverHost->listen() || !logo.open(QIODevice::ReadOnly))
+                return {};
+            m_coverHost->script("GET", QStringLiteral("/logo.png"),
+                                pylo::standin::ScriptedAnswer::text(200, logo.readAll(), "image/png"), -1);
+        }
+        return m_coverHost->baseUrl().toString();
+    }
+    QString logoCover() { return coverHost() + QStringLiteral("/logo.png"); }
 
     std::shared_ptr<ScriptedNewsRepository> repo;
     std::shared_ptr<auth_test::RecordingAnalytics> analytics;
@@ -165,8 +183,8 @@ private slots:
         h.theme().setTheme(
             AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
         QList<NewsItem> news = feed(6);
-        news[0].coverUrl = kLogo;
-        news[3].coverUrl = QStringLiteral("file:///nonexistent/cover.png");
+        news[0].coverUrl = logoCover();
+        news[3].coverUrl = coverHost() + QStringLiteral("/nonexistent/cover.png");
         QVERIFY(loadPage(h, QSize(width, 900)));
         QVERIFY(showList(news));
         QTRY_VERIFY(h.find(QStringLiteral("newsCard_6")));
@@ -245,8 +263,9 @@ private slots:
         QTest::addColumn<QString>("cover");
         QTest::addColumn<bool>("coverShown");
         QTest::newRow("no cover") << QString() << false;
-        QTest::newRow("failing cover") << QStringLiteral("file:///nonexistent/cover.png") << false;
-        QTest::newRow("cover") << kLogo << true;
+        QTest::newRow("failing cover") << coverHost() + QStringLiteral("/nonexistent/cover.png") << false;
+        QTest::newRow("a file of this computer") << QStringLiteral("file:///proc/self/environ") << false;
+        QTest::newRow("cover") << logoCover() << true;
     }
     void cardContent() {
         QFETCH(QString, cover);

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QBuffer>
 #include <QImage>
 
 #include "domain/usecases/get_teacher_info_use_case.h"
@@ -67,7 +68,8 @@ class TstTeacherSheet : public QObject {
 
     workmode_test::Backend backend;
     std::shared_ptr<auth_test::RecordingAnalytics> analytics = std::make_shared<auth_test::RecordingAnalytics>();
-    QTemporaryDir pictures;
+    // Photos come from the web only: a plain-HTTP host of its own for the sheet's photo.
+    std::unique_ptr<pylo::standin::StandinServer> pictureHost;
 
     std::shared_ptr<GetTeacherInfoUseCase> useCase() const {
         return std::make_shared<GetTeacherInfoUseCase>(backend.teachers);
@@ -78,18 +80,28 @@ class TstTeacherSheet : public QObject {
             return nullptr;
         return model;
     }
-    // A small picture on disk standing for a loaded photo.
+    // A small picture on a web host standing for a loaded photo.
     QString photoFile() {
-        const QString path = pictures.filePath(QStringLiteral("photo.png"));
-        if (!QFile::exists(path)) {
+        if (!pictureHost) {
+            pylo::standin::StandinServer::Options plain;
+            plain.tls = false;
+            plain.fixturesDir.clear();
+            pictureHost = std::make_unique<pylo::standin::StandinServer>(plain);
+            if (!pictureHost->listen())
+                return {};
             QImage image(64, 64, QImage::Format_ARGB32);
             image.fill(QColor(0xFF2E7D32));
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 64; ++x)
                     image.setPixelColor(x, y, QColor(0xFFFFC107));
-            image.save(path);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            pictureHost->script("GET", QStringLiteral("/photo.png"),
+                                pylo::standin::ScriptedAnswer::text(200, bytes, "image/png"), -1);
         }
-        return QUrl::fromLocalFile(path).toString();
+        return pictureHost->baseUrl().resolved(QUrl(QStringLiteral("/photo.png"))).toString();
     }
 
 private slots:

@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include "standin_server.h"
@@ -64,7 +65,11 @@ int main(int argc, char **argv) {
                                            QStringLiteral("Serve the /__standin/ routes for scripting from outside."));
     const QCommandLineOption hostileOption(
         QStringLiteral("hostile"), QStringLiteral("Answer the routes of fixtures/hostile/ with their oversized and deeply nested bodies."));
-    parser.addOptions({portOption, certOption, keyOption, fixturesOption, noTlsOption, controlOption, hostileOption});
+    const QCommandLineOption setOption(QStringLiteral("set"),
+                                       QStringLiteral("Also answer from the fixture set sets/NAME (repeatable; "
+                                                      "the first given wins, over the sample data)."),
+                                       QStringLiteral("NAME"));
+    parser.addOptions({portOption, certOption, keyOption, fixturesOption, noTlsOption, controlOption, hostileOption, setOption});
     parser.process(app);
 
     pylo::standin::StandinServer::Options options;
@@ -81,6 +86,16 @@ int main(int argc, char **argv) {
     options.keyFile = parser.value(keyOption);
     if (parser.isSet(fixturesOption))
         options.fixturesDir = parser.value(fixturesOption);
+    options.fixtureSets = parser.values(setOption);
+    // An area served from state reads its files from the first set that has the area's folder.
+    const auto areaDir = [&options](const QString &area) {
+        for (const QString &set : options.fixtureSets) {
+            const QString dir = options.fixturesDir + QStringLiteral("/sets/") + set + QLatin1Char('/') + area;
+            if (QFileInfo(dir).isDir())
+                return dir;
+        }
+        return options.fixturesDir + QLatin1Char('/') + area;
+    };
     if (options.tls && (options.certificateFile.isEmpty() || options.keyFile.isEmpty())) {
         std::fprintf(stderr, "standin_server: --cert and --key are required unless --no-tls is given\n");
         return 2;
@@ -106,7 +121,7 @@ int main(int argc, char **argv) {
     pylo::standin::serveUserStorage(server);
     // The store and the developer's cabinet likewise: an install, a toggle or a saved manifest
     // shows in the next list.
-    pylo::standin::serveAddonStore(server, options.fixturesDir + QStringLiteral("/store"));
+    pylo::standin::serveAddonStore(server, areaDir(QStringLiteral("store")));
     // The weeks are the calendar's, so today's lessons run live in the window.
     pylo::standin::serveCalendarWeeks(server, options.fixturesDir + QStringLiteral("/schedule/week.json"),
                                       options.fixturesDir + QStringLiteral("/schedule/teacher_week.json"));

@@ -10,7 +10,8 @@ Item {
 
     // The process's one glass program, shared by every panel.
     required property GlassShaderState shaderState
-    // The picture the shader samples: an "image://glass/<id>" picture of the page.
+    // The picture the shader samples: an "image://glass/<id>" picture of the page, never an
+    // address from data (the program's own pictures only, through the picture loader).
     property url backgroundImage
     property real borderRadius: 0
     // No border when 0.
@@ -37,12 +38,13 @@ Item {
         shaderState: glass.shaderState
     }
 
-    Image {
+    CachedImage {
         id: sampler
         visible: false
-        source: link.useShader ? glass.backgroundImage : ""
-        cache: true
-        smooth: true
+        width: implicitWidth
+        height: implicitHeight
+        builtInSource: link.useShader ? glass.backgroundImage : ""
+        fillMode: CachedImage.Stretch
     }
 
     // Made only once the program is there: a shader effect without one draws Qt's default

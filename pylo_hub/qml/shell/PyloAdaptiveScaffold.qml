@@ -22,12 +22,6 @@ FocusScope {
         { label: "Меню", icon: "menu", selectedIcon: "menuOpen" }
     ]
     readonly property bool narrow: root.controller.layout === MainFrameController.BottomBar
-    // Only pictures from the web: a theme from the catalogue must not point the frame at a file
-    // of this computer.
-    readonly property string backgroundSource: {
-        const url = Theme.ext.backgroundImage
-        return /^https?:\/\//i.test(url) ? url : ""
-    }
 
     objectName: "pyloAdaptiveScaffold"
     focus: true
@@ -50,14 +44,15 @@ FocusScope {
         objectName: "frameContent"
         anchors.fill: parent
 
-        Image {
+        // Through the picture loader, so the theme's picture shows offline once seen; the loader
+        // takes web addresses only, so a theme from the catalogue cannot point the frame at a
+        // file of this computer.
+        CachedImage {
             objectName: "frameBackgroundImage"
             anchors.fill: parent
-            visible: root.backgroundSource !== ""
+            visible: root.backgroundSource !== "" && status === CachedImage.Ready
             source: root.backgroundSource
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            cache: true
+            fillMode: CachedImage.PreserveAspectCrop
         }
         Rectangle {
             objectName: "frameBackgroundMask"

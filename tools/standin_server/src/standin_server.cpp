@@ -249,6 +249,12 @@ ScriptedAnswer ScriptedAnswer::neverAnswer() {
     return a;
 }
 
+ScriptedAnswer ScriptedAnswer::streamForever(QByteArray chunk, QByteArray contentType) {
+    ScriptedAnswer a = text(200, std::move(chunk), std::move(contentType));
+    a.action = Action::StreamForever;
+    return a;
+}
+
 ScriptedAnswer ScriptedAnswer::dropConnection() {
     ScriptedAnswer a = empty(0);
     a.action = Action::DropConnection;
@@ -291,6 +297,7 @@ struct StandinServer::Private {
         quint64 seq = 0;
         ScriptedAnswer::Action action = ScriptedAnswer::Action::Respond;
         QByteArray bytes;
+        QByteArray streamChunk; // StreamForever: what is sent again and again after `bytes`
         bool ready = false;
         bool closeAfter = false;
     };
@@ -301,6 +308,7 @@ struct StandinServer::Private {
         std::deque<Pending> outgoing; // answers in request order
         bool stopped = false;         // takes no further requests
         bool gone = false;
+        QByteArray streamChunk;       // non-empty: the connection streams it until the client leaves
     };
     struct Script {
         QByteArray method;
@@ -318,6 +326,7 @@ struct StandinServer::Private {
         ScriptedAnswer answer;
         Json bodyMembers = Json::object(); // "when": {"json": ...}
         std::vector<std::pair<QByteArray, QByteArray>> headerValues; // "when": {"headers": ...}, names in lower case
+        bool expandsBase = false; // the body holds {{base}}
 
         bool fits(const ReceivedRequest &req) const;
     };
@@ -352,7 +361,7 @@ struct StandinServer::Private {
     }
 
     bool loadFixtures();
-    bool loadRouteFile(const QDir &dir, const QString &path);
+    bool loadRouteFile(const QList<QDir> &dirs, const QString &path);
     bool makeServer();
     void adopt(QTcpSocket *socket);
     void onReadyRead(const std::shared_ptr<Connection> &c);
@@ -363,6 +372,7 @@ struct StandinServer::Private {
     void enqueue(const std::shared_ptr<Connection> &c, const QByteArray &method, const ScriptedAnswer &answer,
                  bool closeAfter);
     void flush(const std::shared_ptr<Connection> &c);
+    void topUpStream(const std::shared_ptr<Connection> &c);
     void onGone(const std::shared_ptr<Connection> &c);
     static QByteArray render(const ScriptedAnswer &a, bool head, bool &closeAfter);
 };
@@ -390,20 +400,36 @@ bool StandinServer::Private::loadFixtures() {
     if (options.fixturesDir.isEmpty())
         return true;
     const QDir dir(options.fixturesDir);
-    // routes.json first, then each area's own file under routes.d in name order, so areas add
-    // their routes without touching one another's lists; an earlier route wins a tie.
+    const auto routeFiles = [](const QDir &routesD) {
+        QStringList files;
+        for (const QString &name : routesD.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            files.append(routesD.filePath(name));
+        return files;
+    };
+    // The sets first, so their routes win a tie with the sample data's.
+    for (const QString &set : options.fixtureSets) {
+        const QDir setDir(dir.filePath(QStringLiteral("sets/") + set));
+        if (set.isEmpty() || set.contains(QLatin1Char('/')) || !setDir.exists()) {
+            error = QStringLiteral("no fixture set %1 in %2").arg(set, dir.filePath(QStringLiteral("sets")));
+            return false;
+        }
+        for (const QString &path : routeFiles(QDir(setDir.filePath(QStringLiteral("routes.d"))))) {
+            if (!loadRouteFile({setDir, dir}, path))
+                return false;
+        }
+    }
+    // routes.json, then each area's own file under routes.d in name order, so areas add their
+    // routes without touching one another's lists; an earlier route wins a tie.
     QStringList files{dir.filePath(QStringLiteral("routes.json"))};
-    const QDir extra(dir.filePath(QStringLiteral("routes.d")));
-    for (const QString &name : extra.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
-        files.append(extra.filePath(name));
+    files += routeFiles(QDir(dir.filePath(QStringLiteral("routes.d"))));
     for (const QString &path : files) {
-        if (!loadRouteFile(dir, path))
+        if (!loadRouteFile({dir}, path))
             return false;
     }
     return true;
 }
 
-bool StandinServer::Private::loadRouteFile(const QDir &dir, const QString &path) {
+bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QString &path) {
     QFile file(path);
     if (!file.exists())
         return true;
@@ -432,7 +458,14 @@ bool StandinServer::Private::loadRouteFile(const QDir &dir, const QString &path)
         ScriptedAnswer answer;
         if (entry.contains("file")) {
             const QString name = QString::fromStdString(entry["file"].get<std::string>());
-            QFile body(dir.filePath(name));
+            QString found = dirs.front().filePath(name);
+            for (const QDir &dir : dirs) {
+                if (QFileInfo::exists(dir.filePath(name))) {
+                    found = dir.filePath(name);
+                    break;
+                }
+            }
+            QFile body(found);
             if (!body.open(QIODevice::ReadOnly))
                 return bad(QStringLiteral("cannot read %1").arg(body.fileName()));
             const QByteArray bytes = body.readAll();
@@ -458,7 +491,19 @@ bool StandinServer::Private::loadRouteFile(const QDir &dir, const QString &path)
                     answer.headers.emplace_back(QByteArray::fromStdString(k), QByteArray::fromStdString(v.get<std::string>()));
             }
         }
+        if (entry.contains("action")) {
+            const std::string action = entry["action"].is_string() ? entry["action"].get<std::string>() : std::string();
+            if (action == "never")
+                answer.action = ScriptedAnswer::Action::NeverAnswer;
+            else if (action == "drop")
+                answer.action = ScriptedAnswer::Action::DropConnection;
+            else if (action == "stream" && !answer.body.isEmpty())
+                answer.action = ScriptedAnswer::Action::StreamForever;
+            else if (action != "respond")
+                return bad(QStringLiteral("\"action\" is respond, never, drop or stream (with a body)"));
+        }
         Fixture fixture;
+        fixture.expandsBase = answer.body.contains("{{base}}");
         fixture.method = QByteArray::fromStdString(entry["method"].get<std::string>()).toUpper();
         fixture.pattern = QString::fromStdString(entry["path"].get<std::string>());
         fixture.answer = std::move(answer);
@@ -546,6 +591,10 @@ void StandinServer::Private::adopt(QTcpSocket *socket) {
     QObject::connect(socket, &QIODevice::readyRead, socket, [this, weak] {
         if (auto conn = weak.lock())
             onReadyRead(conn);
+    });
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, [this, weak] {
+        if (auto conn = weak.lock(); conn && !conn->streamChunk.isEmpty())
+            topUpStream(conn);
     });
     QObject::connect(socket, &QAbstractSocket::disconnected, socket, [this, weak] {
         if (auto conn = weak.lock())
@@ -646,7 +695,11 @@ ScriptedAnswer StandinServer::Private::select(ReceivedRequest &req) {
     }
     if (Fixture *f = bestMatch(fixtures, req, &params, [&req](const Fixture &x) { return x.fits(req); })) {
         req.params = std::move(params);
-        return f->answer;
+        if (!f->expandsBase)
+            return f->answer;
+        ScriptedAnswer out = f->answer;
+        out.body.replace("{{base}}", q->baseUrl().toString().toUtf8());
+        return out;
     }
     return notFound();
 }
@@ -703,8 +756,10 @@ ScriptedAnswer StandinServer::Private::control(const ReceivedRequest &req) {
             answer.action = ScriptedAnswer::Action::NeverAnswer;
         else if (action == "drop")
             answer.action = ScriptedAnswer::Action::DropConnection;
+        else if (action == "stream" && !answer.body.isEmpty())
+            answer.action = ScriptedAnswer::Action::StreamForever;
         else if (action != "respond")
-            return bad("action: respond, never или drop");
+            return bad("action: respond, never, drop или stream (с телом)");
         answer.delay = std::chrono::milliseconds(delay.get<qint64>());
         q->script(QByteArray::fromStdString(in["method"].get<std::string>()), path, std::move(answer), times.get<int>());
         return ScriptedAnswer::json(200, Json{{"ok", true}});
@@ -794,6 +849,17 @@ void StandinServer::Private::enqueue(const std::shared_ptr<Connection> &c, const
     case ScriptedAnswer::Action::DropConnection:
         p.ready = true;
         break;
+    case ScriptedAnswer::Action::StreamForever: {
+        // The head announces no length and the end of the connection as the end of the body.
+        ScriptedAnswer head = answer;
+        head.body.clear();
+        head.headers.emplace_back("Content-Length", QByteArray());
+        p.closeAfter = true;
+        p.bytes = render(head, false, p.closeAfter);
+        p.streamChunk = answer.body;
+        p.ready = true;
+        break;
+    }
     }
     if (p.closeAfter)
         c->stopped = true;
@@ -812,12 +878,29 @@ void StandinServer::Private::flush(const std::shared_ptr<Connection> &c) {
             return;
         }
         c->socket->write(p.bytes);
+        if (p.action == ScriptedAnswer::Action::StreamForever) {
+            c->stopped = true;
+            c->outgoing.clear();
+            c->streamChunk = std::move(p.streamChunk);
+            topUpStream(c);
+            return;
+        }
         if (p.closeAfter) {
             c->stopped = true;
             c->outgoing.clear();
             c->socket->disconnectFromHost();
             return;
         }
+    }
+}
+
+// Keeps about a mebibyte waiting in the socket: the stream goes as fast as the client reads it
+// and the stand-in's own memory stays flat.
+void StandinServer::Private::topUpStream(const std::shared_ptr<Connection> &c) {
+    constexpr qint64 kWaiting = 1024 * 1024;
+    while (!c->gone && !c->streamChunk.isEmpty() && c->socket->bytesToWrite() < kWaiting) {
+        if (c->socket->write(c->streamChunk) <= 0)
+            return;
     }
 }
 

@@ -26,6 +26,8 @@ struct ScriptedAnswer {
         Respond,        // send status, headers and body (after `delay`)
         NeverAnswer,    // read the request, then keep the connection open and silent
         DropConnection, // read the request, then close the connection without a byte
+        StreamForever,  // send status and headers without a length, then the body again and again
+                        // for as long as the client reads (a download that never ends)
     };
     Action action = Action::Respond;
     int status = 200;
@@ -40,6 +42,7 @@ struct ScriptedAnswer {
     static ScriptedAnswer empty(int status);
     static ScriptedAnswer neverAnswer();
     static ScriptedAnswer dropConnection();
+    static ScriptedAnswer streamForever(QByteArray chunk, QByteArray contentType);
     ScriptedAnswer after(std::chrono::milliseconds d) const {
         auto copy = *this;
         copy.delay = d;
@@ -81,6 +84,16 @@ using RouteHandler = std::function<ScriptedAnswer(const ReceivedRequest &)>;
 // which carries each of those headers (name in any case) with exactly that value. Of the routes
 // that fit a request, a literal path wins over a pattern, and otherwise the one listed first, so
 // a route with "when" goes before the plain route of its path, which answers everyone else.
+// A route may also name an "action": "respond" (the default), "never" (no answer), "drop" (the
+// connection closed without a byte) or "stream" (its body sent again and again, never ending).
+// The text {{base}} in a fixture's body is replaced by baseUrl() when it is answered, so fixtures
+// can point at the stand-in whatever port it got.
+//
+// Fixture sets: each name in Options::fixtureSets is a directory sets/<name>/ of the fixtures
+// directory whose routes.d/*.json (in name order) are loaded before routes.json, so their routes
+// win over the sample data's for the same path. A file a set's route names is looked up in the
+// set's directory first, then in the fixtures directory. Each concern of a set keeps a route file
+// of its own there, so sets grow without two concerns editing one list.
 class StandinServer : public QObject {
     Q_OBJECT
 public:
@@ -91,6 +104,7 @@ public:
         QString fixturesDir = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR);
         quint16 port = 0;        // 0: any free port
         bool controlRoutes = false; // "/__standin/..." routes for scripting from another process
+        QStringList fixtureSets;    // see "Fixture sets" above; the first listed wins a tie
         // TLS 1.2 by default: its server finishes the handshake before the client does, so a
         // client that aborts as soon as it is encrypted still counts in handshakesCompleted().
         QSsl::SslProtocol protocol = QSsl::TlsV1_2;

@@ -6,6 +6,7 @@
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/shell/shell_navigation.h"
 #include "presentation/shell/usage_recording.h"
+#include "presentation/widgets/web_address.h"
 
 namespace pylo::hub {
 
@@ -33,10 +34,7 @@ QUrl MenuViewModel::avatarUrlFor(const std::optional<User> &user, const QUrl &we
     QUrl url(avatar);
     if (url.isRelative())
         url = webBaseUrl.resolved(url);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return {};
-    return url;
+    return isWebAddress(url) ? url : QUrl();
 }
 
 MenuViewModel::MenuViewModel(std::shared_ptr<AuthBloc> authBloc, std::shared_ptr<AnalyticsRepository> analytics,

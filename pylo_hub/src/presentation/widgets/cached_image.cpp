@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
 
 #include "presentation/widgets/image_loader.h"
 
@@ -20,6 +22,14 @@ void CachedImage::setSource(const QUrl &source) {
         return;
     m_source = source;
     emit sourceChanged();
+    reload();
+}
+
+void CachedImage::setBuiltInSource(const QUrl &source) {
+    if (source == m_builtInSource)
+        return;
+    m_builtInSource = source;
+    emit builtInSourceChanged();
     reload();
 }
 
@@ -69,13 +79,14 @@ void CachedImage::reload() {
     setImplicitSize(0, 0);
     update();
     ImageLoader *loader = ImageLoader::shared();
-    if (m_source.isEmpty() || !loader) {
-        setStatus(m_source.isEmpty() ? Status::Null : Status::Error);
+    const bool builtIn = m_source.isEmpty() && !m_builtInSource.isEmpty();
+    if ((m_source.isEmpty() && !builtIn) || !loader) {
+        setStatus(m_source.isEmpty() && !builtIn ? Status::Null : Status::Error);
         return;
     }
     setStatus(Status::Loading);
     QPointer<CachedImage> self(this);
-    loader->load(m_source, this, [self, generation](const QImage &image) {
+    auto answer = [self, generation](const QImage &image) {
         // A later source replaced this one: its answer is not ours any more.
         if (!self || self->m_generation != generation)
             return;
@@ -83,7 +94,11 @@ void CachedImage::reload() {
         self->setImplicitSize(image.width(), image.height());
         self->setStatus(image.isNull() ? Status::Error : Status::Ready);
         self->update();
-    });
+    };
+    if (builtIn)
+        loader->loadBuiltIn(m_builtInSource, qmlEngine(this), this, std::move(answer));
+    else
+        loader->load(m_source, this, std::move(answer));
 }
 
 QRectF CachedImage::placement(const QSizeF &picture, const QRectF &bounds, FillMode mode) {

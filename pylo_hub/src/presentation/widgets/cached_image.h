@@ -8,14 +8,18 @@
 
 namespace pylo::hub {
 
-// A remote (or local) picture through the shared ImageLoader: kept on disk, decoded off the UI
-// thread, drawn fitted, cropped or stretched, optionally as a circle. A picture that cannot be
-// had leaves the item empty with status Error; no QML warning is printed for it, the view
-// decides what stands in its place (see NetworkImage.qml).
+// A remote picture through the shared ImageLoader: kept on disk, decoded off the UI thread,
+// drawn fitted, cropped or stretched, optionally as a circle. A picture that cannot be had (an
+// address that is not a web address included) leaves the item empty with status Error; no QML
+// warning is printed for it, the view decides what stands in its place (see NetworkImage.qml).
+// `source` takes addresses from data; `builtInSource` only the program's own pictures (a "qrc:"
+// file, an "image://" picture in memory) and is never bound to data. When both are set,
+// `source` wins.
 class CachedImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QUrl builtInSource READ builtInSource WRITE setBuiltInSource NOTIFY builtInSourceChanged)
     Q_PROPERTY(bool circular READ circular WRITE setCircular NOTIFY circularChanged)
     // Rounds the two top corners (a cover at the top of a rounded card); 0 keeps them square.
     Q_PROPERTY(qreal topCornerRadius READ topCornerRadius WRITE setTopCornerRadius NOTIFY topCornerRadiusChanged)
@@ -34,6 +38,8 @@ public:
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl &source);
+    QUrl builtInSource() const { return m_builtInSource; }
+    void setBuiltInSource(const QUrl &source);
     bool circular() const { return m_circular; }
     void setCircular(bool circular);
     qreal topCornerRadius() const { return m_topCornerRadius; }
@@ -53,6 +59,7 @@ public:
 
 signals:
     void sourceChanged();
+    void builtInSourceChanged();
     void circularChanged();
     void topCornerRadiusChanged();
     void fillModeChanged();
@@ -64,6 +71,7 @@ private:
     void setStatus(Status status);
 
     QUrl m_source;
+    QUrl m_builtInSource;
     bool m_circular = false;
     qreal m_topCornerRadius = 0;
     FillMode m_fillMode = FillMode::PreserveAspectFit;

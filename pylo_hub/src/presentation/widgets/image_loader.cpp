@@ -12,11 +12,13 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
-#include <QThreadPool>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
 
 #include "error/exceptions.h"
 #include "network/http_client.h"
 #include "platform/log_channels.h"
+#include "presentation/widgets/web_address.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {
@@ -25,24 +27,17 @@ namespace {
 
 const QLoggingCategory &imagesLog() { return core::logChannel(QStringLiteral("PYLO_HUB_IMAGES")); }
 
-QImage decode(const QByteArray &bytes, int maxSide) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maxSide)
-        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    return limitedImage(std::move(image), maxSide);
+// The formats the views show; any other decoder of the image plugins is never asked.
+bool isWebPictureFormat(const QByteArray &format) {
+    static const QByteArrayList kFormats{"png", "jpeg", "jpg", "gif", "webp", "bmp", "svg", "svgz", "ico"};
+    return kFormats.contains(format.toLower());
 }
 
-// Work for the thread pool whose answer comes back to `loader`'s thread, or nowhere when the
+// Work for the loader's pool whose answer comes back to `loader`'s thread, or nowhere when the
 // loader is gone by then.
-template <typename Work, typename Then> void offThread(ImageLoader *loader, Work work, Then then) {
+template <typename Work, typename Then> void offThread(ImageLoader *loader, QThreadPool &pool, Work work, Then then) {
     QPointer<ImageLoader> guard(loader);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), then = std::move(then)]() mutable {
+    pool.start([guard, work = std::move(work), then = std::move(then)]() mutable {
         QImage image = work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -71,7 +66,78 @@ void pruneDirectory(const QString &directory, qint64 budget) {
     }
 }
 
+// The key of a built-in picture in memory: apart from every web address.
+QString builtInKey(const QUrl &url) { return QStringLiteral("builtin:") + url.toString(QUrl::FullyEncoded); }
+
 } // namespace
+
+const char *pictureFailureText(PictureFailure failure) {
+    switch (failure) {
+    case PictureFailure::None:
+        return "no failure";
+    case PictureFailure::Empty:
+        return "empty";
+    case PictureFailure::TooManyBytes:
+        return "larger than the byte limit";
+    case PictureFailure::NotAFile:
+        return "not a regular file";
+    case PictureFailure::Unreadable:
+        return "cannot be read";
+    case PictureFailure::TooManyPixels:
+        return "declares more pixels than the limit";
+    case PictureFailure::NotAPicture:
+        return "does not decode";
+    }
+    return "unknown failure";
+}
+
+FileBytes readPictureFile(const QString &path, qint64 maxBytes) {
+    // Asked before opening: opening a pipe for reading would wait for a writer.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {{}, PictureFailure::Unreadable};
+    if (!info.isFile())
+        return {{}, PictureFailure::NotAFile};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {{}, PictureFailure::Unreadable};
+    // Replaced by something else since it was asked about: a device reports size 0 and never ends.
+    if (f.isSequential())
+        return {{}, PictureFailure::NotAFile};
+    QByteArray bytes = f.read(std::max<qint64>(0, maxBytes) + 1);
+    if (bytes.size() > maxBytes)
+        return {{}, PictureFailure::TooManyBytes};
+    if (bytes.isEmpty())
+        return {{}, PictureFailure::Empty};
+    return {std::move(bytes), PictureFailure::None};
+}
+
+DecodedPicture decodePicture(const QByteArray &bytes, qint64 maxBytes, qint64 maxPixels, int maxSide) {
+    if (bytes.isEmpty())
+        return {{}, PictureFailure::Empty, {}};
+    if (bytes.size() > maxBytes)
+        return {{}, PictureFailure::TooManyBytes, {}};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (!reader.canRead() || !isWebPictureFormat(reader.format()))
+        return {{}, PictureFailure::NotAPicture, {}};
+    // What the header claims decides before a pixel is allocated; a picture that does not say
+    // how large it is is not decoded at all.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return {{}, PictureFailure::NotAPicture, size};
+    if (qint64(size.width()) * qint64(size.height()) > maxPixels)
+        return {{}, PictureFailure::TooManyPixels, size};
+    if (std::max(size.width(), size.height()) > maxSide)
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {{}, PictureFailure::NotAPicture, size};
+    return {limitedImage(std::move(image), maxSide), PictureFailure::None, size};
+}
 
 QImage limitedImage(QImage image, int maxSide) {
     if (image.isNull() || std::max(image.width(), image.height()) <= maxSide)
@@ -82,7 +148,9 @@ QImage limitedImage(QImage image, int maxSide) {
 QImage tintedIcon(const QImage &icon, const QColor &color, int height, int padding) {
     if (icon.isNull() || height <= 0)
         return {};
-    const int width = std::max(1, icon.width() * height / std::max(1, icon.height()));
+    // A picture far wider than high stays an icon: never wider than a decoded picture may be.
+    constexpr qint64 kWidest = 4096;
+    const int width = int(std::clamp<qint64>(qint64(icon.width()) * height / std::max(1, icon.height()), 1, kWidest));
     QImage out(width + 2 * std::max(0, padding), height, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
@@ -98,15 +166,22 @@ QImage tintedIcon(const QImage &icon, const QColor &color, int height, int paddi
 
 ImageLoader::ImageLoader(Options options, QObject *parent) : QObject(parent), m_options(std::move(options)) {
     m_memory.setMaxCost(m_options.memoryBudgetKiB);
+    // Two decodes at once: each may hold a picture of the pixel limit.
+    m_pool.setMaxThreadCount(2);
+    m_pool.setObjectName(QStringLiteral("PictureDecoding"));
     if (!m_options.cacheDirectory.isEmpty()) {
         QDir().mkpath(m_options.cacheDirectory);
         const QString directory = m_options.cacheDirectory;
         const qint64 budget = m_options.diskBudgetBytes;
-        QThreadPool::globalInstance()->start([directory, budget] { pruneDirectory(directory, budget); });
+        m_pool.start([directory, budget] { pruneDirectory(directory, budget); });
     }
 }
 
-ImageLoader::~ImageLoader() = default;
+ImageLoader::~ImageLoader() {
+    // Decodes not yet begun are dropped; the ones running end on their own, bounded as they are.
+    m_pool.clear();
+    m_pool.waitForDone();
+}
 
 ImageLoader *ImageLoader::shared() { return QmlSingleton<ImageLoader>::create(nullptr, nullptr); }
 
@@ -122,33 +197,81 @@ QImage ImageLoader::cached(const QUrl &url) const {
     return image ? *image : QImage();
 }
 
+bool ImageLoader::wait(const QString &key, QObject *receiver, Done &done) {
+    auto [it, first] = m_waiting.try_emplace(key);
+    it->second.push_back({QPointer<QObject>(receiver), receiver != nullptr, std::move(done)});
+    return first;
+}
+
+void ImageLoader::refuse(const QUrl &url, const char *why) {
+    // Once per address: a cached teacher list repeats its photos on every week drawn.
+    const QString shown = addressForLog(url);
+    if (m_refused.size() > 512)
+        m_refused.clear();
+    if (m_refused.insert(shown).second)
+        qCInfo(imagesLog).noquote() << "Refused the picture address" << (shown.isEmpty() ? QStringLiteral("(empty)") : shown)
+                                    << why;
+}
+
 void ImageLoader::load(const QUrl &url, QObject *receiver, Done done) {
+    if (!isWebAddress(url)) {
+        if (!url.isEmpty())
+            refuse(url, "(not a web address)");
+        done(QImage());
+        return;
+    }
     const QString key = url.toString(QUrl::FullyEncoded);
     if (const QImage *image = m_memory.object(key)) {
         done(*image);
         return;
     }
-    auto [it, first] = m_waiting.try_emplace(key);
-    it->second.push_back({QPointer<QObject>(receiver), receiver != nullptr, std::move(done)});
-    if (first)
+    if (wait(key, receiver, done))
         start(url);
+}
+
+void ImageLoader::loadBuiltIn(const QUrl &url, QQmlEngine *engine, QObject *receiver, Done done) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("image")) {
+        // A picture the program holds in memory: asked of its provider here, and bounded like
+        // any other.
+        auto *provider = engine ? dynamic_cast<QQuickImageProvider *>(engine->imageProvider(url.host())) : nullptr;
+        if (!provider || provider->imageType() != QQmlImageProviderBase::Image) {
+            refuse(url, "(no such picture of the program)");
+            done(QImage());
+            return;
+        }
+        QSize size;
+        QImage image = provider->requestImage(url.path().mid(1), &size, QSize());
+        if (qint64(image.width()) * qint64(image.height()) > m_options.maxPicturePixels)
+            image = QImage();
+        done(image);
+        return;
+    }
+    if (scheme != QLatin1String("qrc")) {
+        refuse(url, "(not a picture of the program)");
+        done(QImage());
+        return;
+    }
+    const QString key = builtInKey(url);
+    if (const QImage *image = m_memory.object(key)) {
+        done(*image);
+        return;
+    }
+    if (wait(key, receiver, done))
+        decodeFile(key, QLatin1Char(':') + url.path(), false);
 }
 
 void ImageLoader::start(const QUrl &url) {
     const QString key = url.toString(QUrl::FullyEncoded);
-    const QString scheme = url.scheme().toLower();
-    if (url.isLocalFile() || scheme == QLatin1String("qrc")) {
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QLatin1Char(':') + url.path();
-        decodeFile(key, path, false);
-        return;
-    }
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qCInfo(imagesLog).noquote() << "No picture for an address of scheme" << scheme;
-        finish(key, {});
-        return;
-    }
     const QString file = cacheFileFor(url);
     const QFileInfo info(file);
+    if (!file.isEmpty() && (info.isSymLink() || (info.exists() && !info.isFile()))) {
+        // Only the loader writes here, and only regular files: anything else is not read, and
+        // goes before the picture is kept again (a kept file is written through a link).
+        QFile::remove(file);
+        fetch(url, false);
+        return;
+    }
     if (file.isEmpty() || !info.exists()) {
         fetch(url, false);
         return;
@@ -164,15 +287,21 @@ void ImageLoader::start(const QUrl &url) {
 void ImageLoader::decodeFile(const QString &key, const QString &path, bool fallBackToFetch) {
     const int maxSide = m_options.maxSide;
     const qint64 maxBytes = m_options.maxPictureBytes;
+    const qint64 maxPixels = m_options.maxPicturePixels;
+    auto failure = std::make_shared<PictureFailure>(PictureFailure::None);
     offThread(
-        this,
-        [path, maxSide, maxBytes] {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly) || f.size() > maxBytes)
+        this, m_pool,
+        [path, maxSide, maxBytes, maxPixels, failure] {
+            FileBytes file = readPictureFile(path, maxBytes);
+            if (file.failure != PictureFailure::None) {
+                *failure = file.failure;
                 return QImage();
-            return decode(f.readAll(), maxSide);
+            }
+            DecodedPicture picture = decodePicture(file.bytes, maxBytes, maxPixels, maxSide);
+            *failure = picture.failure;
+            return picture.image;
         },
-        [key, path, fallBackToFetch](ImageLoader *self, QImage image) {
+        [key, path, fallBackToFetch, failure](ImageLoader *self, QImage image) {
             if (image.isNull() && fallBackToFetch) {
                 // A kept file that no longer decodes is fetched again rather than trusted.
                 QFile::remove(path);
@@ -180,12 +309,17 @@ void ImageLoader::decodeFile(const QString &key, const QString &path, bool fallB
                 return;
             }
             if (image.isNull())
-                qCInfo(imagesLog).noquote() << "The picture" << path << "does not decode";
+                qCInfo(imagesLog).noquote() << "The kept picture" << QFileInfo(path).fileName() << pictureFailureText(*failure);
             self->finish(key, std::move(image));
         });
 }
 
 void ImageLoader::fetch(const QUrl &url, bool staleKept) {
+    if (m_fetching >= std::max(1, m_options.maxFetches)) {
+        m_queued.push_back({url, staleKept});
+        return;
+    }
+    ++m_fetching;
     const QString address = url.toString(QUrl::FullyEncoded);
     const QString keptFile = cacheFileFor(url);
     if (!m_client) {
@@ -193,6 +327,7 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
         // settings as they are then, and the configured certificate authorities are added to
         // them during start-up, after the views' loader exists.
         core::HttpClientOptions http;
+        // The client aborts an answer as soon as it passes this, whatever it claimed to be.
         http.maxResponseBytes = m_options.maxPictureBytes;
         http.acceptAnyStatus = true;
         http.timeouts.connect = std::chrono::seconds(15);
@@ -201,12 +336,18 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
     }
     core::HttpRequest get = m_client->newRequest("GET", address);
     get.setHeader("accept", "image/*");
+    struct Limits {
+        qint64 bytes;
+        qint64 pixels;
+        int side;
+    };
+    const Limits bounds{m_options.maxPictureBytes, m_options.maxPicturePixels, m_options.maxSide};
     auto task = [](QPointer<ImageLoader> self, core::HttpClient::Handle client, core::HttpRequest request,
-                   QString key, QString file, int maxSide, bool haveStale) -> QCoro::Task<> {
+                   QString key, QString file, Limits limits, bool haveStale) -> QCoro::Task<> {
         QByteArray bytes;
         QString failure;
         try {
-            // Picture hosts move things about: a few redirects are followed, to http(s) only.
+            // Picture hosts move things about: a few redirects are followed, to web addresses only.
             for (int hop = 0; hop < 4; ++hop) {
                 const QUrl at = request.url();
                 const core::HttpResponse response = co_await core::HttpClient::fetch(client, request);
@@ -220,8 +361,7 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
                 }
                 const QUrl next = location ? at.resolved(QUrl::fromEncoded(*location)) : QUrl();
                 const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-                if (!redirect || !next.isValid() ||
-                    (next.scheme() != QLatin1String("https") && next.scheme() != QLatin1String("http"))) {
+                if (!redirect || !isWebAddress(next)) {
                     failure = QStringLiteral("HTTP %1").arg(status);
                     break;
                 }
@@ -234,8 +374,9 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
         if (!self)
             co_return;
         if (bytes.isEmpty()) {
-            qCInfo(imagesLog).noquote() << "Could not fetch the picture" << QUrl(key).toDisplayString()
+            qCInfo(imagesLog).noquote() << "Could not fetch the picture" << addressForLog(QUrl(key))
                                         << (failure.isEmpty() ? QStringLiteral("(empty answer)") : failure);
+            self->fetchEnded();
             if (haveStale) {
                 // Offline or failing: what was kept is better than nothing.
                 self->decodeFile(key, file, false);
@@ -244,26 +385,38 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
             self->finish(key, {});
             co_return;
         }
+        auto why = std::make_shared<PictureFailure>(PictureFailure::None);
         offThread(
-            self.data(),
-            [bytes, file, maxSide] {
-                QImage image = decode(bytes, maxSide);
+            self.data(), self->m_pool,
+            [bytes = std::move(bytes), file, limits, why] {
+                DecodedPicture picture = decodePicture(bytes, limits.bytes, limits.pixels, limits.side);
+                *why = picture.failure;
                 // Only what decodes is kept, so a failure page never stands in for a picture.
-                if (!image.isNull() && !file.isEmpty()) {
+                if (!picture.image.isNull() && !file.isEmpty()) {
                     QSaveFile out(file);
                     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
                         out.commit();
                 }
-                return image;
+                return picture.image;
             },
-            [key](ImageLoader *loader, QImage image) {
+            [key, why](ImageLoader *loader, QImage image) {
                 if (image.isNull())
-                    qCInfo(imagesLog).noquote() << "The picture" << QUrl(key).toDisplayString() << "does not decode";
+                    qCInfo(imagesLog).noquote() << "The picture" << addressForLog(QUrl(key)) << pictureFailureText(*why);
+                loader->fetchEnded();
                 loader->finish(key, std::move(image));
             });
     };
-    core::detach(task(QPointer<ImageLoader>(this), m_client->handle(), std::move(get), address, keptFile, m_options.maxSide, staleKept),
+    core::detach(task(QPointer<ImageLoader>(this), m_client->handle(), std::move(get), address, keptFile, bounds, staleKept),
                  imagesLog());
+}
+
+void ImageLoader::fetchEnded() {
+    m_fetching = std::max(0, m_fetching - 1);
+    if (m_queued.empty())
+        return;
+    const QueuedFetch next = m_queued.front();
+    m_queued.pop_front();
+    fetch(next.url, next.haveStale);
 }
 
 void ImageLoader::finish(const QString &key, QImage image) {

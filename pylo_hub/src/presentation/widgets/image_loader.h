@@ -1,19 +1,27 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include <QByteArray>
 #include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include "presentation/qml/qml_singletons.h"
+#include "utils/input_limits.h"
+
+class QQmlEngine;
 
 namespace pylo::core {
 class HttpClient;
@@ -27,7 +35,17 @@ namespace pylo::hub {
 // run stay in memory up to a budget. A picture that cannot be had is a null image: the views
 // show their fallback and nothing is reported as a QML error.
 //
-// "PYLO_HUB_IMAGES": pictures that could not be fetched or decoded.
+// Addresses come from data, so load() takes web addresses only (isWebAddress); the program's own
+// pictures come through loadBuiltIn(). Every picture is bounded twice: its bytes (an answer or a
+// file past the limit is refused as soon as it is past it, not read to its end) and the pixels it
+// declares (a picture that would decode to more is refused before anything is allocated for it).
+// Files are read only when they are regular files; decoding runs on a small pool of the loader's
+// own, so a slow picture never holds up the threads that parse the repositories' answers, and at
+// most a few answers are fetched and waiting at once, so memory stays bounded however many
+// addresses the views ask for.
+//
+// "PYLO_HUB_IMAGES": pictures that could not be fetched or decoded, and refused addresses (each
+// once, without its query).
 class ImageLoader : public QObject {
     Q_OBJECT
 
@@ -36,21 +54,29 @@ public:
 
     struct Options {
         QString cacheDirectory;
-        qint64 maxPictureBytes = 16 * 1024 * 1024;  // a larger answer is refused, not decoded
+        qint64 maxPictureBytes = core::limits::kPictureBytes;   // a larger answer or file is refused
+        qint64 maxPicturePixels = core::limits::kPicturePixels; // a picture declaring more is refused
         qint64 diskBudgetBytes = 200 * 1024 * 1024; // pruned to three quarters at start
         int memoryBudgetKiB = 96 * 1024;
         int maxSide = 4096;                         // larger pictures are scaled down when decoded
         qint64 freshSeconds = 7 * 24 * 3600;        // older files are fetched again, kept if that fails
+        int maxFetches = 6;                         // answers fetched or waiting to be decoded at once
     };
 
     explicit ImageLoader(Options options, QObject *parent = nullptr);
     ~ImageLoader() override;
 
-    // Calls `done` on this object's thread with the picture at `url` (http, https, file or qrc),
-    // or a null image. A picture already in memory is answered before this returns; otherwise
-    // `done` runs later, and not at all when `receiver` is gone by then. Loads of one address
-    // share one fetch. Without a receiver `done` always runs.
+    // Calls `done` on this object's thread with the picture at the web address `url`, or a null
+    // image (for any other address at once: nothing is read). A picture already in memory is
+    // answered before this returns; otherwise `done` runs later, and not at all when `receiver`
+    // is gone by then. Loads of one address share one fetch. Without a receiver `done` always
+    // runs.
     void load(const QUrl &url, QObject *receiver, Done done);
+
+    // The same for the program's own pictures: a "qrc:" file of its resources, or an
+    // "image://<provider>/<id>" picture that one of `engine`'s image providers holds in memory
+    // (the glass views' pictures). Never for an address that came from data.
+    void loadBuiltIn(const QUrl &url, QQmlEngine *engine, QObject *receiver, Done done);
 
     // The decoded picture of this run, if held in memory.
     QImage cached(const QUrl &url) const;
@@ -69,16 +95,54 @@ private:
         bool guarded = false; // false: no receiver was given, the answer always goes out
         Done done;
     };
+    struct QueuedFetch {
+        QUrl url;
+        bool haveStale = false;
+    };
+    bool wait(const QString &key, QObject *receiver, Done &done);
+    void refuse(const QUrl &url, const char *why);
     void start(const QUrl &url);
     void finish(const QString &key, QImage image);
     void decodeFile(const QString &key, const QString &path, bool fallBackToFetch);
     void fetch(const QUrl &url, bool haveStale);
+    void fetchEnded();
 
     Options m_options;
     std::unique_ptr<core::HttpClient> m_client;
     QCache<QString, QImage> m_memory;
     std::unordered_map<QString, std::vector<Waiter>> m_waiting;
+    std::unordered_set<QString> m_refused; // logged once each
+    std::deque<QueuedFetch> m_queued;
+    int m_fetching = 0;
+    // Declared last: destroyed first, it waits for the decodes still running.
+    QThreadPool m_pool;
 };
+
+// Why a picture was not had; None with a picture.
+enum class PictureFailure { None, Empty, TooManyBytes, NotAFile, Unreadable, TooManyPixels, NotAPicture };
+
+struct DecodedPicture {
+    QImage image;
+    PictureFailure failure = PictureFailure::None;
+    QSize declared; // the size the picture gave for itself, when it gave one
+};
+
+// Decodes `bytes` as a picture of a known web format (PNG, JPEG, GIF, WebP, BMP, SVG, ICO),
+// refusing more than `maxBytes` bytes and a picture that declares more than `maxPixels` pixels
+// before decoding it; the answer is scaled down to `maxSide`.
+DecodedPicture decodePicture(const QByteArray &bytes, qint64 maxBytes, qint64 maxPixels, int maxSide);
+
+// The bytes of the regular file at `path` (a resource path ":/..." included), at most
+// `maxBytes` of them: a device, a pipe or a directory is not read at all, and a longer file is
+// read only as far as to know it is too long.
+struct FileBytes {
+    QByteArray bytes;
+    PictureFailure failure = PictureFailure::None;
+};
+FileBytes readPictureFile(const QString &path, qint64 maxBytes);
+
+// A failure as it is written in the log.
+const char *pictureFailureText(PictureFailure failure);
 
 struct ImageLoaderSingleton {
     Q_GADGET

@@ -6,6 +6,7 @@
 #include <QQuickTextureFactory>
 
 #include "presentation/widgets/image_loader.h"
+#include "presentation/widgets/web_address.h"
 
 namespace pylo::hub {
 
@@ -102,8 +103,8 @@ std::optional<NetworkImageProvider::Request> NetworkImageProvider::parse(const Q
     if (!decoded)
         return std::nullopt;
     r.url = QUrl::fromEncoded(*decoded, QUrl::StrictMode);
-    const QString scheme = r.url.scheme();
-    if (!r.url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    // The article's HTML chose the address: only web addresses, like every picture from data.
+    if (!isWebAddress(r.url))
         return std::nullopt;
     return r;
 }

@@ -5,6 +5,7 @@
 #include "core/utils/html_utils.h"
 #include "core/utils/russian_calendar.h"
 #include "presentation/widgets/network_image_provider.h"
+#include "presentation/widgets/web_address.h"
 #include <QTimeZone>
 #include <QUrl>
 
@@ -111,8 +112,7 @@ QString imageFor(const QString &attributes, const RenderOptions &o) {
     QUrl url(decodeEntities(src->trimmed()));
     if (url.isRelative() && !o.baseUrl.isEmpty())
         url = o.baseUrl.resolved(url);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!isWebAddress(url))
         return {};
     if (isTintedIcon(url.toString(), o.assetHost)) {
         const int h = std::max(1, o.iconHeight);
