@@ -40,6 +40,7 @@
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/accessible_texts.h"
 #include "presentation/widgets/popup_focus_return.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
@@ -288,6 +289,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     });
     prepareMainWindow(*run.window);
     PopupFocusReturn::install(run.window.get());
+    AccessibleTexts::install(run.window.get());
 
     core::detach(startServices(&run), rootLog());
     const int exitCode = app.exec();
