@@ -85,6 +85,21 @@ void AccessibleTexts::learnAttachedType(QQuickItem *item) {
     }
 }
 
+bool AccessibleTexts::saidByItsOwner(QQuickItem *text) const {
+    const QString said = plainTextOf(*text).trimmed();
+    if (said.isEmpty())
+        return false;
+    // The nearest item above that the tree holds: a card or banner named by this very text.
+    for (QQuickItem *above = text->parentItem(); above; above = above->parentItem()) {
+        const QObject *accessible = qmlAttachedPropertiesObject(above, m_attach, false);
+        if (!accessible || accessible->property("ignored").toBool())
+            continue;
+        return accessible->property("name").toString().contains(said)
+            || accessible->property("description").toString().contains(said);
+    }
+    return false;
+}
+
 void AccessibleTexts::expose(QQuickItem *text) {
     if (text->property(kLookedAt).isValid())
         return;
@@ -93,6 +108,8 @@ void AccessibleTexts::expose(QQuickItem *text) {
         if (given->property("ignored").toBool() || !given->property("name").toString().isEmpty())
             return;
     }
+    if (saidByItsOwner(text))
+        return;
     QObject *accessible = qmlAttachedPropertiesObject(text, m_attach, true);
     if (!accessible)
         return;

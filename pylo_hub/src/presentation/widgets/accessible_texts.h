@@ -14,7 +14,8 @@ namespace pylo::hub {
 // property, so a screen reader would hear a page's buttons and never its titles, hints, empty
 // states and figures. While an assistive technology listens, every shown Text of the window
 // that its view left alone becomes a label named by its text (the plain text of rich text),
-// kept up to date as the text changes. A Text its view named or marked ignored stays as it is.
+// kept up to date as the text changes. A Text its view named or marked ignored stays as it is,
+// and so does one that the item above it in the tree is named or described by already.
 class AccessibleTexts final : public QObject {
     Q_OBJECT
 
@@ -27,6 +28,9 @@ private:
     void sweep();
     void visit(QQuickItem *item);
     void learnAttachedType(QQuickItem *item);
+    // Whether the nearest item above `text` in the tree already says it (a card or a banner
+    // named by it): then the text would be heard twice.
+    bool saidByItsOwner(QQuickItem *text) const;
     void expose(QQuickItem *text);
 
     QQuickWindow *m_window;
