@@ -56,6 +56,8 @@ CONTROLS = {
     "radio menu item", "page tab", "switch",
 }
 FIELDS = {"text", "password text", "entry"}
+# Switches, tiles, chips and tabs: each says whether it is on.
+CHECKABLE = {"check box", "radio button", "toggle button", "page tab", "switch"}
 PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link", "menu item",
              "page tab", "switch"}
 # Buttons whose press ends what the walk stands on; the sign-out is pressed by the flow at the end.
@@ -289,6 +291,8 @@ def check_page(route, nodes, expected, failures):
                 failures.add(route, n.label(), "a control without a name")
             if n.role in ("unknown", "invalid", "filler") and n.actions:
                 failures.add(route, n.label(), "a control without a role")
+            if n.role in CHECKABLE and "checkable" not in n.states:
+                failures.add(route, n.label(), "says nothing of being checked or not")
         elif n.parent_showing and n.role in CONTROLS and n.actions:
             failures.add(route, n.label(), "not shown, yet in the tree and pressable")
         if n.showing and n.role in ("label", "static") and n.name:
