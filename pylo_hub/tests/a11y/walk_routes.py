@@ -178,7 +178,10 @@ class Program:
     def start(self, route=None):
         self.stop()
         env = dict(os.environ)
+        runtime = os.path.join(self.home, "run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
         env.update({
+            "XDG_RUNTIME_DIR": runtime,
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
@@ -329,23 +332,105 @@ def check_presses(program, route, nodes, failures):
         program.start(route)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--standin", required=True)
-    parser.add_argument("--certs", required=True)
-    parser.add_argument("--route", action="append", help="walk only these routes")
-    parser.add_argument("--no-presses", action="store_true")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("walk_routes: no X display", file=sys.stderr)
-        return 1
+def wait_for(program, predicate, timeout=30):
+    """The first shown object that `predicate` accepts, once the tree holds one; or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for n in walk(program.application):
+            if n.showing and predicate(n):
+                return n
+        time.sleep(0.5)
+    return None
 
+
+def run_flow(program, failures):
+    """A screen-reader user's round: sign-in, the work mode, the week, an article, sign-out,
+    by names and actions alone."""
+    route = "flow"
+    program.start()
+    if not sign_in(program, failures, "student"):
+        return
+    steps = [
+        ("the invitation to choose a work mode", lambda n: n.role == "push button" and n.name == "Выбрать режим"),
+        ("the mode tile 'Студент'", lambda n: n.role == "radio button" and n.name == "Студент"),
+        ("the faculty selector", lambda n: n.role == "combo box" and n.name.startswith("Факультет")),
+        ("a faculty", lambda n: n.role == "list item" and n.actions),
+        ("the group selector", lambda n: n.role == "combo box" and n.name.startswith("Группа")),
+        ("a group", lambda n: n.role == "list item" and n.actions),
+        ("the button 'Сохранить и продолжить'", lambda n: n.role == "push button" and n.name == "Сохранить и продолжить"),
+    ]
+    for what, predicate in steps:
+        node = wait_for(program, predicate)
+        if node is None:
+            failures.add(route, what, "not found by its name and role")
+            return
+        press(node)
+        time.sleep(1.0)
+    week = wait_for(program, lambda n: (n.role == "list item" and re.search(r"\d\d:\d\d", n.name))
+                    or n.name == "На этой неделе пар нет")
+    if week is None:
+        failures.add(route, "the week", "neither a lesson nor the empty week is in the tree")
+        return
+    news = wait_for(program, lambda n: n.role == "page tab" and n.name == "Новости")
+    if news is None:
+        failures.add(route, "the tab 'Новости'", "not found")
+        return
+    press(news)
+    card = wait_for(program, lambda n: n.role == "push button" and n.name == "Начало учебного года")
+    if card is None:
+        failures.add(route, "the news card 'Начало учебного года'", "not found")
+        return
+    press(card)
+    body = wait_for(program, lambda n: "Занятия начинаются" in n.readable() and n.role != "push button")
+    if body is None:
+        failures.add(route, "the article's body", "its text cannot be read")
+        return
+    close = wait_for(program, lambda n: n.role == "push button" and n.name in ("Закрыть", "Назад"), 10)
+    if close is not None:
+        press(close)
+    menu = wait_for(program, lambda n: n.role == "page tab" and n.name == "Меню")
+    if menu is None:
+        failures.add(route, "the tab 'Меню'", "not found")
+        return
+    press(menu)
+    leave = wait_for(program, lambda n: n.role == "push button" and n.name.startswith("Выйти"))
+    if leave is None:
+        failures.add(route, "the sign-out button", "not found")
+        return
+    press(leave)
+    confirm = wait_for(program, lambda n: n.role == "push button" and n.name == "Выйти"
+                       and n.accessible != leave.accessible, 10)
+    if confirm is not None:
+        press(confirm)
+    if wait_for(program, lambda n: n.role == "push button" and n.name == "Войти") is None:
+        failures.add(route, "sign-out", "the sign-in page did not follow")
+
+
+def start_keyring(work):
+    """A keyring of this bus's own, unlocked, so that no other suite's tokens sign the program in."""
+    os.environ["XDG_DATA_HOME"] = os.path.join(work, "keyring-data")
+    os.makedirs(os.environ["XDG_DATA_HOME"], exist_ok=True)
+    result = subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input="pylo-a11y-keyring",
+                            capture_output=True, text=True, timeout=30)
+    pid = None
+    for line in result.stdout.splitlines():
+        key, _, value = line.partition("=")
+        if key == "GNOME_KEYRING_CONTROL":
+            os.environ[key] = value
+        elif key == "GNOME_KEYRING_PID":
+            pid = int(value)
+    return pid
+
+
+def run_phase(args):
+    """One phase on a session bus of its own: its keyring, its accessibility bus, its stand-in."""
     Atspi.set_timeout(5000, 30000)
     work = tempfile.mkdtemp(prefix="pylo-a11y-")
     helpers = []
+    keyring_pid = None
     failures = Failures()
     try:
+        keyring_pid = start_keyring(work)
         # The accessibility bus of this session: the program finds it when it starts.
         helpers.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher"], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL))
@@ -363,32 +448,18 @@ def main():
             pin = f.read().strip()
         program = Program(args, os.path.join(work, "home"), base, pin)
         os.makedirs(program.home)
-
-        wanted = set(args.route or [])
-        routes = [r for r in ROUTES if not wanted or r[0] in wanted]
-        signed_in = False
-        for route, user, expected in routes:
-            started = time.monotonic()
-            try:
-                if user is None:
-                    program.start()
-                    nodes = program.settled(until=lambda n: n.name == "Войти")
-                    check_page(route, nodes, expected, failures)
-                    continue
-                if not signed_in:
-                    program.start()
-                    signed_in = sign_in(program, failures, user)
-                    if not signed_in:
-                        break
-                program.start(route)
-                nodes = program.settled()
-                check_page(route, nodes, expected, failures)
-                if not args.no_presses:
-                    check_presses(program, route, nodes, failures)
-            except Exception as error:
-                failures.add(route, "page", f"the walk failed: {error}")
-            print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
-        program.stop()
+        try:
+            if args.phase == "flow":
+                run_flow(program, failures)
+            else:
+                walk_routes(program, args, failures)
+        finally:
+            program.stop()
+            log = os.path.join(program.home, "program.log")
+            if failures.items and os.path.exists(log):
+                with open(log, errors="replace") as f:
+                    tail = f.read()[-4000:]
+                print("The program's last output:\n" + tail)
     finally:
         for helper in reversed(helpers):
             if helper.poll() is None:
@@ -397,10 +468,63 @@ def main():
                     helper.wait(10)
                 except subprocess.TimeoutExpired:
                     helper.kill()
+        if keyring_pid:
+            try:
+                os.kill(keyring_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         shutil.rmtree(work, ignore_errors=True)
-
-    print(f"{len(failures.items)} failure(s)")
+    print(f"{args.phase}: {len(failures.items)} failure(s)", flush=True)
     return 1 if failures.items else 0
+
+
+def walk_routes(program, args, failures):
+    wanted = set(args.route or [])
+    signed_in = False
+    for route, user, expected in ROUTES:
+        if wanted and route not in wanted:
+            continue
+        started = time.monotonic()
+        try:
+            if user is None:
+                program.start()
+                nodes = program.settled(until=lambda n: n.name == "Войти")
+                check_page(route, nodes, expected, failures)
+                continue
+            if not signed_in:
+                program.start()
+                signed_in = sign_in(program, failures, user)
+                if not signed_in:
+                    return
+            program.start(route)
+            nodes = program.settled()
+            check_page(route, nodes, expected, failures)
+            if not args.no_presses:
+                check_presses(program, route, nodes, failures)
+        except Exception as error:
+            failures.add(route, "page", f"the walk failed: {error}")
+        print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--standin", required=True)
+    parser.add_argument("--certs", required=True)
+    parser.add_argument("--route", action="append", help="walk only these routes (and not the flow)")
+    parser.add_argument("--no-presses", action="store_true")
+    parser.add_argument("--phase", choices=("flow", "routes"))
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("walk_routes: no X display", file=sys.stderr)
+        return 1
+    if args.phase:
+        return run_phase(args)
+    status = 0
+    for phase in (("routes",) if args.route else ("flow", "routes")):
+        command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--phase", phase] + sys.argv[1:]
+        status |= subprocess.call(command)
+    return status
 
 
 if __name__ == "__main__":
