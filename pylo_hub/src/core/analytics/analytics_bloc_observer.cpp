@@ -11,12 +11,6 @@ using core::json::toStd;
 namespace ev = analytics::event;
 namespace pr = analytics::prop;
 
-namespace {
-void logFailure(const char *what, const std::exception_ptr &error) {
-    qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);
-}
-} // namespace
-
 AnalyticsBlocObserver::AnalyticsBlocObserver(std::shared_ptr<AnalyticsRepository> repository, NowFunction now)
     : m_repository(std::move(repository)), m_now(now ? std::move(now) : systemLocalClock()) {}
 
@@ -27,7 +21,7 @@ void AnalyticsBlocObserver::onEvent(const core::StateHolderBase &holder, const c
         props[pr::event] = toStd(event.typeName);
         auto recording = m_repository->track(QString::fromLatin1(ev::blocEvent), std::move(props));
     } catch (...) {
-        logFailure("onEvent", std::current_exception());
+        logAnalyticsFailure("onEvent", std::current_exception());
     }
 }
 
@@ -38,7 +32,7 @@ void AnalyticsBlocObserver::onError(const core::StateHolderBase &holder, const c
         props[pr::error] = toStd(error.typeName);
         auto recording = m_repository->track(QString::fromLatin1(ev::blocError), std::move(props));
     } catch (...) {
-        logFailure("onError", std::current_exception());
+        logAnalyticsFailure("onError", std::current_exception());
     }
 }
 
@@ -58,7 +52,7 @@ void AnalyticsBlocObserver::onTransition(const core::StateHolderBase &holder, co
         }
         m_snapshots[name] = StateSnapshot{now};
     } catch (...) {
-        logFailure("onTransition", std::current_exception());
+        logAnalyticsFailure("onTransition", std::current_exception());
     }
 }
 

@@ -11,12 +11,6 @@ using core::json::toStd;
 namespace ev = analytics::event;
 namespace pr = analytics::prop;
 
-namespace {
-void logFailure(const char *what, const std::exception_ptr &error) {
-    qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);
-}
-} // namespace
-
 AnalyticsRouterObserver::AnalyticsRouterObserver(std::shared_ptr<AnalyticsRepository> repository, NowFunction now)
     : m_repository(std::move(repository)), m_now(now ? std::move(now) : systemLocalClock()) {}
 
@@ -24,7 +18,7 @@ void AnalyticsRouterObserver::didPush(const AnalyticsRoute &route, const std::op
     try {
         changeTo(route);
     } catch (...) {
-        logFailure("didPush", std::current_exception());
+        logAnalyticsFailure("didPush", std::current_exception());
     }
 }
 
@@ -33,7 +27,7 @@ void AnalyticsRouterObserver::didReplace(const std::optional<AnalyticsRoute> &ne
         if (newRoute)
             changeTo(*newRoute);
     } catch (...) {
-        logFailure("didReplace", std::current_exception());
+        logAnalyticsFailure("didReplace", std::current_exception());
     }
 }
 
@@ -43,7 +37,7 @@ void AnalyticsRouterObserver::didPop(const AnalyticsRoute &, const std::optional
         if (previous)
             changeTo(*previous);
     } catch (...) {
-        logFailure("didPop", std::current_exception());
+        logAnalyticsFailure("didPop", std::current_exception());
     }
 }
 

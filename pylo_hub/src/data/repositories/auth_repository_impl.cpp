@@ -26,9 +26,9 @@ namespace pr = analytics::prop;
 
 namespace {
 
-const QLoggingCategory &channel() { return core::logChannel(AuthRepositoryImpl::kLogger); }
+const QLoggingCategory &authLog() { return core::logChannel(AuthRepositoryImpl::kLogger); }
 
-std::chrono::microseconds elapsed(const QElapsedTimer &watch) {
+std::chrono::microseconds elapsedOf(const QElapsedTimer &watch) {
     return std::chrono::microseconds(watch.nsecsElapsed() / 1000);
 }
 
@@ -87,14 +87,14 @@ struct AuthRepositoryImpl::State {
 
     // Usage recording never holds up or breaks a sign-in.
     void track(const char *name, Json props) {
-        core::detach(analytics->track(QString::fromLatin1(name), std::move(props)), channel());
+        core::detach(analytics->track(QString::fromLatin1(name), std::move(props)), authLog());
     }
     void timing(const char *name, const QElapsedTimer &watch, Json props) {
-        core::detach(analytics->trackTiming(QString::fromLatin1(name), elapsed(watch), std::move(props)), channel());
+        core::detach(analytics->trackTiming(QString::fromLatin1(name), elapsedOf(watch), std::move(props)), authLog());
     }
     void open(const QString &userId) {
         storage->initDatabase(userId);
-        core::detach(warmUp(storage), channel());
+        core::detach(warmUp(storage), authLog());
     }
     User userOf(const Json &meAnswer) const {
         return UserProfileModelMapper::toDomain(UserProfileModel::fromJson(core::json::member(meAnswer, "user"), addresses));
@@ -132,13 +132,13 @@ QCoro::Task<> AuthRepositoryImpl::State::initializeLocalDatabase(std::shared_ptr
         if (!userId || generation != s->generation)
             co_return;
         if (!isUserId(*userId)) {
-            qCWarning(channel()).noquote() << "AuthRepository: the stored user id is not a number; not opening a database";
+            qCWarning(authLog()).noquote() << "AuthRepository: the stored user id is not a number; not opening a database";
             co_return;
         }
-        qCDebug(channel()).noquote() << "AuthRepository: Pre-initializing database for user " + *userId;
+        qCDebug(authLog()).noquote() << "AuthRepository: Pre-initializing database for user " + *userId;
         s->open(*userId);
     } catch (...) {
-        qCWarning(channel()).noquote() << "AuthRepository: Failed to pre-initialize database"
+        qCWarning(authLog()).noquote() << "AuthRepository: Failed to pre-initialize database"
                                        << core::textFormOf(std::current_exception());
     }
 }
@@ -226,7 +226,7 @@ QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_pt
             co_await s->client->clearTokens();
             co_await s->storage->closeDatabase();
         } catch (const core::Exception &) {
-            qCWarning(channel()).noquote() << "AuthRepository: ending the expired session failed"
+            qCWarning(authLog()).noquote() << "AuthRepository: ending the expired session failed"
                                            << core::textFormOf(std::current_exception());
         }
     } else {
@@ -254,7 +254,7 @@ QCoro::Task<> AuthRepositoryImpl::State::refreshProfile(std::shared_ptr<State> s
         }
         co_await s->storage->insertUserProfile(user);
     } catch (...) {
-        qCDebug(channel()).noquote() << "AuthRepository: background profile refresh failed:"
+        qCDebug(authLog()).noquote() << "AuthRepository: background profile refresh failed:"
                                      << core::textFormOf(std::current_exception());
     }
 }

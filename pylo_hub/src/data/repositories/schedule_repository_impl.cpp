@@ -24,7 +24,7 @@ namespace {
 
 const QString kWeekFailure = QStringLiteral("Ошибка загрузки расписания");
 
-const QLoggingCategory &channel() { return core::logChannel(ScheduleRepositoryImpl::kLogger); }
+const QLoggingCategory &scheduleLog() { return core::logChannel(ScheduleRepositoryImpl::kLogger); }
 
 template <typename Model, typename Entity, typename Mapper>
 QList<Entity> parseList(const std::string &text, std::string_view member) {
@@ -63,7 +63,7 @@ QCoro::Task<void> refreshInBackground(ListSource source, std::shared_ptr<LocalSt
         co_await std::move(checking);
         co_await repo::writeCache(storage, key, text);
     } catch (...) {
-        qCWarning(channel()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
+        qCWarning(scheduleLog()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -84,10 +84,10 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
                 parseError = std::current_exception();
             }
             if (list) {
-                core::detach(refreshInBackground<T>(source, storage, key, parse), channel());
+                core::detach(refreshInBackground<T>(source, storage, key, parse), scheduleLog());
                 co_return Right(std::move(*list));
             }
-            qCWarning(channel()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
+            qCWarning(scheduleLog()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
             co_await repo::dropCache(storage, key);
         }
         const Json answer = co_await source.fetch();
@@ -100,7 +100,7 @@ QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<
     } catch (...) {
         failure = std::current_exception();
     }
-    qCWarning(channel()).noquote().nospace() << logPrefix << core::textFormOf(failure);
+    qCWarning(scheduleLog()).noquote().nospace() << logPrefix << core::textFormOf(failure);
     // Only a server that could not be reached is "no internet"; a server that answered with an
     // error or with something unreadable is reported as what it was.
     if (repo::isUnreachable(failure))

@@ -19,11 +19,11 @@ using core::Result;
 using core::Right;
 
 namespace {
-const QString kDefaultFailure = QStringLiteral("Ошибка работы с настройками");
+const QString kSettingsFailure = QStringLiteral("Ошибка работы с настройками");
 const char *const kSet = "set";
 const char *const kDelete = "delete";
 
-const QLoggingCategory &channel() {
+const QLoggingCategory &settingsRepositoryLog() {
     return core::logChannel(SettingsRepositoryImpl::kLogger);
 }
 
@@ -56,7 +56,7 @@ struct SettingsRepositoryImpl::State {
         try {
             co_return co_await networkInfo->isOnline();
         } catch (...) {
-            qCWarning(channel()).noquote() << "SettingsRepository: connectivity check failed" << errorText(std::current_exception());
+            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: connectivity check failed" << errorText(std::current_exception());
         }
         co_return false;
     }
@@ -72,7 +72,7 @@ struct SettingsRepositoryImpl::State {
                     marks = std::move(*parsed);
             }
         } catch (...) {
-            qCWarning(channel()).noquote() << "SettingsRepository: pending marks unreadable" << errorText(std::current_exception());
+            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: pending marks unreadable" << errorText(std::current_exception());
         }
         co_return marks;
     }
@@ -146,10 +146,10 @@ struct SettingsRepositoryImpl::State {
             }
             if (failure) {
                 if (isSet)
-                    qCWarning(channel()).noquote()
+                    qCWarning(settingsRepositoryLog()).noquote()
                         << "SettingsRepository: Failed to save setting remote for key: " + key + "." << errorText(failure);
                 else
-                    qCWarning(channel()).noquote()
+                    qCWarning(settingsRepositoryLog()).noquote()
                         << "SettingsRepository: Failed to delete remote setting for key: " + key + "." << errorText(failure);
                 // The server is most likely out of reach: the rest waits for the next chance.
                 co_return false;
@@ -164,7 +164,7 @@ struct SettingsRepositoryImpl::State {
                     co_await writeMarks(std::move(now));
                 }
             } catch (...) {
-                qCWarning(channel()).noquote() << "SettingsRepository: pending marks not saved" << errorText(std::current_exception());
+                qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: pending marks not saved" << errorText(std::current_exception());
             }
         }
         co_return true;
@@ -176,7 +176,7 @@ QCoro::Task<void> flushWhenReconnected(std::shared_ptr<SettingsRepositoryImpl::S
     try {
         co_await state->flush();
     } catch (...) {
-        qCWarning(channel()).noquote() << "SettingsRepository: pending settings not sent" << errorText(std::current_exception());
+        qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: pending settings not sent" << errorText(std::current_exception());
     }
 }
 } // namespace
@@ -230,7 +230,7 @@ QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(Q
                 remoteFailure = std::current_exception();
             }
             if (remoteFailure)
-                qCWarning(channel()).noquote()
+                qCWarning(settingsRepositoryLog()).noquote()
                     << "SettingsRepository: Remote fetch failed for key: " + key + ". Falling back to local cache."
                     << errorText(remoteFailure);
         }
@@ -238,14 +238,14 @@ QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(Q
         try {
             local = co_await state->storage->getSetting(key);
         } catch (...) {
-            qCWarning(channel()).noquote() << "SettingsRepository: local read failed for key: " + key
+            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: local read failed for key: " + key
                                            << errorText(std::current_exception());
         }
         co_return Right(std::move(local));
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    co_return Left(core::mapExceptionToFailure(failure, kSettingsFailure, kLogger));
 }
 
 QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList keys) {
@@ -286,7 +286,7 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
             } catch (...) {
                 remoteFailure = std::current_exception();
             }
-            qCWarning(channel()).noquote() << "SettingsRepository: Remote batch fetch failed. Falling back to local cache."
+            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: Remote batch fetch failed. Falling back to local cache."
                                            << errorText(remoteFailure);
         }
         SettingsMap result;
@@ -295,7 +295,7 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
             try {
                 local = co_await state->storage->getSetting(key);
             } catch (...) {
-                qCWarning(channel()).noquote() << "SettingsRepository: local read failed for key: " + key
+                qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: local read failed for key: " + key
                                                << errorText(std::current_exception());
             }
             if (local)
@@ -305,7 +305,7 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    co_return Left(core::mapExceptionToFailure(failure, kSettingsFailure, kLogger));
 }
 
 namespace {
@@ -329,7 +329,7 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
             storedLocally = marks.contains(key.toStdString());
         } catch (...) {
             storedLocally = false;
-            qCWarning(channel()).noquote() << (isSet ? "SettingsRepository: local write failed for key: "
+            qCWarning(settingsRepositoryLog()).noquote() << (isSet ? "SettingsRepository: local write failed for key: "
                                                      : "SettingsRepository: local delete failed for key: ") +
                                                   key
                                            << errorText(std::current_exception());
@@ -349,7 +349,7 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
                     remoteFailure = std::current_exception();
                 }
                 if (remoteFailure)
-                    qCWarning(channel()).noquote()
+                    qCWarning(settingsRepositoryLog()).noquote()
                         << (isSet ? "SettingsRepository: Failed to save setting remote for key: " + key + "."
                                   : "SettingsRepository: Failed to delete remote setting for key: " + key + ".")
                         << errorText(remoteFailure);
@@ -359,7 +359,7 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, SettingsRepositoryImpl::kLogger));
+    co_return Left(core::mapExceptionToFailure(failure, kSettingsFailure, SettingsRepositoryImpl::kLogger));
 }
 } // namespace
 
@@ -388,7 +388,7 @@ QCoro::Task<Result<QList<UserSession>>> SettingsRepositoryImpl::getSessions() {
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    co_return Left(core::mapExceptionToFailure(failure, kSettingsFailure, kLogger));
 }
 
 QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::revokeSession(qint64 sessionId) {
@@ -403,7 +403,7 @@ QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::revokeSession(qint64 ses
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    co_return Left(core::mapExceptionToFailure(failure, kSettingsFailure, kLogger));
 }
 
 QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::revokeAllOtherSessions() {
@@ -418,7 +418,7 @@ QCoro::Task<Result<core::Unit>> SettingsRepositoryImpl::revokeAllOtherSessions()
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
+    co_return Left(core::mapExceptionToFailure(failure, kSettingsFailure, kLogger));
 }
 
 } // namespace pylo::hub

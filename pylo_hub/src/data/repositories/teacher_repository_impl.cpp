@@ -19,9 +19,9 @@ using core::Right;
 
 namespace {
 
-const QString kWeekFailure = QStringLiteral("Ошибка загрузки расписания преподавателя");
+const QString kTeacherWeekFailure = QStringLiteral("Ошибка загрузки расписания преподавателя");
 
-const QLoggingCategory &channel() { return core::logChannel(TeacherRepositoryImpl::kLogger); }
+const QLoggingCategory &teacherLog() { return core::logChannel(TeacherRepositoryImpl::kLogger); }
 
 // Fetches the list only when the server is reachable; nobody waits, a failure is only logged.
 QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService> api,
@@ -40,7 +40,7 @@ QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService>
         co_await std::move(checking);
         co_await repo::writeCache(storage, TeacherRepositoryImpl::kTeachersKey, text);
     } catch (...) {
-        qCWarning(channel()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
+        qCWarning(teacherLog()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -90,10 +90,10 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
                 }
             }
             if (list) {
-                core::detach(refreshTeachersInBackground(api, networkInfo, storage, addresses), channel());
+                core::detach(refreshTeachersInBackground(api, networkInfo, storage, addresses), teacherLog());
                 co_return Right(std::move(*list));
             }
-            qCWarning(channel()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
+            qCWarning(teacherLog()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
             co_await repo::dropCache(storage, kTeachersKey);
         }
         const bool online = co_await networkInfo->isOnline();
@@ -148,12 +148,12 @@ QCoro::Task<Result<core::Unit>> TeacherRepositoryImpl::syncTeacherWeeklySchedule
     auto fetch = [api = m_api, teacherName, weekOffset, skipRetry] {
         return api->getTeacherSchedule(teacherName, weekOffset, skipRetry);
     };
-    return week_cache::sync(std::move(fetch), m_storage, repo::teacherWeekKey(teacherName, weekOffset), kWeekFailure,
+    return week_cache::sync(std::move(fetch), m_storage, repo::teacherWeekKey(teacherName, weekOffset), kTeacherWeekFailure,
                             kLogger);
 }
 
 QCoro::Task<Result<ScheduleWeek>> TeacherRepositoryImpl::getTeacherSchedule(QString teacherName, qint64 weekOffset) {
-    return week_cache::read(m_storage, repo::teacherWeekKey(teacherName, weekOffset), weekOffset, kWeekFailure, kLogger);
+    return week_cache::read(m_storage, repo::teacherWeekKey(teacherName, weekOffset), weekOffset, kTeacherWeekFailure, kLogger);
 }
 
 core::Stream<Result<Json>> TeacherRepositoryImpl::watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) {

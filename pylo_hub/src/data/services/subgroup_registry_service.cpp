@@ -36,7 +36,7 @@ struct SubgroupRegistryService::State {
 
 namespace {
 
-const QLoggingCategory &channel() { return core::logChannel(QStringLiteral("PYLO_HUB_SUBGROUP_REGISTRY")); }
+const QLoggingCategory &registryLog() { return core::logChannel(QStringLiteral("PYLO_HUB_SUBGROUP_REGISTRY")); }
 
 QCoro::Task<void> refresh(std::shared_ptr<SubgroupRegistryService::State> state) {
     const core::Result<QList<Faculty>> faculties = co_await state->schedule->getFaculties();
@@ -79,7 +79,7 @@ QCoro::Task<void> refreshQuietly(std::shared_ptr<SubgroupRegistryService::State>
     try {
         co_await refresh(state);
     } catch (...) {
-        qCWarning(channel()).noquote() << "Subgroup registry refresh failed" << core::textFormOf(std::current_exception());
+        qCWarning(registryLog()).noquote() << "Subgroup registry refresh failed" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<void> SubgroupRegistryService::ensureLoaded() {
         co_return;
     if (tryLoadFromCache()) {
         if (isCacheStale())
-            core::detach(refreshQuietly(state), channel());
+            core::detach(refreshQuietly(state), registryLog());
         co_return;
     }
     co_await refreshQuietly(state);
@@ -126,7 +126,7 @@ bool SubgroupRegistryService::tryLoadFromCache() {
         m_state->loaded = true;
         return true;
     } catch (...) {
-        qCWarning(channel()).noquote() << "Subgroup registry cache unreadable, removed" << core::textFormOf(std::current_exception());
+        qCWarning(registryLog()).noquote() << "Subgroup registry cache unreadable, removed" << core::textFormOf(std::current_exception());
         m_state->prefs->remove(kCacheKey);
         return false;
     }

@@ -14,7 +14,7 @@ int clampToSlider(qint64 minutes) {
 }
 
 // Digits only, as the field lets in; a number too long for an int is no lead time either.
-std::optional<int> wholeNumber(const QString &text) {
+std::optional<int> parseWholeNumber(const QString &text) {
     if (text.isEmpty() || text.size() > 9)
         return std::nullopt;
     for (const QChar c : text)
@@ -33,7 +33,7 @@ void ReminderDialogModel::reset(int storedMinutes) {
 
 void ReminderDialogModel::textEdited(const QString &text) {
     m_fieldText = text;
-    const std::optional<int> number = wholeNumber(text);
+    const std::optional<int> number = parseWholeNumber(text);
     if (number && *number >= kSliderMin && *number <= kFollowMax)
         m_sliderValue = clampToSlider(*number);
     emit changed();
@@ -53,7 +53,7 @@ void ReminderDialogModel::chipSelected(int minutes) {
     emit changed();
 }
 
-std::optional<int> ReminderDialogModel::parsed() const { return wholeNumber(m_fieldText); }
+std::optional<int> ReminderDialogModel::parsed() const { return parseWholeNumber(m_fieldText); }
 
 int ReminderDialogModel::valueToSave() const {
     const std::optional<int> number = parsed();

@@ -2,18 +2,15 @@
 
 #include <QStringList>
 
+#include "data/datasources/local/row_text.h"
+
 namespace pylo::hub {
 
 using core::sql::Row;
 using core::sql::Values;
 
 namespace {
-// The text form of one field value.
-QString show(const QString &v) { return v; }
-QString show(qint64 v) { return QString::number(v); }
-QString show(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-QString show(const QDateTime &v) { return v.toString(Qt::ISODate); }
-template <typename T> QString show(const std::optional<T> &v) { return v ? show(*v) : QStringLiteral("null"); }
+using rows::show;
 
 class Fields {
 public:

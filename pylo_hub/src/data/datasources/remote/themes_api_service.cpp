@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QLoggingCategory &channel() { return core::logChannel(QString::fromLatin1(ThemesApiServiceImpl::kLogger)); }
+const QLoggingCategory &themesApiLog() { return core::logChannel(QString::fromLatin1(ThemesApiServiceImpl::kLogger)); }
 
 const QString kUploadPath = QStringLiteral("/api/themes/upload-image");
 
@@ -49,7 +49,7 @@ enum class Call { get, upload };
 // got no answer at all (no connection, a time-out) is passed on as it is, so the failure mapper
 // tells the user about the connection rather than about the service.
 [[noreturn]] void rethrowAsServiceError(const core::TransportError &error, Call call, const QString &path) {
-    qCWarning(channel()).noquote() << QStringLiteral("ThemesApiService %1 %2 failed: %3")
+    qCWarning(themesApiLog()).noquote() << QStringLiteral("ThemesApiService %1 %2 failed: %3")
                                           .arg(call == Call::get ? QStringLiteral("GET") : QStringLiteral("POST"),
                                                path, error.message());
     const std::optional<core::HttpResponse> &response = error.response();
@@ -100,7 +100,7 @@ ThemesApiServiceImpl::ThemesApiServiceImpl(std::shared_ptr<core::PyloApiClient> 
     o.extraCaCertificates = std::move(extraCaCertificates);
     m_http = std::make_unique<core::HttpClient>(o);
     if (!m_tokenAllowed)
-        qCInfo(channel()).noquote() << "The themes service is not an HTTPS host under the product domain; its calls go"
+        qCInfo(themesApiLog()).noquote() << "The themes service is not an HTTPS host under the product domain; its calls go"
                                        " without the user's token";
 }
 

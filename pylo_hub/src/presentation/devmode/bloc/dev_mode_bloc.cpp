@@ -17,9 +17,9 @@ namespace {
 
 const QLoggingCategory &devModeLog() { return core::logChannel(QStringLiteral("PYLO_HUB_DEV_MODE")); }
 
-const QString kListFailure = QStringLiteral("Ошибка получения списка ваших расширений");
-const QString kSaveFailure = QStringLiteral("Ошибка сохранения расширения");
-const QString kSubmitFailure = QStringLiteral("Ошибка отправки на модерацию");
+const QString kCabinetListFailure = QStringLiteral("Ошибка получения списка ваших расширений");
+const QString kCabinetSaveFailure = QStringLiteral("Ошибка сохранения расширения");
+const QString kCabinetSubmitFailure = QStringLiteral("Ошибка отправки на модерацию");
 
 QVariantMap manifestOf(const SaveAddon &event) {
     return {{QStringLiteral("id"), event.id.value_or(QString())},
@@ -145,7 +145,7 @@ QCoro::Task<> DevModeBloc::_onLoadDevAddons(LoadDevAddons, Emitter<DevModeState>
     emitter(DevModeLoading{});
     auto repository = _repository;
     const Result<QList<Addon>> answer =
-        co_await guardedResult(repository->getMyAddons(), kListFailure, devModeLog());
+        co_await guardedResult(repository->getMyAddons(), kCabinetListFailure, devModeLog());
     if (!emitter.isActive())
         co_return;
     answer.fold([&](const Failure &f) { emitter(DevModeError{f.message()}); },
@@ -157,7 +157,7 @@ QCoro::Task<> DevModeBloc::_onSaveAddon(SaveAddon event, Emitter<DevModeState> e
     auto repository = _repository;
     const Result<Unit> answer = co_await guardedResult(
         repository->saveAddon(event.id, event.name, event.slug, event.version, event.description, event.iconUrl),
-        kSaveFailure, devModeLog());
+        kCabinetSaveFailure, devModeLog());
     if (!emitter.isActive())
         co_return;
     if (answer.isLeft()) {
@@ -172,7 +172,7 @@ QCoro::Task<> DevModeBloc::_onSubmitAddon(SubmitAddon event, Emitter<DevModeStat
     emitter(DevModeLoading{});
     auto repository = _repository;
     const Result<Unit> answer =
-        co_await guardedResult(repository->submitAddon(event.addonId), kSubmitFailure, devModeLog());
+        co_await guardedResult(repository->submitAddon(event.addonId), kCabinetSubmitFailure, devModeLog());
     if (!emitter.isActive())
         co_return;
     if (answer.isLeft()) {

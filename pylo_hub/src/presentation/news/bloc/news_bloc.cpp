@@ -20,7 +20,7 @@ namespace pr = analytics::prop;
 
 namespace {
 
-const QString kLocalCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
+const QString kNewsCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
 
 bool isOpen(const QPointer<NewsBloc> &bloc) { return bloc && !bloc->isClosed(); }
 
@@ -160,7 +160,7 @@ void NewsBloc::_onStreamError(std::exception_ptr error) {
     qCWarning(newsLog()).noquote() << "cache watch error:" << core::textFormOf(error);
     if (isClosed() || isClosedDatabase(error))
         return;
-    add(NewsSyncFailed{kLocalCacheFailure});
+    add(NewsSyncFailed{kNewsCacheFailure});
 }
 
 QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<NewsState>) {

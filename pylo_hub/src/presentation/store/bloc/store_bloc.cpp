@@ -22,7 +22,7 @@ namespace pr = analytics::prop;
 
 namespace {
 
-const QString kDefaultFailure = QStringLiteral("Ошибка работы с магазином дополнений");
+const QString kStoreFailure = QStringLiteral("Ошибка работы с магазином дополнений");
 
 const QLoggingCategory &storeLog() { return core::logChannel(QStringLiteral("PYLO_HUB_STORE")); }
 
@@ -36,7 +36,7 @@ void track(const char *event, core::Json props) {
 }
 
 template <typename T> QCoro::Task<Result<T>> answerOf(QCoro::Task<Result<T>> call) {
-    return guardedResult(std::move(call), kDefaultFailure, storeLog());
+    return guardedResult(std::move(call), kStoreFailure, storeLog());
 }
 
 QList<Addon> withActive(QList<Addon> addons, const QString &id, bool isActive) {

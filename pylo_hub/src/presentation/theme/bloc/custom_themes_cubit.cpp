@@ -14,7 +14,7 @@ namespace pylo::hub {
 
 namespace {
 
-const QLoggingCategory &channel() { return core::logChannel(QStringLiteral("PYLO_HUB_CUSTOM_THEMES")); }
+const QLoggingCategory &customThemesLog() { return core::logChannel(QStringLiteral("PYLO_HUB_CUSTOM_THEMES")); }
 
 ManifestPtr readManifest(const QString &payload) {
     return std::make_shared<const core::CustomThemeManifest>(core::CustomThemeManifest::fromText(payload.toStdString()));
@@ -64,9 +64,9 @@ void CustomThemesCubit::fail(const QString &message, const std::exception_ptr &e
     const bool noDatabase = core::exceptionIs<core::StateError>(error);
     // A damaged stored theme is bad data the user is told about, not a fault of the program.
     if (message == kUnreadable)
-        qCInfo(channel()).noquote() << message << "—" << core::textFormOf(error);
+        qCInfo(customThemesLog()).noquote() << message << "—" << core::textFormOf(error);
     else
-        qCWarning(channel()).noquote() << message << "—" << core::textFormOf(error);
+        qCWarning(customThemesLog()).noquote() << message << "—" << core::textFormOf(error);
     emitState(state().copyWith(std::nullopt, std::nullopt, noDatabase ? kNoDatabase : message));
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<> CustomThemesCubit::loadThemes() {
     }
     if (isClosed())
         co_return;
-    qCWarning(channel()).noquote() << kLoadFailed << "—" << core::textFormOf(error);
+    qCWarning(customThemesLog()).noquote() << kLoadFailed << "—" << core::textFormOf(error);
     emitState(state().copyWith(std::nullopt, false,
                                core::exceptionIs<core::StateError>(error) ? kNoDatabase : kLoadFailed));
 }
@@ -225,20 +225,20 @@ QCoro::Task<bool> CustomThemesCubit::saveTheme(core::CustomThemeManifest manifes
     co_return stored;
 }
 
-void CustomThemesCubit::reload() { core::detach(loadThemes(), channel()); }
+void CustomThemesCubit::reload() { core::detach(loadThemes(), customThemesLog()); }
 
 void CustomThemesCubit::toggleTheme(qint64 id) {
     for (const CustomTheme &row : state().themes) {
         if (row.id != id)
             continue;
         if (row.isActive)
-            core::detach(unapplyTheme(), channel());
+            core::detach(unapplyTheme(), customThemesLog());
         else
-            core::detach(applyTheme(row), channel());
+            core::detach(applyTheme(row), customThemesLog());
         return;
     }
 }
 
-void CustomThemesCubit::removeTheme(qint64 id) { core::detach(deleteTheme(id), channel()); }
+void CustomThemesCubit::removeTheme(qint64 id) { core::detach(deleteTheme(id), customThemesLog()); }
 
 } // namespace pylo::hub

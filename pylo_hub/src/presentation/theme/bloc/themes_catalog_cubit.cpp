@@ -14,7 +14,7 @@ namespace pylo::hub {
 
 namespace {
 
-const QLoggingCategory &channel() { return core::logChannel(QStringLiteral("PYLO_HUB_THEMES_CATALOG")); }
+const QLoggingCategory &catalogLog() { return core::logChannel(QStringLiteral("PYLO_HUB_THEMES_CATALOG")); }
 
 constexpr double kLoadMoreDistance = 240.0;
 
@@ -175,7 +175,7 @@ QCoro::Task<bool> ThemesCatalogCubit::installTheme(RemoteThemeModel theme) {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         // Bad data of a shared theme is the service's, not a fault here: the user is told.
-        qCInfo(channel()).noquote() << "Theme" << theme.id << "does not read:" << core::textFormOf(error);
+        qCInfo(catalogLog()).noquote() << "Theme" << theme.id << "does not read:" << core::textFormOf(error);
         failWith(kInstallErrorPrefix + core::textFormOf(error));
         co_return false;
     }
@@ -194,12 +194,12 @@ QCoro::Task<bool> ThemesCatalogCubit::installTheme(RemoteThemeModel theme) {
     co_return stored;
 }
 
-void ThemesCatalogCubit::retry() { core::detach(loadInitial(), channel()); }
-void ThemesCatalogCubit::requestMore() { core::detach(loadMore(), channel()); }
-void ThemesCatalogCubit::submitSearch(const QString &text) { core::detach(setSearch(text.trimmed()), channel()); }
-void ThemesCatalogCubit::selectCategory(const QString &category) { core::detach(setCategory(category), channel()); }
-void ThemesCatalogCubit::toggleLike(qint64 id) { core::detach(likeTheme(id), channel()); }
-void ThemesCatalogCubit::clearFilters() { core::detach(resetFilters(), channel()); }
+void ThemesCatalogCubit::retry() { core::detach(loadInitial(), catalogLog()); }
+void ThemesCatalogCubit::requestMore() { core::detach(loadMore(), catalogLog()); }
+void ThemesCatalogCubit::submitSearch(const QString &text) { core::detach(setSearch(text.trimmed()), catalogLog()); }
+void ThemesCatalogCubit::selectCategory(const QString &category) { core::detach(setCategory(category), catalogLog()); }
+void ThemesCatalogCubit::toggleLike(qint64 id) { core::detach(likeTheme(id), catalogLog()); }
+void ThemesCatalogCubit::clearFilters() { core::detach(resetFilters(), catalogLog()); }
 void ThemesCatalogCubit::recordOpened() const { recordThemeUsage(analytics::event::themesCatalogOpened); }
 
 void ThemesCatalogCubit::install(qint64 id) {
@@ -217,7 +217,7 @@ void ThemesCatalogCubit::install(qint64 id) {
             co_return;
         emit self->installFinished(stored, stored ? kInstalled : self->errorText());
     };
-    core::detach(run(weak_from_this(), this, *found), channel());
+    core::detach(run(weak_from_this(), this, *found), catalogLog());
 }
 
 void ThemesCatalogCubit::setFieldText(const QString &text) {

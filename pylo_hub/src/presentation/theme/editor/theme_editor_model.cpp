@@ -17,7 +17,7 @@ namespace pylo::hub {
 
 namespace {
 
-const QLoggingCategory &channel() { return core::logChannel(QStringLiteral("PYLO_HUB_THEME_EDITOR")); }
+const QLoggingCategory &themeEditorLog() { return core::logChannel(QStringLiteral("PYLO_HUB_THEME_EDITOR")); }
 
 // Pictures larger than this are no background a theme needs, and would only be slow to send.
 constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
@@ -255,7 +255,7 @@ QCoro::Task<> ThemeEditorModel::load() {
             if (row)
                 loaded = EditorValues::fromManifest(core::CustomThemeManifest::fromText(row->jsonPayload.toStdString()));
         } catch (...) {
-            qCWarning(channel()).noquote() << "Failed to load theme: " + core::textFormOf(std::current_exception());
+            qCWarning(themeEditorLog()).noquote() << "Failed to load theme: " + core::textFormOf(std::current_exception());
         }
         if (!self)
             co_return;
@@ -273,7 +273,7 @@ QCoro::Task<> ThemeEditorModel::load() {
     return run(QPointer<ThemeEditorModel>(this), m_deps.storage, m_themeId);
 }
 
-void ThemeEditorModel::save() { core::detach(saveNow(), channel()); }
+void ThemeEditorModel::save() { core::detach(saveNow(), themeEditorLog()); }
 
 QCoro::Task<bool> ThemeEditorModel::saveNow() {
     if (m_saving || m_loading || m_saved)
@@ -300,7 +300,7 @@ QCoro::Task<bool> ThemeEditorModel::saveNow() {
     co_return stored;
 }
 
-void ThemeEditorModel::uploadFrom(const QUrl &fileUrl) { core::detach(upload(fileUrl), channel()); }
+void ThemeEditorModel::uploadFrom(const QUrl &fileUrl) { core::detach(upload(fileUrl), themeEditorLog()); }
 
 QCoro::Task<> ThemeEditorModel::upload(QUrl fileUrl) {
     if (!fileUrl.isLocalFile() || m_uploading)
@@ -333,7 +333,7 @@ QCoro::Task<> ThemeEditorModel::upload(QUrl fileUrl) {
             }
         }
     } catch (...) {
-        qCWarning(channel()).noquote() << "Image upload failed: " + core::textFormOf(std::current_exception());
+        qCWarning(themeEditorLog()).noquote() << "Image upload failed: " + core::textFormOf(std::current_exception());
         outcome = kUploadFailed;
     }
     if (!self)

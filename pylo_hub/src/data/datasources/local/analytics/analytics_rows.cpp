@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "data/datasources/local/row_text.h"
+
 namespace pylo::hub {
 
 using core::Json;
@@ -10,10 +12,7 @@ using core::sql::Row;
 using core::sql::Values;
 
 namespace {
-QString show(const QString &v) { return v; }
-QString show(qint64 v) { return QString::number(v); }
-QString show(const QDateTime &v) { return v.toString(Qt::ISODate); }
-template <typename T> QString show(const std::optional<T> &v) { return v ? show(*v) : QStringLiteral("null"); }
+using rows::show;
 
 Json json(const QString &v) { return toStd(v); }
 Json json(qint64 v) { return v; }
