@@ -31,6 +31,8 @@ packages=(
   # a real notification server for the notification suites; the session bus starts it on the
   # first call to its name
   dunst
+  # the accessibility bus and a client of it in Python, for the screen-reader walk of the routes
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
   # the check of an update installer's Authenticode signature where Windows' own is not there
   osslsigncode
   "$@"

@@ -15,6 +15,7 @@ Rectangle {
     border.color: Theme.colors.outlineVariant
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
+    Accessible.checkable: true
     Accessible.checked: selected
     Row {
         id: row

@@ -21,7 +21,10 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: button.text
-    Accessible.onPressAction: button.activated()
+    // A button its tile does not draw (the review request of an add-on under review) is neither
+    // in the accessibility tree nor pressable through it.
+    Accessible.ignored: !button.visible
+    Accessible.onPressAction: if (button.visible && button.enabled) button.activated()
     Keys.onReturnPressed: button.activated()
     Keys.onSpacePressed: button.activated()
 

@@ -111,6 +111,8 @@ Flickable {
                 onLinkActivated: (link) => body.openLink(link)
                 Accessible.role: Accessible.Paragraph
                 Accessible.name: body.article.title
+                // The rich-text item has no text interface: the body is read as its description.
+                Accessible.description: body.article.plainText
 
                 HoverHandler {
                     cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor

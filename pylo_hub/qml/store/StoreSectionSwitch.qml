@@ -33,6 +33,7 @@ Rectangle {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.PageTab
                 Accessible.name: segment.modelData.label
+                Accessible.checkable: true
                 Accessible.checked: segment.selected
                 Accessible.onPressAction: bar.chosen(segment.index)
                 Keys.onReturnPressed: bar.chosen(segment.index)

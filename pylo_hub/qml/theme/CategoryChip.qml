@@ -16,6 +16,7 @@ AnimatedInteractiveCard {
     hoverScale: 1.03
     Accessible.role: Accessible.RadioButton
     Accessible.name: chip.label
+    Accessible.checkable: true
     Accessible.checked: chip.selected
     Accessible.onPressAction: chip.tapped()
 

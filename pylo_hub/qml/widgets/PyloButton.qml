@@ -39,7 +39,9 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: button.activate()
+    // Out of the tree and not pressable while it is not drawn.
+    Accessible.ignored: !button.visible
+    Accessible.onPressAction: if (button.visible) button.activate()
     Keys.onReturnPressed: button.activate()
     Keys.onEnterPressed: button.activate()
     Keys.onSpacePressed: button.activate()

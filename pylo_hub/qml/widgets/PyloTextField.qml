@@ -40,6 +40,8 @@ Column {
         color: Theme.colors.onSurface
         font.pixelSize: 14 * Theme.fontScale
         font.weight: Font.Medium
+        // The field is named by it.
+        Accessible.ignored: true
     }
 
     Rectangle {
@@ -77,27 +79,45 @@ Column {
                 width: 12
                 height: 1
             }
-            TextField {
+            // A plain TextInput, not a Controls TextField: a TextField in password mode sets the
+            // accessible password flag, under which Qt Quick answers an empty name and
+            // description, and a screen reader would announce a nameless "password text". The
+            // input tells the accessibility bus it is a password field from its echo mode alone.
+            TextInput {
                 id: textInput
                 objectName: "fieldInput"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - x - (suffixLoader.active ? suffixLoader.width + 8 : 0)
-                background: null
-                leftPadding: 0
-                rightPadding: 0
-                topPadding: 8
-                bottomPadding: 8
-                placeholderText: field.hint
-                placeholderTextColor: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+                height: contentHeight + 16
+                verticalAlignment: TextInput.AlignVCenter
+                clip: true
+                selectByMouse: true
                 color: Theme.colors.onSurface
                 selectionColor: Theme.withOpacity(Theme.colors.primary, 0.35)
                 selectedTextColor: Theme.colors.onSurface
                 font.pixelSize: 16 * Theme.fontScale
                 echoMode: field.obscureText ? TextInput.Password : TextInput.Normal
                 inputMethodHints: field.inputMethodHints
+                Accessible.role: Accessible.EditableText
                 Accessible.name: field.label !== "" ? field.label : field.hint
+                Accessible.description: field.errorText !== "" ? field.errorText
+                                                               : (field.label !== "" ? field.hint : "")
                 onAccepted: field.submitted()
                 onTextEdited: if (field.errorText !== "") field.validate()
+
+                Text {
+                    objectName: "fieldHint"
+                    anchors.fill: parent
+                    verticalAlignment: Text.AlignVCenter
+                    visible: textInput.text.length === 0 && field.hint !== ""
+                    text: field.hint
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+                    font: textInput.font
+                    // The field's own name or description says it already.
+                    Accessible.ignored: true
+                }
             }
             Item {
                 visible: suffixLoader.active
@@ -122,5 +142,7 @@ Column {
         color: Theme.colors.error
         font.pixelSize: 12 * Theme.fontScale
         wrapMode: Text.Wrap
+        // Read as the field's description.
+        Accessible.ignored: true
     }
 }

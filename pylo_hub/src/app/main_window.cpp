@@ -48,6 +48,8 @@ void bringToFront(QWindow *window) {
 
 void prepareMainWindow(QQuickView &window) {
     window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The frame draws its own title bar, but a window list and a screen reader announce this.
+    window.setTitle(QGuiApplication::applicationName());
     window.setWindowStates(Qt::WindowNoState);
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.resize(kMainWindowSize);

@@ -45,6 +45,7 @@
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/route_table.h"
 #include "presentation/theme/theme_provider.h"
+#include "presentation/widgets/accessible_texts.h"
 #include "presentation/widgets/popup_focus_return.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
@@ -354,6 +355,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     });
     prepareMainWindow(*run.window);
     PopupFocusReturn::install(run.window.get());
+    AccessibleTexts::install(run.window.get());
     markStartup(run, "window shown");
 
     core::detach(startServices(&run), rootLog());

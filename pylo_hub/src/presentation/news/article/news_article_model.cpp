@@ -1,6 +1,7 @@
 #include "presentation/news/article/news_article_model.h"
 
 #include <QDateTime>
+#include <QTextDocumentFragment>
 #include <QUrl>
 
 #include "presentation/news/utils/article_html.h"
@@ -13,6 +14,12 @@ NewsArticleModel::NewsArticleModel(const NewsDetail &detail, const QString &asse
       _html(article_html::cleanArticle(detail.content, assetHost)) {
     if (detail.publishedAt)
         _sheetDate = QDateTime::fromSecsSinceEpoch(*detail.publishedAt, zone).date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString NewsArticleModel::plainText() const {
+    if (!_plainText)
+        _plainText = QTextDocumentFragment::fromHtml(_html).toPlainText().trimmed();
+    return *_plainText;
 }
 
 QString NewsArticleModel::renderedHtml(const QColor &tint, qreal fontPixelSize, qreal columnWidth,

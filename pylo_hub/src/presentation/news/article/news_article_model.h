@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QObject>
 #include <QUrl>
@@ -22,6 +24,7 @@ class NewsArticleModel : public QObject {
     Q_PROPERTY(QString sheetDate READ sheetDate CONSTANT)
     Q_PROPERTY(QString pageDate READ pageDate CONSTANT)
     Q_PROPERTY(QString html READ html CONSTANT)
+    Q_PROPERTY(QString plainText READ plainText CONSTANT)
     Q_PROPERTY(QString coverUrl READ coverUrl CONSTANT)
 
 public:
@@ -33,6 +36,9 @@ public:
     QString sheetDate() const { return _sheetDate; }
     QString pageDate() const { return _pageDate; }
     QString html() const { return _html; }
+    // The cleaned body's text without markup, for a screen reader: a rich-text item offers it
+    // no text of its own.
+    QString plainText() const;
     QString coverUrl() const { return _detail.coverUrl.value_or(QString()); }
 
     // The body as the rich-text engine is given it: inline icons in `tint` at 1.2 times
@@ -47,6 +53,7 @@ private:
     QString _sheetDate;
     QString _pageDate;
     QString _html;
+    mutable std::optional<QString> _plainText;
 };
 
 } // namespace pylo::hub

@@ -1,0 +1,134 @@
+#include "presentation/widgets/accessible_texts.h"
+
+#include <QAccessible>
+#include <QMetaProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace pylo::hub {
+
+namespace {
+
+// Set on a Text once it was looked at, so that later sweeps pass over it.
+constexpr char kLookedAt[] = "_pyloAccessibleTextLookedAt";
+constexpr char kAttachedClass[] = "QQuickAccessibleAttached";
+// How long after a frame the shown items are looked at: new items come in bursts (a page, a
+// list's delegates), and a running animation draws a frame every few milliseconds.
+constexpr int kSweepDelayMs = 200;
+
+// The values of Text.textFormat.
+enum TextFormatValue { PlainTextFormat = 0, RichTextFormat = 1, AutoTextFormat = 2, MarkdownTextFormat = 3, StyledTextFormat = 4 };
+
+QString plainTextOf(const QObject &text) {
+    const QString raw = text.property("text").toString();
+    switch (text.property("textFormat").toInt()) {
+    case RichTextFormat:
+    case StyledTextFormat:
+        return QTextDocumentFragment::fromHtml(raw).toPlainText();
+    case AutoTextFormat:
+        return Qt::mightBeRichText(raw) ? QTextDocumentFragment::fromHtml(raw).toPlainText() : raw;
+    case MarkdownTextFormat: {
+        QTextDocument document;
+        document.setMarkdown(raw);
+        return document.toPlainText();
+    }
+    default:
+        return raw;
+    }
+}
+
+} // namespace
+
+void AccessibleTexts::install(QQuickWindow *window) {
+    if (window)
+        new AccessibleTexts(window);
+}
+
+AccessibleTexts::AccessibleTexts(QQuickWindow *window) : QObject(window), m_window(window) {
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(kSweepDelayMs);
+    connect(&m_delay, &QTimer::timeout, this, &AccessibleTexts::sweep);
+    // Whatever changes on screen draws a frame; nothing is done while nobody listens.
+    connect(window, &QQuickWindow::afterAnimating, this, [this] {
+        if (!m_delay.isActive() && QAccessible::isActive())
+            m_delay.start();
+    });
+}
+
+void AccessibleTexts::sweep() {
+    if (QQuickItem *content = m_window->contentItem())
+        visit(content);
+}
+
+void AccessibleTexts::visit(QQuickItem *item) {
+    // What is not shown is not read; it is looked at when it shows, which draws a frame.
+    if (!item->isVisible())
+        return;
+    if (!m_attach)
+        learnAttachedType(item);
+    if (m_attach && item->inherits("QQuickText"))
+        expose(item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        visit(child);
+}
+
+void AccessibleTexts::learnAttachedType(QQuickItem *item) {
+    const QObjectList &children = item->children();
+    for (const QObject *child : children) {
+        if (qstrcmp(child->metaObject()->className(), kAttachedClass) == 0) {
+            m_attach = qmlAttachedPropertiesFunction(item, child->metaObject());
+            return;
+        }
+    }
+}
+
+bool AccessibleTexts::saidByItsOwner(QQuickItem *text) const {
+    const QString said = plainTextOf(*text).trimmed();
+    if (said.isEmpty())
+        return false;
+    // The nearest item above that the tree holds: a card or banner named by this very text.
+    for (QQuickItem *above = text->parentItem(); above; above = above->parentItem()) {
+        const QObject *accessible = qmlAttachedPropertiesObject(above, m_attach, false);
+        if (!accessible || accessible->property("ignored").toBool())
+            continue;
+        return accessible->property("name").toString().contains(said)
+            || accessible->property("description").toString().contains(said);
+    }
+    return false;
+}
+
+void AccessibleTexts::expose(QQuickItem *text) {
+    if (text->property(kLookedAt).isValid())
+        return;
+    text->setProperty(kLookedAt, true);
+    if (const QObject *given = qmlAttachedPropertiesObject(text, m_attach, false)) {
+        if (given->property("ignored").toBool() || !given->property("name").toString().isEmpty())
+            return;
+    }
+    if (saidByItsOwner(text))
+        return;
+    QObject *accessible = qmlAttachedPropertiesObject(text, m_attach, true);
+    if (!accessible)
+        return;
+    accessible->setProperty("role", QVariant::fromValue(QAccessible::StaticText));
+    new AccessibleTextName(text, accessible);
+}
+
+AccessibleTextName::AccessibleTextName(QQuickItem *text, QObject *accessible)
+    : QObject(text), m_text(text), m_accessible(accessible) {
+    const QMetaObject *type = text->metaObject();
+    const QMetaProperty property = type->property(type->indexOfProperty("text"));
+    if (property.hasNotifySignal())
+        QMetaObject::connect(text, property.notifySignalIndex(), this, staticMetaObject.indexOfSlot("update()"));
+    update();
+}
+
+void AccessibleTextName::update() {
+    if (m_text && m_accessible)
+        m_accessible->setProperty("name", plainTextOf(*m_text));
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,531 @@
+#!/usr/bin/python3
+"""The program as a screen-reader user meets it: started under the session's X display with the
+accessibility bus, signed in against the stand-in through the sign-in page's named fields, then
+opened at every route of the route table in turn. On each page the accessibility tree is walked:
+the window is named, every shown control has a name and a role, every field is named, nothing
+that is not shown can be pressed, the texts a sighted user reads there are in the tree, and an
+assistive press on each shown button changes what the page shows. Failures are listed by route
+and item; the exit status is 1 when there is any.
+
+    walk_routes.py --program PYLO_HUB --standin STANDIN_SERVER --certs DIR [--route /menu ...]
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# The route table: each location the router knows, the user it is walked as, and the texts a
+# sighted user reads there (titles, explanations, badges) that must be in the tree. The news
+# article is the stand-in's first record. "/login" is walked before the sign-in.
+ROUTES = [
+    ("/login", None, ["Войти"]),
+    ("/schedule", "admin", ["Режим работы не выбран", "Выберите режим работы, чтобы увидеть расписание"]),
+    ("/news", "admin", ["Начало учебного года"]),
+    ("/menu", "admin", ["Админ панель"]),
+    ("/workmode", "admin", []),
+    ("/appearance", "admin", ["Оформление"]),
+    ("/devices", "admin", ["Устройства"]),
+    ("/notifications_settings", "admin", ["Уведомления", "Разрешить уведомления"]),
+    ("/about", "admin", ["О приложении"]),
+    ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются"]),
+    ("/store", "admin", []),
+    ("/admin", "admin", []),
+    ("/devmode", "admin", ["Кабинет разработчика"]),
+    ("/timetravel", "admin", ["РЕАЛЬНОЕ ВРЕМЯ", "Выбранное время"]),
+    ("/shader_test", "admin", []),
+    ("/report", "admin", []),
+    ("/custom_themes", "admin", ["Мои темы"]),
+    ("/themes_catalog", "admin", ["Каталог тем"]),
+    ("/theme_editor", "admin", []),
+]
+
+# Roles a user operates; each of them needs a name.
+CONTROLS = {
+    "push button", "toggle button", "check box", "radio button", "text", "password text", "entry",
+    "combo box", "slider", "spin button", "link", "menu item", "check menu item",
+    "radio menu item", "page tab", "switch",
+}
+FIELDS = {"text", "password text", "entry"}
+# Switches, tiles, chips and tabs: each says whether it is on.
+CHECKABLE = {"check box", "radio button", "toggle button", "page tab", "switch"}
+PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link", "menu item",
+             "page tab", "switch"}
+# Buttons whose press ends what the walk stands on; the sign-out is pressed by the flow at the end.
+NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "Закрыть", "Свернуть", "Развернуть"}
+
+SETTLE_S = 2.5
+START_TIMEOUT_S = 90
+
+
+class Failures:
+    def __init__(self):
+        self.items = []
+
+    def add(self, route, item, problem):
+        self.items.append((route, item, problem))
+        print(f"FAIL {route} | {item} | {problem}", flush=True)
+
+
+def states_of(node):
+    states = node.get_state_set()
+    return {name for name in ("showing", "visible", "checked", "selected", "checkable", "focused")
+            if states.contains(getattr(Atspi.StateType, name.upper()))}
+
+
+def text_of(node):
+    try:
+        iface = node.get_text_iface()
+        if iface is None:
+            return ""
+        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node)) or ""
+    except Exception:  # a node that went away while it was read
+        return ""
+
+
+class Node:
+    """One accessible object as read once: what the checks look at."""
+
+    def __init__(self, accessible, path, parent_showing):
+        self.accessible = accessible
+        self.path = path
+        self.role = accessible.get_role_name() or ""
+        self.name = (accessible.get_name() or "").strip()
+        self.description = (accessible.get_description() or "").strip()
+        self.states = states_of(accessible)
+        self.parent_showing = parent_showing
+        self.actions = []
+        try:
+            action = accessible.get_action_iface()
+            if action is not None:
+                self.actions = [Atspi.Action.get_action_name(accessible, i) for i in range(Atspi.Action.get_n_actions(accessible))]
+        except Exception:
+            self.actions = []
+        self.text = text_of(accessible) if self.role in FIELDS or self.role == "paragraph" else ""
+
+    @property
+    def showing(self):
+        return "showing" in self.states
+
+    def label(self):
+        return f"{self.role} '{self.name}'" if self.name else f"{self.role} at {self.path}"
+
+    def readable(self):
+        return " ".join(part for part in (self.name, self.description, self.text) if part)
+
+
+def walk(application):
+    nodes = []
+
+    def visit(accessible, path, parent_showing, depth):
+        if depth > 80 or len(nodes) > 6000:
+            return
+        try:
+            node = Node(accessible, path, parent_showing)
+        except Exception:
+            return
+        nodes.append(node)
+        try:
+            count = accessible.get_child_count()
+        except Exception:
+            return
+        for i in range(count):
+            try:
+                child = accessible.get_child_at_index(i)
+            except Exception:
+                continue
+            if child is not None:
+                visit(child, f"{path}/{i}", node.showing, depth + 1)
+
+    visit(application, "", True, 0)
+    return nodes
+
+
+def signature(nodes):
+    """What a sighted user sees, as the tree says it: the shown objects, their names and states."""
+    return tuple((n.role, n.name, tuple(sorted(n.states & {"checked", "selected"}))) for n in nodes if n.showing)
+
+
+def find_application(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+class Program:
+    """The program in its own home, against the stand-in; one instance at a time."""
+
+    def __init__(self, args, home, base, pin):
+        self.args, self.home, self.base, self.pin = args, home, base, pin
+        self.process = None
+        self.application = None
+
+    def start(self, route=None):
+        self.stop()
+        env = dict(os.environ)
+        runtime = os.path.join(self.home, "run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env.update({
+            "XDG_RUNTIME_DIR": runtime,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "PYLO_API_BASE_URL": self.base, "PYLO_SITE_BASE_URL": self.base,
+            "PYLO_THEMES_BASE_URL": self.base, "PYLO_ASSET_BASE_URL": self.base,
+            "PYLO_PRODUCT_DOMAIN": "127.0.0.1",
+            "PYLO_API_CERT_PINS": self.pin,
+            "PYLO_EXTRA_CA_FILE": os.path.join(self.args.certs, "ca.pem"),
+        })
+        env.pop("PYLO_OPEN_ROUTE", None)
+        if route:
+            env["PYLO_OPEN_ROUTE"] = route
+        self.process = subprocess.Popen([self.args.program], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=open(os.path.join(self.home, "program.log"), "ab"))
+        deadline = time.monotonic() + START_TIMEOUT_S
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError(f"the program ended with {self.process.returncode}")
+            self.application = find_application(self.process.pid)
+            if self.application is not None and self.frame() is not None:
+                return
+            time.sleep(0.3)
+        raise RuntimeError("the program did not appear on the accessibility bus")
+
+    def frame(self):
+        try:
+            for i in range(self.application.get_child_count()):
+                child = self.application.get_child_at_index(i)
+                if child is not None and child.get_role_name() in ("frame", "window"):
+                    return child
+        except Exception:
+            return None
+        return None
+
+    def settled(self, until=None):
+        """The tree once it stopped changing (a page loads, the texts' labels follow it)."""
+        time.sleep(SETTLE_S)
+        last = None
+        deadline = time.monotonic() + 20
+        while True:
+            nodes = walk(self.application)
+            now = signature(nodes)
+            found = until is None or any(until(n) for n in nodes)
+            if found and now == last:
+                return nodes
+            if time.monotonic() > deadline:
+                return nodes
+            last = now
+            time.sleep(0.7)
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+        self.process = None
+        self.application = None
+
+
+def named(nodes, role, name):
+    for n in nodes:
+        if n.showing and n.role in role and n.name == name:
+            return n
+    return None
+
+
+def press(node):
+    Atspi.Action.do_action(node.accessible, 0)
+
+
+def type_into(node, text):
+    Atspi.EditableText.set_text_contents(node.accessible, text)
+
+
+def sign_in(program, failures, user):
+    nodes = program.settled(until=lambda n: n.name == "Войти")
+    login = named(nodes, {"text", "entry"}, "Логин")
+    password = named(nodes, {"password text"}, "Пароль")
+    submit = named(nodes, {"push button"}, "Войти")
+    for what, node in (("field 'Логин'", login), ("password field 'Пароль'", password), ("button 'Войти'", submit)):
+        if node is None:
+            failures.add("/login", what, "not found by its name")
+    if not (login and password and submit):
+        return False
+    type_into(login, user)
+    type_into(password, user)
+    press(submit)
+    nodes = program.settled(until=lambda n: n.showing and n.name == "Расписание")
+    if named(nodes, PRESSABLE | {"page tab", "list item"}, "Расписание") is None:
+        failures.add("/login", "sign-in", "the frame with its tab 'Расписание' did not follow")
+        return False
+    return True
+
+
+def check_page(route, nodes, expected, failures):
+    frames = [n for n in nodes if n.role in ("frame", "window") and n.showing]
+    if not frames or not frames[0].name:
+        failures.add(route, "window", "the window has no name")
+    seen = set()
+    for n in nodes:
+        if n.showing:
+            if n.role in CONTROLS and not n.name:
+                failures.add(route, n.label(), "a control without a name")
+            if n.role in ("unknown", "invalid", "filler") and n.actions:
+                failures.add(route, n.label(), "a control without a role")
+            if n.role in CHECKABLE and "checkable" not in n.states:
+                failures.add(route, n.label(), "says nothing of being checked or not")
+        elif n.parent_showing and n.role in CONTROLS and n.actions:
+            failures.add(route, n.label(), "not shown, yet in the tree and pressable")
+        if n.showing and n.role in ("label", "static") and n.name:
+            key = (n.path.rsplit("/", 1)[0], n.name)
+            if key in seen:
+                failures.add(route, n.label(), "the same text twice under one parent")
+            seen.add(key)
+    readable = [n.readable() for n in nodes if n.showing]
+    for text in expected:
+        if not any(text in r for r in readable):
+            failures.add(route, f"text '{text}'", "shown on the page but not in the tree")
+
+
+def check_presses(program, route, nodes, failures):
+    """Each shown button, pressed through its action alone, changes what the page shows."""
+    buttons = [(n.role, n.name) for n in nodes if n.showing and n.role in PRESSABLE and n.name
+               and n.name not in NOT_PRESSED and n.actions]
+    for role, name in dict.fromkeys(buttons):
+        before = program.settled()
+        target = named(before, {role}, name)
+        if target is None:
+            continue
+        try:
+            press(target)
+        except Exception as error:
+            failures.add(route, f"{role} '{name}'", f"its press action failed: {error}")
+            continue
+        time.sleep(1.0)
+        after = walk(program.application)
+        if signature(after) == signature(before):
+            failures.add(route, f"{role} '{name}'", "an assistive press changed nothing on screen")
+            continue
+        # The press led elsewhere or opened something: the next button starts from the page again.
+        program.start(route)
+
+
+def wait_for(program, predicate, timeout=30):
+    """The first shown object that `predicate` accepts, once the tree holds one; or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for n in walk(program.application):
+            if n.showing and predicate(n):
+                return n
+        time.sleep(0.5)
+    return None
+
+
+def run_flow(program, failures):
+    """A screen-reader user's round: sign-in, the work mode, the week, an article, sign-out,
+    by names and actions alone."""
+    route = "flow"
+    program.start()
+    if not sign_in(program, failures, "student"):
+        return
+    steps = [
+        ("the invitation to choose a work mode", lambda n: n.role == "push button" and n.name == "Выбрать режим"),
+        ("the mode tile 'Студент'", lambda n: n.role == "radio button" and n.name == "Студент"),
+        ("the faculty selector", lambda n: n.role == "combo box" and n.name.startswith("Факультет")),
+        ("a faculty", lambda n: n.role == "list item" and n.actions),
+        ("the group selector", lambda n: n.role == "combo box" and n.name.startswith("Группа")),
+        ("a group", lambda n: n.role == "list item" and n.actions),
+        ("the button 'Сохранить и продолжить'", lambda n: n.role == "push button" and n.name == "Сохранить и продолжить"),
+    ]
+    for what, predicate in steps:
+        node = wait_for(program, predicate)
+        if node is None:
+            failures.add(route, what, "not found by its name and role")
+            return
+        press(node)
+        time.sleep(1.0)
+    week = wait_for(program, lambda n: (n.role == "list item" and re.search(r"\d\d:\d\d", n.name))
+                    or n.name == "На этой неделе пар нет")
+    if week is None:
+        failures.add(route, "the week", "neither a lesson nor the empty week is in the tree")
+        return
+    news = wait_for(program, lambda n: n.role == "page tab" and n.name == "Новости")
+    if news is None:
+        failures.add(route, "the tab 'Новости'", "not found")
+        return
+    press(news)
+    card = wait_for(program, lambda n: n.role == "push button" and n.name == "Начало учебного года")
+    if card is None:
+        failures.add(route, "the news card 'Начало учебного года'", "not found")
+        return
+    press(card)
+    body = wait_for(program, lambda n: "Занятия начинаются" in n.readable() and n.role != "push button")
+    if body is None:
+        failures.add(route, "the article's body", "its text cannot be read")
+        return
+    close = wait_for(program, lambda n: n.role == "push button" and n.name in ("Закрыть", "Назад"), 10)
+    if close is not None:
+        press(close)
+    menu = wait_for(program, lambda n: n.role == "page tab" and n.name == "Меню")
+    if menu is None:
+        failures.add(route, "the tab 'Меню'", "not found")
+        return
+    press(menu)
+    leave = wait_for(program, lambda n: n.role == "push button" and n.name.startswith("Выйти"))
+    if leave is None:
+        failures.add(route, "the sign-out button", "not found")
+        return
+    press(leave)
+    confirm = wait_for(program, lambda n: n.role == "push button" and n.name == "Выйти"
+                       and n.accessible != leave.accessible, 10)
+    if confirm is not None:
+        press(confirm)
+    if wait_for(program, lambda n: n.role == "push button" and n.name == "Войти") is None:
+        failures.add(route, "sign-out", "the sign-in page did not follow")
+
+
+def start_keyring(work):
+    """A keyring of this bus's own, unlocked, so that no other suite's tokens sign the program in."""
+    os.environ["XDG_DATA_HOME"] = os.path.join(work, "keyring-data")
+    os.makedirs(os.environ["XDG_DATA_HOME"], exist_ok=True)
+    result = subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input="pylo-a11y-keyring",
+                            capture_output=True, text=True, timeout=30)
+    pid = None
+    for line in result.stdout.splitlines():
+        key, _, value = line.partition("=")
+        if key == "GNOME_KEYRING_CONTROL":
+            os.environ[key] = value
+        elif key == "GNOME_KEYRING_PID":
+            pid = int(value)
+    return pid
+
+
+def run_phase(args):
+    """One phase on a session bus of its own: its keyring, its accessibility bus, its stand-in."""
+    Atspi.set_timeout(5000, 30000)
+    work = tempfile.mkdtemp(prefix="pylo-a11y-")
+    helpers = []
+    keyring_pid = None
+    failures = Failures()
+    try:
+        keyring_pid = start_keyring(work)
+        # The accessibility bus of this session: the program finds it when it starts.
+        helpers.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
+        time.sleep(1.0)
+        standin = subprocess.Popen([args.standin, "--port", "0", "--cert", os.path.join(args.certs, "server.pem"),
+                                    "--key", os.path.join(args.certs, "server.key"), "--control"],
+                                   stdout=subprocess.PIPE, text=True)
+        helpers.append(standin)
+        match = re.search(r"listening on (\S+)", standin.stdout.readline())
+        if not match:
+            print("walk_routes: the stand-in did not start", file=sys.stderr)
+            return 1
+        base = match.group(1).rstrip("/")
+        with open(os.path.join(args.certs, "server.sha256")) as f:
+            pin = f.read().strip()
+        program = Program(args, os.path.join(work, "home"), base, pin)
+        os.makedirs(program.home)
+        try:
+            if args.phase == "flow":
+                run_flow(program, failures)
+            else:
+                walk_routes(program, args, failures)
+        finally:
+            program.stop()
+            log = os.path.join(program.home, "program.log")
+            if failures.items and os.path.exists(log):
+                with open(log, errors="replace") as f:
+                    tail = f.read()[-4000:]
+                print("The program's last output:\n" + tail)
+    finally:
+        for helper in reversed(helpers):
+            if helper.poll() is None:
+                helper.send_signal(signal.SIGTERM)
+                try:
+                    helper.wait(10)
+                except subprocess.TimeoutExpired:
+                    helper.kill()
+        if keyring_pid:
+            try:
+                os.kill(keyring_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{args.phase}: {len(failures.items)} failure(s)", flush=True)
+    return 1 if failures.items else 0
+
+
+def walk_routes(program, args, failures):
+    wanted = set(args.route or [])
+    signed_in = False
+    for route, user, expected in ROUTES:
+        if wanted and route not in wanted:
+            continue
+        started = time.monotonic()
+        try:
+            if user is None:
+                program.start()
+                nodes = program.settled(until=lambda n: n.name == "Войти")
+                check_page(route, nodes, expected, failures)
+                continue
+            if not signed_in:
+                program.start()
+                signed_in = sign_in(program, failures, user)
+                if not signed_in:
+                    return
+            program.start(route)
+            nodes = program.settled()
+            check_page(route, nodes, expected, failures)
+            if not args.no_presses:
+                check_presses(program, route, nodes, failures)
+        except Exception as error:
+            failures.add(route, "page", f"the walk failed: {error}")
+        print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--standin", required=True)
+    parser.add_argument("--certs", required=True)
+    parser.add_argument("--route", action="append", help="walk only these routes (and not the flow)")
+    parser.add_argument("--no-presses", action="store_true")
+    parser.add_argument("--phase", choices=("flow", "routes"))
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("walk_routes: no X display", file=sys.stderr)
+        return 1
+    if args.phase:
+        return run_phase(args)
+    status = 0
+    for phase in (("routes",) if args.route else ("flow", "routes")):
+        command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--phase", phase] + sys.argv[1:]
+        status |= subprocess.call(command)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

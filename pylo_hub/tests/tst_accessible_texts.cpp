@@ -1,0 +1,200 @@
+// What a screen reader finds in a window while accessibility is on: the shown texts as labels
+// named by their text, the kit's fields named (the password field too), and no button that is
+// not drawn. Real views in a real window on the session's display, whose accessibility bridge
+// the suite switches on, read through Qt's accessibility interfaces.
+#include <QAccessible>
+#include <QtTest>
+
+#include "presentation/widgets/accessible_texts.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using pylo::test::ViewHarness;
+
+class TstAccessibleTexts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void shownTextsAreLabelsOnce_data();
+    void shownTextsAreLabelsOnce();
+    void aLabelFollowsItsText();
+    void aTextThatShowsLaterIsReadThen();
+    void kitFieldsKeepTheirNames_data();
+    void kitFieldsKeepTheirNames();
+    void aButtonThatIsNotDrawnIsNotInTheTreeNorPressable();
+};
+
+namespace {
+
+const QByteArray kTexts = R"(
+import QtQuick
+import Pylo.Hub
+Column {
+    property alias countdown: countdown.text
+    property alias laterShown: later.visible
+    Text { text: "Режим работы не выбран" }
+    Text { text: "<b>На этой неделе</b> пар нет"; textFormat: Text.RichText }
+    Text { text: "Свой текст"; Accessible.name: "Название от вида" }
+    Text { text: "Не для чтения"; Accessible.ignored: true }
+    Rectangle {
+        width: 200; height: 40
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: "Расширение установлено"
+        Text { text: "Расширение установлено" }
+    }
+    Text { id: countdown; text: "До окончания: 41:07" }
+    Text { id: later; text: "Выбранное время"; visible: false }
+}
+)";
+
+// The accessible objects of the window, depth first.
+void collect(QAccessibleInterface *at, QList<QAccessibleInterface *> &into) {
+    if (!at)
+        return;
+    into << at;
+    for (int i = 0; i < at->childCount(); ++i)
+        collect(at->child(i), into);
+}
+
+QList<QAccessibleInterface *> treeOf(QQuickWindow *window) {
+    QList<QAccessibleInterface *> all;
+    collect(QAccessible::queryAccessibleInterface(window), all);
+    return all;
+}
+
+// How many shown labels of the window are named `name`.
+int labelsNamed(QQuickWindow *window, const QString &name) {
+    int count = 0;
+    for (QAccessibleInterface *node : treeOf(window))
+        if (node->role() == QAccessible::StaticText && !node->state().invisible && node->text(QAccessible::Name) == name)
+            ++count;
+    return count;
+}
+
+bool inTree(QQuickWindow *window, const QObject *object) {
+    for (QAccessibleInterface *node : treeOf(window))
+        if (node->object() == object)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TstAccessibleTexts::initTestCase() {
+    // What a screen reader on the bus does: the bridge reports accessibility on.
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive())
+        QSKIP("This platform has no accessibility bridge (the suite runs on the X display).");
+}
+
+void TstAccessibleTexts::shownTextsAreLabelsOnce_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("labels");
+    QTest::newRow("plain") << "Режим работы не выбран" << 1;
+    QTest::newRow("rich, as its plain text") << "На этой неделе пар нет" << 1;
+    QTest::newRow("no markup in a name") << "<b>На этой неделе</b> пар нет" << 0;
+    QTest::newRow("named by its view") << "Название от вида" << 1;
+    QTest::newRow("not its own text then") << "Свой текст" << 0;
+    QTest::newRow("ignored by its view") << "Не для чтения" << 0;
+    QTest::newRow("said by the alert it is in") << "Расширение установлено" << 0;
+    QTest::newRow("hidden") << "Выбранное время" << 0;
+}
+
+void TstAccessibleTexts::shownTextsAreLabelsOnce() {
+    QFETCH(QString, name);
+    QFETCH(int, labels);
+    ViewHarness h;
+    QVERIFY(h.loadQml(kTexts));
+    AccessibleTexts::install(h.window());
+    QTRY_COMPARE(labelsNamed(h.window(), QStringLiteral("Режим работы не выбран")), 1);
+    QCOMPARE(labelsNamed(h.window(), name), labels);
+}
+
+void TstAccessibleTexts::aLabelFollowsItsText() {
+    ViewHarness h;
+    QQuickItem *view = h.loadQml(kTexts);
+    QVERIFY(view);
+    AccessibleTexts::install(h.window());
+    QTRY_COMPARE(labelsNamed(h.window(), QStringLiteral("До окончания: 41:07")), 1);
+    view->setProperty("countdown", QStringLiteral("До окончания: 41:06"));
+    QCOMPARE(labelsNamed(h.window(), QStringLiteral("До окончания: 41:06")), 1);
+    QCOMPARE(labelsNamed(h.window(), QStringLiteral("До окончания: 41:07")), 0);
+}
+
+void TstAccessibleTexts::aTextThatShowsLaterIsReadThen() {
+    ViewHarness h;
+    QQuickItem *view = h.loadQml(kTexts);
+    QVERIFY(view);
+    AccessibleTexts::install(h.window());
+    QTRY_COMPARE(labelsNamed(h.window(), QStringLiteral("Режим работы не выбран")), 1);
+    QCOMPARE(labelsNamed(h.window(), QStringLiteral("Выбранное время")), 0);
+    view->setProperty("laterShown", true);
+    QTRY_COMPARE(labelsNamed(h.window(), QStringLiteral("Выбранное время")), 1);
+}
+
+void TstAccessibleTexts::kitFieldsKeepTheirNames_data() {
+    QTest::addColumn<bool>("obscure");
+    QTest::newRow("text") << false;
+    // A Controls TextField in password mode answered an empty name while accessibility was on.
+    QTest::newRow("password") << true;
+}
+
+void TstAccessibleTexts::kitFieldsKeepTheirNames() {
+    QFETCH(bool, obscure);
+    ViewHarness h;
+    QQuickItem *view = h.load(QStringLiteral("PyloTextField"),
+                              {{"label", QStringLiteral("Пароль")}, {"hint", QStringLiteral("Введите пароль")},
+                               {"obscureText", obscure}});
+    QVERIFY(view);
+    auto *input = view->findChild<QQuickItem *>(QStringLiteral("fieldInput"));
+    QVERIFY(input);
+    h.typeInto(input, QStringLiteral("secret"));
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(input);
+    QVERIFY(field);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Пароль"));
+    QCOMPARE(field->text(QAccessible::Description), QStringLiteral("Введите пароль"));
+    QVERIFY(inTree(h.window(), input));
+}
+
+void TstAccessibleTexts::aButtonThatIsNotDrawnIsNotInTheTreeNorPressable() {
+    ViewHarness h;
+    QQuickItem *view = h.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+Row {
+    id: host
+    property int presses: 0
+    property alias shown: hidden.visible
+    DevTextButton { objectName: "shownButton"; text: "Файлы"; onActivated: host.presses += 1 }
+    DevTextButton { id: hidden; objectName: "hiddenButton"; text: "На проверку"; visible: false; onActivated: host.presses += 100 }
+    PyloButton { objectName: "hiddenKitButton"; text: "Сохранить"; visible: false; onPressed: host.presses += 1000 }
+}
+)");
+    QVERIFY(view);
+    QQuickItem *hidden = h.find(QStringLiteral("hiddenButton"));
+    QQuickItem *hiddenKit = h.find(QStringLiteral("hiddenKitButton"));
+    QVERIFY(hidden && hiddenKit);
+    QVERIFY(inTree(h.window(), h.find(QStringLiteral("shownButton"))));
+    QVERIFY(!inTree(h.window(), hidden));
+    QVERIFY(!inTree(h.window(), hiddenKit));
+    // A reference an assistive tool held from before still cannot press them.
+    for (QQuickItem *item : {hidden, hiddenKit}) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QCOMPARE(view->property("presses").toInt(), 0);
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(h.find(QStringLiteral("shownButton")));
+    shown->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(view->property("presses").toInt(), 1);
+    // Drawn again, it is back in the tree and presses.
+    view->setProperty("shown", true);
+    QVERIFY(inTree(h.window(), hidden));
+    QAccessible::queryAccessibleInterface(hidden)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(view->property("presses").toInt(), 101);
+}
+
+PYLO_VIEW_TEST_MAIN(TstAccessibleTexts)
+#include "tst_accessible_texts.moc"
