@@ -242,7 +242,7 @@ std::optional<Sample> measure(Case c, const QString &home, bool software) {
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProgram(QStringLiteral(bare ? PYLO_BARE_WINDOW_BINARY : PYLO_HUB_BINARY));
+    process.setProgram(bare ? QStringLiteral(PYLO_BARE_WINDOW_BINARY) : QStringLiteral(PYLO_HUB_BINARY));
     // The marks come on standard error: waiting on the default channel (standard output) would
     // only ever return at the poll's timeout, so every time would be rounded up to it.
     process.setReadChannel(QProcess::StandardError);

@@ -110,6 +110,8 @@ void TstStartupE2e::storeSession(const QString &api) {
     getIt().reset();
     QCoreApplication::setOrganizationName(organization);
     QCoreApplication::setApplicationName(application);
+    for (const QString &name : env.keys())
+        qunsetenv(name.toUtf8().constData());
 }
 
 void TstStartupE2e::forgetSession() {
