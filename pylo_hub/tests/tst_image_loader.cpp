@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(readPictureFile(big.fileName(), 4096).failure, PictureFailure::TooManyBytes);
         QCOMPARE(readPictureFile(big.fileName(), 4097).bytes.size(), 4097);
         QCOMPARE(readPictureFile(fine.fileName(), 4096).bytes, png(Qt::red));
-        QCOMPARE(readPictureFile(QStringLiteral(":/Pylo/Hub/assets/images/logo.png"), core::limits::kPictureBytes).failure,
+        QCOMPARE(readPictureFile(QStringLiteral(":/Pylo/Hub/assets/images/logo.png"), pylo::core::limits::kPictureBytes).failure,
                  PictureFailure::None);
         QVERIFY(clock.elapsed() < 60000); // not a speed check: a blocked read would never get here
     }
