@@ -406,7 +406,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, failure);
         QFETCH(QSize, size);
-        const DecodedPicture picture = decodePicture(bytes, kTestBytes, core::limits::kPicturePixels, 4096);
+        const DecodedPicture picture = decodePicture(bytes, kTestBytes, pylo::core::limits::kPicturePixels, 4096);
         QCOMPARE(int(picture.failure), failure);
         QCOMPARE(picture.image.size(), size);
     }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "core/utils/teacher_lookup.h"
+#include "data/datasources/local/app_database.h"
 #include "data/datasources/remote/auth_api_service.h"
 #include "data/datasources/remote/schedule_api_service.h"
 #include "data/datasources/remote/settings_api_service.h"
