@@ -231,7 +231,7 @@ private slots:
         for (int week = 0; week <= steps; ++week)
             QVERIFY(await(useCase->sync(week)).isRight());
         settle();
-        const int watchesBefore = storage->db()->watchedQueries();
+        const int watchesBefore = storage->db()->sql().watchedQueries();
         const int teacherListsBefore = server->count("GET", "/api/teachers");
 
         for (int week = 0; week < steps; ++week) {
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(shown.last().isRight());
         QVERIFY(spinUntil([&] { return server->count("GET", "/api/teachers") >= teacherListsBefore + 1; }));
         settle();
-        QCOMPARE(storage->db()->watchedQueries(), watchesBefore + 1);
+        QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
         QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore + 1);
 
         // A later write to the cache wakes the one week on screen, which asks for the list once.
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(spinUntil([&] { return server->count("GET", "/api/teachers") >= teacherListsBefore + 2; }));
         settle();
         QCOMPARE(shown.count(), deliveries + 1);
-        QCOMPARE(storage->db()->watchedQueries(), watchesBefore + 1);
+        QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
         QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore + 2);
         QVERIFY(shown.errors.isEmpty());
     }
