@@ -124,7 +124,7 @@ struct UserThemes {
         storage = std::make_shared<pylo::hub::LocalStorageImpl>(dir.filePath(QStringLiteral("users")));
         if (signedIn)
             storage->initDatabase(QStringLiteral("7"));
-        themeBloc = std::make_shared<pylo::hub::ThemeBloc>(preferences, storage, analytics);
+        themeBloc = pylo::hub::ThemeBloc::create(preferences, storage, analytics);
         pylo::core::getIt().registerSingleton<pylo::hub::AnalyticsRepository>(analytics);
         settle();
     }

@@ -300,11 +300,12 @@ private slots:
         record("ttuc_schedule_ready", R"({"duration_ms":"много"})", 12);
         record("ttuc_schedule_ready", R"({"duration_ms":501})", 13);
 
-        AdminBloc dashboardBloc(std::make_shared<AdminRepositoryImpl>(
-                                    api, nullptr, std::make_shared<repo_test::SwitchableNetworkInfo>(), ServerAddresses{}),
-                                std::make_shared<LocalAdminAnalyticsRepositoryImpl>(db, T("127.0.0.1"), [now] { return now; }));
+        const auto dashboardBloc = std::make_shared<AdminBloc>(
+            std::make_shared<AdminRepositoryImpl>(api, nullptr, std::make_shared<repo_test::SwitchableNetworkInfo>(),
+                                                  ServerAddresses{}),
+            std::make_shared<LocalAdminAnalyticsRepositoryImpl>(db, T("127.0.0.1"), [now] { return now; }));
         AdminAnalyticsModel model;
-        model.setBloc(&dashboardBloc);
+        model.setBloc(dashboardBloc.get());
         QTRY_COMPARE(model.view(), AdminTabModel::View::Dashboard);
         QVERIFY(!model.demonstration());
         QCOMPARE(model.subtitle(), T("Обновлено в 12:00:00 (Локальный анализ)"));
@@ -328,7 +329,7 @@ private slots:
         QCOMPARE(field(model.errorRows(), "message"), QStringList{T("<b>Сбой</b>")});
         QCOMPARE(field(model.errorRows(), "details"),
                  QStringList{T("Категория: api_error • ") + QDateTime(now.date(), QTime(11, 10)).toString(T("dd.MM HH:mm"))});
-        dashboardBloc.close();
+        dashboardBloc->close();
         pylo::test::await(db->close());
     }
 

@@ -395,7 +395,7 @@ private slots:
         QTest::newRow("40000 x 40000") << huge.readAll() << int(PictureFailure::TooManyPixels) << QSize();
         QTest::newRow("empty") << QByteArray() << int(PictureFailure::Empty) << QSize();
         QTest::newRow("truncated") << whole.left(whole.size() / 2) << int(PictureFailure::NotAPicture) << QSize();
-        QTest::newRow("past the byte limit") << whole + QByteArray(int(kTestBytes), '\0') << int(PictureFailure::TooManyBytes)
+        QTest::newRow("past the byte limit") << whole + QByteArray(int(4 * kTestBytes), '\0') << int(PictureFailure::TooManyBytes)
                                              << QSize();
         QTest::newRow("html") << QByteArray("<html><body>Ошибка</body></html>") << int(PictureFailure::NotAPicture)
                               << QSize();
@@ -406,9 +406,13 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, failure);
         QFETCH(QSize, size);
-        const DecodedPicture picture = decodePicture(bytes, kTestBytes, pylo::core::limits::kPicturePixels, 4096);
+        // The huge picture's file is small: it is its header that asks for the pixels.
+        const DecodedPicture picture = decodePicture(bytes, 4 * kTestBytes, pylo::core::limits::kPicturePixels, 4096);
         QCOMPARE(int(picture.failure), failure);
-        QCOMPARE(picture.image.size(), size);
+        if (size.isValid())
+            QCOMPARE(picture.image.size(), size);
+        else
+            QVERIFY(picture.image.isNull());
     }
 
     // The hostile fixture set's pictures through the loader: a body that never ends, a picture

@@ -229,10 +229,12 @@ private slots:
             // page is shown, where any warning would fail the test.
             // Its retries against the missing server take a few seconds of their own. A holder
             // still in its first state starts loading only when its page asks.
-            if (holder->property("loading").isValid())
-                QTRY_VERIFY_WITH_TIMEOUT(!holder->property("loading").toBool() ||
-                                             holder->property("stateName").toString().endsWith(QLatin1String("Initial")),
-                                         30000);
+            // The other page's holder loads too, and must be done before a page is shown as well.
+            for (QObject *loader : {holder, objectOf(otherProperties.value(name))})
+                if (loader->property("loading").isValid())
+                    QTRY_VERIFY_WITH_TIMEOUT(!loader->property("loading").toBool() ||
+                                                 loader->property("stateName").toString().endsWith(QLatin1String("Initial")),
+                                             30000);
         }
 
         if (!page.isEmpty()) {

@@ -69,7 +69,7 @@ struct Screen {
     QQuickItem *view = nullptr;
 
     Screen() {
-        themeBloc = std::make_shared<pylo::hub::ThemeBloc>(
+        themeBloc = pylo::hub::ThemeBloc::create(
             std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))), nullptr,
             nullptr);
         pylo::core::StateHolderBase::installObserver(log);

@@ -3,10 +3,12 @@
 // sign-out question with both of its answers.
 #include <QtTest>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 
 #include "frame_test_support.h"
 #include "presentation/shell/menu_view_model.h"
+#include "standin_server.h"
 #include "test_await.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -247,14 +249,21 @@ void TstMenuPage::signOutQuestionFollowsTheTextScale() {
 // A wide picture fills the avatar's circle cut from its middle, as a cover does, and comes through
 // the application's one picture loader (and so its disk cache), not a loader of its own.
 void TstMenuPage::avatarCoversItsCircle() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("wide.png"));
     QImage wide(200, 100, QImage::Format_ARGB32);
     for (int x = 0; x < 200; ++x)
         for (int y = 0; y < 100; ++y)
             wide.setPixelColor(x, y, x < 50 ? Qt::red : x < 150 ? Qt::green : Qt::blue);
-    QVERIFY(wide.save(path));
-    const QUrl url = QUrl::fromLocalFile(path);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(wide.save(&buffer, "PNG"));
+    pylo::standin::StandinServer::Options options;
+    options.tls = false;
+    options.fixturesDir.clear();
+    pylo::standin::StandinServer server(options);
+    QVERIFY(server.listen());
+    server.script("GET", QStringLiteral("/avatar.png"), pylo::standin::ScriptedAnswer::text(200, bytes, "image/png"), -1);
+    const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/avatar.png")));
     ViewHarness h;
     QQuickItem *avatar = h.load(QStringLiteral("ProfileAvatar"), {{QStringLiteral("source"), url}}, QSize(56, 56));
     QVERIFY(avatar);

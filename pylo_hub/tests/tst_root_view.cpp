@@ -110,7 +110,7 @@ struct Fixture {
         prefs = std::make_shared<SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
         storage = std::make_shared<LocalStorageImpl>(dir.filePath(QStringLiteral("users")));
         auth = std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo), CheckSessionUseCase(repo), repo);
-        theme = std::make_shared<ThemeBloc>(prefs, storage, std::make_shared<auth_test::RecordingAnalytics>());
+        theme = ThemeBloc::create(prefs, storage, std::make_shared<auth_test::RecordingAnalytics>());
         auto schedule = std::make_shared<ScheduleRepositoryImpl>(
             std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
         registry = std::make_shared<SubgroupRegistryService>(schedule, prefs);
@@ -405,6 +405,7 @@ void TstRootView::aPageTheRouterCannotBuildGivesWayToTheErrorScreen() {
     QTRY_VERIFY(!f->h.find(QStringLiteral("errorScreen")));
     QVERIFY(f->root->viewError().isEmpty());
     QTRY_VERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("testScreen"))));
+    f->h.expectWarning(QRegularExpression(QStringLiteral("A view could not be built")));
     emit f->router->pageFailed(QStringLiteral("QmlComponentError"), QStringLiteral("Page.qml:3 bad page"));
     QTRY_VERIFY(f->h.find(QStringLiteral("errorScreen")) && ViewHarness::isShown(f->h.find(QStringLiteral("errorScreen"))));
 }

@@ -49,7 +49,7 @@ struct Page {
     QQuickItem *view = nullptr;
 
     explicit Page(const QDateTime &now) : clock(now) {
-        theme = std::make_shared<ThemeBloc>(
+        theme = ThemeBloc::create(
             std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))), nullptr,
             nullptr);
         // The log lists what the page sends to the holder.

@@ -54,7 +54,7 @@ struct Bench {
     QTemporaryDir dir;
     std::shared_ptr<pylo::core::SettingsPreferencesStore> prefs =
         std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
-    std::shared_ptr<ThemeBloc> themeBloc = std::make_shared<ThemeBloc>(prefs, nullptr, nullptr);
+    std::shared_ptr<ThemeBloc> themeBloc = ThemeBloc::create(prefs, nullptr, nullptr);
     std::shared_ptr<auth_test::FakeAuthRepository> authRepo = std::make_shared<auth_test::FakeAuthRepository>();
     std::shared_ptr<AuthBloc> auth = frame_test::authBlocOver(authRepo);
     std::shared_ptr<frame_test::ConsentAnalytics> analytics = std::make_shared<frame_test::ConsentAnalytics>();
@@ -238,7 +238,7 @@ void TstSettingsPages::appearanceStoredPresetWithoutCard() {
     Bench b;
     b.prefs->setString(QStringLiteral("theme_preset"), QStringLiteral("deepSpace"));
     b.themeBloc->close();
-    b.themeBloc = std::make_shared<ThemeBloc>(b.prefs, nullptr, nullptr); // reads the stored preset
+    b.themeBloc = ThemeBloc::create(b.prefs, nullptr, nullptr); // reads the stored preset
     QVERIFY(b.openAppearance(QSize(480, 900)));
     const QStringList presets{"classicBlue", "emeraldForest", "sunsetAmber", "sakuraDream"};
     for (const QString &preset : presets)

@@ -251,6 +251,12 @@ private slots:
         h.click(h.find(QStringLiteral("devCreate")));
         QQuickItem *sheet = nullptr;
         QTRY_VERIFY((sheet = h.findInWindow(QStringLiteral("manifestName"))) && ViewHarness::isShown(sheet));
+        // Its buttons are pressed once it has risen into place.
+        const auto risen = [&] {
+            QObject *popup = h.view()->findChild<QObject *>(QStringLiteral("manifestSheet"));
+            return popup && popup->property("opened").toBool();
+        };
+        QTRY_VERIFY(risen());
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("manifestTitle"))), T("Новое расширение"));
         QCOMPARE(h.findInWindow(QStringLiteral("manifestVersion"))->property("text").toString(), QStringLiteral("1.0"));
         h.click(h.findInWindow(QStringLiteral("manifestSave")));
@@ -273,6 +279,7 @@ private slots:
         // The list stays, and the editor is back with the typed manifest.
         QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("dev_5"))));
         QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("manifestName"))));
+        QTRY_VERIFY(risen());
         QCOMPARE(h.findInWindow(QStringLiteral("manifestName"))->property("text").toString(), T("Заметки"));
         QCOMPARE(h.findInWindow(QStringLiteral("manifestSlug"))->property("text").toString(), T("notes"));
         h.click(h.findInWindow(QStringLiteral("manifestSave")));

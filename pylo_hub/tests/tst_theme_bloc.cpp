@@ -133,7 +133,7 @@ struct Fixture {
     }
     void openStore() { preferences = std::make_shared<SettingsPreferencesStore>(preferencesFile()); }
     std::shared_ptr<ThemeBloc> bloc(std::shared_ptr<PreferencesStore> store = {}) {
-        return std::make_shared<ThemeBloc>(store ? store : preferences, storage, analytics);
+        return ThemeBloc::create(store ? store : preferences, storage, analytics);
     }
 };
 Fixture *f = nullptr;

@@ -76,6 +76,9 @@ private slots:
         pylo::test::drainEvents(10);
         service.reset();
         server.reset();
+        // A request a test left unanswered ends with its server, retries included: here, not in
+        // the next test.
+        QTest::qWait(1000);
     }
 
     void customThemesEmpty() {
@@ -288,22 +291,24 @@ private slots:
         UserThemes u;
         themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
-        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
-        cubit->retry();
+        // Late enough that the page is up and watched before the answer comes.
+        server->script("GET", QStringLiteral("/api/themes/all"),
+                       ScriptedAnswer::json(500, {{"error", "Каталог недоступен"}}).after(std::chrono::milliseconds(400)));
         ViewHarness h;
+        h.expectWarning(QRegularExpression(QStringLiteral("GET /api/themes/all")));
+        h.expectWarning(QRegularExpression(QStringLiteral("Ошибка получения списка тем")));
+        cubit->retry();
         QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}}));
         QQuickItem *error = h.find(QStringLiteral("catalogError"));
+        QVERIFY(error);
         QQuickItem *box = error->findChild<QQuickItem *>(QStringLiteral("messageBox"));
         QQuickItem *symbol = error->findChild<QQuickItem *>(QStringLiteral("messageSymbol"));
         QVERIFY(box && symbol);
+        QVERIFY(!ViewHarness::isShown(error));
         qreal smallest = box->scale();
         qreal faintest = symbol->opacity();
         connect(box, &QQuickItem::scaleChanged, box, [&] { smallest = std::min(smallest, box->scale()); });
         connect(symbol, &QQuickItem::opacityChanged, symbol, [&] { faintest = std::min(faintest, symbol->opacity()); });
-        server->clearScripts();
-        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::json(500, {{"error", "Каталог недоступен"}}));
-        h.expectWarning(QRegularExpression(QStringLiteral(".*")));
-        cubit->retry();
         QTRY_VERIFY(ViewHarness::isShown(error));
         QTRY_COMPARE(box->scale(), 1.0);
         QTRY_COMPARE(symbol->opacity(), 1.0);

@@ -183,7 +183,7 @@ void TstViewKit::themeAssembly() {
 void TstViewKit::themeFollowsThePreferences() {
     QTemporaryDir dir;
     auto preferences = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json")));
-    auto bloc = std::make_shared<ThemeBloc>(preferences, nullptr, nullptr);
+    auto bloc = ThemeBloc::create(preferences, nullptr, nullptr);
     ThemeProvider theme;
     theme.follow(bloc);
     QSignalSpy changed(&theme, &ThemeProvider::themeChanged);

@@ -83,7 +83,7 @@ struct Frame {
     QTemporaryDir dir;
     std::shared_ptr<auth_test::FakeAuthRepository> authRepo = std::make_shared<auth_test::FakeAuthRepository>();
     std::shared_ptr<AuthBloc> auth = frame_test::authBlocOver(authRepo);
-    std::shared_ptr<ThemeBloc> themeBloc = std::make_shared<ThemeBloc>(
+    std::shared_ptr<ThemeBloc> themeBloc = ThemeBloc::create(
         std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))), nullptr, nullptr);
     std::shared_ptr<frame_test::PlacedSchedule> schedule = std::make_shared<frame_test::PlacedSchedule>();
     std::shared_ptr<NewsBloc> news = frame_test::quietNewsBloc();

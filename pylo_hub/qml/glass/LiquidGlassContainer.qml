@@ -38,13 +38,14 @@ Item {
         shaderState: glass.shaderState
     }
 
-    CachedImage {
+    // The shader needs a texture provider, which only an Image gives; the address is the glass
+    // provider's own in-memory picture, never one from data.
+    Image {
         id: sampler
         visible: false
-        width: implicitWidth
-        height: implicitHeight
-        builtInSource: link.useShader ? glass.backgroundImage : ""
-        fillMode: CachedImage.Stretch
+        source: link.useShader ? glass.backgroundImage : ""
+        cache: true
+        smooth: true
     }
 
     // Made only once the program is there: a shader effect without one draws Qt's default

@@ -109,7 +109,8 @@ Rectangle {
                     Item { width: 1; height: 56 }
                     OfflineBanner {
                         width: parent.width
-                        visible: page.pageModel.showChrome
+                        // Its own rule too: nothing to say, no space taken.
+                        visible: page.pageModel.showChrome && implicitHeight > 0
                         offline: page.pageModel.isOffline
                         restored: page.pageModel.showRestoredBanner
                     }

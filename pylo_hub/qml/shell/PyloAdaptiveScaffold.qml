@@ -50,8 +50,8 @@ FocusScope {
         CachedImage {
             objectName: "frameBackgroundImage"
             anchors.fill: parent
-            visible: root.backgroundSource !== "" && status === CachedImage.Ready
-            source: root.backgroundSource
+            visible: Theme.ext.backgroundImage !== "" && status === CachedImage.Ready
+            source: Theme.ext.backgroundImage
             fillMode: CachedImage.PreserveAspectCrop
         }
         Rectangle {
@@ -107,7 +107,7 @@ FocusScope {
         isExpanded: root.controller.layout === MainFrameController.ExpandedSidebar
         animated: root.firstFrameSeen
         backdropContent: frameContent
-        backdropPicture: root.backgroundSource
+        backdropPicture: Theme.ext.backgroundImage
         backdropMask: Theme.ext.backgroundColorMask
         onItemSelected: (index) => root.controller.selectTab(index)
     }
@@ -123,7 +123,7 @@ FocusScope {
         floating: root.controller.floatingBottomBar
         selectedIndex: root.controller.currentIndex
         backdropContent: frameContent
-        backdropPicture: root.backgroundSource
+        backdropPicture: Theme.ext.backgroundImage
         backdropMask: Theme.ext.backgroundColorMask
         onItemSelected: (index) => root.controller.selectTab(index)
     }

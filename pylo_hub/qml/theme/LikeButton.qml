@@ -66,7 +66,15 @@ Rectangle {
         }
     }
     property int _lastCount: like.count
+    // The first count, set while the button is made, is no change to show.
+    property bool _made: false
+    Component.onCompleted: {
+        like._lastCount = like.count
+        like._made = true
+    }
     onCountChanged: {
+        if (!like._made)
+            return
         previousCount.text = like._lastCount
         like._lastCount = like.count
         countFade.restart()

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Pylo.Hub
 
 // A question before an action: a title, a text, "Отмена" and a confirming action (in the
-// error colour when `destructive`; white on the error colour when it is also `filled`). "Отмена", Esc and a tap outside only close it; the
-// confirming action closes it and then emits confirmed().
+// error colour when `destructive`; white on the error colour when it is also `filled`).
+// "Отмена", Esc and a tap outside only close it; the confirming action closes it and then
+// emits confirmed().
 //
 //     ConfirmDialog {
 //         id: revokeAll
@@ -50,31 +51,43 @@ Dialog {
         color: Theme.colors.surfaceContainerHigh
     }
 
-    header: Text {
-        objectName: dialog.objectName + "Title"
-        leftPadding: 24
-        rightPadding: 24
-        topPadding: 24
-        text: dialog.title
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: Theme.colors.onSurface
-        font.pixelSize: 22 * Theme.fontScale
-        font.weight: Font.Medium
-        Accessible.role: Accessible.Heading
-        Accessible.name: dialog.title
+    // Each text sits in an item whose height is the text's at the dialog's width: a wrapping
+    // text's height follows its width, and left to the dialog the two would wait on each other.
+    header: Item {
+        implicitHeight: titleText.implicitHeight
+        Text {
+            id: titleText
+            objectName: dialog.objectName + "Title"
+            width: dialog.width
+            leftPadding: 24
+            rightPadding: 24
+            topPadding: 24
+            text: dialog.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.colors.onSurface
+            font.pixelSize: 22 * Theme.fontScale
+            font.weight: Font.Medium
+            Accessible.role: Accessible.Heading
+            Accessible.name: dialog.title
+        }
     }
 
-    contentItem: Text {
-        objectName: dialog.objectName + "Text"
-        text: dialog.text
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: Theme.colors.onSurfaceVariant
-        font.pixelSize: 14 * Theme.fontScale
-        lineHeight: 1.2
-        Accessible.role: Accessible.StaticText
-        Accessible.name: dialog.text
+    contentItem: Item {
+        implicitHeight: questionText.implicitHeight
+        Text {
+            id: questionText
+            objectName: dialog.objectName + "Text"
+            width: dialog.availableWidth
+            text: dialog.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.colors.onSurfaceVariant
+            font.pixelSize: 14 * Theme.fontScale
+            lineHeight: 1.2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: dialog.text
+        }
     }
 
     footer: RowLayout {

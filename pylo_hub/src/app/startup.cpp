@@ -87,24 +87,16 @@ void markStartup(const Run &run, const char *step) {
     qCInfo(rootLog).noquote() << "Start-up mark" << step << run.sinceStart.elapsed() << "ms after start";
 }
 
-// The TLS library and the system's certificate store are loaded at the first use of either;
-// loading them here says how long that takes, instead of leaving it to whichever client comes first.
-void loadTlsLibrary(const Run &run) {
-    markStartup(run, "TLS library loading");
-    QSslSocket::supportsSsl();
-    QSslConfiguration::defaultConfiguration();
-    markStartup(run, "TLS library loaded");
-}
-
 // While the keyring answers, the pages its answer decides between (the sign-in page; the frame
 // with the schedule) are compiled on the engine's loader thread, so that only making the chosen
-// one is left when the answer comes. The TLS library is loaded meanwhile, too.
+// one is left when the answer comes. The TLS library is left to its first use: loading it here
+// on the GUI thread, while the session check's first request loads it on another, stalled the
+// start for good.
 void prepareWhileTheSessionIsChecked(Run &run) {
     for (const char *file : {"qml/auth/LoginPage.qml", "qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"})
         run.preparedPages.push_back(std::make_unique<QQmlComponent>(
             run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
     markStartup(run, "pages prepared");
-    loadTlsLibrary(run);
 }
 
 // Writes "<what> <n> ms after start" once what the GUI thread has just built is on screen: in the

@@ -227,8 +227,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         [r, siteBase] { return std::make_shared<NewsApiServiceImpl>(r->use<core::PyloApiClient>(), siteBase); });
     r->eager<StoreApiService>([r] { return std::make_shared<StoreApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<ThemeBloc>([r] {
-        return std::shared_ptr<ThemeBloc>(new ThemeBloc{r->use<core::PreferencesStore>(),
-                                                        r->use<LocalStorageContract>(), r->use<AnalyticsRepository>()});
+        return ThemeBloc::create(r->use<core::PreferencesStore>(), r->use<LocalStorageContract>(),
+                                 r->use<AnalyticsRepository>());
     });
     r->eager<ScheduleApiService>(
         [r] { return std::make_shared<ScheduleApiServiceImpl>(r->use<core::PyloApiClient>()); });

@@ -1,5 +1,7 @@
 #include "view_harness.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -150,7 +152,36 @@ bool ViewHarness::isShown(const QQuickItem *item) {
     return item != nullptr;
 }
 
+namespace {
+
+// Scrolls every list or page that holds `item` until the item lies in its view, as a user
+// scrolls to a control before tapping it.
+void scrollIntoView(QQuickItem *item) {
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        QQuickItem *content = p->property("contentItem").value<QQuickItem *>();
+        if (!content)
+            continue;
+        const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const qreal top = p->property("contentY").toReal();
+        const qreal originY = p->property("originY").toReal();
+        const qreal highest = originY + std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        qreal wanted = top;
+        if (box.bottom() > top + p->height())
+            wanted = box.bottom() - p->height();
+        if (box.top() < wanted)
+            wanted = box.top();
+        wanted = std::clamp(wanted, originY, highest);
+        if (!qFuzzyCompare(wanted + 1, top + 1))
+            p->setProperty("contentY", wanted);
+    }
+}
+
+} // namespace
+
 void ViewHarness::click(QQuickItem *item) {
+    scrollIntoView(item);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
     waitForFrame();
 }

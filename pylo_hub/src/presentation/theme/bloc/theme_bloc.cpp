@@ -45,7 +45,14 @@ ThemeBloc::ThemeBloc(std::shared_ptr<core::PreferencesStore> preferences, std::s
     on<ToggleShowFullLessonTypeNamesEvent>(&ThemeBloc::onToggleShowFullLessonTypeNames);
     on<SetCustomThemeManifestEvent>(&ThemeBloc::onSetCustomThemeManifest);
     on<LoadActiveCustomThemeEvent>(&ThemeBloc::onLoadActiveCustomTheme);
-    add(LoadActiveCustomThemeEvent{});
+}
+
+std::shared_ptr<ThemeBloc> ThemeBloc::create(std::shared_ptr<core::PreferencesStore> preferences,
+                                             std::shared_ptr<LocalStorageContract> storage,
+                                             std::shared_ptr<AnalyticsRepository> analytics) {
+    std::shared_ptr<ThemeBloc> bloc(new ThemeBloc(std::move(preferences), std::move(storage), std::move(analytics)));
+    bloc->add(LoadActiveCustomThemeEvent{});
+    return bloc;
 }
 
 ThemeState ThemeBloc::loadInitialState(const core::PreferencesStore &p) {

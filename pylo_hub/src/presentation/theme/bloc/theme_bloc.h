@@ -50,8 +50,11 @@ public:
     static constexpr double kMinFontScale = 0.8;
     static constexpr double kMaxFontScale = 1.5;
 
-    ThemeBloc(std::shared_ptr<core::PreferencesStore> preferences, std::shared_ptr<LocalStorageContract> storage,
-              std::shared_ptr<AnalyticsRepository> analytics);
+    // Made only owned by a shared_ptr: the active custom theme starts loading at once, and its
+    // handler keeps the bloc alive through that shared ownership.
+    static std::shared_ptr<ThemeBloc> create(std::shared_ptr<core::PreferencesStore> preferences,
+                                             std::shared_ptr<LocalStorageContract> storage,
+                                             std::shared_ptr<AnalyticsRepository> analytics);
 
     static ThemeState loadInitialState(const core::PreferencesStore &preferences);
 
@@ -76,6 +79,9 @@ public:
     Q_INVOKABLE void setShowFullLessonTypeNames(bool value) { add(ToggleShowFullLessonTypeNamesEvent{value}); }
 
 private:
+    ThemeBloc(std::shared_ptr<core::PreferencesStore> preferences, std::shared_ptr<LocalStorageContract> storage,
+              std::shared_ptr<AnalyticsRepository> analytics);
+
     QCoro::Task<> onSetThemeMode(SetThemeModeEvent event, core::Emitter<ThemeState> emitter);
     QCoro::Task<> onToggleGlass(ToggleGlassEvent event, core::Emitter<ThemeState> emitter);
     QCoro::Task<> onSetFontScale(SetFontScaleEvent event, core::Emitter<ThemeState> emitter);
