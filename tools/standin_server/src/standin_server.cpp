@@ -212,6 +212,20 @@ QByteArray contentTypeFor(const QString &file) {
     return "application/octet-stream";
 }
 
+// The answer's action by its name in a fixture file or a control request ("respond", "never",
+// "drop", "stream"); a stream needs a body to repeat. False for any other name.
+bool setActionByName(ScriptedAnswer &answer, const std::string &action) {
+    if (action == "never")
+        answer.action = ScriptedAnswer::Action::NeverAnswer;
+    else if (action == "drop")
+        answer.action = ScriptedAnswer::Action::DropConnection;
+    else if (action == "stream" && !answer.body.isEmpty())
+        answer.action = ScriptedAnswer::Action::StreamForever;
+    else if (action != "respond")
+        return false;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -493,13 +507,7 @@ bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QStrin
         }
         if (entry.contains("action")) {
             const std::string action = entry["action"].is_string() ? entry["action"].get<std::string>() : std::string();
-            if (action == "never")
-                answer.action = ScriptedAnswer::Action::NeverAnswer;
-            else if (action == "drop")
-                answer.action = ScriptedAnswer::Action::DropConnection;
-            else if (action == "stream" && !answer.body.isEmpty())
-                answer.action = ScriptedAnswer::Action::StreamForever;
-            else if (action != "respond")
+            if (!setActionByName(answer, action))
                 return bad(QStringLiteral("\"action\" is respond, never, drop or stream (with a body)"));
         }
         Fixture fixture;
@@ -752,13 +760,7 @@ ScriptedAnswer StandinServer::Private::control(const ReceivedRequest &req) {
         if (in.contains("action") && !in["action"].is_string())
             return bad("action должен быть строкой");
         const std::string action = in.value("action", std::string("respond"));
-        if (action == "never")
-            answer.action = ScriptedAnswer::Action::NeverAnswer;
-        else if (action == "drop")
-            answer.action = ScriptedAnswer::Action::DropConnection;
-        else if (action == "stream" && !answer.body.isEmpty())
-            answer.action = ScriptedAnswer::Action::StreamForever;
-        else if (action != "respond")
+        if (!setActionByName(answer, action))
             return bad("action: respond, never, drop или stream (с телом)");
         answer.delay = std::chrono::milliseconds(delay.get<qint64>());
         q->script(QByteArray::fromStdString(in["method"].get<std::string>()), path, std::move(answer), times.get<int>());
