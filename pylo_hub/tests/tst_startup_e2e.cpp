@@ -22,6 +22,7 @@
 #include "platform/secret_store.h"
 #include "test_await.h"
 #include "test_certs.h"
+#include "data/datasources/local/local_storage_contract.h"
 #include "test_standin.h"
 #include "user_storage.h"
 
@@ -109,6 +110,8 @@ void TstStartupE2e::storeSession(const QString &api) {
     QVERIFY(pylo::test::await(getIt().get<pylo::hub::TeacherRepository>()->getTeachers()).isRight());
     const auto synced = pylo::test::await(getIt().get<pylo::hub::GetWeekScheduleUseCase>()->sync(0));
     QVERIFY2(synced.isRight(), qPrintable(synced.isLeft() ? synced.leftValue().message() : QString()));
+    // The program opens the same database file: this process lets go of it first.
+    pylo::test::await(getIt().get<pylo::hub::LocalStorageContract>()->closeDatabase());
     getIt().reset();
     QCoreApplication::setOrganizationName(organization);
     QCoreApplication::setApplicationName(application);
@@ -255,9 +258,10 @@ void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
 // that start, too, says when its page is on screen, and then when the first week shown, the
 // stored one with its lessons, is.
 void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
-    // Open: the program started on a session stored this way asks for the faculties and groups
-    // (the work-mode choice) instead of opening the stored week, so the marks never come.
-    QSKIP("a session stored from this process does not yet reach the stored week in the program");
+    // Open: a session stored from this process leaves the program offscreen on its splash (it
+    // asks for the user and the groups, and no page follows), while a session stored by the
+    // program itself opens on the stored week in a real window.
+    QSKIP("a session stored from the test process does not yet get past the splash offscreen");
     QVERIFY(certs.isValid());
     auto server = pylo::test::startStandin(certs);
     // The work mode is kept on the server as well, and read back from there while online.
