@@ -35,7 +35,7 @@
 #include "presentation/news/view/news_masonry.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
-#include "presentation/theme/theme_provider.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/stream.h"

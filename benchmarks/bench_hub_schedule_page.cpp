@@ -38,7 +38,7 @@
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
 #include "presentation/schedule/view/schedule_page_model.h"
-#include "presentation/theme/theme_provider.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/app_clock.h"
 

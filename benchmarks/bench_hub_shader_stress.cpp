@@ -37,8 +37,8 @@
 #include "presentation/glass/glass_shader_state.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
-#include "presentation/test/shader_test_view_model.h"
-#include "presentation/theme/theme_provider.h"
+#include "presentation/test/view/shader_test_view_model.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/search_focus_registry.h"
 
 Q_IMPORT_QML_PLUGIN(PyloHubPlugin)

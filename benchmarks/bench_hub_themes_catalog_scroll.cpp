@@ -25,7 +25,7 @@
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
-#include "presentation/theme/theme_provider.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/search_focus_registry.h"
 
 Q_IMPORT_QML_PLUGIN(PyloHubPlugin)

@@ -21,6 +21,11 @@ macro(pylo_test_directory name)
   # all of them; a directory whose suites link more (the GUI stack) links it to ${PYLO_TEST_PCH}.
   target_link_libraries(${PYLO_TEST_PCH} PRIVATE Qt6::Core Qt6::Network Qt6::Test QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
   target_precompile_headers(${PYLO_TEST_PCH} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pylo_pch.h)
+  # The target exists for its header alone: the anchor has no class for moc, and compiling the
+  # empty anchor against the header (with its debug information) cost a minute per directory.
+  set_target_properties(${PYLO_TEST_PCH} PROPERTIES AUTOMOC OFF)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp TARGET_DIRECTORY ${PYLO_TEST_PCH}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   pylo_target_warnings(${PYLO_TEST_PCH})
 endmacro()
 
@@ -34,10 +39,25 @@ function(pylo_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pylo_test_support ${T_LIBS} Qt6::Test)
   target_precompile_headers(${T_NAME} REUSE_FROM ${PYLO_TEST_PCH})
-  # A suite includes its own moc output, so the file automoc compiles beside it is empty; loading
-  # the precompiled header (hundreds of megabytes) for it cost more than any suite's own link.
-  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp"
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # A suite's test class lives in its own source, which includes its moc output at the end. moc
+  # reads that one file without following its includes: given the include path, it parsed every
+  # Qt and project header again for each suite (about 6 s of a processor each, 10 s of waiting)
+  # for the same output, and automoc compiled an empty file beside it.
+  set_target_properties(${T_NAME} PROPERTIES AUTOMOC OFF)
+  set(moc_dir "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_moc")
+  foreach(src ${T_SOURCES})
+    get_filename_component(src_path "${src}" ABSOLUTE)
+    get_filename_component(src_name "${src}" NAME_WE)
+    file(STRINGS "${src_path}" moc_include REGEX "^#include \"${src_name}\\.moc\"")
+    if(moc_include)
+      add_custom_command(OUTPUT "${moc_dir}/${src_name}.moc"
+        COMMAND Qt6::moc "${src_path}" -o "${moc_dir}/${src_name}.moc"
+        DEPENDS "${src_path}" Qt6::moc
+        COMMENT "moc ${src_name}.cpp" VERBATIM)
+      target_sources(${T_NAME} PRIVATE "${moc_dir}/${src_name}.moc")
+    endif()
+  endforeach()
+  target_include_directories(${T_NAME} PRIVATE "${moc_dir}")
   pylo_target_warnings(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(home "${CMAKE_BINARY_DIR}/test-home/${T_NAME}")

@@ -131,6 +131,26 @@ private:
 
 } // namespace
 
+// Keeps what the client hands it, and throws at the chunk it is told to.
+class RecordingSink final : public ResponseSink {
+public:
+    int throwAtChunk = -1;
+    std::optional<int> status;
+    qint64 total = -1;
+    QByteArray body;
+    int chunks = 0;
+
+    void begin(int s, const HttpHeaders &, qint64 t) override {
+        status = s;
+        total = t;
+    }
+    void write(QByteArrayView chunk) override {
+        if (chunks++ == throwAtChunk)
+            throw std::runtime_error("the disk is full");
+        body.append(chunk);
+    }
+};
+
 class ApiClientTest : public QObject {
     Q_OBJECT
 
@@ -248,6 +268,68 @@ private slots:
         QCOMPARE(o.status.value_or(-1), expectedStatus);
         QCOMPARE(server->count("POST", "/api/auth/refresh"), 0);
         QCOMPARE(server->count("GET", "/api/thing"), 1); // none of these is retried
+    }
+
+    // A body that goes to a sink: only a successful answer's, whole and never past the limit, and
+    // the sink's own failure ends the call as itself.
+    void aSinkTakesOnlyASuccessfulBody_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("throwAtChunk");
+        QTest::addColumn<QString>("outcome"); // "sink", "response", "too large" or "sink failed"
+        QTest::newRow("a 200 streams into the sink") << 200 << 3 * 1024 * 1024 << -1 << "sink";
+        QTest::newRow("an empty 200 still begins it") << 200 << 0 << -1 << "sink";
+        QTest::newRow("a 404 stays in the response") << 404 << 2000 << -1 << "response";
+        QTest::newRow("past the limit") << 200 << 5 * 1024 * 1024 << -1 << "too large";
+        QTest::newRow("the sink fails") << 200 << 3 * 1024 * 1024 << 0 << "sink failed";
+    }
+    void aSinkTakesOnlyASuccessfulBody() {
+        QFETCH(int, status);
+        QFETCH(int, size);
+        QFETCH(int, throwAtChunk);
+        QFETCH(QString, outcome);
+        HttpClientOptions options;
+        options.baseUrl = server->baseUrl();
+        options.extraCaCertificates = certs.ca();
+        options.timeouts = {5s, 5s, 5s};
+        options.acceptAnyStatus = true;
+        options.maxResponseBytes = 4 * 1024 * 1024;
+        HttpClient client(options);
+        QByteArray body(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            body[i] = char('a' + i % 26);
+        server->script("GET", "/files/setup.exe", ScriptedAnswer::text(status, body, "application/octet-stream"));
+        auto sink = std::make_shared<RecordingSink>();
+        sink->throwAtChunk = throwAtChunk;
+        HttpRequest request = client.newRequest("GET", QStringLiteral("/files/setup.exe"));
+        request.sink = sink;
+        QString failure;
+        std::optional<HttpResponse> response;
+        try {
+            response = await(client.fetch(std::move(request)));
+        } catch (const TransportError &e) {
+            failure = e.transportMessage().value_or(e.textForm());
+        } catch (const std::runtime_error &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (outcome == QLatin1String("sink")) {
+            QVERIFY2(response, qPrintable(failure));
+            QCOMPARE(sink->status, std::optional<int>(200));
+            QCOMPARE(sink->total, qint64(size));
+            QCOMPARE(sink->body, body);
+            QVERIFY(response->raw.isEmpty());
+        } else if (outcome == QLatin1String("response")) {
+            QVERIFY2(response, qPrintable(failure));
+            QCOMPARE(response->statusCode, std::optional<int>(status));
+            QCOMPARE(response->raw, body);
+            QVERIFY(!sink->status);
+        } else if (outcome == QLatin1String("too large")) {
+            QCOMPARE(failure, kAnswerTooLarge);
+            QVERIFY(sink->body.size() <= options.maxResponseBytes);
+        } else {
+            QCOMPARE(failure, QStringLiteral("the disk is full"));
+            QVERIFY(sink->body.isEmpty());
+        }
     }
 
     void hugeAnswerFailsWithoutEatingMemory() {

@@ -1,5 +1,7 @@
 #include "network/http_client.h"
 
+#include <algorithm>
+
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -357,9 +359,51 @@ struct WatchOutcome {
     QList<QSslError> sslErrors;
     bool sent = false;
     bool uploaded = false;
+    // A body that streams into a sink: what went there, and the sink's own failure.
+    std::shared_ptr<ResponseSink> sink;
+    bool sinkBegun = false;
+    qint64 sinkReceived = 0;
+    std::exception_ptr sinkError;
 
     bool mayHaveReachedServer() const { return sent || uploaded; }
 };
+
+std::optional<int> statusOf(const QNetworkReply *reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
+}
+
+// Hands what the reply holds of a 2xx body to the sink, never past `maxBytes`. Answers false when
+// the call is to end: the sink failed (its exception is kept) or the body went over the limit.
+bool feedSink(QNetworkReply *reply, WatchOutcome &out, qint64 maxBytes) {
+    if (!out.sink || out.sinkError)
+        return !out.sinkError;
+    const std::optional<int> status = statusOf(reply);
+    if (!status || *status < 200 || *status > 299)
+        return true; // not a body for the sink: it stays in the reply for the response
+    try {
+        if (!out.sinkBegun) {
+            out.sinkBegun = true;
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            out.sink->begin(*status, headersOf(reply), length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0);
+        }
+        while (reply->bytesAvailable() > 0) {
+            // One byte more than may still come, so that going over the limit shows.
+            const qint64 room = maxBytes > 0 ? maxBytes - out.sinkReceived + 1 : reply->bytesAvailable();
+            const QByteArray chunk = reply->read(std::min<qint64>(room, 1 << 20));
+            if (chunk.isEmpty())
+                break;
+            if (maxBytes > 0 && out.sinkReceived + chunk.size() > maxBytes)
+                return false;
+            out.sinkReceived += chunk.size();
+            out.sink->write(chunk);
+        }
+    } catch (...) {
+        out.sinkError = std::current_exception();
+        return false;
+    }
+    return true;
+}
 
 class ReplyWatch final : public QObject {
 public:
@@ -383,6 +427,8 @@ public:
         connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::onRequestSent);
         connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onMetaData, Qt::DirectConnection);
         connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatch::onDownloadProgress);
+        if (m_out->sink)
+            connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onReadyRead, Qt::DirectConnection);
         enter(Phase::Connect);
     }
     // A reply deleted without finishing (its manager went away) still ends the wait.
@@ -466,6 +512,16 @@ private:
             return;
         }
         enter(Phase::Receive);
+    }
+    void onReadyRead() {
+        if (feedSink(m_reply, *m_out, m_maxBytes))
+            return;
+        if (m_out->sinkError) {
+            if (!m_reply->isFinished())
+                m_reply->abort();
+            return;
+        }
+        fail(TransportErrorKind::Unknown, kAnswerTooLarge);
     }
     void onDownloadProgress(qint64 received, qint64 total) {
         m_answering = true;
@@ -578,6 +634,7 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     core->open.push_back(reply);
 
     auto out = std::make_shared<WatchOutcome>();
+    out->sink = request.sink;
     qint64 maxResponseBytes = options.maxResponseBytes;
     if (request.maxResponseBytes > 0 && (maxResponseBytes <= 0 || request.maxResponseBytes < maxResponseBytes))
         maxResponseBytes = request.maxResponseBytes;
@@ -599,12 +656,19 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
         throw raise(cancelledError(request));
     reply->deleteLater();
 
+    // What the sink did not take yet, then its own failure before any the abort caused.
+    const bool sinkTookAll = feedSink(reply, *out, maxResponseBytes);
+    if (out->sinkError)
+        std::rethrow_exception(out->sinkError);
+    if (!sinkTookAll && !out->reason) {
+        out->reason = TransportErrorKind::Unknown;
+        out->reasonMessage = kAnswerTooLarge;
+    }
     if (out->reason)
         throw raise(TransportError(request, *out->reason, std::nullopt, nullptr, out->reasonMessage));
 
     const auto netError = reply->error();
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
+    const std::optional<int> status = statusOf(reply);
 
     if (netError == QNetworkReply::OperationCanceledError)
         throw raise(cancelledError(request));
@@ -644,11 +708,19 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
         throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt, nullptr,
                                    kAnswerTooLarge));
     }
+    const bool ok = *status >= 200 && *status <= 299;
+    if (ok && out->sink) {
+        // A body with nothing in it still begins the sink: the answer was there.
+        if (!out->sinkBegun) {
+            out->sinkBegun = true;
+            out->sink->begin(*status, response.headers, 0);
+        }
+        co_return response;
+    }
     response.raw = reply->readAll();
     auto ct = response.headers.find("content-type");
     response.body = decodeBody(response.raw, ct == response.headers.end() ? QByteArray() : ct->second);
 
-    const bool ok = *status >= 200 && *status <= 299;
     if (!ok && !acceptAnyStatus) {
         throw TransportError(request, TransportErrorKind::BadResponse, std::move(response), nullptr,
                              QStringLiteral("Сервер ответил кодом %1").arg(*status));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -41,6 +42,17 @@ struct HttpTimeouts {
     std::chrono::milliseconds receive{0};
 };
 
+// Takes a successful answer's body as it arrives instead of the response's `raw`, for a body
+// too large to hold in memory (an installer). Called on the client's thread: `begin` once when
+// the head of a 2xx answer is in (`total`: the announced length, or 0), then `write` per chunk,
+// never past the call's answer limit. An exception from either ends the call with it.
+class ResponseSink {
+public:
+    virtual ~ResponseSink() = default;
+    virtual void begin(int status, const HttpHeaders &headers, qint64 total) = 0;
+    virtual void write(QByteArrayView chunk) = 0;
+};
+
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl baseUrl;              // the client's base address
@@ -52,6 +64,8 @@ struct HttpRequest {
     HttpTimeouts timeouts;
     // A lower limit than the client's, for a call whose answer is small by nature; 0: the client's.
     qint64 maxResponseBytes = 0;
+    // Where a 2xx answer's body goes, when it is not to be kept in the response.
+    std::shared_ptr<ResponseSink> sink;
 
     QUrl url() const;          // baseUrl + path + query
     void setHeader(const QByteArray &name, const QByteArray &value) { headers[name.toLower()] = value; }

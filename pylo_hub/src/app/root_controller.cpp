@@ -8,7 +8,7 @@
 #include "data/repositories/device_profile_provider.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
-#include "presentation/theme/theme_provider.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {

@@ -44,7 +44,7 @@
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/route_table.h"
-#include "presentation/theme/theme_provider.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/accessible_texts.h"
 #include "presentation/widgets/popup_focus_return.h"
 #include "presentation/widgets/image_loader.h"

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "presentation/shell/shell_navigation.h"
+#include "presentation/shell/view/shell_navigation.h"
 #include "utils/stream.h"
 
 namespace pylo::hub {

@@ -13,7 +13,7 @@
 #include <QVariantMap>
 #include <QtTest>
 
-#include "presentation/theme/theme_provider.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
 

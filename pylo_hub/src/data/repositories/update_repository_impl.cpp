@@ -3,13 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QTimer>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include "core/services/installer/update_exception.h"
 #include "data/models/release_record_model.h"
@@ -28,100 +21,83 @@ using core::Unit;
 
 namespace {
 
-// What one download has seen so far; the reply's handlers and the awaiting coroutine share it.
-struct Download {
-    QFile file;
-    bool begun = false;
-    bool created = false;
-    qint64 received = 0;
-    qint64 total = 0;
-    qint64 maxBytes = 0;
-    std::exception_ptr error;
-    DownloadProgress onProgress;
+// Writes a 200 answer's body into a new file at the download's path, with the progress.
+class InstallerFile final : public core::ResponseSink {
+public:
+    InstallerFile(QString path, DownloadProgress onProgress) : m_path(std::move(path)), m_onProgress(std::move(onProgress)) {}
+
+    // Anything but 200 fails before a file exists.
+    void begin(int status, const core::HttpHeaders &, qint64 total) override {
+        if (status != 200)
+            throw UpdateException(QStringLiteral("Сервер вернул статус ") + QString::number(status));
+        m_total = total;
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw core::PlatformError(QStringLiteral("mkdir"), folder);
+        // A new file only: an existing file or a symbolic link at the path is not written through.
+        m_file.setFileName(m_path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw UpdateException(QStringLiteral("Не удалось создать файл: ") + m_file.errorString());
+        m_created = true;
+    }
+
+    void write(QByteArrayView chunk) override {
+        if (m_file.write(chunk.data(), chunk.size()) != chunk.size())
+            throw UpdateException(QStringLiteral("Не удалось записать файл: ") + m_file.errorString());
+        m_received += chunk.size();
+        if (m_onProgress)
+            m_onProgress(m_received, m_total);
+    }
+
+    // The whole announced body, on disk.
+    void finish() {
+        if (!m_created)
+            throw UpdateException(QStringLiteral("Сервер не прислал файл"));
+        if (m_total > 0 && m_received != m_total)
+            throw core::HttpProtocolError(QStringLiteral("the body ended early"));
+        if (!m_file.flush())
+            throw UpdateException(m_file.errorString());
+        m_file.close();
+    }
+
+    // A failed download leaves nothing behind.
+    void discard() {
+        m_file.close();
+        if (m_created)
+            QFile::remove(m_path);
+    }
+
+private:
+    QString m_path;
+    DownloadProgress m_onProgress;
+    QFile m_file;
+    bool m_created = false;
+    qint64 m_received = 0;
+    qint64 m_total = 0;
 };
 
-void fail(Download &d, QNetworkReply *reply, std::exception_ptr error) {
-    if (!d.error)
-        d.error = std::move(error);
-    if (reply->isRunning())
-        reply->abort();
-}
-
-// The first answer that is not a redirect decides: anything but 200 fails before a file exists.
-void begin(Download &d, QNetworkReply *reply, const QString &filePath) {
-    if (d.begun || d.error)
-        return;
-    d.begun = true;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return; // no answer at all; the reply's own error tells why
-    if (status.toInt() != 200) {
-        fail(d, reply, std::make_exception_ptr(UpdateException(QStringLiteral("Сервер вернул статус ") + status.toString())));
-        return;
-    }
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 announced = length.isValid() ? length.toLongLong() : 0;
-    if (d.maxBytes > 0 && announced > d.maxBytes) {
-        fail(d, reply, std::make_exception_ptr(UpdateException(core::kAnswerTooLarge)));
-        return;
-    }
-    d.total = announced >= 1 ? announced : 0;
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        fail(d, reply, std::make_exception_ptr(core::PlatformError(QStringLiteral("mkdir"), folder)));
-        return;
-    }
-    // A new file only: an existing file or a symbolic link at the path is not written through.
-    d.file.setFileName(filePath);
-    if (!d.file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        fail(d, reply,
-             std::make_exception_ptr(UpdateException(QStringLiteral("Не удалось создать файл: ") + d.file.errorString())));
-        return;
-    }
-    d.created = true;
-}
-
-void consume(Download &d, QNetworkReply *reply, const QString &filePath) {
-    begin(d, reply, filePath);
-    if (d.error || !d.created)
-        return;
-    // One more byte than may still come, so that going over the limit shows.
-    const QByteArray chunk = reply->read(d.maxBytes > 0 ? d.maxBytes - d.received + 1 : reply->bytesAvailable());
-    if (chunk.isEmpty())
-        return;
-    if (d.maxBytes > 0 && d.received + chunk.size() > d.maxBytes) {
-        fail(d, reply, std::make_exception_ptr(UpdateException(core::kAnswerTooLarge)));
-        return;
-    }
-    if (d.file.write(chunk) != chunk.size()) {
-        fail(d, reply,
-             std::make_exception_ptr(UpdateException(QStringLiteral("Не удалось записать файл: ") + d.file.errorString())));
-        return;
-    }
-    d.received += chunk.size();
-    if (d.onProgress)
-        d.onProgress(d.received, d.total);
-}
-
-std::exception_ptr replyError(const QNetworkReply *reply) {
-    const QString text = reply->errorString();
-    switch (reply->error()) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        // Only the inactivity time-out cancels without a reason of our own.
+// The download's failures in the words its callers and the user read, whichever layer saw them.
+std::exception_ptr downloadError(const core::TransportError &e) {
+    const QString text = e.transportMessage().value_or(e.textForm());
+    switch (e.kind()) {
+    case core::TransportErrorKind::ConnectionTimeout:
+    case core::TransportErrorKind::SendTimeout:
+    case core::TransportErrorKind::ReceiveTimeout:
         return std::make_exception_ptr(core::AsyncTimeoutError(text));
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
+    case core::TransportErrorKind::ConnectionError:
         return std::make_exception_ptr(core::SocketError(text));
-    case QNetworkReply::SslHandshakeFailedError:
+    case core::TransportErrorKind::BadCertificate:
         return std::make_exception_ptr(core::TlsError(text));
     default:
+        if (e.transportMessage() == core::kAnswerTooLarge)
+            return std::make_exception_ptr(UpdateException(core::kAnswerTooLarge));
+        if (e.cause())
+            return e.cause();
         return std::make_exception_ptr(core::HttpProtocolError(text));
     }
 }
+
+constexpr int kMaxRedirects = 10;
 
 } // namespace
 
@@ -158,81 +134,52 @@ QCoro::Task<Result<std::optional<AppRelease>>> UpdateRepositoryImpl::getLatestRe
 QCoro::Task<Result<Unit>> UpdateRepositoryImpl::downloadRelease(DownloadProgress onProgress, QString filePath,
                                                                QString url) {
     const DownloadOptions options = m_download;
-    auto d = std::make_shared<Download>();
-    d->onProgress = std::move(onProgress);
-    d->maxBytes = options.maxBytes;
-    QNetworkReply *reply = nullptr;
+    auto file = std::make_shared<InstallerFile>(filePath, std::move(onProgress));
+    std::exception_ptr failure;
     try {
-        const QUrl address(url, QUrl::StrictMode);
+        QUrl address(url, QUrl::StrictMode);
         if (url.isEmpty() || !address.isValid() || address.isRelative())
             throw UpdateException(QStringLiteral("Неверный адрес загрузки"));
-        QNetworkRequest request(address);
-        request.setRawHeader("User-Agent", kUserAgent);
-        // Redirects as usual, but never away from HTTPS, whatever the first address was.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setTransferTimeout(static_cast<int>(options.inactivityTimeout.count()));
-        if (!options.extraCaCertificates.isEmpty()) {
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.addCaCertificates(options.extraCaCertificates);
-            request.setSslConfiguration(tls);
+        core::HttpClientOptions clientOptions;
+        clientOptions.timeouts = {options.connectTimeout, options.inactivityTimeout, options.inactivityTimeout};
+        clientOptions.acceptAnyStatus = true; // redirects and refusals are read here
+        clientOptions.extraCaCertificates = options.extraCaCertificates;
+        clientOptions.maxResponseBytes = options.maxBytes;
+        core::HttpClient client(clientOptions);
+        for (int hop = 0;; ++hop) {
+            core::HttpRequest request = client.newRequest("GET", address.toString(QUrl::FullyEncoded));
+            request.setHeader("user-agent", kUserAgent);
+            request.sink = file;
+            core::HttpResponse answer;
+            try {
+                answer = co_await client.fetch(std::move(request));
+            } catch (const core::TransportError &e) {
+                std::rethrow_exception(downloadError(e));
+            }
+            const int status = answer.statusCode.value_or(0);
+            const auto location = answer.headers.find("location");
+            if (status >= 300 && status < 400 && location != answer.headers.end()) {
+                // Redirects as usual, but never away from HTTPS, whatever the first address was.
+                const QUrl next = address.resolved(QUrl::fromEncoded(location->second));
+                if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+                    throw UpdateException(QStringLiteral("Перенаправление на адрес без HTTPS"));
+                if (hop >= kMaxRedirects)
+                    throw core::HttpRedirectError(QStringLiteral("too many redirects"));
+                address = next;
+                continue;
+            }
+            if (status != 200)
+                throw UpdateException(QStringLiteral("Сервер вернул статус ") + QString::number(status));
+            file->finish();
+            break;
         }
-        reply = core::threadNetworkAccessManager()->get(request);
     } catch (...) {
-        co_return Left(core::mapExceptionToFailure(std::current_exception(), kDownloadFailure, kLogger));
+        failure = std::current_exception();
     }
-
-    QTimer connectDeadline;
-    connectDeadline.setSingleShot(true);
-    QObject::connect(&connectDeadline, &QTimer::timeout, reply, [d, reply] {
-        fail(*d, reply, std::make_exception_ptr(core::AsyncTimeoutError(QStringLiteral("no answer in time"))));
-    });
-    connectDeadline.start(options.connectTimeout);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [d, reply, &connectDeadline](const QUrl &next) {
-        if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        connectDeadline.stop();
-        fail(*d, reply, std::make_exception_ptr(UpdateException(QStringLiteral("Перенаправление на адрес без HTTPS"))));
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [d, reply, filePath, &connectDeadline] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 300 && status < 400 && reply->hasRawHeader("Location"))
-            return;
-        connectDeadline.stop();
-        begin(*d, reply, filePath);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [d, reply, filePath, &connectDeadline] {
-        connectDeadline.stop();
-        consume(*d, reply, filePath);
-    });
-
-    if (reply->isRunning())
-        co_await qCoro(reply).waitForFinished();
-    connectDeadline.stop();
-    if (!d->error) {
-        consume(*d, reply, filePath);
-        if (!d->error && reply->error() != QNetworkReply::NoError)
-            d->error = replyError(reply);
-        if (!d->error && !d->created)
-            begin(*d, reply, filePath);
-        if (!d->error && d->total > 0 && d->received != d->total)
-            d->error = std::make_exception_ptr(core::HttpProtocolError(QStringLiteral("the body ended early")));
-        if (!d->error && d->created && !d->file.flush())
-            d->error = std::make_exception_ptr(UpdateException(d->file.errorString()));
-        if (!d->error && !d->created)
-            d->error = std::make_exception_ptr(UpdateException(QStringLiteral("Сервер не прислал файл")));
-    }
-    reply->disconnect();
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
-    d->file.close();
-    if (!d->error)
+    if (!failure)
         co_return Right(core::unit);
-    if (d->created)
-        QFile::remove(filePath);
-    co_return Left(core::mapExceptionToFailure(d->error, kDownloadFailure, kLogger));
+    file->discard();
+    co_return Left(core::mapExceptionToFailure(failure, kDownloadFailure, kLogger));
 }
 
 } // namespace pylo::hub

@@ -24,8 +24,9 @@ struct UpdateDownloadOptions {
     qint64 maxBytes = core::limits::kInstallerBytes;
 };
 
-// Releases from the site's records collection, and installer downloads through the thread's
-// network access manager without any of the API client's interceptors.
+// Releases from the site's records collection, and installer downloads through an HTTP client of
+// their own (the one HTTP client type, without the API client's interceptors), whose
+// answer goes to the file as it arrives.
 //
 // A download follows redirects only to HTTPS addresses, fails when no answer comes within the
 // connect time-out or when the body stalls for longer than the inactivity time-out, writes into

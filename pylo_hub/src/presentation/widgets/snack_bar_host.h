@@ -17,7 +17,7 @@ namespace pylo::hub {
 //     SnackBarHost.show("Сохранено", 4000, SnackBarHost.Primary)  // on the theme's primary colour
 //
 // Each QML engine has its own host. Suites read what was shown from `messages()` (see
-// tests/page_test_support.h), with or without an overlay in the window.
+// tests/support/page_test_support.h), with or without an overlay in the window.
 class SnackBarHost : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -31,7 +31,7 @@ public:
 // The answer is false when the address was refused (not a web address) or the desktop could
 // not open it; pages that do not report that may ignore it. Each QML engine has its own
 // instance, backed by the desktop's browser; a suite replaces the backend with one that
-// records (see tests/page_test_support.h).
+// records (see tests/support/page_test_support.h).
 class UrlOpener : public QObject {
     Q_OBJECT
     QML_ELEMENT

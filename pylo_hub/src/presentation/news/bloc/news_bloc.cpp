@@ -9,7 +9,7 @@
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
 #include "presentation/news/utils/news_card_text.h"
-#include "presentation/shell/usage_recording.h"
+#include "presentation/shell/utils/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 

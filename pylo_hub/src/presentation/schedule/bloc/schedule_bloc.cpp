@@ -10,7 +10,7 @@
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/usage_recording.h"
+#include "presentation/shell/utils/usage_recording.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"

@@ -6,7 +6,7 @@
 #include "presentation/schedule/utils/lesson_status.h"
 #include "presentation/schedule/utils/timetable_slots.h"
 #include "presentation/schedule/view/schedule_view_texts.h"
-#include "presentation/shell/shell_navigation.h"
+#include "presentation/shell/view/shell_navigation.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 
 namespace pylo::hub {

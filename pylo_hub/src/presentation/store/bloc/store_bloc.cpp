@@ -7,7 +7,7 @@
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/usage_recording.h"
+#include "presentation/shell/utils/usage_recording.h"
 #include "presentation/store/bloc/guarded_result.h"
 
 namespace pylo::hub {

@@ -7,7 +7,7 @@
 #include "data/datasources/local/custom_themes_dao.h"
 #include "platform/log_channels.h"
 #include "presentation/theme/utils/manifest_preview.h"
-#include "presentation/shell/usage_recording.h"
+#include "presentation/shell/utils/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 

@@ -7,7 +7,7 @@
 #include "core/analytics/analytics_events.h"
 #include "platform/log_channels.h"
 #include "presentation/theme/utils/theme_preview.h"
-#include "presentation/shell/usage_recording.h"
+#include "presentation/shell/utils/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 

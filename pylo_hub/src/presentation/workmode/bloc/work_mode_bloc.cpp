@@ -7,7 +7,7 @@
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
-#include "presentation/shell/usage_recording.h"
+#include "presentation/shell/utils/usage_recording.h"
 #include "utils/json_read.h"
 
 namespace pylo::hub {

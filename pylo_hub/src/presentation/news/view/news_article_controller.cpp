@@ -1,0 +1,88 @@
+#include "presentation/news/view/news_article_controller.h"
+
+#include <chrono>
+
+#include "core/analytics/analytics_events.h"
+#include "presentation/news/bloc/news_bloc.h"
+#include "presentation/shell/utils/usage_recording.h"
+
+namespace pylo::hub {
+
+namespace ev = analytics::event;
+namespace pr = analytics::prop;
+
+NewsArticleController::NewsArticleController(QString newsId, std::shared_ptr<NewsBloc> bloc, Options options,
+                                             QObject *parent)
+    : QObject(parent), _newsId(std::move(newsId)), _bloc(std::move(bloc)), _options(std::move(options)) {
+    if (_options.analytics) {
+        _reading.start();
+        recordUsage(_options.analytics, ev::newsArticleOpened, core::Json{{pr::newsId, _newsId.toStdString()}});
+    }
+    if (!_bloc)
+        return;
+    connect(_bloc.get(), &NewsBloc::stateChanged, this, &NewsArticleController::_follow);
+    _follow();
+    _bloc->loadDetail(_newsId);
+}
+
+NewsArticleController::~NewsArticleController() {
+    if (_bloc) {
+        disconnect(_bloc.get(), nullptr, this, nullptr);
+        _bloc->close();
+    }
+    if (_options.analytics && _reading.isValid())
+        recordUsageTiming(_options.analytics, ev::newsArticleReadTime,
+                          std::chrono::milliseconds(_reading.elapsed()),
+                          core::Json{{pr::newsId, _newsId.toStdString()}});
+}
+
+QUrl NewsArticleController::baseUrl() const {
+    if (!_options.sheet || _options.assetHost.isEmpty())
+        return {};
+    QString host = _options.assetHost;
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return QUrl(host + QStringLiteral("/api/"));
+}
+
+void NewsArticleController::retry() {
+    if (_bloc && !_bloc->isClosed())
+        _bloc->loadDetail(_newsId);
+}
+
+void NewsArticleController::_follow() {
+    const NewsState &state = _bloc->state();
+    const auto *loaded = std::get_if<NewsDetailLoaded>(&state);
+    // The same article delivered again keeps its model, so the view keeps its place.
+    if (loaded && _article && _shown == loaded->detail)
+        return;
+    if (_article)
+        _article->deleteLater();
+    _article = nullptr;
+    _shown.reset();
+    _errorMessage.clear();
+    if (loaded) {
+        _shown = loaded->detail;
+        _article = new NewsArticleModel(loaded->detail, _options.assetHost, _options.zone, this);
+    } else if (const auto *failed = std::get_if<NewsError>(&state)) {
+        _errorMessage = failed->message;
+    }
+    emit changed();
+}
+
+NewsArticleOpener::NewsArticleOpener(Factory makeBloc, QString assetHost, QObject *parent)
+    : QObject(parent), _makeBloc(std::move(makeBloc)), _assetHost(std::move(assetHost)) {}
+
+NewsArticleController *NewsArticleOpener::open(const QString &newsId) {
+    NewsArticleController::Options options;
+    options.assetHost = _assetHost;
+    options.sheet = true;
+    return new NewsArticleController(newsId, _makeBloc ? _makeBloc() : nullptr, std::move(options), this);
+}
+
+void NewsArticleOpener::release(NewsArticleController *controller) {
+    if (controller && controller->parent() == this)
+        controller->deleteLater();
+}
+
+} // namespace pylo::hub

@@ -1,0 +1,607 @@
+// The schedule page in a real window over the frame's schedule holder: every state finds its
+// texts by object name, the controls send their events, the timeline and the grid show, the
+// offline banner changes and leaves in its own look, the cards lie on the theme's gradient, and the
+// screenshots of the main looks (narrow and wide, day, week and timeline, a running lesson and a
+// running break, light and dark) are saved for a person to look at.
+#include <functional>
+
+#include <QBuffer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "frame_test_support.h"
+#include "platform/preferences_store.h"
+#include "presentation/schedule/view/schedule_page_model.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/theme/view/theme_provider.h"
+#include "presentation/widgets/cached_image.h"
+#include "schedule_view_test_support.h"
+#include "standin_server.h"
+#include "test_await.h"
+#include "theme/app_theme.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using namespace schedule_view_test;
+using pylo::core::AppTheme;
+using pylo::core::Brightness;
+using pylo::core::ThemePreset;
+using pylo::test::ViewHarness;
+using pylo::standin::ScriptedAnswer;
+using pylo::standin::StandinServer;
+
+namespace {
+
+const QDate kMonday(2025, 9, 1);
+
+// One page with its holder, clock and preferences.
+struct Page {
+    QTemporaryDir dir;
+    TestClock clock;
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::shared_ptr<ThemeBloc> theme;
+    std::shared_ptr<frame_test::EventLog> log = std::make_shared<frame_test::EventLog>();
+    std::shared_ptr<frame_test::PlacedSchedule> bloc;
+    std::unique_ptr<SchedulePageModel> model;
+    ViewHarness h;
+    QQuickItem *view = nullptr;
+
+    explicit Page(const QDateTime &now) : clock(now) {
+        theme = ThemeBloc::create(
+            std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))), nullptr,
+            nullptr);
+        // The log lists what the page sends to the holder.
+        pylo::core::StateHolderBase::installObserver(log);
+        bloc = std::make_shared<frame_test::PlacedSchedule>();
+        pylo::core::StateHolderBase::installObserver(nullptr);
+        SchedulePageModel::Dependencies deps;
+        deps.services = services(clock, sink);
+        deps.themeBloc = theme;
+        model = std::make_unique<SchedulePageModel>(std::move(deps));
+    }
+    ~Page() {
+        delete view;
+        bloc->close();
+        theme->close();
+    }
+    bool load(QSize size, bool dark = false) {
+        h.theme().setTheme(AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light,
+                                                    ThemePreset::classicBlue, false));
+        view = h.load(QStringLiteral("SchedulePage"),
+                      {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
+                       {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}},
+                      size);
+        return view != nullptr;
+    }
+    QString text(const QString &name) const {
+        const QList<QQuickItem *> items = all(name);
+        return items.isEmpty() ? QStringLiteral("<none>") : items.first()->property("text").toString();
+    }
+    bool shown(const QString &name) const { return !all(name).isEmpty(); }
+    // 0 until a row of that name is shown.
+    double opacityOf(const QString &name) const {
+        const QList<QQuickItem *> items = all(name);
+        return items.isEmpty() ? 0.0 : items.first()->opacity();
+    }
+    // Every item of that name in the page.
+    QList<QQuickItem *> all(const QString &name) const {
+        QList<QQuickItem *> out;
+        collect(view, name, out);
+        return out;
+    }
+    // Views made by loaders and repeaters hang in the item tree, not always in the object tree.
+    static void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out) {
+        if (!item || !ViewHarness::isShown(item))
+            return;
+        if (item->objectName() == name)
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, out);
+    }
+    // The names of the events the holder received since the last call.
+    QStringList takeEvents() {
+        QStringList out;
+        for (const auto &[holder, event] : std::exchange(log->events, {}))
+            out << event.section(u'(', 0, 0);
+        return out;
+    }
+    QStringList texts(const QString &name) const {
+        QStringList out;
+        for (QQuickItem *item : all(name))
+            out << item->property("text").toString();
+        return out;
+    }
+};
+
+ScheduleLoaded loaded(const ScheduleWeek &week, int day, qint64 offset = 0) {
+    ScheduleLoaded l;
+    l.week = week;
+    l.activeDayIndex = day;
+    l.weekOffset = offset;
+    return l;
+}
+
+// Monday two pairs, Tuesday none, Wednesday pairs 1, 2 and 4 (a break between), Saturday one.
+ScheduleWeek sampleWeek() { return week(kMonday, {{1, 2}, {}, {1, 2, 4}, {}, {}, {3}}); }
+
+QDateTime wednesdayAt(const char *hms) {
+    return QDateTime(kMonday.addDays(2), QTime::fromString(QString::fromLatin1(hms), QStringLiteral("HH:mm:ss")));
+}
+
+} // namespace
+
+class TstSchedulePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statesShowTheirViews_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("loading") << 0 << "scheduleSkeleton" << "";
+        QTest::newRow("error") << 1 << "scheduleErrorMessage" << "Сервер не отвечает";
+        QTest::newRow("unconfigured") << 2 << "unconfiguredTitle" << "Режим работы не выбран";
+        QTest::newRow("placeholder") << 3 << "scheduleEmptyTitle" << "Данные отсутствуют в кэше";
+        QTest::newRow("empty week") << 4 << "scheduleEmptyTitle" << "На этой неделе пар нет";
+        QTest::newRow("day without lessons") << 5 << "scheduleEmptyTitle" << "На этот день пар нет";
+    }
+    void statesShowTheirViews() {
+        QFETCH(int, state);
+        QFETCH(QString, shownName);
+        QFETCH(QString, text);
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        switch (state) {
+        case 0: p.bloc->put(ScheduleLoading{}); break;
+        case 1: p.bloc->put(ScheduleError{QStringLiteral("Сервер не отвечает")}); break;
+        case 2: p.bloc->put(ScheduleUnconfigured{}); break;
+        case 3: {
+            ScheduleLoaded l = loaded(week(kMonday, {}), 0);
+            l.isPlaceholder = true;
+            l.isOffline = true;
+            p.bloc->put(l);
+            break;
+        }
+        case 4: p.bloc->put(loaded(week(kMonday, {}), 0)); break;
+        default: p.bloc->put(loaded(sampleWeek(), 1)); break;
+        }
+        QTRY_VERIFY(p.shown(shownName));
+        if (!text.isEmpty())
+            QCOMPARE(p.text(shownName), text);
+        // Nothing above the invitation to choose a work mode.
+        QCOMPARE(p.shown(QStringLiteral("weekNavigator")), state != 2);
+        QCOMPARE(p.shown(QStringLiteral("daySelector")), state == 5);
+        QTRY_COMPARE(p.all(QStringLiteral("offlineBannerText")).size(), state == 3 ? 1 : 0);
+        p.h.saveScreenshot(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    }
+
+    // The running lesson, the break and the next lesson of the day as cards; the navigator, the
+    // day selector and the controls send their events.
+    void theDayListAndItsControls() {
+        Page p(wednesdayAt("10:38:53"));
+        QVERIFY(p.load(QSize(800, 1000)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        p.bloc->put(l);
+        QTRY_COMPARE(p.texts(QStringLiteral("lessonSubject")).size(), 3);
+        QCOMPARE(p.text(QStringLiteral("weekLabel")), QStringLiteral("Текущая неделя"));
+        QCOMPARE(p.text(QStringLiteral("weekRange")), QStringLiteral("01.09.2025 — 07.09.2025"));
+        QCOMPARE(p.texts(QStringLiteral("dayTileDate")),
+                 (QStringList{"01.09", "02.09", "03.09", "04.09", "05.09", "06.09"}));
+        QCOMPARE(p.texts(QStringLiteral("lessonRemaining")), QStringList{"До окончания: 41:07"});
+        QVERIFY(p.shown(QStringLiteral("lessonNowChip")));
+        QVERIFY(p.shown(QStringLiteral("lessonProgress")));
+        QCOMPARE(p.text(QStringLiteral("breakTimes")), QStringLiteral("11:20 — 13:35 (2 ч 15 мин)"));
+        QCOMPARE(p.sink->shown.size(), 1);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("day_running_lesson_800_light"));
+
+        // A tick of the application clock moves the countdown.
+        p.clock.tickAt(wednesdayAt("11:19:51"));
+        QTRY_COMPARE(p.texts(QStringLiteral("lessonRemaining")), QStringList{"До окончания: 9 с."});
+
+        p.takeEvents();
+        p.h.click(p.h.find(QStringLiteral("weekNext")));
+        p.h.click(p.h.find(QStringLiteral("weekPrevious")));
+        p.h.click(p.h.find(QStringLiteral("dayTile5")));
+        QCOMPARE(p.takeEvents(), (QStringList{"ChangeWeekOffset", "ChangeWeekOffset", "ChangeDay"}));
+    }
+
+    void theSyncSnackBarOffersARefresh() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        p.bloc->put(l);
+        QTRY_VERIFY(p.shown(QStringLiteral("lessonSubject")));
+        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+        l.syncError = QStringLiteral("Сервер недоступен");
+        p.bloc->put(l);
+        QTRY_VERIFY(p.shown(QStringLiteral("scheduleSyncSnack")));
+        QCOMPARE(p.text(QStringLiteral("scheduleSyncSnackText")), QStringLiteral("Не удалось обновить расписание"));
+        p.takeEvents();
+        p.h.click(p.h.find(QStringLiteral("scheduleSyncRetry")));
+        QCOMPARE(p.takeEvents(), QStringList{"RefreshSchedule"});
+        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+        // The same error again does not bring it back.
+        l.isSyncing = true;
+        p.bloc->put(l);
+        QVERIFY(p.h.waitForFrame());
+        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+    }
+
+    void theWeekModeListsOnlyDaysWithLessons() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_VERIFY(p.shown(QStringLiteral("lessonSubject")));
+        p.model->setMode(SchedulePageModel::Mode::Week);
+        QTRY_COMPARE(p.texts(QStringLiteral("scheduleDayHeading")),
+                     (QStringList{"01.09.2025", "03.09.2025", "06.09.2025"}));
+        QVERIFY(!p.shown(QStringLiteral("daySelector")));
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_week_group_01.09.2025_1")), 1.0);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_week_group_06.09.2025_3")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("week_800_light"));
+    }
+
+    void theTimelineShowsTheDay_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("running_lesson_light") << false << "10:00:00";
+        QTest::newRow("running_break_dark") << true << "12:00:00";
+    }
+    void theTimelineShowsTheDay() {
+        QFETCH(bool, dark);
+        QFETCH(QString, time);
+        Page p(QDateTime(kMonday.addDays(2), QTime::fromString(time, QStringLiteral("HH:mm:ss"))));
+        p.theme->setUseTimelineSchedule(true);
+        QTRY_VERIFY(p.theme->useTimelineSchedule());
+        QVERIFY(p.load(QSize(800, 1000), dark));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.all(QStringLiteral("timelineLessonCard")).size(), 3);
+        QTRY_COMPARE(p.shown(QStringLiteral("timelineNowBadge")), time == QStringLiteral("10:00:00"));
+        QTRY_COMPARE(p.shown(QStringLiteral("timelineBreakProgress")), time == QStringLiteral("12:00:00"));
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("timelineRow_timeline_end")), 1.0);
+        QCOMPARE(p.text(QStringLiteral("timelineEndBadge")), QStringLiteral("Конец дня"));
+        // The running row's strip on the rail glows softly in the primary colour.
+        const bool lesson = time == QStringLiteral("10:00:00");
+        const QString strip = lesson ? QStringLiteral("timelineProgress") : QStringLiteral("timelineBreakProgress");
+        const QList<QQuickItem *> glows = p.all(strip + QStringLiteral("Glow"));
+        QCOMPARE(glows.size(), 1);
+        QQuickItem *bar = p.all(strip).value(0);
+        QVERIFY(bar);
+        QCOMPARE(glows.first()->size(), bar->size());
+        QCOMPARE(glows.first()->mapToScene(QPointF(0, 0)), bar->mapToScene(QPointF(0, 0)));
+        QCOMPARE(glows.first()->property("blurRadius").toDouble(), 4.0);
+        const QColor glow = glows.first()->property("color").value<QColor>();
+        const QColor primary = bar->property("color").value<QColor>();
+        QCOMPARE(glow.rgb(), primary.rgb());
+        QVERIFY(qAbs(glow.alphaF() - 0.4) < 0.01);
+        p.h.saveScreenshot(QStringLiteral("timeline_") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("_800"));
+    }
+
+    // Stepping between weeks that place their pairs differently: the grid shows each week's
+    // lessons and breaks, the views made for the first visit to a week serve every later one
+    // (a place switches between a pair and a break without a new view), and nothing warns.
+    void weekStepsReuseTheViews() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(1280, 900)));
+        const ScheduleLoaded first = loaded(sampleWeek(), 2);
+        // Monday pairs 2 and 3, Tuesday 1, Wednesday 2, 4 and 6 (two breaks), Saturday none.
+        const ScheduleLoaded second = loaded(week(kMonday.addDays(7), {{2, 3}, {1}, {2, 4, 6}, {}, {}, {}}), 2, 1);
+        const QStringList firstSubjects{"Предмет 1", "Предмет 2", "Предмет 1", "Предмет 2", "Предмет 4", "Предмет 3"};
+        const QStringList secondSubjects{"Предмет 2", "Предмет 3", "Предмет 1", "Предмет 2", "Предмет 4", "Предмет 6"};
+        QList<QQuickItem *> views[2];
+        for (int step = 0; step < 4; ++step) {
+            const bool odd = step % 2 == 1;
+            p.bloc->put(odd ? second : first);
+            QTRY_COMPARE(p.texts(QStringLiteral("lessonSubject")), odd ? secondSubjects : firstSubjects);
+            QCOMPARE(p.all(QStringLiteral("coffeeBreakCard")).size(), odd ? 2 : 1);
+            QCOMPARE(p.all(QStringLiteral("gridDayEmpty")).size(), 3);
+            const QStringList breaks = odd ? QStringList{"11:20 — 13:35 (2 ч 15 мин)", "15:10 — 17:05 (1 ч 55 мин)"}
+                                           : QStringList{"11:20 — 13:35 (2 ч 15 мин)"};
+            QCOMPARE(p.texts(QStringLiteral("breakTimes")), breaks);
+            QVERIFY(p.h.waitForFrame());
+            QList<QQuickItem *> shown = p.all(QStringLiteral("lessonCard")) + p.all(QStringLiteral("coffeeBreakCard"));
+            if (step < 2)
+                views[step] = shown;
+            else
+                QCOMPARE(shown, views[step % 2]);
+        }
+        // Monday's places show a pair in both weeks: the same two card views.
+        QVERIFY(views[1].contains(views[0].at(0)));
+        QVERIFY(views[1].contains(views[0].at(1)));
+    }
+
+    // A week taller than the window: the day columns out of the view are hidden (the scene
+    // graph does not walk them each frame) and keep their places, and scrolling to them shows
+    // them where they were laid out, the columns scrolled past hiding in turn.
+    void theGridHidesTheColumnsOutOfView() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(1280, 700)));
+        p.bloc->put(loaded(week(kMonday, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {}, {6}}), 2));
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 15);
+        QCOMPARE(p.texts(QStringLiteral("gridDayName")), (QStringList{"Пн", "Вт", "Ср"}));
+        QQuickItem *grid = p.all(QStringLiteral("desktopScheduleGrid")).value(0);
+        QVERIFY(grid);
+        auto *content = grid->property("contentItem").value<QQuickItem *>();
+        // Every day column, shown or not, and where it lies in the grid's content.
+        QList<QQuickItem *> columns;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QStringLiteral("gridDay"))
+                columns << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(grid);
+        QCOMPARE(columns.size(), 6);
+        const auto spans = [&] {
+            QList<QPair<double, double>> out;
+            for (QQuickItem *column : columns)
+                out << qMakePair(column->mapToItem(content, QPointF(0, 0)).y(),
+                                 column->mapToItem(content, QPointF(0, column->height())).y());
+            return out;
+        };
+        const QList<QPair<double, double>> laidOut = spans();
+        const double contentHeight = grid->property("contentHeight").toDouble();
+        QVERIFY(laidOut.at(3).first > grid->height());
+
+        // Down to Thursday's row, past the end of the first one and its shadows.
+        grid->setProperty("contentY", laidOut.at(3).first + 40);
+        QTRY_COMPARE(p.texts(QStringLiteral("gridDayName")), (QStringList{"Чт", "Пт", "Сб"}));
+        QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
+        QCOMPARE(p.texts(QStringLiteral("gridDayEmpty")), QStringList{"Пар нет"});
+        QCOMPARE(spans(), laidOut);
+        QCOMPARE(grid->property("contentHeight").toDouble(), contentHeight);
+
+        grid->setProperty("contentY", 0);
+        QTRY_COMPARE(p.texts(QStringLiteral("gridDayName")), (QStringList{"Пн", "Вт", "Ср"}));
+        QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 15);
+        QCOMPARE(spans(), laidOut);
+        QVERIFY(p.h.waitForFrame());
+    }
+
+    // A teacher with a photo: the card shows it through the picture view; without one the
+    // account icon alone stands in its place.
+    void theTeacherAvatarShowsAPhotoWhenThereIsOne() {
+        StandinServer::Options plain;
+        plain.tls = false;
+        plain.fixturesDir.clear();
+        StandinServer server(plain);
+        QVERIFY(server.listen());
+        QImage photo(QSize(24, 24), QImage::Format_ARGB32);
+        photo.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        server.script("GET", QStringLiteral("/ivanov.png"), ScriptedAnswer::text(200, bytes, "image/png"));
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.week.days[2].lessons[1].teacherPhotoUrl =
+            QStringLiteral(" ") + server.baseUrl().resolved(QUrl(QStringLiteral("/ivanov.png"))).toString();
+        p.bloc->put(l);
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 3);
+        QTRY_COMPARE(p.all(QStringLiteral("networkImagePicture")).size(), 1);
+        QQuickItem *picture = p.all(QStringLiteral("networkImagePicture")).first();
+        QTRY_COMPARE(picture->property("status").toInt(), int(CachedImage::Status::Ready));
+        QCOMPARE(p.all(QStringLiteral("teacherAvatarIcon")).size(), 2);
+        QVERIFY(p.all(QStringLiteral("networkImageFallback")).isEmpty());
+        // The photo sits in the second card's teacher row.
+        const QList<QQuickItem *> rows = p.all(QStringLiteral("lessonTeacherRow"));
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows.at(1)->isAncestorOf(picture));
+        QVERIFY(p.h.waitForFrame());
+    }
+
+    // A click on a card's teacher asks for that teacher's sheet with the lesson's raw teacher
+    // text; a click elsewhere on the card asks for nothing.
+    void aClickOnTheTeacherAsksForTheSheet() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.week.days[2].lessons[1].teacher = QStringLiteral("Петров П. П.");
+        p.bloc->put(l);
+        QTRY_COMPARE(p.all(QStringLiteral("lessonTeacherRow")).size(), 3);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QSignalSpy asked(p.model.get(), &SchedulePageModel::teacherRequested);
+        p.h.click(p.all(QStringLiteral("lessonSubject")).at(1));
+        QCOMPARE(asked.size(), 0);
+        p.h.click(p.all(QStringLiteral("lessonTeacherName")).at(1));
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().toString(), QStringLiteral("Петров П. П."));
+    }
+
+    // The pointer turns into the click cursor over a card's teacher row and back to the arrow
+    // over the rest of the card, in the day list and in the timeline.
+    void theTeacherRowShowsTheClickCursor_data() {
+        QTest::addColumn<bool>("timeline");
+        QTest::addColumn<QString>("rowName");
+        QTest::newRow("list") << false << QStringLiteral("lessonTeacherRow");
+        QTest::newRow("timeline") << true << QStringLiteral("timelineTeacherRow");
+    }
+    void theTeacherRowShowsTheClickCursor() {
+        QFETCH(bool, timeline);
+        QFETCH(QString, rowName);
+        Page p(wednesdayAt("10:00:00"));
+        p.theme->setUseTimelineSchedule(timeline);
+        QTRY_COMPARE(p.theme->useTimelineSchedule(), timeline);
+        QVERIFY(p.load(QSize(480, 900)));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.all(rowName).size(), 3);
+        QTRY_COMPARE(p.opacityOf(timeline ? QStringLiteral("timelineRow_timeline_end") : QStringLiteral("scheduleRow_day_group_4")),
+                     1.0);
+        QQuickItem *row = p.all(rowName).at(1);
+        QQuickWindow *window = p.h.window();
+        p.h.hover(row);
+        QTRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+        // The subject of the same card, above the row.
+        QQuickItem *card = row->parentItem();
+        while (card && card->objectName() != (timeline ? QStringLiteral("timelineLessonCard") : QStringLiteral("lessonCard")))
+            card = card->parentItem();
+        QVERIFY(card);
+        QTest::mouseMove(window, card->mapToScene(QPointF(card->width() / 2, 8)).toPoint());
+        QTRY_COMPARE(window->cursor().shape(), Qt::ArrowCursor);
+        p.h.hover(row);
+        QTRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // A state with the same identity updates the rows where they are; another day enters anew.
+    void entryAnimationsRunForANewIdentityOnly() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 900)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        p.bloc->put(l);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        l.isSyncing = true;
+        p.bloc->put(l);
+        QCOMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_1")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        QCOMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        // Monday: two rows, which start their entry again.
+        l.activeDayIndex = 0;
+        p.bloc->put(l);
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 2);
+        QVERIFY(p.opacityOf(QStringLiteral("scheduleRow_day_group_2")) < 1.0);
+        QVERIFY(!p.shown(QStringLiteral("scheduleRow_day_group_4")));
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_2")), 1.0);
+        QCOMPARE(p.texts(QStringLiteral("lessonSubject")), (QStringList{"Предмет 1", "Предмет 2"}));
+    }
+
+    // Coming back online the offline pill gives way to the restored one; when the restored
+    // message times out it fades and shrinks as itself, never in the offline look.
+    void theBannerKeepsItsLookWhileItGoes() {
+        const QString offlineText = QStringLiteral("Автономный режим • Отображаются сохранённые данные");
+        const QString restoredText = QStringLiteral("Подключение восстановлено • Расписание обновлено");
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.isOffline = true;
+        p.bloc->put(l);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBannerOffline")), 1.0);
+        QCOMPARE(p.texts(QStringLiteral("offlineBannerText")), QStringList{offlineText});
+
+        // A change of look runs the transition: for a while both pills show, then the new one.
+        l.isOffline = false;
+        l.showRestoredBanner = true;
+        p.bloc->put(l);
+        bool bothAtOnce = false;
+        for (int frame = 0; frame < 600 && p.opacityOf(QStringLiteral("offlineBannerRestored")) < 1; ++frame) {
+            bothAtOnce = bothAtOnce ||
+                         p.texts(QStringLiteral("offlineBannerText")) == QStringList{offlineText, restoredText};
+            QVERIFY(p.h.waitForFrame());
+        }
+        QVERIFY(bothAtOnce);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBannerRestored")), 1.0);
+        QTRY_VERIFY(!p.shown(QStringLiteral("offlineBannerOffline")));
+        QCOMPARE(p.texts(QStringLiteral("offlineBannerText")), QStringList{restoredText});
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("banner_restored_480_light"));
+
+        // The message times out: every frame of its way out shows the restored look alone.
+        l.showRestoredBanner = false;
+        p.bloc->put(l);
+        QStringList seen;
+        int fading = 0;
+        for (int frame = 0; frame < 600 && p.shown(QStringLiteral("offlineBanner")); ++frame) {
+            for (const QString &text : p.texts(QStringLiteral("offlineBannerText")))
+                if (!seen.contains(text))
+                    seen << text;
+            const double opacity = p.opacityOf(QStringLiteral("offlineBannerRestored"));
+            if (opacity > 0 && opacity < 1)
+                ++fading;
+            QVERIFY(p.h.waitForFrame());
+        }
+        QVERIFY(!p.shown(QStringLiteral("offlineBanner")));
+        QVERIFY(fading > 0);
+        QCOMPARE(seen, QStringList{restoredText});
+    }
+
+    // A theme's background gradient lies under the lesson cards that are not running and under
+    // a full-size break that is over, as under the news cards; a running lesson keeps its tint.
+    void cardsFollowTheThemeGradient_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void cardsFollowTheThemeGradient() {
+        QFETCH(bool, dark);
+        // Wednesday at 14:00: pairs 1 and 2 and the break after them are over, pair 4 runs.
+        Page p(wednesdayAt("14:00:00"));
+        QVERIFY(p.load(QSize(480, 1200), dark));
+        pylo::core::ThemeData theme =
+            AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false);
+        const QColor from = dark ? QColor(0xFF4A1830) : QColor(0xFFFFC8D8);
+        const QColor to = dark ? QColor(0xFF18304A) : QColor(0xFFC8D8FF);
+        // Corner to corner: the box draws it from top to bottom.
+        theme.extension.backgroundGradient =
+            pylo::core::LinearGradient2::diagonal(pylo::core::Argb{from.rgba()}, pylo::core::Argb{to.rgba()});
+        p.h.theme().setTheme(theme);
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.all(QStringLiteral("lessonCardFrame")).size(), 3);
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_4")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        const QImage image = p.h.window()->grabWindow();
+        const double ratio = image.devicePixelRatio();
+        // The colours at the top and the bottom of a card, inside its border.
+        const auto ends = [&](QQuickItem *frame) {
+            const QPointF top = frame->mapToScene(QPointF(frame->width() / 2, 4)) * ratio;
+            const QPointF bottom = frame->mapToScene(QPointF(frame->width() / 2, frame->height() - 4)) * ratio;
+            return qMakePair(image.pixelColor(top.toPoint()), image.pixelColor(bottom.toPoint()));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 && qAbs(a.blue() - b.blue()) <= 12;
+        };
+        QList<QQuickItem *> onGradient = p.all(QStringLiteral("lessonCardFrame")).mid(0, 2);
+        onGradient << p.all(QStringLiteral("coffeeBreakFrame"));
+        QCOMPARE(onGradient.size(), 3);
+        for (QQuickItem *frame : onGradient) {
+            const auto [top, bottom] = ends(frame);
+            QVERIFY2(near(top, from) && near(bottom, to),
+                     qPrintable(top.name() + QLatin1Char(' ') + bottom.name() + QStringLiteral(" on ") + frame->objectName()));
+        }
+        const auto [top, bottom] = ends(p.all(QStringLiteral("lessonCardFrame")).at(2));
+        QVERIFY2(near(top, bottom) && !near(top, from), qPrintable(top.name() + QLatin1Char(' ') + bottom.name()));
+        p.h.saveScreenshot(QStringLiteral("gradient_cards_480_") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void theGridAtWideWidths_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("839_light") << 839 << false << false;
+        QTest::newRow("840_light") << 840 << false << true;
+        QTest::newRow("1280_light") << 1280 << false << true;
+        QTest::newRow("1280_dark") << 1280 << true << true;
+    }
+    void theGridAtWideWidths() {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(bool, grid);
+        Page p(wednesdayAt("12:00:00"));
+        QVERIFY(p.load(QSize(width, 900), dark));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.isOffline = true;
+        p.bloc->put(l);
+        QTRY_COMPARE(p.shown(QStringLiteral("desktopScheduleGrid")), grid);
+        QCOMPARE(p.shown(QStringLiteral("daySelector")), !grid);
+        QTRY_COMPARE(p.text(QStringLiteral("offlineBannerText")),
+                 QStringLiteral("Автономный режим • Отображаются сохранённые данные"));
+        if (grid) {
+            QCOMPARE(p.text(QStringLiteral("gridDayDate")), QStringLiteral("1 сентября 2025 г."));
+            QCOMPARE(p.all(QStringLiteral("gridDayEmpty")).size(), 3);
+            QCOMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
+            QCOMPARE(p.all(QStringLiteral("coffeeBreakCard")).size(), 1);
+        }
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("offlineBannerOffline")), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        p.h.saveScreenshot(QStringLiteral("grid_") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+PYLO_VIEW_TEST_MAIN(TstSchedulePage)
+#include "tst_schedule_page.moc"

@@ -1,0 +1,425 @@
+// The view kit, the title bar and the theme object as a user meets them: real views of the
+// Pylo.Hub module in a real window, pressed, hovered and typed into; plus the search slot and
+// the theme assembly in C++.
+#include <algorithm>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/theme/view/theme_provider.h"
+#include "platform/desktop_window_manager.h"
+#include "platform/preferences_store.h"
+#include "presentation/title_bar/title_bar_controller.h"
+#include "presentation/widgets/search_focus_registry.h"
+#include "test_await.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using pylo::core::AppTheme;
+using pylo::core::Brightness;
+using pylo::core::ThemePreset;
+using pylo::test::ViewHarness;
+
+Q_DECLARE_METATYPE(pylo::hub::ThemeMode)
+Q_DECLARE_METATYPE(pylo::core::Brightness)
+
+class TstViewKit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void searchSlotHoldsOnePagesCallback();
+    void themeAssembly_data();
+    void themeAssembly();
+    void themeFollowsThePreferences();
+    void buttonPresses_data();
+    void buttonPresses();
+    void aLoadingButtonShowsOnlyItsSpinnerAndDoesNotGrow();
+    void aFieldHoldingTextIsActiveWithoutFocus();
+    void aLogoWhosePictureIsMissingShowsTheIcon();
+    void titleBarDrivesTheWindow();
+    void titleBarOverARealWindow();
+    void everyColourRoleReachesTheViews();
+    void kitSheets_data();
+    void kitSheets();
+};
+
+namespace {
+
+// Records what the title bar asked of the window; the test plays the window's events.
+class RecordingWindow final : public pylo::core::DesktopWindowContract {
+public:
+    QStringList calls;
+    bool maximized = false;
+    QCoro::Task<void> initialize(QWindow *) override { co_return; }
+    QCoro::Task<void> restoreGeometry() override { co_return; }
+    QCoro::Task<void> persistGeometry() override { co_return; }
+    QCoro::Task<void> minimizeToTray() override {
+        calls << QStringLiteral("tray");
+        co_return;
+    }
+    QCoro::Task<void> showFromTray() override { co_return; }
+    bool isMaximized() const override { return maximized; }
+    void maximize() override { calls << QStringLiteral("maximize"); }
+    void unmaximize() override { calls << QStringLiteral("unmaximize"); }
+    void minimize() override { calls << QStringLiteral("minimize"); }
+    void startSystemMove() override { calls << QStringLiteral("move"); }
+    void report(bool now) {
+        maximized = now;
+        emit maximizedChanged(now);
+    }
+};
+
+const QByteArray kButtonHost = R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    id: host
+    property int presses: 0
+    property bool loading: false
+    PyloButton {
+        objectName: "button"
+        x: 40; y: 100; width: 300
+        text: "Войти"
+        isLoading: host.loading
+        onPressed: host.presses++
+    }
+}
+)";
+
+const QByteArray kKitSheet = R"(
+import QtQuick
+import Pylo.Hub
+Rectangle {
+    color: Theme.pageBackground
+    Column {
+        x: 24; y: 24; width: parent.width - 48; spacing: 16
+        PyloButton { width: parent.width; text: "Основная"; icon: "settings" }
+        PyloButton { width: parent.width; text: "Вторичная"; type: PyloButton.Secondary }
+        PyloButton { width: parent.width; text: "Опасная"; type: PyloButton.Danger; icon: "logout" }
+        PyloButton { width: parent.width; text: "Загрузка"; isLoading: true }
+        PyloTextField { width: parent.width; label: "Логин"; hint: "Логин"; prefixIcon: "person" }
+        PyloTextField { width: parent.width; label: "Группа"; text: "ИВТ-21"; prefixIcon: "grid";
+                        errorText: "Введите группу" }
+        MenuButton { width: parent.width; title: "Оформление"; icon: "settings" }
+        MenuButton { width: parent.width; title: "Выйти"; icon: "logout"; isDestructive: true }
+        Row { spacing: 16
+            AppLogo { width: 40; height: 40 }
+            ShimmerPlaceholder { width: 200; height: 40; radius: 8 }
+        }
+        LessonCardShimmer { width: parent.width }
+        NewsCardShimmer { width: parent.width }
+    }
+}
+)";
+
+} // namespace
+
+void TstViewKit::searchSlotHoldsOnePagesCallback() {
+    SearchFocusRegistry registry;
+    QVERIFY(!registry.triggerSearch()); // empty at start
+
+    QObject pageA, pageB;
+    int a = 0, b = 0;
+    registry.registerCallback(&pageA, [&] { ++a; });
+    registry.registerCallback(&pageB, [&] { ++b; });
+    registry.unregisterCallback(&pageA); // not the one held
+    QVERIFY(registry.triggerSearch());
+    QCOMPARE(a, 0);
+    QCOMPARE(b, 1);
+
+    registry.unregisterCallback(&pageB);
+    QVERIFY(!registry.triggerSearch());
+    QCOMPARE(b, 1);
+
+    // A page that went away without unregistering is never called back.
+    int gone = 0;
+    {
+        QObject shortLived;
+        registry.registerCallback(&shortLived, [&] { ++gone; });
+    }
+    QVERIFY(!registry.triggerSearch());
+    QCOMPARE(gone, 0);
+}
+
+void TstViewKit::themeAssembly_data() {
+    QTest::addColumn<ThemeMode>("mode");
+    QTest::addColumn<bool>("systemDark");
+    QTest::addColumn<bool>("amoled");
+    QTest::addColumn<int>("manifest"); // 0 none, 1 dark, 2 light
+    QTest::addColumn<bool>("expectDark");
+    QTest::addColumn<quint32>("surface");
+    QTest::newRow("light mode") << ThemeMode::light << true << true << 0 << false << 0xFFFAF9FDu;
+    QTest::newRow("system follows a dark system") << ThemeMode::system << true << false << 0 << true << 0xFF07060Bu;
+    QTest::newRow("system follows a light system") << ThemeMode::system << false << true << 0 << false << 0xFFFAF9FDu;
+    QTest::newRow("amoled on the dark theme") << ThemeMode::dark << false << true << 0 << true << 0xFF000000u;
+    QTest::newRow("a dark custom theme beats light mode") << ThemeMode::light << false << true << 1 << true
+                                                          << 0xFF101010u;
+    QTest::newRow("a light custom theme beats dark mode") << ThemeMode::dark << true << true << 2 << false
+                                                          << 0xFFF0F0F0u;
+}
+
+void TstViewKit::themeAssembly() {
+    QFETCH(ThemeMode, mode);
+    QFETCH(bool, systemDark);
+    QFETCH(bool, amoled);
+    QFETCH(int, manifest);
+    ThemeState state;
+    state.themeMode = mode;
+    state.useAmoled = amoled;
+    state.themePreset = ThemePreset::deepSpace;
+    if (manifest) {
+        auto m = std::make_shared<pylo::core::CustomThemeManifest>();
+        m->name = QStringLiteral("своя");
+        m->isDark = manifest == 1;
+        m->backgroundColor = pylo::core::Argb{manifest == 1 ? 0xFF101010u : 0xFFF0F0F0u};
+        state.customThemeManifest = m;
+    }
+    const pylo::core::ThemeData theme = ThemeProvider::assemble(state, systemDark);
+    QTEST(theme.isDark(), "expectDark");
+    QTEST(theme.colorScheme.surface.value, "surface");
+}
+
+void TstViewKit::themeFollowsThePreferences() {
+    QTemporaryDir dir;
+    auto preferences = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json")));
+    auto bloc = ThemeBloc::create(preferences, nullptr, nullptr);
+    ThemeProvider theme;
+    theme.follow(bloc);
+    QSignalSpy changed(&theme, &ThemeProvider::themeChanged);
+    QSignalSpy scaled(&theme, &ThemeProvider::fontScaleChanged);
+    bloc->add(SetThemeModeEvent{ThemeMode::dark});
+    bloc->add(SetThemePresetEvent{ThemePreset::emeraldForest});
+    bloc->add(SetFontScaleEvent{1.2});
+    pylo::test::drainEvents(20);
+    QVERIFY(theme.isDark());
+    QCOMPARE(theme.colors().primary, QColor::fromRgba(0xFF81C784));
+    QCOMPARE(theme.colors().surface, QColor::fromRgba(0xFF000000)); // AMOLED is on by default
+    QCOMPARE(theme.fontScale(), 1.2);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(scaled.count(), 1);
+}
+
+void TstViewKit::buttonPresses_data() {
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("dragAway");
+    QTest::addColumn<int>("presses");
+    QTest::newRow("a click presses once") << false << false << 1;
+    QTest::newRow("a press dragged away cancels") << false << true << 0;
+    QTest::newRow("a loading button ignores the click") << true << false << 0;
+}
+
+void TstViewKit::buttonPresses() {
+    QFETCH(bool, loading);
+    QFETCH(bool, dragAway);
+    ViewHarness h;
+    QQuickItem *host = h.loadQml(kButtonHost, {{QStringLiteral("loading"), loading}});
+    QVERIFY(host);
+    QQuickItem *button = h.find(QStringLiteral("button"));
+    QVERIFY(button);
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    if (dragAway) {
+        QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(button->property("isPressed").toBool());
+        QTRY_VERIFY(button->scale() < 1.0); // it shrinks while held
+        QTest::mouseMove(h.window(), centre + QPoint(0, 40));
+        QTest::mouseMove(h.window(), centre + QPoint(0, 200));
+        QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, centre + QPoint(0, 200));
+        QVERIFY(!button->property("isPressed").toBool());
+        QTRY_COMPARE(button->scale(), 1.0);
+    } else {
+        h.click(button);
+    }
+    QTEST(host->property("presses").toInt(), "presses");
+    // The keyboard presses it the same way.
+    button->forceActiveFocus();
+    h.pressKey(Qt::Key_Space);
+    QCOMPARE(host->property("presses").toInt(), (loading ? 0 : 1) + (dragAway || loading ? 0 : 1));
+}
+
+void TstViewKit::aLoadingButtonShowsOnlyItsSpinnerAndDoesNotGrow() {
+    ViewHarness h;
+    QQuickItem *host = h.loadQml(kButtonHost, {{QStringLiteral("loading"), true}});
+    QVERIFY(host);
+    QQuickItem *button = h.find(QStringLiteral("button"));
+    h.hover(button);
+    // The pointer is over it, yet it takes no hover and so has no size to grow to.
+    QVERIFY(!button->property("isHovered").toBool());
+    QCOMPARE(button->scale(), 1.0);
+    QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("buttonSpinner"))));
+    QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("buttonContent"))));
+
+    host->setProperty("loading", false);
+    QTest::mouseMove(h.window(), QPoint(2, 2));
+    h.hover(button);
+    QVERIFY(QTest::qWaitFor([&] { return qFuzzyCompare(button->scale(), 1.015); }));
+    QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("buttonSpinner"))));
+    QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("buttonText"))));
+}
+
+void TstViewKit::aFieldHoldingTextIsActiveWithoutFocus() {
+    ViewHarness h;
+    QQuickItem *field = h.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    PyloTextField { objectName: "filled"; y: 20; width: 300; label: "Логин"; text: "bob" }
+    PyloTextField { objectName: "empty"; y: 140; width: 300; label: "Пароль" }
+}
+)");
+    QVERIFY(field);
+    QQuickItem *filled = h.find(QStringLiteral("filled"));
+    QQuickItem *empty = h.find(QStringLiteral("empty"));
+    const QColor primary = h.theme().colors().primary;
+    auto borderOf = [](QQuickItem *f) {
+        QQuickItem *box = nullptr;
+        for (QQuickItem *child : f->childItems())
+            if (child->objectName() == QLatin1String("fieldBox"))
+                box = child;
+        return box ? box->property("border").value<QObject *>()->property("color").value<QColor>() : QColor();
+    };
+    QVERIFY(!filled->property("input").value<QQuickItem *>()->hasActiveFocus());
+    QVERIFY(filled->property("active").toBool());
+    QTRY_COMPARE(borderOf(filled), primary); // at the end of the border's animation
+    QVERIFY(!empty->property("active").toBool());
+    QVERIFY(borderOf(empty) != primary);
+
+    h.typeInto(empty, QStringLiteral("x"));
+    QVERIFY(empty->property("active").toBool());
+}
+
+void TstViewKit::aLogoWhosePictureIsMissingShowsTheIcon() {
+    ViewHarness h;
+    h.expectWarning(QRegularExpression(QStringLiteral("Cannot open.*missing\\.png")));
+    QQuickItem *host = h.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    AppLogo { objectName: "logo"; width: 40; height: 20; lightSource: "missing.png"; darkSource: "missing.png" }
+    AppLogo { objectName: "present"; y: 40; width: 40; height: 40 }
+}
+)");
+    QVERIFY(host);
+    QQuickItem *logo = h.find(QStringLiteral("logo"));
+    QVERIFY(QTest::qWaitFor([&] { return logo->property("failed").toBool(); }));
+    QQuickItem *icon = nullptr;
+    for (QQuickItem *child : logo->childItems())
+        if (child->objectName() == QLatin1String("logoFallback"))
+            icon = child;
+    QVERIFY(icon && ViewHarness::isShown(icon));
+    QCOMPARE(icon->width(), 20.0);
+    QVERIFY(!h.find(QStringLiteral("present"))->property("failed").toBool());
+}
+
+void TstViewKit::titleBarDrivesTheWindow() {
+    auto window = std::make_shared<RecordingWindow>();
+    TitleBarController controller(window);
+    ViewHarness h; // goes before the controller it shows
+    QQuickItem *bar = h.load(QStringLiteral("PyloTitleBar"),
+                             {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}},
+                             QSize(640, 36));
+    QVERIFY(bar);
+    QCOMPARE(bar->height(), 36.0);
+    QQuickItem *maximize = h.find(QStringLiteral("titleBarMaximizeButton"));
+    QCOMPARE(maximize->property("iconName").toString(), QStringLiteral("maximize"));
+
+    h.click(h.find(QStringLiteral("titleBarMinimizeButton")));
+    h.click(maximize);
+    QCOMPARE(window->calls, QStringList({"minimize", "maximize"}));
+    // The icon follows the window, not the click.
+    QCOMPARE(maximize->property("iconName").toString(), QStringLiteral("maximize"));
+    window->report(true);
+    QCOMPARE(maximize->property("iconName").toString(), QStringLiteral("restore"));
+    QCOMPARE(maximize->property("accessibleName").toString(), QStringLiteral("Восстановить"));
+    h.click(maximize);
+    QCOMPARE(window->calls.last(), QStringLiteral("unmaximize"));
+
+    // Double-clicking the drag area toggles; dragging it moves the window.
+    window->calls.clear();
+    QQuickItem *drag = h.find(QStringLiteral("titleBarDragArea"));
+    const QPoint inDrag = drag->mapToScene(QPointF(200, 18)).toPoint();
+    // The test's clock puts each double click well apart from the one before (QTest's mouse
+    // events carry their own time stamps), so no real time needs to pass between them.
+    QTest::mouseDClick(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag);
+    window->report(false);
+    QTest::mouseDClick(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag);
+    QCOMPARE(window->calls, QStringList({"unmaximize", "maximize"}));
+    window->calls.clear();
+    QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag);
+    for (int dx = 5; dx <= 60; dx += 5)
+        QTest::mouseMove(h.window(), inDrag + QPoint(dx, 0));
+    QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, inDrag + QPoint(60, 0));
+    QCOMPARE(window->calls, QStringList({"move"}));
+
+    window->calls.clear();
+    h.click(h.find(QStringLiteral("titleBarCloseButton")));
+    QCOMPARE(window->calls, QStringList({"tray"}));
+    h.saveScreenshot(QStringLiteral("title_bar_light"));
+}
+
+void TstViewKit::titleBarOverARealWindow() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("without a window manager an X server keeps the window's state as it is");
+    QTemporaryDir dir;
+    auto preferences = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json")));
+    QWindow window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The window service the tray uses; here, without a QApplication, it has no tray.
+    auto manager = std::make_shared<pylo::core::DesktopWindowManager>(preferences);
+    pylo::test::await(manager->initialize(&window));
+    TitleBarController controller(manager);
+    QSignalSpy changes(&controller, &TitleBarController::maximizedChanged);
+    controller.toggleMaximize();
+    QVERIFY(QTest::qWaitFor([&] { return controller.isMaximized(); }));
+    controller.toggleMaximize();
+    QVERIFY(QTest::qWaitFor([&] { return !controller.isMaximized(); }));
+    QCOMPARE(changes.count(), 2);
+    // Maximised by other means, the title bar follows too.
+    window.showMaximized();
+    QVERIFY(QTest::qWaitFor([&] { return controller.isMaximized(); }));
+    window.showNormal();
+    QVERIFY(QTest::qWaitFor([&] { return !controller.isMaximized(); }));
+
+    // Without a tray, closing minimises: a hidden window could not come back.
+    controller.close();
+    QVERIFY(QTest::qWaitFor([&] { return window.windowStates().testFlag(Qt::WindowMinimized); }));
+    QVERIFY(window.isVisible());
+}
+
+void TstViewKit::everyColourRoleReachesTheViews() {
+    // Each role its own colour, so a role shown under another's name cannot pass.
+    pylo::core::ColorScheme scheme;
+    quint32 next = 0xFF102030;
+    for (const pylo::core::ColorRole &role : pylo::core::kColorRoles)
+        scheme.*role.member = pylo::core::Argb{next++};
+    const ThemeColors colors(scheme);
+    const QMetaObject &meta = ThemeColors::staticMetaObject;
+    QCOMPARE(std::size_t(meta.propertyCount()), pylo::core::kColorRoles.size());
+    for (const pylo::core::ColorRole &role : pylo::core::kColorRoles) {
+        const QByteArray name(role.name.data(), qsizetype(role.name.size()));
+        const int index = meta.indexOfProperty(name.constData());
+        QVERIFY2(index >= 0, name.constData());
+        const QColor shown = meta.property(index).readOnGadget(&colors).value<QColor>();
+        QCOMPARE(shown, QColor::fromRgba((scheme.*role.member).value));
+    }
+}
+
+void TstViewKit::kitSheets_data() {
+    QTest::addColumn<Brightness>("brightness");
+    QTest::newRow("light") << Brightness::light;
+    QTest::newRow("dark") << Brightness::dark;
+}
+
+void TstViewKit::kitSheets() {
+    QFETCH(Brightness, brightness);
+    ViewHarness h;
+    h.theme().setTheme(AppTheme::buildThemeData(brightness, ThemePreset::classicBlue, false));
+    QVERIFY(h.loadQml(kKitSheet, {}, QSize(480, 1000)));
+    const QString path = h.saveScreenshot(QStringLiteral("kit_") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QFile::exists(path));
+}
+
+PYLO_VIEW_TEST_MAIN(TstViewKit)
+#include "tst_view_kit.moc"
