@@ -26,12 +26,10 @@ macro(pylo_test_directory name)
   # all of them; a directory whose suites link more (the GUI stack) links it to ${PYLO_TEST_PCH}.
   target_link_libraries(${PYLO_TEST_PCH} PRIVATE Qt6::Core Qt6::Network Qt6::Test QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
   target_precompile_headers(${PYLO_TEST_PCH} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pylo_pch.h)
-  # The target exists for its header alone: the anchor has no class for moc, and compiling the
-  # empty anchor against the header (with its debug information) cost a minute per directory.
+  # The target exists for its header alone: the anchor has no class for moc, and automoc's empty
+  # file compiled against the header cost as much as the anchor itself.
   set_target_properties(${PYLO_TEST_PCH} PROPERTIES AUTOMOC OFF)
   target_compile_options(${PYLO_TEST_PCH} PRIVATE $<$<CONFIG:Debug>:${PYLO_SUITE_DEBUG_INFO}>)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp TARGET_DIRECTORY ${PYLO_TEST_PCH}
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   pylo_target_warnings(${PYLO_TEST_PCH})
 endmacro()
 
