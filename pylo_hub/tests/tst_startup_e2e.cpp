@@ -258,10 +258,6 @@ void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
 // that start, too, says when its page is on screen, and then when the first week shown, the
 // stored one with its lessons, is.
 void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
-    // Open: a session stored from this process leaves the program offscreen on its splash (it
-    // asks for the user and the groups, and no page follows), while a session stored by the
-    // program itself opens on the stored week in a real window.
-    QSKIP("a session stored from the test process does not yet get past the splash offscreen");
     QVERIFY(certs.isValid());
     auto server = pylo::test::startStandin(certs);
     // The work mode is kept on the server as well, and read back from there while online.
