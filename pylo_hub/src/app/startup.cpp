@@ -100,7 +100,8 @@ void markStartup(const Run &run, const char *step) {
 // come after its sign-in, neither in time on a busy processor nor in memory.
 void prepareWhileTheSessionIsChecked(Run &run) {
     std::vector<const char *> files{"qml/auth/LoginPage.qml"};
-    const QFileInfo stores(localDatabasePath(std::nullopt, AppDatabase::fileName(QStringLiteral("*"))));
+    // A user's store is named by the user's number; the usage database beside it is not.
+    const QFileInfo stores(localDatabasePath(std::nullopt, AppDatabase::fileName(QStringLiteral("[0-9]*"))));
     if (!stores.dir().entryList({stores.fileName()}, QDir::Files).isEmpty())
         files.insert(files.end(), {"qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"});
     for (const char *file : files)
