@@ -1,19 +1,21 @@
 // The news feed's first frame after the cache delivers 20 items: the UI thread's CPU time from
 // the delivery until the frame that shows the cards is swapped (the holder's handler, the cards'
 // creation, the masonry placement, polish, sync and the software render, which runs on that same
-// thread). Covers are left out: they load afterwards. The feed makes the cards below its visible
-// part in the frames after this one; the run fails when this frame leaves out a card that
+// thread). Covers are left out of it: they load afterwards. The feed makes the cards below its
+// visible part in the frames after this one; the run fails when this frame leaves out a card that
 // reaches into the view. Counters: `cards`, how many the frame carried; `laterFrameMs`, the
-// longest of the frames after it until every card is made (the same CPU time, over all runs).
-// The views have the picture loader the program gives them, and each item a cover of its own (a
-// picture on disk, decoded as the program decodes a cached cover). A warning while the view lives
-// fails the run, as in the view suites. Target: under 16 ms for every frame.
+// longest of the frames after it until every card is made and every cover shown (the same CPU
+// time, over all runs). The views have the picture loader the program gives them, and each item
+// a cover of its own (a JPEG of a news picture's usual size from the stand-in server, fetched,
+// kept and decoded as the program does it, with a cold picture cache each run). A warning while
+// the view lives fails the run, as in the view suites. Target: under 16 ms for every frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
 #include <memory>
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +23,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -36,8 +39,10 @@
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/theme/view/theme_provider.h"
+#include "presentation/widgets/cached_image.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/search_focus_registry.h"
+#include "standin_server.h"
 #include "utils/stream.h"
 
 Q_IMPORT_QML_PLUGIN(PyloHubPlugin)
@@ -60,8 +65,9 @@ public:
     StreamController<Result<NewsDetail>> details;
 };
 
-// Twenty covers of a news picture's usual size, one file each.
-QStringList writeCovers(const QString &dir) {
+// Twenty covers of a news picture's usual size, each at an address of the stand-in server: the
+// picture loader takes web addresses only, as the program's covers are.
+QStringList serveCovers(pylo::standin::StandinServer &server) {
     QStringList urls;
     for (int i = 1; i <= 20; ++i) {
         QImage cover(1200, 675, QImage::Format_RGB32);
@@ -71,11 +77,24 @@ QStringList writeCovers(const QString &dir) {
         gradient.setColorAt(1, QColor::fromHsv((i * 71) % 360, 200, 120));
         painter.fillRect(cover.rect(), gradient);
         painter.end();
-        const QString path = QStringLiteral("%1/cover-%2.png").arg(dir).arg(i);
-        cover.save(path);
-        urls << QUrl::fromLocalFile(path).toString();
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        cover.save(&buffer, "JPG", 85);
+        const QString path = QStringLiteral("/covers/%1.jpg").arg(i);
+        server.script("GET", path, pylo::standin::ScriptedAnswer::text(200, jpeg, "image/jpeg"), -1);
+        urls << server.baseUrl().resolved(QUrl(path)).toString();
     }
     return urls;
+}
+
+// Whether every card made so far shows its cover (or has given up on it).
+bool coversSettled(QQuickItem &page) {
+    const QList<QQuickItem *> covers = page.findChildren<QQuickItem *>(QStringLiteral("newsCardCover"));
+    return std::all_of(covers.cbegin(), covers.cend(), [](const QQuickItem *cover) {
+        const auto status = CachedImage::Status(cover->property("status").toInt());
+        return status == CachedImage::Status::Ready || status == CachedImage::Status::Error;
+    });
 }
 
 // Every warning while a view lives, as the view suites' harness records them.
@@ -137,8 +156,15 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
     SearchFocusRegistry search;
     QmlSingleton<ThemeProvider>::provide(&theme);
     QmlSingleton<SearchFocusRegistry>::provide(&search);
-    QTemporaryDir files;
-    const QList<NewsItem> items = twentyItems(writeCovers(files.path()));
+    pylo::standin::StandinServer::Options plain;
+    plain.tls = false;
+    plain.fixturesDir.clear();
+    pylo::standin::StandinServer server(plain);
+    if (!server.listen()) {
+        state.SkipWithError("the stand-in server does not listen");
+        return;
+    }
+    const QList<NewsItem> items = twentyItems(serveCovers(server));
     g_warnings.clear();
     g_previousHandler = qInstallMessageHandler(&recordWarning);
     double worstLater = 0;
@@ -183,15 +209,19 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
         if (carried < 0)
             state.SkipWithError("the frame left out a card in view");
         state.counters["cards"] = carried;
-        // The frames that make the rest, timed one by one but not counted in the first one.
+        // The frames that make the rest and show the covers as they come, timed one by one but
+        // not counted in the first one.
         auto *masonry = page->findChild<NewsMasonry *>(QStringLiteral("newsMasonry"));
-        for (int frame = 0; masonry && masonry->count() < masonry->cards().size() && frame < 100; ++frame) {
+        const auto settled = [&] { return masonry->count() == masonry->cards().size() && coversSettled(*page); };
+        for (int frame = 0; masonry && !settled() && frame < 400; ++frame) {
             const double before = threadCpuSeconds();
             waitForFrame(window);
             worstLater = std::max(worstLater, threadCpuSeconds() - before);
         }
         if (masonry && masonry->count() != masonry->cards().size())
             state.SkipWithError("the rest of the cards did not follow");
+        else if (!coversSettled(*page))
+            state.SkipWithError("the covers did not come");
         bloc->close();
         root.reset();
         QmlSingleton<ImageLoader>::provide(nullptr);

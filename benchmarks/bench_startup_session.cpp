@@ -64,7 +64,12 @@ QCoro::Task<const char *> forget() {
 QCoro::Task<> run(bool seeding) {
     const char *failed = "an error was thrown";
     try {
-        failed = co_await (seeding ? seed() : forget());
+        // Not one await of a conditional expression: GCC's coroutine frame mishandles the
+        // branches' tasks, and the helper crashed as soon as its work was done.
+        if (seeding)
+            failed = co_await seed();
+        else
+            failed = co_await forget();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_startup_session: %s\n", e.what());
     }

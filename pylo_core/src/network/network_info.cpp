@@ -16,6 +16,10 @@ SystemInterfaceStatusSource::SystemInterfaceStatusSource(std::chrono::millisecon
     m_poll.setInterval(pollInterval);
     connect(&m_poll, &QTimer::timeout, this, &SystemInterfaceStatusSource::reread);
     m_poll.start();
+}
+
+void SystemInterfaceStatusSource::listenToTheSystem() {
+    m_listening = true;
     if (QNetworkInformation::loadDefaultBackend()) {
         if (auto *info = QNetworkInformation::instance()) {
             connect(info, &QNetworkInformation::reachabilityChanged, this, &SystemInterfaceStatusSource::reread);
@@ -48,6 +52,11 @@ QStringList SystemInterfaceStatusSource::currentKinds() {
 }
 
 void SystemInterfaceStatusSource::reread() {
+    // The backend is a plugin that loads for tens of milliseconds on this thread: at the first
+    // poll, not while the program starts. Until then the poll alone notices changes, as it does
+    // wherever no backend loads.
+    if (!m_listening)
+        listenToTheSystem();
     const QStringList now = currentKinds();
     if (now == m_last)
         return;

@@ -37,7 +37,7 @@ signals:
 };
 
 // Reads QNetworkInterface and reports changes of the list; a QNetworkInformation backend, where
-// one loads, only prompts an earlier re-read and never decides on its own.
+// one loads (from the first poll on), only prompts an earlier re-read and never decides on its own.
 class SystemInterfaceStatusSource final : public InterfaceStatusSource {
     Q_OBJECT
 public:
@@ -47,8 +47,10 @@ public:
 
 private:
     void reread();
+    void listenToTheSystem();
     QTimer m_poll;
     QStringList m_last;
+    bool m_listening = false;
 };
 
 class ConnectivityNetworkInfo final : public QObject, public NetworkInfo {

@@ -28,7 +28,7 @@ bool TransportSecurity::approve(const std::optional<QSslCertificate> &certificat
     if (host == m_apiHost) {
         if (!certificate->isNull()) {
             std::lock_guard lock(m_cacheMutex);
-            if (!m_lastApproved.isNull() && m_lastApproved.handle() == certificate->handle())
+            if (m_lastApproved && !m_lastApproved->isNull() && m_lastApproved->handle() == certificate->handle())
                 return true;
         }
         const QByteArray der = certificate->isNull() ? QByteArray() : certificate->toDer();

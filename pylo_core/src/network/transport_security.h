@@ -36,7 +36,9 @@ private:
     // hashing the certificate each time would cost more than the rest of the request; holding a
     // copy keeps its native object alive, so an equal handle really is the same certificate.
     mutable std::mutex m_cacheMutex;
-    mutable QSslCertificate m_lastApproved;
+    // Empty until a first approval: even an empty certificate loads the TLS library, and this
+    // object is made at start-up, long before any connection.
+    mutable std::optional<QSslCertificate> m_lastApproved;
 };
 
 } // namespace pylo::core

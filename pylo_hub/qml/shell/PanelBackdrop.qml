@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Pylo.Hub
 
 // What a panel of the frame (the sidebar, the bottom bar) shows behind its content: the frame
@@ -20,56 +19,29 @@ Item {
                                     && backdrop.GraphicsInfo.api !== GraphicsInfo.Unknown
 
     Loader {
+        id: liveBlur
         objectName: "panelLiveBlur"
         anchors.fill: parent
         active: backdrop.shaders && backdrop.behind !== null
-        sourceComponent: Item {
-            id: live
-            ShaderEffectSource {
-                id: captured
-                anchors.fill: parent
-                visible: false
-                sourceItem: backdrop.behind
-                live: true
-                // Where the panel lies over the content; re-read whenever the panel's box changes.
-                sourceRect: {
-                    void (backdrop.x + backdrop.y + (backdrop.parent ? backdrop.parent.x + backdrop.parent.y : 0))
-                    const at = backdrop.mapToItem(backdrop.behind, 0, 0)
-                    return Qt.rect(at.x, at.y, backdrop.width, backdrop.height)
-                }
-            }
-            FastBlur {
-                id: blurred
-                anchors.fill: parent
-                source: captured
-                radius: 48
-                visible: backdrop.radius <= 0
-            }
-            Rectangle {
-                id: shape
-                anchors.fill: parent
-                radius: backdrop.radius
-                visible: false
-            }
-            OpacityMask {
-                anchors.fill: parent
-                visible: backdrop.radius > 0
-                source: blurred
-                maskSource: shape
-            }
-        }
+        // Loaded only once it is active.
+        Component.onCompleted: liveBlur.setSource(Qt.resolvedUrl("PanelLiveBlur.qml"), { panel: backdrop })
     }
 
-    GlassBackdrop {
-        objectName: "panelPictureBlur"
+    // Made only where it shows: even empty, a painted item has a canvas of its size allocated,
+    // cleared and copied whenever it is drawn.
+    Loader {
+        objectName: "panelPictureBlurHolder"
         anchors.fill: parent
-        visible: !backdrop.shaders && backdrop.picture !== ""
-        source: visible ? backdrop.picture : ""
-        coverItem: backdrop.behind
-        radius: backdrop.radius
-        sigma: 20
-        outline: false
-        tint: backdrop.mask ? Theme.withOpacity(Theme.colors.surface, 0.5) : "transparent"
+        active: !backdrop.shaders && backdrop.picture !== ""
+        sourceComponent: GlassBackdrop {
+            objectName: "panelPictureBlur"
+            source: backdrop.picture
+            coverItem: backdrop.behind
+            radius: backdrop.radius
+            sigma: 20
+            outline: false
+            tint: backdrop.mask ? Theme.withOpacity(Theme.colors.surface, 0.5) : "transparent"
+        }
     }
 
     Rectangle {

@@ -46,13 +46,18 @@ FocusScope {
 
         // Through the picture loader, so the theme's picture shows offline once seen; the loader
         // takes web addresses only, so a theme from the catalogue cannot point the frame at a
-        // file of this computer.
-        CachedImage {
-            objectName: "frameBackgroundImage"
+        // file of this computer. Made only for a theme with a picture: even empty, a painted
+        // item of the frame's size has its canvas allocated, cleared and copied when drawn.
+        Loader {
+            objectName: "frameBackgroundHolder"
             anchors.fill: parent
-            visible: Theme.ext.backgroundImage !== "" && status === CachedImage.Ready
-            source: Theme.ext.backgroundImage
-            fillMode: CachedImage.PreserveAspectCrop
+            active: Theme.ext.backgroundImage !== ""
+            sourceComponent: CachedImage {
+                objectName: "frameBackgroundImage"
+                visible: status === CachedImage.Ready
+                source: Theme.ext.backgroundImage
+                fillMode: CachedImage.PreserveAspectCrop
+            }
         }
         Rectangle {
             objectName: "frameBackgroundMask"

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -32,6 +34,8 @@
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "data/datasources/local/app_database.h"
+#include "data/datasources/local/local_database_file.h"
 #include "data/models/server_addresses.h"
 #include "data/repositories/device_profile_provider.h"
 #include "di/process_state_holders.h"
@@ -91,9 +95,16 @@ void markStartup(const Run &run, const char *step) {
 // with the schedule) are compiled on the engine's loader thread, so that only making the chosen
 // one is left when the answer comes. The TLS library is left to its first use: loading it here
 // on the GUI thread, while the session check's first request loads it on another, stalled the
-// start for good.
+// start for good. The frame and the schedule are compiled only where someone has been signed in
+// before (a user's offline store is on disk): a new user's start does not pay for pages that only
+// come after its sign-in, neither in time on a busy processor nor in memory.
 void prepareWhileTheSessionIsChecked(Run &run) {
-    for (const char *file : {"qml/auth/LoginPage.qml", "qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"})
+    std::vector<const char *> files{"qml/auth/LoginPage.qml"};
+    // A user's store is named by the user's number; the usage database beside it is not.
+    const QFileInfo stores(localDatabasePath(std::nullopt, AppDatabase::fileName(QStringLiteral("[0-9]*"))));
+    if (!stores.dir().entryList({stores.fileName()}, QDir::Files).isEmpty())
+        files.insert(files.end(), {"qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"});
+    for (const char *file : files)
         run.preparedPages.push_back(std::make_unique<QQmlComponent>(
             run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
     markStartup(run, "pages prepared");

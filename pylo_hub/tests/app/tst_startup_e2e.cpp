@@ -6,9 +6,13 @@
 // its own and no reachable server, unless it is given the stand-in.
 #include <QtTest>
 
+#include <optional>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -85,13 +89,29 @@ QProcessEnvironment TstStartupE2e::serverEnvironment(const QString &api) const {
 }
 
 void TstStartupE2e::storeSession(const QString &api) {
-    // The program's storage finds its files through this process's environment and names.
-    const QProcessEnvironment env = serverEnvironment(api);
-    for (const QString &name : env.keys())
-        qputenv(name.toUtf8().constData(), env.value(name).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir->filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", dir->filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", dir->filePath(QStringLiteral("cache")).toUtf8());
+    // The program's storage finds its files through this process's environment and names: the
+    // home as well, whose documents folder holds the user's database (without it, the session
+    // went to this suite's own home and the program found an empty store in the run's).
+    QProcessEnvironment env = serverEnvironment(api);
+    env.insert(QStringLiteral("HOME"), dir->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir->filePath(QStringLiteral("cache")));
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> previous;
+    for (const QString &name : env.keys()) {
+        const QByteArray key = name.toUtf8();
+        previous.emplace_back(key, qEnvironmentVariableIsSet(key.constData()) ? std::optional(qgetenv(key.constData()))
+                                                                              : std::nullopt);
+        qputenv(key.constData(), env.value(name).toUtf8());
+    }
+    const auto restoreEnvironment = qScopeGuard([&previous] {
+        for (const auto &[key, value] : previous) {
+            if (value)
+                qputenv(key.constData(), *value);
+            else
+                qunsetenv(key.constData());
+        }
+    });
     const QString organization = QCoreApplication::organizationName();
     const QString application = QCoreApplication::applicationName();
     QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
@@ -115,8 +135,6 @@ void TstStartupE2e::storeSession(const QString &api) {
     getIt().reset();
     QCoreApplication::setOrganizationName(organization);
     QCoreApplication::setApplicationName(application);
-    for (const QString &name : env.keys())
-        qunsetenv(name.toUtf8().constData());
 }
 
 void TstStartupE2e::forgetSession() {
@@ -258,10 +276,6 @@ void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
 // that start, too, says when its page is on screen, and then when the first week shown, the
 // stored one with its lessons, is.
 void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
-    // Open: a session stored from this process leaves the program offscreen on its splash (it
-    // asks for the user and the groups, and no page follows), while a session stored by the
-    // program itself opens on the stored week in a real window.
-    QSKIP("a session stored from the test process does not yet get past the splash offscreen");
     QVERIFY(certs.isValid());
     auto server = pylo::test::startStandin(certs);
     // The work mode is kept on the server as well, and read back from there while online.
