@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the program (an optimised build of its own) against the stand-in's hostile fixture set:
-# teacher photos, avatars, add-on icons, news covers and article pictures that point into this
-# computer, at other schemes, at a picture that never ends, one of 40000 x 40000 pixels, an
-# empty and a truncated one. For each of the week, the news feed with an article and the add-on
-# store it signs in as a user would (typing into the sign-in page), samples the program's
+# Runs the program (an optimised build of its own) against the stand-in's hostile fixture set
+# (`--set hostile`) as "student", who gets its pictures and addresses: teacher photos, the avatar,
+# add-on icons, news covers and article pictures that point into this computer, at other schemes,
+# at a picture that never ends, one of 40000 x 40000 pixels, an empty and a truncated one. For
+# each of the week, the news feed with an article and the add-on store it signs in as a user
+# would (typing into the sign-in page), samples the program's
 # resident memory every second and saves a picture of the window. It prints the peak resident
 # memory of each run and fails when the program ended early or went past the bound.
 #   benchmarks/measure_hostile_pictures.sh [--seconds N] [--bound-mib M] [build-dir]
@@ -111,6 +112,6 @@ run() {
 
 run week student ""
 run news student /news
-run store admin /store
+run store student /store
 echo "Pictures and logs: $out"
 exit $status
