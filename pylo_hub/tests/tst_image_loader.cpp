@@ -513,6 +513,70 @@ private slots:
         QVERIFY2(most <= 3, qPrintable(QString::number(most)));
     }
 
+    // Each view that shows a picture from data, handed an address that is no web address (what
+    // the hostile fixture set serves as teacher photos, avatars, add-on icons and news covers):
+    // the picture ends in an error with nothing drawn, the view's fallback shows, the refusal is
+    // logged once, and nothing is read into the cache. The program's own logo under "qrc:" is
+    // the case that would draw something if the view read the address itself.
+    void picturePlacesShowTheirFallback_data() {
+        QTest::addColumn<QByteArray>("place");   // QML with %1 where the address goes
+        QTest::addColumn<QString>("fallback");   // what shows instead (empty: the place just hides)
+        QTest::addColumn<QString>("address");
+        struct Place {
+            const char *name;
+            QByteArray qml;
+            QString fallback;
+        };
+        const Place places[] = {
+            {"lesson's teacher photo", "LessonTeacherAvatar { size: 40; source: \"%1\" }",
+             QStringLiteral("networkImageFallback")},
+            {"work mode's teacher photo", "TeacherAvatar { width: 40; height: 40; photoUrl: \"%1\" }",
+             QStringLiteral("teacherAvatarFallback")},
+            {"avatar", "ProfileAvatar { source: \"%1\" }", QStringLiteral("avatarFallback")},
+            {"add-on icon", "AddonIcon { addonName: \"Нуль\"; iconUrl: \"%1\" }", QStringLiteral("networkImageFallback")},
+            {"news cover", "NewsCard { width: 320; card: ({id: \"h1\", title: \"Заголовок\", preview: \"Текст\", "
+                           "authorName: \"Проверка\", date: \"1 сентября\", coverUrl: \"%1\"}) }",
+             QString()},
+        };
+        const QString addresses[] = {
+            QStringLiteral("file:///dev/zero"),
+            QStringLiteral("file:///proc/self/environ"),
+            QStringLiteral("qrc:/Pylo/Hub/assets/images/logo.png"),
+            QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="),
+            QStringLiteral("javascript:alert(1)"),
+            QStringLiteral("photos/relative.png"),
+        };
+        for (const Place &place : places) {
+            for (const QString &address : addresses)
+                QTest::addRow("%s, %s", place.name, qPrintable(address.left(30))) << place.qml << place.fallback << address;
+        }
+    }
+    void picturePlacesShowTheirFallback() {
+        QFETCH(QByteArray, place);
+        QFETCH(QString, fallback);
+        QFETCH(QString, address);
+        ImagesLog log;
+        ViewHarness h;
+        const QByteArray qml = "import QtQuick\nimport Pylo.Hub\nItem { width: 320; height: 400\n" +
+                               QString::fromUtf8(place).arg(address).toUtf8() + "\n}";
+        QQuickItem *view = h.loadQml(qml, {}, QSize(320, 400), QStringLiteral("PicturePlace"));
+        QVERIFY(view);
+        const QList<CachedImage *> pictures = view->findChildren<CachedImage *>();
+        QVERIFY(!pictures.isEmpty());
+        for (CachedImage *picture : pictures) {
+            QTRY_COMPARE(picture->status(), CachedImage::Status::Error);
+            QVERIFY(picture->sourceSize().isEmpty());
+            QVERIFY(!picture->isVisible() || !fallback.isEmpty());
+        }
+        if (!fallback.isEmpty()) {
+            QQuickItem *shown = view->findChild<QQuickItem *>(fallback);
+            QVERIFY(shown);
+            QTRY_VERIFY(ViewHarness::isShown(shown));
+        }
+        QCOMPARE(log.count(QStringLiteral("Refused the picture address")), 1);
+        QVERIFY(filesIn(h.images().options().cacheDirectory).isEmpty());
+    }
+
     // The views' engine fetches no picture of its own: a plain Image bound to a web address
     // fails without a request, so every remote picture comes through the loader.
     void theEngineFetchesNothing() {
