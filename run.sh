@@ -10,13 +10,12 @@ port=${PYLO_STANDIN_PORT:-8443}
 PYLO_BUILD_DIR="$build" "$root/scripts/build.sh"
 "$root/tools/standin_server/make_test_certs.sh" "$build/run-certs"
 pin=$(cat "$build/run-certs/server.sha256")
-# PYLO_STANDIN_SETS: fixture sets answered over the sample data, for example "hostile".
+# PYLO_STANDIN_SETS: fixture sets answered ahead of the sample data, for example "hostile".
 sets=()
 for set in ${PYLO_STANDIN_SETS:-}; do sets+=(--set "$set"); done
 
 "$build/tools/standin_server/standin_server" --port "$port" \
-  --cert "$build/run-certs/server.pem" --key "$build/run-certs/server.key" --control "${sets[@]}" \
-  ${PYLO_STANDIN_HOSTILE:+--hostile} &
+  --cert "$build/run-certs/server.pem" --key "$build/run-certs/server.key" --control "${sets[@]}" &
 standin_pid=$!
 trap 'kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do

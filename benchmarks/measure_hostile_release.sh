@@ -1,31 +1,51 @@
 #!/usr/bin/env bash
-# Measures the program's peak memory against the stand-in's hostile fixture set
-# (tools/standin_server/fixtures/hostile/: a week nested 10,000 deep, a store answer of 50 MB, an
-# article of 20 MB), and against the usual fixtures for comparison, in a Release build of its own.
-# Inside the test session (Xvfb, software rendering) it signs in as "student", then opens the
-# schedule, the news feed, an article and the store, each in a launch of its own (the keyring keeps
-# the session), and prints each launch's peak resident memory (VmHWM) and whether it still ran.
-# Screenshots of each view go to <build-dir>/hostile-screenshots/.
-#   benchmarks/measure_hostile_release.sh [--clean] [build-dir]   (default build-dir: build-release)
+# Measures the program's peak memory per view against the stand-in's hostile fixture set
+# (tools/standin_server/fixtures/sets/hostile/, `--set hostile`) and, for comparison, against the
+# sample data alone, in a Release build of its own. Inside a test session of their own (Xvfb,
+# software rendering; the keyring holds one session) each user first signs in once as a user
+# would (typing into the sign-in page) in a home of their own, which then gets the group of the
+# sample week; each view is then a launch of its own in that home, opened through
+# PYLO_OPEN_ROUTE, and after a while the launch's peak resident memory (VmHWM) is read and a
+# screenshot kept.
+# Under the hostile set "student" gets the hostile pictures and addresses (teacher photos, the
+# avatar, news covers, article pictures, add-on icons) and "admin" the week nested 10,000 deep and
+# the store list of 50 MB; the article h8 is 20 MB for everyone.
+#   benchmarks/measure_hostile_release.sh [--seconds N] [--bound-mib M] [build-dir]
+#                         (defaults: 20 s per view, bound 400 MiB, build-dir build-release)
+# It builds only the program and the stand-in in the build directory (configured as Release first
+# when it is not configured yet) and fails when a launch ended early or went past the bound.
+# Screenshots go to <build-dir>/hostile-screenshots/.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-clean=0
+seconds=20
+bound=400
+phase=""
 dir="$root/build-release"
-for arg in "$@"; do
-  case "$arg" in
-    --clean) clean=1 ;;
-    *) dir=$arg ;;
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=$2; shift ;;
+    --bound-mib) bound=$2; shift ;;
+    --phase) phase=$2; shift ;;
+    *) dir=$1 ;;
   esac
+  shift
 done
 
 if [ "${PYLO_IN_TEST_SESSION:-}" != 1 ]; then
-  "$root/scripts/deps.sh" xdotool imagemagick
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPYLO_BUILD_TESTS=OFF -DPYLO_BUILD_BENCHMARKS=OFF
-  cmake --build "$dir" --parallel "${PYLO_JOBS:-2}" --target pylo_hub standin_server
+  "$root/scripts/deps.sh" xdotool imagemagick sqlite3 curl
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPYLO_BUILD_TESTS=OFF -DPYLO_BUILD_BENCHMARKS=OFF
+  fi
+  cmake --build "$dir" --parallel "${PYLO_BUILD_JOBS:-2}" --target pylo_hub standin_server
+  # The signed-in session is the keyring's, one for every home of a test session: each user's
+  # runs get a test session of their own.
   status=0
-  PYLO_BUILD_DIR="$dir" "$root/scripts/test-session.sh" "$0" "$dir" || status=$?
-  if [ "$clean" = 1 ]; then rm -rf "$dir"; fi
+  for phase in usual hostile-student hostile-admin; do
+    PYLO_BUILD_DIR="$dir" "$root/scripts/test-session.sh" "$0" --phase "$phase" --seconds "$seconds" \
+      --bound-mib "$bound" "$dir" || status=1
+  done
+  echo "screenshots and logs: $dir/hostile-screenshots"
   exit $status
 fi
 
@@ -35,61 +55,164 @@ mkdir -p "$shots"
 "$root/tools/standin_server/make_test_certs.sh" "$work/certs" >/dev/null
 pin=$(cat "$work/certs/server.sha256")
 standin_pid=""
+program_pid=""
+stop_program() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
+  program_pid=""
+}
 stop_standin() {
   if [ -n "$standin_pid" ]; then kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true; fi
   standin_pid=""
 }
-trap 'stop_standin; rm -rf "$work"' EXIT
+trap 'stop_program; stop_standin; rm -rf "$work"' EXIT
 
-start_standin() { # $1: port, $2: extra option or empty
-  "$dir/tools/standin_server/standin_server" --port "$1" --cert "$work/certs/server.pem" \
-    --key "$work/certs/server.key" $2 >"$work/standin.log" 2>&1 &
+port=""
+start_standin() { # $@: extra options of the stand-in
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$dir/tools/standin_server/standin_server" --port "$port" --cert "$work/certs/server.pem" \
+    --key "$work/certs/server.key" "$@" >"$work/standin.log" 2>&1 &
   standin_pid=$!
   for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    kill -0 "$standin_pid" 2>/dev/null || break
     sleep 0.1
   done
-  echo "the stand-in did not start" >&2
+  echo "the stand-in did not start:" >&2
+  cat "$work/standin.log" >&2
   exit 1
 }
 
-# One launch: $1 label, $2 home, $3 port, $4 route to open (empty: none), $5 sign in (1/0).
-launch() {
-  local label=$1 home=$2 port=$3 route=$4 signin=$5 base="https://127.0.0.1:$3"
+status=0
+# The program as a user would start it: a home of its own for each user, and the route to open.
+start_program() { # $1 home, $2 route (empty: the week), $3 log file
+  local home=$1 route=$2 log=$3 base="https://127.0.0.1:$port"
   HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
     PYLO_API_BASE_URL="$base" PYLO_SITE_BASE_URL="$base" PYLO_THEMES_BASE_URL="$base" PYLO_ASSET_BASE_URL="$base" \
     PYLO_PRODUCT_DOMAIN="127.0.0.1" PYLO_API_CERT_PINS="$pin" PYLO_EXTRA_CA_FILE="$work/certs/ca.pem" \
-    PYLO_OPEN_ROUTE="$route" "$dir/pylo_hub/pylo_hub" >"$work/$label.log" 2>&1 &
-  local pid=$!
-  sleep 8
-  if [ "$signin" = 1 ]; then
-    xdotool type --delay 30 "student"
-    xdotool key Tab
-    xdotool type --delay 30 "student"
-    xdotool key Return
-  fi
-  sleep 12
-  local alive=yes
-  kill -0 "$pid" 2>/dev/null || alive=no
-  local peak
-  peak=$(awk '/^VmHWM/ {print $2 " " $3}' "/proc/$pid/status" 2>/dev/null || echo "?")
-  import -window root "$shots/$label.png" 2>/dev/null || true
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  printf '%-28s peak resident memory %-12s still running: %s\n' "$label" "$peak" "$alive"
+    PYLO_OPEN_ROUTE="$route" "$dir/pylo_hub/pylo_hub" >"$log" 2>&1 &
+  program_pid=$!
 }
 
-run_set() { # $1: name, $2: stand-in option
-  local port=$((20000 + RANDOM % 20000)) home="$work/home-$1"
+# The program's window once its first page is drawn (empty when it did not show).
+window_of_program() { # $1 log file
+  local window=""
+  for _ in $(seq 1 150); do
+    window=$(xdotool search --pid "$program_pid" --onlyvisible 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && grep -q "First frame of /" "$1" && break
+    window=""
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "$window"
+}
+
+# The sign-in page of the 1280 x 800 window: a click into the user name field, the name, Enter
+# (on to the password), the password, Enter.
+sign_in() { # $1 window, $2 user
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.5
+  xdotool mousemove --window "$1" 640 340 click 1
+  sleep 0.3
+  xdotool type --delay 30 "$2"
+  xdotool key Return
+  sleep 0.3
+  xdotool type --delay 30 "$2"
+  xdotool key Return
+}
+
+# A user's first start: signed in, the analytics question declined, and the group the week is
+# for stored in the user's database as the work-mode page would (its rows are plain text), so
+# that later starts open on a week with lessons.
+prepare_user() { # $1 home, $2 user, $3 user id, $4 the access tokens the stand-in gives the user
+  local home=$1 user=$2 id=$3 log="$shots/prepare-$2.log"
   mkdir -p "$home"
-  start_standin "$port" "$2"
-  launch "$1-schedule" "$home" "$port" "" 1
-  launch "$1-news" "$home" "$port" "/news" 0
-  launch "$1-article" "$home" "$port" "/news/n1" 0
-  launch "$1-store" "$home" "$port" "/store" 0
-  stop_standin
+  start_program "$home" "" "$log"
+  local window
+  window=$(window_of_program "$log")
+  if [ -z "$window" ] || ! grep -q "First frame of /login" "$log"; then
+    echo "$user: the sign-in page did not show (see $log)" >&2
+    exit 1
+  fi
+  sign_in "$window" "$user"
+  sleep 6
+  xdotool mousemove --window "$window" 707 589 click 1 # "Отклонить"
+  sleep 1
+  stop_program
+  local key value token
+  for key in work_mode faculty_name group_name; do
+    case "$key" in
+      work_mode) value=student ;;
+      faculty_name) value="Факультет информационных технологий" ;;
+      group_name) value="ИС-21_1" ;;
+    esac
+    sqlite3 "$home/Documents/pylo_hub_$id.db" "INSERT OR REPLACE INTO app_settings (key, value) VALUES ('$key', '$value');"
+    # The work mode also lives in the user's storage on the server, which a start reads back.
+    for token in $4; do
+      curl -sk -o /dev/null -X POST "https://127.0.0.1:$port/api/storage/set" -H "authorization: Bearer $token" \
+        -H "content-type: application/json" --data "{\"key\": \"$key\", \"value\": \"$value\"}"
+    done
+  done
 }
 
-run_set usual ""
-run_set hostile "--hostile"
-echo "screenshots: $shots"
+# One view: $1 label, $2 home, $3 user, $4 route to open (empty: the week).
+launch() {
+  local label=$1 home=$2 user=$3 route=$4 log="$shots/$1.log"
+  start_program "$home" "$route" "$log"
+  local window
+  window=$(window_of_program "$log")
+  if [ -z "$window" ]; then
+    printf '%-26s the window did not show (see %s)\n' "$label" "$log"
+    stop_program
+    status=1
+    return
+  fi
+  if grep -q "First frame of /login" "$log"; then sign_in "$window" "$user"; fi
+  local alive=yes
+  for _ in $(seq 1 "$seconds"); do
+    sleep 1
+    kill -0 "$program_pid" 2>/dev/null || { alive=no; break; }
+  done
+  local peak="?"
+  if [ "$alive" = yes ]; then
+    peak=$(awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$program_pid/status")
+    import -window root "$shots/$label.png" 2>/dev/null || true
+  fi
+  stop_program
+  printf '%-26s peak resident memory %5s MiB  still running: %s\n' "$label" "$peak" "$alive"
+  if [ "$alive" != yes ] || [ "$peak" -gt "$bound" ]; then status=1; fi
+}
+
+case "$phase" in
+  usual)
+    echo "sample data (bound $bound MiB, $seconds s per view):"
+    start_standin
+    prepare_user "$work/student" student 1 "standin-access-1 standin-access-2"
+    launch usual-week "$work/student" student ""
+    launch usual-feed "$work/student" student /news
+    launch usual-article "$work/student" student /news/n1
+    launch usual-store "$work/student" student /store
+    ;;
+  hostile-student)
+    echo "hostile fixture set, as student:"
+    start_standin --set hostile
+    prepare_user "$work/student" student 1 "standin-access-1 standin-access-2"
+    launch hostile-week-pictures "$work/student" student ""
+    launch hostile-feed "$work/student" student /news
+    launch hostile-article-pictures "$work/student" student /news/h1
+    launch hostile-article-20mb "$work/student" student /news/h8
+    launch hostile-store-icons "$work/student" student /store
+    ;;
+  hostile-admin)
+    echo "hostile fixture set, as admin:"
+    start_standin --set hostile
+    prepare_user "$work/admin" admin 2 standin-access-admin
+    launch hostile-week-nested "$work/admin" admin ""
+    launch hostile-store-50mb "$work/admin" admin /store
+    ;;
+  *)
+    echo "unknown phase '$phase'" >&2
+    exit 2
+    ;;
+esac
+stop_standin
+exit $status

@@ -871,7 +871,9 @@ private slots:
     }
 
     // A fixture set answers before the sample data, from its own files first; {{base}} in a
-    // body becomes the stand-in's address; a set that is not there fails the start.
+    // body becomes the stand-in's address; a set that is not there fails the start. A set's route
+    // also answers ahead of a handler that serves its path from state, and a request its "when"
+    // does not fit goes on to the handler; a route may generate its body.
     void fixtureSets() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -887,6 +889,9 @@ private slots:
         write(QStringLiteral("shared.json"), R"({"by": "shared"})");
         write(QStringLiteral("sets/odd/routes.d/pictures.json"), R"([{"method": "GET", "path": "/a", "file": "data/a.json"},
             {"method": "GET", "path": "/c", "file": "shared.json"}])");
+        write(QStringLiteral("sets/odd/routes.d/bodies.json"), R"([
+            {"method": "GET", "path": "/state", "when": {"headers": {"x-who": "odd"}}, "body": {"by": "odd"}},
+            {"method": "GET", "path": "/state/:id", "generate": {"kind": "nested_json", "depth": 3}}])");
         write(QStringLiteral("sets/odd/data/a.json"), R"({"by": "odd", "at": "{{base}}/p.png"})");
         StandinServer::Options o;
         o.tls = false;
@@ -894,35 +899,72 @@ private slots:
         o.fixtureSets = {QStringLiteral("odd")};
         {
             StandinServer server(o);
+            const auto fromState = [](const ReceivedRequest &) { return ScriptedAnswer::json(200, Json{{"by", "state"}}); };
+            server.route("GET", QStringLiteral("/state"), fromState);
+            server.route("GET", QStringLiteral("/state/:id"), fromState);
             QVERIFY2(server.listen(), qPrintable(server.errorString()));
             QNetworkAccessManager nam;
             COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/a"))).json(),
                          (Json{{"by", "odd"}, {"at", server.baseUrl().toString().toStdString() + "/p.png"}}));
             COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/b"))).json(), (Json{{"by", "shared"}}));
             COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/c"))).json(), (Json{{"by", "shared"}}));
+            COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/state")), {}, {{"X-Who", "odd"}}).json(),
+                         (Json{{"by", "odd"}}));
+            COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/state"))).json(), (Json{{"by", "state"}}));
+            const Answer generated = send(nam, "GET", at(server, QStringLiteral("/state/1")));
+            QCOMPARE(generated.body, QByteArray(R"({"items":[],"nested":[[[]]]})"));
+            QCOMPARE(generated.contentType, QByteArray("application/json"));
+            // A script still goes first.
+            server.script("GET", QStringLiteral("/state/1"), ScriptedAnswer::json(200, Json{{"by", "script"}}));
+            COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/state/1"))).json(), (Json{{"by", "script"}}));
+        }
+        // A route with a description that makes no body, or with two bodies, fails the start.
+        for (const QByteArray &route : {QByteArray(R"({"method": "GET", "path": "/g", "generate": {"kind": "zip_bomb"}})"),
+                                        QByteArray(R"({"method": "GET", "path": "/g", "body": {}, "generate": {"kind": "nested_json", "depth": 3}})")}) {
+            write(QStringLiteral("sets/odd/routes.d/bodies.json"), '[' + route + ']');
+            StandinServer bad(o);
+            QVERIFY2(!bad.listen(), route.constData());
+            QVERIFY2(bad.errorString().contains(QStringLiteral("bodies.json")), qPrintable(bad.errorString()));
         }
         o.fixtureSets = {QStringLiteral("missing")};
         StandinServer none(o);
         QVERIFY(!none.listen());
         QVERIFY2(none.errorString().contains(QStringLiteral("missing")), qPrintable(none.errorString()));
-        // The tree's own hostile set loads over the sample data.
+        // The tree's own hostile set loads over the sample data, its generated bodies with it.
         StandinServer::Options hostile;
         hostile.tls = false;
         hostile.fixtureSets = {QStringLiteral("hostile")};
         StandinServer real(hostile);
         QVERIFY2(real.listen(), qPrintable(real.errorString()));
+        QNetworkAccessManager nam;
+        const Answer longArticle = send(nam, "GET", at(real, QStringLiteral("/api/collections/site_news/records/h8")));
+        QCOMPARE(longArticle.status, 200);
+        QVERIFY(longArticle.body.size() > 20 * 1024 * 1024);
     }
 
     // A streamed answer never ends: the client gets far more than the body, with no length, and
-    // the stand-in forgets the connection once the client leaves.
+    // the stand-in forgets the connection once the client leaves. Over TLS the stand-in must wait
+    // for its encrypted bytes to leave before it writes more, or the stream piles up in its own
+    // buffer and never reaches the client.
+    void streamForeverUntilTheClientGoes_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("over TLS") << true;
+        QTest::newRow("plain") << false;
+    }
     void streamForeverUntilTheClientGoes() {
-        // Open: over TLS the stream stops after its first mebibyte (the picture loader's suite
-        // streams over plain HTTP and passes).
-        QSKIP("the endless stream stalls over TLS");
-        auto server = start();
+        QFETCH(bool, tls);
+        auto server = start(tls);
         QVERIFY(server);
         server->script("GET", QStringLiteral("/forever.png"), ScriptedAnswer::streamForever(QByteArray(1000, 'x'), "image/png"));
-        auto s = raw(*server);
+        std::unique_ptr<QSslSocket> s;
+        if (tls) {
+            s = raw(*server);
+        } else {
+            s = std::make_unique<QSslSocket>();
+            s->connectToHost(QStringLiteral("127.0.0.1"), server->port());
+            if (!s->waitForConnected(10000))
+                s.reset();
+        }
         QVERIFY(s);
         s->write("GET /forever.png HTTP/1.1\r\n\r\n");
         constexpr qsizetype kEnough = 5 * 1024 * 1024;

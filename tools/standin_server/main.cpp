@@ -14,7 +14,6 @@
 #include "standin_server.h"
 #include "addon_store.h"
 #include "calendar_weeks.h"
-#include "hostile_bodies.h"
 #include "themes_service.h"
 #include "user_storage.h"
 
@@ -63,13 +62,12 @@ int main(int argc, char **argv) {
     const QCommandLineOption noTlsOption(QStringLiteral("no-tls"), QStringLiteral("Plain HTTP instead of HTTPS."));
     const QCommandLineOption controlOption(QStringLiteral("control"),
                                            QStringLiteral("Serve the /__standin/ routes for scripting from outside."));
-    const QCommandLineOption hostileOption(
-        QStringLiteral("hostile"), QStringLiteral("Answer the routes of fixtures/hostile/ with their oversized and deeply nested bodies."));
     const QCommandLineOption setOption(QStringLiteral("set"),
-                                       QStringLiteral("Also answer from the fixture set sets/NAME (repeatable; "
-                                                      "the first given wins, over the sample data)."),
+                                       QStringLiteral("Also answer from the fixture set sets/NAME, ahead of the "
+                                                      "sample data (repeatable; the first given wins). "
+                                                      "\"hostile\": what a hostile server sends."),
                                        QStringLiteral("NAME"));
-    parser.addOptions({portOption, certOption, keyOption, fixturesOption, noTlsOption, controlOption, hostileOption, setOption});
+    parser.addOptions({portOption, certOption, keyOption, fixturesOption, noTlsOption, controlOption, setOption});
     parser.process(app);
 
     pylo::standin::StandinServer::Options options;
@@ -125,13 +123,6 @@ int main(int argc, char **argv) {
     // The weeks are the calendar's, so today's lessons run live in the window.
     pylo::standin::serveCalendarWeeks(server, options.fixturesDir + QStringLiteral("/schedule/week.json"),
                                       options.fixturesDir + QStringLiteral("/schedule/teacher_week.json"));
-    if (parser.isSet(hostileOption)) {
-        QString error;
-        if (!pylo::standin::scriptHostileBodies(server, options.fixturesDir, &error)) {
-            std::fprintf(stderr, "standin_server: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
     if (!server.listen()) {
         std::fprintf(stderr, "standin_server: %s\n", qPrintable(server.errorString()));
         return 1;

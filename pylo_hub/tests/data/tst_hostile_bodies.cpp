@@ -2,7 +2,7 @@
 // ten thousand levels deep, an article of twenty megabytes. Each one is refused at its limit with
 // the failure the views already show for a bad answer; nothing of it reaches the cache, and the
 // client goes on answering the next call. Real repositories over the real API client and the
-// stand-in's hostile fixture set (tools/standin_server/fixtures/hostile/).
+// stand-in's hostile fixture set (tools/standin_server/fixtures/sets/hostile/).
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -13,6 +13,8 @@
 #include "data/repositories/news_repository_impl.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/repositories/store_repository_impl.h"
+#include "addon_store.h"
+#include "calendar_weeks.h"
 #include "hostile_bodies.h"
 #include "network/http_client.h"
 #include "repo_test_support.h"
@@ -47,6 +49,17 @@ class TstHostileBodies : public QObject {
     std::shared_ptr<NewsRepositoryImpl> news;
     std::shared_ptr<StoreRepositoryImpl> store;
 
+    // The repositories over a client of `server` that signs its calls with `accessToken`.
+    void connectRepositories(const QString &accessToken = QStringLiteral("test-access-token")) {
+        auto client = repo_test::makeClient(certs, server->baseUrl(), std::chrono::seconds(20), accessToken);
+        const QString base = server->baseUrl().toString();
+        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
+        news = std::make_shared<NewsRepositoryImpl>(std::make_shared<NewsApiServiceImpl>(client, base), storage,
+                                                    ServerAddresses{base, base, base});
+        store = std::make_shared<StoreRepositoryImpl>(std::make_shared<StoreApiServiceImpl>(client),
+                                                      std::make_shared<repo_test::SwitchableNetworkInfo>());
+    }
+
     // One call of the data layer, by name; empty when it succeeded, else the failure's message.
     QString call(const QString &which) {
         Result<Unit> done = Right(unit);
@@ -56,6 +69,8 @@ class TstHostileBodies : public QObject {
             done = await(news->syncNewsList(20, 0));
         } else if (which == QLatin1String("article")) {
             done = await(news->syncNewsDetails(QStringLiteral("n1")));
+        } else if (which == QLatin1String("long article")) {
+            done = await(news->syncNewsDetails(QStringLiteral("h8")));
         } else {
             const Result<QList<Addon>> addons = await(store->getStoreAddons(std::nullopt));
             return addons.isLeft() ? addons.leftValue().message() : QString();
@@ -81,13 +96,7 @@ private slots:
         server = pylo::test::startStandin(certs);
         storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
         storage->initDatabase(QStringLiteral("7"));
-        auto client = repo_test::makeClient(certs, server->baseUrl(), std::chrono::seconds(20));
-        const QString base = server->baseUrl().toString();
-        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
-        news = std::make_shared<NewsRepositoryImpl>(std::make_shared<NewsApiServiceImpl>(client, base), storage,
-                                                    ServerAddresses{base, base, base});
-        store = std::make_shared<StoreRepositoryImpl>(std::make_shared<StoreApiServiceImpl>(client),
-                                                      std::make_shared<repo_test::SwitchableNetworkInfo>());
+        connectRepositories();
     }
     void cleanup() {
         store.reset();
@@ -141,16 +150,44 @@ private slots:
         QCOMPARE(call(which), QString());
     }
 
-    // The fixture set that ./run.sh serves with PYLO_STANDIN_HOSTILE=1: the week, an article and
-    // the store fail with their texts, the feed itself still comes.
+    // The hostile fixture set as the stand-in's program serves it (`--set hostile`), over the
+    // handlers that serve the weeks and the store from state: the administrator gets the week
+    // nested 10,000 deep and a store list of 50 MB, everyone the article of 20 MB, and every other
+    // call still comes (with the set's hostile pictures and addresses in it).
+    void theHostileFixtureSet_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("message");
+        const QString admin = QStringLiteral("standin-access-admin");
+        const QString student = QStringLiteral("standin-access-1");
+        QTest::newRow("administrator's week") << admin << "week" << kNotAnObject;
+        QTest::newRow("administrator's store") << admin << "store" << kTooLarge;
+        QTest::newRow("administrator's long article") << admin << "long article" << kTooLarge;
+        QTest::newRow("administrator's feed") << admin << "feed" << QString();
+        QTest::newRow("student's week") << student << "week" << QString();
+        QTest::newRow("student's store") << student << "store" << QString();
+        QTest::newRow("student's long article") << student << "long article" << kTooLarge;
+        QTest::newRow("student's article") << student << "article" << QString();
+        QTest::newRow("student's feed") << student << "feed" << QString();
+    }
     void theHostileFixtureSet() {
-        QString error;
-        QVERIFY2(scriptHostileBodies(*server, QStringLiteral(PYLO_STANDIN_FIXTURES_DIR), &error), qPrintable(error));
-        QCOMPARE(call(QStringLiteral("week")), kNotAnObject);
-        QCOMPARE(call(QStringLiteral("article")), kTooLarge);
-        QCOMPARE(call(QStringLiteral("store")), kTooLarge);
-        QCOMPARE(call(QStringLiteral("feed")), QString());
-        QCOMPARE(storage->scheduleWrites, 0);
+        QFETCH(QString, token);
+        QFETCH(QString, which);
+        QFETCH(QString, message);
+        const QString fixtures = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR);
+        StandinServer::Options o;
+        o.certificateFile = certs.serverCert();
+        o.keyFile = certs.serverKey();
+        o.fixtureSets = {QStringLiteral("hostile")};
+        server = std::make_unique<StandinServer>(o);
+        serveCalendarWeeks(*server, fixtures + QStringLiteral("/schedule/week.json"),
+                           fixtures + QStringLiteral("/schedule/teacher_week.json"));
+        serveAddonStore(*server, fixtures + QStringLiteral("/sets/hostile/store"));
+        QVERIFY2(server->listen(), qPrintable(server->errorString()));
+        connectRepositories(token);
+        QCOMPARE(call(which), message);
+        if (!message.isEmpty())
+            QCOMPARE(storage->scheduleWrites, 0);
     }
 
     void descriptionsThatAreNotOne_data() {

@@ -164,6 +164,11 @@ private slots:
         QTest::newRow("other schemes are left out")
             << QStringLiteral("<img src=\"javascript:alert(1)\"><img src=\"file:///etc/passwd\"><img>") << QString()
             << QString();
+        QTest::newRow("this computer's files, the program's resources and inline data are left out")
+            << QStringLiteral("<p>a<img src=\"file:///dev/zero\"><img src=\"file:///proc/self/environ\">"
+                              "<img src=\"qrc:/Pylo/Hub/assets/images/logo.png\"><img src=\"data:image/png;base64,iVBORw0KGgo=\">"
+                              "<img src=\"https:///proc/self/environ\">b</p>")
+            << QStringLiteral("https://assets.test/api/") << QStringLiteral("<p>ab</p>");
         QTest::newRow("hidden elements go with their text")
             << QStringLiteral("<p>до</p><iframe src=\"https://evil.test\">рамка</iframe><SCRIPT>x()</script >"
                               "<noscript>без</noscript><object>o</object><p>после</p>")

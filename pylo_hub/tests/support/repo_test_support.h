@@ -39,7 +39,8 @@ private:
 };
 
 inline std::shared_ptr<pylo::core::PyloApiClientImpl> makeClient(const pylo::test::TestCerts &certs, const QUrl &base,
-                                                                 std::chrono::milliseconds timeout = 3s) {
+                                                                 std::chrono::milliseconds timeout = 3s,
+                                                                 const QString &accessToken = QStringLiteral("test-access-token")) {
     pylo::core::ApiClientOptions o;
     o.baseUrl = base;
     o.security = pylo::test::pinnedTo(certs.serverPin());
@@ -47,7 +48,7 @@ inline std::shared_ptr<pylo::core::PyloApiClientImpl> makeClient(const pylo::tes
     o.timeouts = {timeout, timeout, timeout};
     o.retry.baseDelay = 5ms;
     auto store = std::make_shared<pylo::test::MemoryTokenStore>();
-    store->access = QStringLiteral("test-access-token");
+    store->access = accessToken;
     store->refresh = QStringLiteral("test-refresh-token");
     return std::make_shared<pylo::core::PyloApiClientImpl>(store, o);
 }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QtTest>
 
 #include <QQmlEngine>
@@ -18,6 +19,7 @@
 #include "presentation/widgets/url_opener.h"
 #include "presentation/widgets/web_address.h"
 #include "standin_server.h"
+#include "test_certs.h"
 #include "utils/input_limits.h"
 #include "view_harness.h"
 
@@ -47,13 +49,34 @@ StandinServer::Options plainHttp() {
     return o;
 }
 
-// The stand-in with the sample data under the hostile fixture set, over plain HTTP.
-StandinServer::Options hostileSet() {
+// The stand-in with the sample data under the hostile fixture set, over plain HTTP or over TLS
+// with the test certificate (whose authority the test then trusts, see TrustTestAuthority).
+StandinServer::Options hostileSet(bool tls = false) {
     StandinServer::Options o;
-    o.tls = false;
+    o.tls = tls;
+    const pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    o.certificateFile = certs.serverCert();
+    o.keyFile = certs.serverKey();
     o.fixtureSets = {QStringLiteral("hostile")};
     return o;
 }
+
+// The process's TLS settings trust the test certificate authority while this lives, as the
+// program's start-up makes them trust a configured one; the loader takes them at its first fetch.
+class TrustTestAuthority {
+public:
+    TrustTestAuthority() : m_before(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificates(pylo::test::TestCerts::fromEnvironment().ca());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
+    TrustTestAuthority(const TrustTestAuthority &) = delete;
+    TrustTestAuthority &operator=(const TrustTestAuthority &) = delete;
+
+private:
+    QSslConfiguration m_before;
+};
 
 // Every file under the cache directory.
 QStringList filesIn(const QString &directory) {
@@ -416,21 +439,32 @@ private slots:
     }
 
     // The hostile fixture set's pictures through the loader: a body that never ends, a picture
-    // of 40000 x 40000 pixels, an empty one and a truncated one. Each is a null image (the
-    // view's fallback), the loader goes on answering, and nothing of them is kept.
+    // of 40000 x 40000 pixels, an empty one and a truncated one, over plain HTTP and over TLS as
+    // the program fetches them. Each is a null image (the view's fallback), the loader goes on
+    // answering, and nothing of them is kept.
     void hostilePicturesEndInTheFallback_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("why");
-        QTest::newRow("never ends") << QStringLiteral("/hostile/pictures/forever.png") << QStringLiteral("слишком велик");
-        QTest::newRow("40000 x 40000") << QStringLiteral("/hostile/pictures/huge.png") << QStringLiteral("pixels");
-        QTest::newRow("empty") << QStringLiteral("/hostile/pictures/empty.png") << QStringLiteral("empty answer");
-        QTest::newRow("truncated") << QStringLiteral("/hostile/pictures/truncated.png") << QStringLiteral("does not decode");
+        QTest::addColumn<bool>("tls");
+        for (const bool tls : {false, true}) {
+            const char *over = tls ? "over https" : "over http";
+            QTest::addRow("never ends, %s", over) << QStringLiteral("/hostile/pictures/forever.png")
+                                                  << QStringLiteral("слишком велик") << tls;
+            QTest::addRow("40000 x 40000, %s", over) << QStringLiteral("/hostile/pictures/huge.png")
+                                                     << QStringLiteral("pixels") << tls;
+            QTest::addRow("empty, %s", over) << QStringLiteral("/hostile/pictures/empty.png")
+                                             << QStringLiteral("empty answer") << tls;
+            QTest::addRow("truncated, %s", over) << QStringLiteral("/hostile/pictures/truncated.png")
+                                                 << QStringLiteral("does not decode") << tls;
+        }
     }
     void hostilePicturesEndInTheFallback() {
         QFETCH(QString, path);
         QFETCH(QString, why);
+        QFETCH(bool, tls);
         QTemporaryDir cache;
-        StandinServer server(hostileSet());
+        const TrustTestAuthority trust;
+        StandinServer server(hostileSet(tls));
         QVERIFY2(server.listen(), qPrintable(server.errorString()));
         ImageLoader::Options o{cache.path()};
         o.maxPictureBytes = 2 * 1024 * 1024; // the limit is what matters, not its size
@@ -440,6 +474,9 @@ private slots:
         QVERIFY(loadNow(loader, url).isNull());
         QCOMPARE(log.count(why), 1);
         QVERIFY(filesIn(cache.path()).isEmpty());
+        // The loader hung up on the endless body: the stand-in's stream ends with it.
+        if (path.contains(QLatin1String("forever")))
+            QTRY_COMPARE(server.openConnections(), 0);
         // Still answering, and the same address asked again fails again the same way.
         server.script("GET", QStringLiteral("/fine.png"), picture(Qt::blue));
         QCOMPARE(loadNow(loader, server.baseUrl().resolved(QUrl(QStringLiteral("/fine.png")))).pixelColor(0, 0),
@@ -474,6 +511,70 @@ private slots:
                         });
         QTRY_COMPARE(answered, 12);
         QVERIFY2(most <= 3, qPrintable(QString::number(most)));
+    }
+
+    // Each view that shows a picture from data, handed an address that is no web address (what
+    // the hostile fixture set serves as teacher photos, avatars, add-on icons and news covers):
+    // the picture ends in an error with nothing drawn, the view's fallback shows, the refusal is
+    // logged once, and nothing is read into the cache. The program's own logo under "qrc:" is
+    // the case that would draw something if the view read the address itself.
+    void picturePlacesShowTheirFallback_data() {
+        QTest::addColumn<QByteArray>("place");   // QML with %1 where the address goes
+        QTest::addColumn<QString>("fallback");   // what shows instead (empty: the place just hides)
+        QTest::addColumn<QString>("address");
+        struct Place {
+            const char *name;
+            QByteArray qml;
+            QString fallback;
+        };
+        const Place places[] = {
+            {"lesson's teacher photo", "LessonTeacherAvatar { size: 40; source: \"%1\" }",
+             QStringLiteral("networkImageFallback")},
+            {"work mode's teacher photo", "TeacherAvatar { width: 40; height: 40; photoUrl: \"%1\" }",
+             QStringLiteral("teacherAvatarFallback")},
+            {"avatar", "ProfileAvatar { source: \"%1\" }", QStringLiteral("avatarFallback")},
+            {"add-on icon", "AddonIcon { addonName: \"Нуль\"; iconUrl: \"%1\" }", QStringLiteral("networkImageFallback")},
+            {"news cover", "NewsCard { width: 320; card: ({id: \"h1\", title: \"Заголовок\", preview: \"Текст\", "
+                           "authorName: \"Проверка\", date: \"1 сентября\", coverUrl: \"%1\"}) }",
+             QString()},
+        };
+        const QString addresses[] = {
+            QStringLiteral("file:///dev/zero"),
+            QStringLiteral("file:///proc/self/environ"),
+            QStringLiteral("qrc:/Pylo/Hub/assets/images/logo.png"),
+            QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="),
+            QStringLiteral("javascript:alert(1)"),
+            QStringLiteral("photos/relative.png"),
+        };
+        for (const Place &place : places) {
+            for (const QString &address : addresses)
+                QTest::addRow("%s, %s", place.name, qPrintable(address.left(30))) << place.qml << place.fallback << address;
+        }
+    }
+    void picturePlacesShowTheirFallback() {
+        QFETCH(QByteArray, place);
+        QFETCH(QString, fallback);
+        QFETCH(QString, address);
+        ImagesLog log;
+        ViewHarness h;
+        const QByteArray qml = "import QtQuick\nimport Pylo.Hub\nItem { width: 320; height: 400\n" +
+                               QString::fromUtf8(place).arg(address).toUtf8() + "\n}";
+        QQuickItem *view = h.loadQml(qml, {}, QSize(320, 400), QStringLiteral("PicturePlace"));
+        QVERIFY(view);
+        const QList<CachedImage *> pictures = view->findChildren<CachedImage *>();
+        QVERIFY(!pictures.isEmpty());
+        for (CachedImage *picture : pictures) {
+            QTRY_COMPARE(picture->status(), CachedImage::Status::Error);
+            QVERIFY(picture->sourceSize().isEmpty());
+            QVERIFY(!picture->isVisible() || !fallback.isEmpty());
+        }
+        if (!fallback.isEmpty()) {
+            QQuickItem *shown = view->findChild<QQuickItem *>(fallback);
+            QVERIFY(shown);
+            QTRY_VERIFY(ViewHarness::isShown(shown));
+        }
+        QCOMPARE(log.count(QStringLiteral("Refused the picture address")), 1);
+        QVERIFY(filesIn(h.images().options().cacheDirectory).isEmpty());
     }
 
     // The views' engine fetches no picture of its own: a plain Image bound to a web address

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QDir>
-#include <QFile>
 
 namespace pylo::standin {
 
@@ -78,33 +76,6 @@ std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &descriptio
         return refuse(QStringLiteral("unknown kind of generated body"));
     }
     return ScriptedAnswer::text(status, std::move(body), "application/json");
-}
-
-bool scriptHostileBodies(StandinServer &server, const QString &fixturesDir, QString *error) {
-    const QDir dir(QDir(fixturesDir).filePath(QStringLiteral("hostile")));
-    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return hostileFailure(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-        const QByteArray text = file.readAll();
-        const Json routes = Json::parse(text.begin(), text.end(), nullptr, false);
-        if (!routes.is_array())
-            return hostileFailure(error, QStringLiteral("%1 is not a JSON array").arg(file.fileName()));
-        for (const Json &route : routes) {
-            if (!route.is_object() || !route.contains("method") || !route["method"].is_string() ||
-                !route.contains("path") || !route["path"].is_string() || !route.contains("generate") ||
-                (route.contains("status") && !route["status"].is_number_integer()))
-                return hostileFailure(error, QStringLiteral("%1: a route needs \"method\", \"path\", \"generate\" and an integer \"status\" if any, in %2")
-                                           .arg(file.fileName(), QString::fromStdString(route.dump())));
-            const int status = route.value("status", 200);
-            std::optional<ScriptedAnswer> answer = generatedAnswer(status, route["generate"], error);
-            if (!answer)
-                return false;
-            server.script(QByteArray::fromStdString(route["method"].get<std::string>()),
-                          QString::fromStdString(route["path"].get<std::string>()), std::move(*answer), -1);
-        }
-    }
-    return true;
 }
 
 } // namespace pylo::standin

@@ -9,17 +9,13 @@
 namespace pylo::standin {
 
 // Answers made from a short description instead of a file: bodies of tens of megabytes, or nested
-// thousands of levels deep, that show the program refusing them without harm. A description is a
-// JSON object with "kind" and its size:
+// thousands of levels deep, that show the program refusing them without harm. A route of a
+// fixture file carries one as "generate" in place of "file". A description is a JSON object with
+// "kind" and its size:
 //   {"kind": "padded_json", "bytes": N}  a JSON object of N bytes: {"items": [], "padding": "xx…"}
 //   {"kind": "nested_json", "depth": N}  {"items": [], "nested": [[[…]]]}, arrays nested N deep
 //   {"kind": "article", "html_bytes": N} a news record whose HTML content is N bytes long
 // Nothing when the description is not one of these (`error` says why).
 std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &description, QString *error = nullptr);
-
-// Every file of `fixturesDir`/hostile/ (routes as in routes.json, each with "generate" holding a
-// description above in place of "file") answered ahead of everything else the server knows, for
-// as long as it runs. False, with `error`, when a file cannot be read.
-bool scriptHostileBodies(StandinServer &server, const QString &fixturesDir, QString *error = nullptr);
 
 } // namespace pylo::standin

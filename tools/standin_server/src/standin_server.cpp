@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "hostile_bodies.h"
 #include "request_parser.h"
 
 Q_LOGGING_CATEGORY(lcStandin, "pylo.standin", QtWarningMsg)
@@ -341,6 +342,7 @@ struct StandinServer::Private {
         Json bodyMembers = Json::object(); // "when": {"json": ...}
         std::vector<std::pair<QByteArray, QByteArray>> headerValues; // "when": {"headers": ...}, names in lower case
         bool expandsBase = false; // the body holds {{base}}
+        bool fromSet = false;     // a fixture set's route: answers ahead of the handlers
 
         bool fits(const ReceivedRequest &req) const;
     };
@@ -375,7 +377,7 @@ struct StandinServer::Private {
     }
 
     bool loadFixtures();
-    bool loadRouteFile(const QList<QDir> &dirs, const QString &path);
+    bool loadRouteFile(const QList<QDir> &dirs, const QString &path, bool fromSet);
     bool makeServer();
     void adopt(QTcpSocket *socket);
     void onReadyRead(const std::shared_ptr<Connection> &c);
@@ -428,7 +430,7 @@ bool StandinServer::Private::loadFixtures() {
             return false;
         }
         for (const QString &path : routeFiles(QDir(setDir.filePath(QStringLiteral("routes.d"))))) {
-            if (!loadRouteFile({setDir, dir}, path))
+            if (!loadRouteFile({setDir, dir}, path, true))
                 return false;
         }
     }
@@ -437,13 +439,13 @@ bool StandinServer::Private::loadFixtures() {
     QStringList files{dir.filePath(QStringLiteral("routes.json"))};
     files += routeFiles(QDir(dir.filePath(QStringLiteral("routes.d"))));
     for (const QString &path : files) {
-        if (!loadRouteFile({dir}, path))
+        if (!loadRouteFile({dir}, path, false))
             return false;
     }
     return true;
 }
 
-bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QString &path) {
+bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QString &path, bool fromSet) {
     QFile file(path);
     if (!file.exists())
         return true;
@@ -468,9 +470,17 @@ bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QStrin
         if ((entry.contains("status") && !entry["status"].is_number_integer()) ||
             (entry.contains("file") && !entry["file"].is_string()))
             return bad(QStringLiteral("\"status\" must be an integer and \"file\" a string"));
+        if (int(entry.contains("file")) + int(entry.contains("body")) + int(entry.contains("generate")) > 1)
+            return bad(QStringLiteral("a route takes one of \"file\", \"body\" and \"generate\""));
         const int status = entry.value("status", 200);
         ScriptedAnswer answer;
-        if (entry.contains("file")) {
+        if (entry.contains("generate")) {
+            QString why;
+            std::optional<ScriptedAnswer> generated = generatedAnswer(status, entry["generate"], &why);
+            if (!generated)
+                return bad(why);
+            answer = std::move(*generated);
+        } else if (entry.contains("file")) {
             const QString name = QString::fromStdString(entry["file"].get<std::string>());
             QString found = dirs.front().filePath(name);
             for (const QDir &dir : dirs) {
@@ -515,6 +525,7 @@ bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QStrin
         fixture.method = QByteArray::fromStdString(entry["method"].get<std::string>()).toUpper();
         fixture.pattern = QString::fromStdString(entry["path"].get<std::string>());
         fixture.answer = std::move(answer);
+        fixture.fromSet = fromSet;
         if (entry.contains("when")) {
             const Json &when = entry["when"];
             if (!when.is_object())
@@ -600,10 +611,15 @@ void StandinServer::Private::adopt(QTcpSocket *socket) {
         if (auto conn = weak.lock())
             onReadyRead(conn);
     });
-    QObject::connect(socket, &QIODevice::bytesWritten, socket, [this, weak] {
+    const auto topUp = [this, weak] {
         if (auto conn = weak.lock(); conn && !conn->streamChunk.isEmpty())
             topUpStream(conn);
-    });
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, topUp);
+    // Over TLS bytesWritten() tells only that bytes were encrypted; that they left for the
+    // client, which is what makes room in the socket, comes as encryptedBytesWritten().
+    if (auto *tls = qobject_cast<QSslSocket *>(socket))
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, topUp);
     QObject::connect(socket, &QAbstractSocket::disconnected, socket, [this, weak] {
         if (auto conn = weak.lock())
             onGone(conn);
@@ -688,6 +704,18 @@ ScriptedAnswer StandinServer::Private::select(ReceivedRequest &req) {
         req.params = std::move(params);
         return out;
     }
+    const auto fixtureAnswer = [&](Fixture &f) {
+        req.params = std::move(params);
+        if (!f.expandsBase)
+            return f.answer;
+        ScriptedAnswer out = f.answer;
+        out.body.replace("{{base}}", q->baseUrl().toString().toUtf8());
+        return out;
+    };
+    // A set stands in for the sample data wherever it answers, also where the sample data is
+    // served from state by a handler (the weeks, the store).
+    if (Fixture *f = bestMatch(fixtures, req, &params, [&req](const Fixture &x) { return x.fromSet && x.fits(req); }))
+        return fixtureAnswer(*f);
     if (Route *r = bestMatch(routes, req, &params, [](const Route &) { return true; })) {
         req.params = std::move(params);
         // A copy: the handler may register routes and so move the original.
@@ -701,14 +729,8 @@ ScriptedAnswer StandinServer::Private::select(ReceivedRequest &req) {
         }
         return ScriptedAnswer::json(500, errorBody("Внутренняя ошибка", "INTERNAL"));
     }
-    if (Fixture *f = bestMatch(fixtures, req, &params, [&req](const Fixture &x) { return x.fits(req); })) {
-        req.params = std::move(params);
-        if (!f->expandsBase)
-            return f->answer;
-        ScriptedAnswer out = f->answer;
-        out.body.replace("{{base}}", q->baseUrl().toString().toUtf8());
-        return out;
-    }
+    if (Fixture *f = bestMatch(fixtures, req, &params, [&req](const Fixture &x) { return !x.fromSet && x.fits(req); }))
+        return fixtureAnswer(*f);
     return notFound();
 }
 
@@ -897,10 +919,15 @@ void StandinServer::Private::flush(const std::shared_ptr<Connection> &c) {
 }
 
 // Keeps about a mebibyte waiting in the socket: the stream goes as fast as the client reads it
-// and the stand-in's own memory stays flat.
+// and the stand-in's own memory stays flat. Over TLS what waits sits in two places: the plain
+// bytes not yet encrypted and the encrypted ones not yet sent. bytesToWrite() counts only the
+// first, which empties as soon as the bytes are encrypted, so going by it alone would pile the
+// whole stream up in the socket's buffer, and starve a client in the same thread.
 void StandinServer::Private::topUpStream(const std::shared_ptr<Connection> &c) {
     constexpr qint64 kWaiting = 1024 * 1024;
-    while (!c->gone && !c->streamChunk.isEmpty() && c->socket->bytesToWrite() < kWaiting) {
+    const auto *tls = qobject_cast<const QSslSocket *>(c->socket);
+    const auto waiting = [&] { return c->socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+    while (!c->gone && !c->streamChunk.isEmpty() && waiting() < kWaiting) {
         if (c->socket->write(c->streamChunk) <= 0)
             return;
     }

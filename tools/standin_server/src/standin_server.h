@@ -72,13 +72,14 @@ using RouteHandler = std::function<ScriptedAnswer(const ReceivedRequest &)>;
 
 // A small HTTP/1.1 server on 127.0.0.1 only, with TLS from a certificate and key given as PEM files.
 // How it answers a request, in this order: the next scripted answer queued for its method and
-// path; a handler set with route(); the fixture routes loaded from the fixtures directory; else
-// 404 with {"error": "Не найдено", "code": "NOT_FOUND"}.
+// path; the routes of the fixture sets; a handler set with route(); the fixture routes loaded
+// from the fixtures directory; else 404 with {"error": "Не найдено", "code": "NOT_FOUND"}.
 // Paths in route() and script() may hold ":name" segments that match any one segment.
 //
 // routes.json is an array of routes: {"method", "path" (":name" segments allowed), "status"
-// (200 if left out), then "file" (a file of the fixtures directory) or "body" (inline JSON),
-// "content_type", "headers" (extra response headers)}. A route may also carry
+// (200 if left out), then "file" (a file of the fixtures directory), "body" (inline JSON) or
+// "generate" (a body made when the routes load, see hostile_bodies.h), "content_type", "headers"
+// (extra response headers)}. A route may also carry
 // "when": {"json": {member: value, ...}, "headers": {name: value, ...}}: it then answers only a
 // request whose JSON body is an object holding each of those members with an equal value, and
 // which carries each of those headers (name in any case) with exactly that value. Of the routes
@@ -90,10 +91,12 @@ using RouteHandler = std::function<ScriptedAnswer(const ReceivedRequest &)>;
 // can point at the stand-in whatever port it got.
 //
 // Fixture sets: each name in Options::fixtureSets is a directory sets/<name>/ of the fixtures
-// directory whose routes.d/*.json (in name order) are loaded before routes.json, so their routes
-// win over the sample data's for the same path. A file a set's route names is looked up in the
-// set's directory first, then in the fixtures directory. Each concern of a set keeps a route file
-// of its own there, so sets grow without two concerns editing one list.
+// directory whose routes.d/*.json (in name order) are loaded before routes.json. A set's routes
+// answer ahead of the handlers and of the sample routes (after scripted answers), so a set stands
+// in for the sample data on its paths, also where the sample data is served from state; a
+// request that no route of the set fits (see "when") goes on to them. A file a set's route names
+// is looked up in the set's directory first, then in the fixtures directory. Each concern of a
+// set keeps a route file of its own there, so sets grow without two concerns editing one list.
 class StandinServer : public QObject {
     Q_OBJECT
 public:
