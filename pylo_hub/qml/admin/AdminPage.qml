@@ -85,6 +85,7 @@ Rectangle {
                         color: selected ? Theme.colors.primary : "transparent"
                         Accessible.role: Accessible.PageTab
                         Accessible.name: modelData.label
+                        Accessible.selectable: true
                         Accessible.selected: selected
                         Row {
                             id: tabContent

@@ -56,8 +56,14 @@ CONTROLS = {
     "radio menu item", "page tab", "switch",
 }
 FIELDS = {"text", "password text", "entry"}
-# Switches, tiles, chips and tabs: each says whether it is on.
-CHECKABLE = {"check box", "radio button", "toggle button", "page tab", "switch"}
+# Switches, tiles and chips: the role itself says that the control is on or off, and the checked
+# state says which. (Qt's bridge does not pass a checkable flag on, so its absence says nothing;
+# instead a press on each of them must turn its checked state over, see check_presses.)
+TWO_STATE = {"check box", "radio button", "toggle button", "switch"}
+# Tabs say which of them is the current one by being selectable and one of them selected.
+TAB = "page tab"
+# Texts a screen reader reads out as they stand; one of them twice in a row is heard twice.
+READ_OUT = {"label", "static", "heading", "image"}
 PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link", "menu item",
              "page tab", "switch"}
 # Buttons whose press ends what the walk stands on; the sign-out is pressed by the flow at the end.
@@ -78,7 +84,7 @@ class Failures:
 
 def states_of(node):
     states = node.get_state_set()
-    return {name for name in ("showing", "visible", "checked", "selected", "checkable", "focused")
+    return {name for name in ("showing", "visible", "checked", "selected", "selectable", "focused")
             if states.contains(getattr(Atspi.StateType, name.upper()))}
 
 
@@ -115,6 +121,14 @@ class Node:
     @property
     def showing(self):
         return "showing" in self.states
+
+    def extents(self):
+        """Where the object is on the screen, as (x, y, width, height); None when it cannot say."""
+        try:
+            rect = Atspi.Component.get_extents(self.accessible, Atspi.CoordType.SCREEN)
+            return rect.x, rect.y, rect.width, rect.height
+        except Exception:
+            return None
 
     def label(self):
         return f"{self.role} '{self.name}'" if self.name else f"{self.role} at {self.path}"
@@ -256,7 +270,14 @@ def named(nodes, role, name):
 
 
 def press(node):
-    Atspi.Action.do_action(node.accessible, 0)
+    """A control's own action, as an assistive tool's activation does it. Qt lists "SetFocus"
+    ahead of the press on a focusable item whose role has no action of its own (a tab), so the
+    first action that is not the focus move is the one."""
+    iface = node.accessible
+    count = Atspi.Action.get_n_actions(iface)
+    names = [Atspi.Action.get_action_name(iface, i) for i in range(count)]
+    own = [i for i, action in enumerate(names) if action != "SetFocus"]
+    Atspi.Action.do_action(iface, own[0] if own else 0)
 
 
 def type_into(node, text):
@@ -283,41 +304,82 @@ def sign_in(program, failures, user):
     return True
 
 
+def out_of_view(node, frame):
+    """Whether `node` lies wholly outside the window, where the page's scrolling would bring it.
+    Qt's bridge says "not showing" of such an object just as of one that is not drawn at all;
+    it is reached by scrolling (and by a screen reader as it stands), so it is no hidden control."""
+    box, window = node.extents(), frame.extents() if frame is not None else None
+    if box is None or window is None:
+        return False
+    x, y, w, h = box
+    fx, fy, fw, fh = window
+    return x >= fx + fw or y >= fy + fh or x + w <= fx or y + h <= fy
+
+
 def check_page(route, nodes, expected, failures):
     frames = [n for n in nodes if n.role in ("frame", "window") and n.showing]
     if not frames or not frames[0].name:
         failures.add(route, "window", "the window has no name")
+    frame = frames[0] if frames else None
     seen = set()
     for n in nodes:
+        scrolled_away = not n.showing and n.parent_showing and n.role in CONTROLS and n.actions and out_of_view(n, frame)
+        if scrolled_away and not n.name:
+            failures.add(route, n.label(), "a control without a name")
         if n.showing:
             if n.role in CONTROLS and not n.name:
                 failures.add(route, n.label(), "a control without a name")
             if n.role in ("unknown", "invalid", "filler") and n.actions:
                 failures.add(route, n.label(), "a control without a role")
-            if n.role in CHECKABLE and "checkable" not in n.states:
-                failures.add(route, n.label(), "says nothing of being checked or not")
-        elif n.parent_showing and n.role in CONTROLS and n.actions:
+            if n.role == TAB and "selectable" not in n.states:
+                failures.add(route, n.label(), "says nothing of being the current tab or not")
+        elif n.parent_showing and n.role in CONTROLS and n.actions and not scrolled_away:
             failures.add(route, n.label(), "not shown, yet in the tree and pressable")
-        if n.showing and n.role in ("label", "static") and n.name:
+        if n.showing and n.role in READ_OUT and n.name:
             key = (n.path.rsplit("/", 1)[0], n.name)
             if key in seen:
                 failures.add(route, n.label(), "the same text twice under one parent")
             seen.add(key)
+    tab_lists = {}
+    for n in nodes:
+        if n.showing and n.role == TAB:
+            tab_lists.setdefault(n.path.rsplit("/", 1)[0], []).append(n)
+    for tabs in tab_lists.values():
+        current = [t.name for t in tabs if "selected" in t.states]
+        if len(current) != 1:
+            names = ", ".join(f"'{t.name}'" for t in tabs)
+            failures.add(route, f"tabs {names}", f"{len(current)} of them say they are the current one")
     readable = [n.readable() for n in nodes if n.showing]
     for text in expected:
         if not any(text in r for r in readable):
             failures.add(route, f"text '{text}'", "shown on the page but not in the tree")
 
 
+def is_current_choice(node):
+    """The current tab or the chosen one of a set of tiles: choosing it again rightly does nothing."""
+    return (node.role == TAB and "selected" in node.states) or (node.role == "radio button" and "checked" in node.states)
+
+
+def is_checked_now(node):
+    """Whether `node` says it is checked now; None once it has gone from the tree."""
+    try:
+        return node.accessible.get_state_set().contains(Atspi.StateType.CHECKED)
+    except Exception:
+        return None
+
+
 def check_presses(program, route, nodes, failures):
-    """Each shown button, pressed through its action alone, changes what the page shows."""
+    """Each shown button, pressed through its first action alone (what a screen reader's
+    activation does), changes what the page shows; a switch, tile or chip turns its own checked
+    state over."""
     buttons = [(n.role, n.name) for n in nodes if n.showing and n.role in PRESSABLE and n.name
-               and n.name not in NOT_PRESSED and n.actions]
+               and n.name not in NOT_PRESSED and n.actions and not is_current_choice(n)]
     for role, name in dict.fromkeys(buttons):
         before = program.settled()
         target = named(before, {role}, name)
-        if target is None:
+        if target is None or is_current_choice(target):
             continue
+        was_checked = "checked" in target.states
         try:
             press(target)
         except Exception as error:
@@ -328,6 +390,8 @@ def check_presses(program, route, nodes, failures):
         if signature(after) == signature(before):
             failures.add(route, f"{role} '{name}'", "an assistive press changed nothing on screen")
             continue
+        if role in TWO_STATE and is_checked_now(target) == was_checked:
+            failures.add(route, f"{role} '{name}'", "an assistive press did not turn its checked state over")
         # The press led elsewhere or opened something: the next button starts from the page again.
         program.start(route)
 
