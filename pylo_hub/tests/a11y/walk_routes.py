@@ -25,28 +25,29 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 # The route table: each location the router knows, the user it is walked as, and the texts a
-# sighted user reads there (titles, explanations, badges) that must be in the tree. The news
-# article is the stand-in's first record. "/login" is walked before the sign-in.
+# sighted user reads there (titles, explanations, badges) that must be in the tree; the walk of a
+# page starts once they are. The news article is the stand-in's first record. "/login" is walked
+# before the sign-in.
 ROUTES = [
     ("/login", None, ["Войти"]),
     ("/schedule", "admin", ["Режим работы не выбран", "Выберите режим работы, чтобы увидеть расписание"]),
     ("/news", "admin", ["Начало учебного года"]),
     ("/menu", "admin", ["Админ панель"]),
-    ("/workmode", "admin", []),
+    ("/workmode", "admin", ["Режим работы"]),
     ("/appearance", "admin", ["Оформление"]),
     ("/devices", "admin", ["Устройства"]),
     ("/notifications_settings", "admin", ["Уведомления", "Разрешить уведомления"]),
     ("/about", "admin", ["О приложении"]),
     ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются"]),
-    ("/store", "admin", []),
-    ("/admin", "admin", []),
+    ("/store", "admin", ["Расширения"]),
+    ("/admin", "admin", ["Панель администратора"]),
     ("/devmode", "admin", ["Кабинет разработчика"]),
     ("/timetravel", "admin", ["РЕАЛЬНОЕ ВРЕМЯ", "Выбранное время"]),
-    ("/shader_test", "admin", []),
-    ("/report", "admin", []),
+    ("/shader_test", "admin", ["Liquid Glass Components"]),
+    ("/report", "admin", ["Сообщить о проблеме"]),
     ("/custom_themes", "admin", ["Мои темы"]),
     ("/themes_catalog", "admin", ["Каталог тем"]),
-    ("/theme_editor", "admin", []),
+    ("/theme_editor", "admin", ["Основное"]),
 ]
 
 # Roles a user operates; each of them needs a name.
@@ -69,7 +70,12 @@ PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link"
 # Buttons whose press ends what the walk stands on; the sign-out is pressed by the flow at the end.
 NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "Закрыть", "Свернуть", "Развернуть"}
 
-SETTLE_S = 2.5
+# The tree is taken as settled once it stayed the same over this many looks this far apart
+# (a page's entry animations and the texts' labels, which follow a frame, are done by then).
+STABLE_LOOKS = 3
+LOOK_S = 0.4
+# How long a press has to show its effect.
+PRESS_EFFECT_S = 5
 START_TIMEOUT_S = 90
 
 
@@ -101,14 +107,17 @@ def text_of(node):
 class Node:
     """One accessible object as read once: what the checks look at."""
 
-    def __init__(self, accessible, path, parent_showing):
+    def __init__(self, accessible, path, parent):
         self.accessible = accessible
         self.path = path
         self.role = accessible.get_role_name() or ""
         self.name = (accessible.get_name() or "").strip()
         self.description = (accessible.get_description() or "").strip()
         self.states = states_of(accessible)
-        self.parent_showing = parent_showing
+        self.parent = parent
+        # Shown, or scrolled out of the window under a shown parent; set by the walk.
+        self.reachable = False
+        self.window_box = self.extents() if self.role in ("frame", "window") else None
         self.actions = []
         try:
             action = accessible.get_action_iface()
@@ -120,7 +129,13 @@ class Node:
 
     @property
     def showing(self):
-        return "showing" in self.states
+        """What a user reaches on the page: drawn in the window, or out of it where scrolling
+        brings it (see out_of_view)."""
+        return self.reachable
+
+    @property
+    def parent_showing(self):
+        return self.parent is None or self.parent.reachable
 
     def extents(self):
         """Where the object is on the screen, as (x, y, width, height); None when it cannot say."""
@@ -139,14 +154,21 @@ class Node:
 
 def walk(application):
     nodes = []
+    frames = []
 
-    def visit(accessible, path, parent_showing, depth):
+    def visit(accessible, path, parent, depth):
         if depth > 80 or len(nodes) > 6000:
             return
         try:
-            node = Node(accessible, path, parent_showing)
+            node = Node(accessible, path, parent)
         except Exception:
             return
+        if "showing" in node.states:
+            node.reachable = True
+        elif node.parent_showing and frames:
+            node.reachable = out_of_view(node, frames[0])
+        if node.reachable and node.role in ("frame", "window") and not frames:
+            frames.append(node)
         nodes.append(node)
         try:
             count = accessible.get_child_count()
@@ -158,9 +180,9 @@ def walk(application):
             except Exception:
                 continue
             if child is not None:
-                visit(child, f"{path}/{i}", node.showing, depth + 1)
+                visit(child, f"{path}/{i}", node, depth + 1)
 
-    visit(application, "", True, 0)
+    visit(application, "", None, 0)
     return nodes
 
 
@@ -235,20 +257,20 @@ class Program:
         return None
 
     def settled(self, until=None):
-        """The tree once it stopped changing (a page loads, the texts' labels follow it)."""
-        time.sleep(SETTLE_S)
-        last = None
+        """The tree once `until` holds of it (a page's own texts are there) and it stopped
+        changing (a page loads, the texts' labels follow it); as it is after 20 s otherwise."""
+        last, same = None, 0
         deadline = time.monotonic() + 20
         while True:
             nodes = walk(self.application)
             now = signature(nodes)
-            found = until is None or any(until(n) for n in nodes)
-            if found and now == last:
+            same = same + 1 if now == last else 0
+            if (until is None or until(nodes)) and same >= STABLE_LOOKS - 1:
                 return nodes
             if time.monotonic() > deadline:
                 return nodes
             last = now
-            time.sleep(0.7)
+            time.sleep(LOOK_S)
 
     def stop(self):
         if self.process is not None and self.process.poll() is None:
@@ -260,6 +282,19 @@ class Program:
                 self.process.wait(10)
         self.process = None
         self.application = None
+
+
+def any_of(predicate):
+    """A tree holds it when one of its objects is what `predicate` accepts."""
+    return lambda nodes: any(predicate(n) for n in nodes)
+
+
+def reads(texts):
+    """A tree holds it when every one of `texts` is read somewhere on the page."""
+    def holds(nodes):
+        readable = [n.readable() for n in nodes if n.showing]
+        return all(any(text in r for r in readable) for text in texts)
+    return holds
 
 
 def named(nodes, role, name):
@@ -285,7 +320,7 @@ def type_into(node, text):
 
 
 def sign_in(program, failures, user):
-    nodes = program.settled(until=lambda n: n.name == "Войти")
+    nodes = program.settled(until=any_of(lambda n: n.name == "Войти"))
     login = named(nodes, {"text", "entry"}, "Логин")
     password = named(nodes, {"password text"}, "Пароль")
     submit = named(nodes, {"push button"}, "Войти")
@@ -297,7 +332,7 @@ def sign_in(program, failures, user):
     type_into(login, user)
     type_into(password, user)
     press(submit)
-    nodes = program.settled(until=lambda n: n.showing and n.name == "Расписание")
+    nodes = program.settled(until=any_of(lambda n: n.showing and n.name == "Расписание"))
     if named(nodes, PRESSABLE | {"page tab", "list item"}, "Расписание") is None:
         failures.add("/login", "sign-in", "the frame with its tab 'Расписание' did not follow")
         return False
@@ -306,13 +341,17 @@ def sign_in(program, failures, user):
 
 def out_of_view(node, frame):
     """Whether `node` lies wholly outside the window, where the page's scrolling would bring it.
-    Qt's bridge says "not showing" of such an object just as of one that is not drawn at all;
-    it is reached by scrolling (and by a screen reader as it stands), so it is no hidden control."""
-    box, window = node.extents(), frame.extents() if frame is not None else None
+    Qt's bridge says "not showing" of such an object just as of one that is not drawn at all,
+    but gives it its place and size; it is reached by scrolling (and by a screen reader as it
+    stands), so it is no hidden control."""
+    box, window = node.extents(), frame.window_box
     if box is None or window is None:
         return False
     x, y, w, h = box
     fx, fy, fw, fh = window
+    # Qt gives an object that is not drawn no size (and no place) at all.
+    if w <= 0 or h <= 0:
+        return False
     return x >= fx + fw or y >= fy + fh or x + w <= fx or y + h <= fy
 
 
@@ -320,12 +359,8 @@ def check_page(route, nodes, expected, failures):
     frames = [n for n in nodes if n.role in ("frame", "window") and n.showing]
     if not frames or not frames[0].name:
         failures.add(route, "window", "the window has no name")
-    frame = frames[0] if frames else None
     seen = set()
     for n in nodes:
-        scrolled_away = not n.showing and n.parent_showing and n.role in CONTROLS and n.actions and out_of_view(n, frame)
-        if scrolled_away and not n.name:
-            failures.add(route, n.label(), "a control without a name")
         if n.showing:
             if n.role in CONTROLS and not n.name:
                 failures.add(route, n.label(), "a control without a name")
@@ -333,7 +368,7 @@ def check_page(route, nodes, expected, failures):
                 failures.add(route, n.label(), "a control without a role")
             if n.role == TAB and "selectable" not in n.states:
                 failures.add(route, n.label(), "says nothing of being the current tab or not")
-        elif n.parent_showing and n.role in CONTROLS and n.actions and not scrolled_away:
+        elif n.parent_showing and n.role in CONTROLS and n.actions:
             failures.add(route, n.label(), "not shown, yet in the tree and pressable")
         if n.showing and n.role in READ_OUT and n.name:
             key = (n.path.rsplit("/", 1)[0], n.name)
@@ -349,9 +384,8 @@ def check_page(route, nodes, expected, failures):
         if len(current) != 1:
             names = ", ".join(f"'{t.name}'" for t in tabs)
             failures.add(route, f"tabs {names}", f"{len(current)} of them say they are the current one")
-    readable = [n.readable() for n in nodes if n.showing]
     for text in expected:
-        if not any(text in r for r in readable):
+        if not reads([text])(nodes):
             failures.add(route, f"text '{text}'", "shown on the page but not in the tree")
 
 
@@ -368,14 +402,14 @@ def is_checked_now(node):
         return None
 
 
-def check_presses(program, route, nodes, failures):
+def check_presses(program, route, nodes, expected, failures):
     """Each shown button, pressed through its first action alone (what a screen reader's
     activation does), changes what the page shows; a switch, tile or chip turns its own checked
     state over."""
     buttons = [(n.role, n.name) for n in nodes if n.showing and n.role in PRESSABLE and n.name
                and n.name not in NOT_PRESSED and n.actions and not is_current_choice(n)]
     for role, name in dict.fromkeys(buttons):
-        before = program.settled()
+        before = program.settled(until=reads(expected))
         target = named(before, {role}, name)
         if target is None or is_current_choice(target):
             continue
@@ -385,12 +419,18 @@ def check_presses(program, route, nodes, failures):
         except Exception as error:
             failures.add(route, f"{role} '{name}'", f"its press action failed: {error}")
             continue
-        time.sleep(1.0)
-        after = walk(program.application)
-        if signature(after) == signature(before):
+        deadline = time.monotonic() + PRESS_EFFECT_S
+        while True:
+            changed = signature(walk(program.application)) != signature(before)
+            # One that has gone from the tree went with the page it was on: that is a change too.
+            turned = role not in TWO_STATE or is_checked_now(target) != was_checked
+            if (changed and turned) or time.monotonic() > deadline:
+                break
+            time.sleep(LOOK_S)
+        if not changed:
             failures.add(route, f"{role} '{name}'", "an assistive press changed nothing on screen")
             continue
-        if role in TWO_STATE and is_checked_now(target) == was_checked:
+        if not turned:
             failures.add(route, f"{role} '{name}'", "an assistive press did not turn its checked state over")
         # The press led elsewhere or opened something: the next button starts from the page again.
         program.start(route)
@@ -552,7 +592,7 @@ def walk_routes(program, args, failures):
         try:
             if user is None:
                 program.start()
-                nodes = program.settled(until=lambda n: n.name == "Войти")
+                nodes = program.settled(until=any_of(lambda n: n.name == "Войти"))
                 check_page(route, nodes, expected, failures)
                 continue
             if not signed_in:
@@ -561,10 +601,10 @@ def walk_routes(program, args, failures):
                 if not signed_in:
                     return
             program.start(route)
-            nodes = program.settled()
+            nodes = program.settled(until=reads(expected))
             check_page(route, nodes, expected, failures)
             if not args.no_presses:
-                check_presses(program, route, nodes, failures)
+                check_presses(program, route, nodes, expected, failures)
         except Exception as error:
             failures.add(route, "page", f"the walk failed: {error}")
         print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
@@ -583,6 +623,8 @@ def main():
         print("walk_routes: no X display", file=sys.stderr)
         return 1
     if args.phase:
+        # Stopped from outside (a test's timeout), the phase still stops what it started.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         return run_phase(args)
     status = 0
     for phase in (("routes",) if args.route else ("flow", "routes")):
