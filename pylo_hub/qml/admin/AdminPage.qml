@@ -87,6 +87,7 @@ Rectangle {
                         Accessible.name: modelData.label
                         Accessible.selectable: true
                         Accessible.selected: selected
+                        Accessible.onPressAction: page.currentTab = index
                         Row {
                             id: tabContent
                             anchors.centerIn: parent

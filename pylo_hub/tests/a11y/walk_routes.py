@@ -68,7 +68,14 @@ READ_OUT = {"label", "static", "heading", "image"}
 PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link", "menu item",
              "page tab", "switch"}
 # Buttons whose press ends what the walk stands on; the sign-out is pressed by the flow at the end.
-NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "Закрыть", "Свернуть", "Развернуть"}
+# Then those whose effect is outside the window, where the walk cannot see it: the links that
+# hand an address to the desktop's web browser.
+NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "Закрыть", "Свернуть", "Развернуть",
+               "Сайт проекта", "Пользовательское соглашение", "Политика конфиденциальности",
+               "пользовательское соглашение", "политику конфиденциальности"}
+# The About page's version line counts taps towards the developer's mode: one press rightly
+# shows nothing.
+NOT_PRESSED_PREFIXES = ("Version ",)
 
 # The tree is taken as settled once it stayed the same over this many looks this far apart
 # (a page's entry animations and the texts' labels, which follow a frame, are done by then).
@@ -90,7 +97,7 @@ class Failures:
 
 def states_of(node):
     states = node.get_state_set()
-    return {name for name in ("showing", "visible", "checked", "selected", "selectable", "focused")
+    return {name for name in ("showing", "visible", "checked", "selected", "selectable", "focused", "enabled")
             if states.contains(getattr(Atspi.StateType, name.upper()))}
 
 
@@ -389,9 +396,12 @@ def check_page(route, nodes, expected, failures):
             failures.add(route, f"text '{text}'", "shown on the page but not in the tree")
 
 
-def is_current_choice(node):
-    """The current tab or the chosen one of a set of tiles: choosing it again rightly does nothing."""
-    return (node.role == TAB and "selected" in node.states) or (node.role == "radio button" and "checked" in node.states)
+def does_rightly_nothing(node):
+    """The current tab or the chosen one of a set of tiles: choosing it again rightly does nothing.
+    So does a control that says it is unavailable (a switch under the notifications' master
+    switch while that is off)."""
+    return ((node.role == TAB and "selected" in node.states) or (node.role == "radio button" and "checked" in node.states)
+            or "enabled" not in node.states)
 
 
 def is_checked_now(node):
@@ -407,11 +417,12 @@ def check_presses(program, route, nodes, expected, failures):
     activation does), changes what the page shows; a switch, tile or chip turns its own checked
     state over."""
     buttons = [(n.role, n.name) for n in nodes if n.showing and n.role in PRESSABLE and n.name
-               and n.name not in NOT_PRESSED and n.actions and not is_current_choice(n)]
+               and n.name not in NOT_PRESSED and not n.name.startswith(NOT_PRESSED_PREFIXES)
+               and n.actions and not does_rightly_nothing(n)]
     for role, name in dict.fromkeys(buttons):
         before = program.settled(until=reads(expected))
         target = named(before, {role}, name)
-        if target is None or is_current_choice(target):
+        if target is None or does_rightly_nothing(target):
             continue
         was_checked = "checked" in target.states
         try:
@@ -489,9 +500,14 @@ def run_flow(program, failures):
     if body is None:
         failures.add(route, "the article's body", "its text cannot be read")
         return
-    close = wait_for(program, lambda n: n.role == "push button" and n.name in ("Закрыть", "Назад"), 10)
-    if close is not None:
-        press(close)
+    # The article's own close (or back) button: the one nearest to its body in the tree, not
+    # the title bar's "Закрыть", which would send the window to the tray.
+    closers = [n for n in walk(program.application)
+               if n.showing and n.role == "push button" and n.name in ("Закрыть", "Назад")]
+    if not closers:
+        failures.add(route, "the article's close button", "not found")
+        return
+    press(max(closers, key=lambda n: len(os.path.commonprefix([n.path.split("/"), body.path.split("/")]))))
     menu = wait_for(program, lambda n: n.role == "page tab" and n.name == "Меню")
     if menu is None:
         failures.add(route, "the tab 'Меню'", "not found")
