@@ -72,7 +72,7 @@ PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link"
 # hand an address to the desktop's web browser.
 NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "Закрыть", "Свернуть", "Развернуть",
                "Сайт проекта", "Пользовательское соглашение", "Политика конфиденциальности",
-               "пользовательское соглашение", "политику конфиденциальности"}
+               "пользовательское соглашение", "политику конфиденциальности", "Открыть в браузере"}
 # The About page's version line counts taps towards the developer's mode: one press rightly
 # shows nothing.
 NOT_PRESSED_PREFIXES = ("Version ",)
