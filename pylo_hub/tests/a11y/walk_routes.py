@@ -41,8 +41,9 @@ ROUTES = [
     ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются"]),
     ("/store", "admin", ["Расширения"]),
     ("/admin", "admin", ["Панель администратора"]),
-    ("/devmode", "admin", ["Кабинет разработчика"]),
+    # Before the developer's cabinet, whose time-travel card's presses start a simulation.
     ("/timetravel", "admin", ["РЕАЛЬНОЕ ВРЕМЯ", "Выбранное время"]),
+    ("/devmode", "admin", ["Кабинет разработчика"]),
     ("/shader_test", "admin", ["Liquid Glass Components"]),
     ("/report", "admin", ["Сообщить о проблеме"]),
     ("/custom_themes", "admin", ["Мои темы"]),
@@ -443,6 +444,13 @@ def check_presses(program, route, nodes, expected, failures):
             continue
         if not turned:
             failures.add(route, f"{role} '{name}'", "an assistive press did not turn its checked state over")
+        elif role in TWO_STATE and role != "radio button" and is_checked_now(target) is not None:
+            # Turned back, so that the next ones find the page as it was: the notifications'
+            # master switch turned off would leave every switch under it unavailable.
+            press(target)
+            deadline = time.monotonic() + PRESS_EFFECT_S
+            while is_checked_now(target) != was_checked and time.monotonic() < deadline:
+                time.sleep(LOOK_S)
         # The press led elsewhere or opened something: the next button starts from the page again.
         program.start(route)
 
