@@ -13,8 +13,9 @@ packages=(
   qml6-module-qtqml qml6-module-qtquick-shapes
   # the blur behind the frame's panels and the glass panels' rounded clip, where shaders draw
   qml6-module-qt5compat-graphicaleffects
-  # the desktop file dialog of the theme editor
-  qml6-module-qtquick-dialogs
+  # the desktop file dialog of the theme editor, and the folder model its Qt Quick version
+  # lists files with where the desktop offers no dialog of its own
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   # the glass views' shader, compiled at build time, and the software OpenGL that draws it
   # where there is no graphics device (Xvfb)
   qt6-shadertools-dev qt6-shader-baker libgl1-mesa-dri libglx-mesa0

@@ -64,7 +64,15 @@ mkdir -p "$XDG_DATA_HOME"
 eval "$(printf 'pylo-test-keyring' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
 keyring_pid=${GNOME_KEYRING_PID:-}
+# The accessibility bus of this session, where a suite that switches its bridge on
+# (QT_LINUX_ACCESSIBILITY_ALWAYS_ON) reads its tree as a screen reader would.
+a11y_pid=""
+if [ -x /usr/libexec/at-spi-bus-launcher ]; then
+  /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
+  a11y_pid=$!
+fi
 status=0
 "$@" || status=$?
+if [ -n "$a11y_pid" ]; then kill "$a11y_pid" 2>/dev/null || true; wait "$a11y_pid" 2>/dev/null || true; fi
 if [ -n "$keyring_pid" ]; then kill "$keyring_pid" 2>/dev/null || true; fi
 exit $status

@@ -18,6 +18,9 @@ Rectangle {
     color: filled ? tint : Qt.rgba(tint.r, tint.g, tint.b, 0.15)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Pressed as a tap would press it; out of the tree and not pressable while it is not drawn.
+    Accessible.ignored: !button.visible
+    Accessible.onPressAction: if (button.visible && button.enabledState) button.activated()
     Icon {
         objectName: "actionIcon"
         anchors.centerIn: parent

@@ -17,6 +17,8 @@ Rectangle {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
+    Accessible.onPressAction: chip.activated()
+    Accessible.onToggleAction: chip.activated()
     Row {
         id: row
         anchors.centerIn: parent

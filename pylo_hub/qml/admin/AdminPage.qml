@@ -85,7 +85,9 @@ Rectangle {
                         color: selected ? Theme.colors.primary : "transparent"
                         Accessible.role: Accessible.PageTab
                         Accessible.name: modelData.label
+                        Accessible.selectable: true
                         Accessible.selected: selected
+                        Accessible.onPressAction: page.currentTab = index
                         Row {
                             id: tabContent
                             anchors.centerIn: parent

@@ -66,17 +66,22 @@ Rectangle {
 
                 Item { Layout.fillHeight: true }
 
+                // The heading below names the page; the logo above it would say the same again.
                 AppLogo {
                     objectName: "loginLogo"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: 70
                     Layout.preferredHeight: 70
                     fit: Image.PreserveAspectFit
+                    Accessible.ignored: true
                 }
                 Item { Layout.preferredHeight: 10 }
                 Text {
+                    objectName: "loginHeading"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Pylo Hub"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     color: Theme.colors.onSurface
                     font.pixelSize: 28 * Theme.fontScale
                     font.weight: Font.DemiBold

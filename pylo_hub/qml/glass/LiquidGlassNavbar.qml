@@ -120,6 +120,7 @@ Item {
                 height: bar.height
                 Accessible.role: Accessible.PageTab
                 Accessible.name: bar.labels[index] ?? ""
+                Accessible.selectable: true
                 Accessible.selected: selected
                 Accessible.onPressAction: bar.tapped(index)
 

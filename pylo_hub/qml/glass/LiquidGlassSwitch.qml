@@ -34,6 +34,7 @@ Item {
     Accessible.checkable: true
     Accessible.checked: value
     Accessible.onPressAction: glassSwitch.toggled(!glassSwitch.value)
+    Accessible.onToggleAction: glassSwitch.toggled(!glassSwitch.value)
 
     Component.onCompleted: {
         moveFrom = value ? 1 : 0

@@ -115,6 +115,9 @@ Item {
                         text: "Повторить"
                         Accessible.role: Accessible.Button
                         Accessible.name: text
+                        // Out of the tree and not pressable while the feed shows instead.
+                        Accessible.ignored: !retryButton.visible
+                        Accessible.onPressAction: if (retryButton.visible) page.refresh()
                         leftPadding: 24
                         rightPadding: 24
                         topPadding: 10

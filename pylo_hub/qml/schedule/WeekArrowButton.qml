@@ -16,7 +16,9 @@ Rectangle {
     color: tap.pressed ? Theme.withOpacity(Theme.colors.primary, 0.15) : Theme.colors.surfaceContainerHighest
     Accessible.role: Accessible.Button
     Accessible.name: button.accessibleName
-    Accessible.onPressAction: button.activated()
+    // Out of the tree and not pressable while the navigator is not drawn (no work mode yet).
+    Accessible.ignored: !button.visible
+    Accessible.onPressAction: if (button.visible) button.activated()
 
     Icon {
         anchors.centerIn: parent

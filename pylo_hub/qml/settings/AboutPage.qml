@@ -47,10 +47,12 @@ PageScaffold {
                     anchors.fill: parent
                     radius: 20
                     color: Theme.colors.surfaceContainerLow
+                    // The product's name is read just below it.
                     AppLogo {
                         anchors.centerIn: parent
                         width: 64
                         height: 64
+                        Accessible.ignored: true
                     }
                 }
             }

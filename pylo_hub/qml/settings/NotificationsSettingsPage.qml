@@ -31,7 +31,9 @@ PageScaffold {
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
         Accessible.name: pickerRow.title + " " + pickerRow.value
-        Accessible.onPressAction: pickerRow.activated()
+        // Out of the tree and not pressable while hidden (the quiet hours are off).
+        Accessible.ignored: !pickerRow.visible
+        Accessible.onPressAction: if (pickerRow.visible) pickerRow.activated()
         Keys.onReturnPressed: pickerRow.activated()
         Keys.onSpacePressed: pickerRow.activated()
         Rectangle {

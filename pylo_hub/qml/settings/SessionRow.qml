@@ -73,7 +73,9 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Завершить сеанс"
         Accessible.description: row.session.deviceName
-        Accessible.onPressAction: row.revokeRequested()
+        // This device's own session draws no button: nothing to find or press there either.
+        Accessible.ignored: !revoke.visible
+        Accessible.onPressAction: if (revoke.visible) row.revokeRequested()
         Keys.onReturnPressed: row.revokeRequested()
         Keys.onSpacePressed: row.revokeRequested()
         ToolTip.visible: revokeHover.hovered

@@ -20,6 +20,7 @@ AnimatedInteractiveCard {
     Accessible.checkable: true
     Accessible.checked: card.selected
     Accessible.onPressAction: card.tapped()
+    Accessible.onToggleAction: card.tapped()
     Keys.onReturnPressed: card.tapped()
     Keys.onSpacePressed: card.tapped()
 

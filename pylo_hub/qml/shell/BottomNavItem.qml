@@ -18,8 +18,9 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.PageTab
     Accessible.name: item.label
-    Accessible.checkable: true
-    Accessible.checked: item.isSelected
+    // A tab says it is the current one by being selected, as a screen reader expects of tabs.
+    Accessible.selectable: true
+    Accessible.selected: item.isSelected
     Accessible.onPressAction: item.tapped()
     Keys.onReturnPressed: item.tapped()
     Keys.onSpacePressed: item.tapped()

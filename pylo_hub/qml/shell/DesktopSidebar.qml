@@ -81,6 +81,8 @@ Rectangle {
                     AppLogo {
                         anchors.fill: parent
                         fit: Image.PreserveAspectCrop
+                        // Beside the product's name it would be read twice; alone it names it.
+                        Accessible.ignored: sidebar.isExpanded
                     }
                 }
                 Text {

@@ -137,7 +137,9 @@ Rectangle {
                 activeFocusOnTab: visible
                 Accessible.role: Accessible.Button
                 Accessible.name: "Установить"
-                Accessible.onPressAction: card.installRequested(card.addon.id)
+                // An installed add-on (or one being installed) draws no install button.
+                Accessible.ignored: !visible
+                Accessible.onPressAction: if (visible) card.installRequested(card.addon.id)
                 Keys.onReturnPressed: card.installRequested(card.addon.id)
                 Keys.onSpacePressed: card.installRequested(card.addon.id)
 

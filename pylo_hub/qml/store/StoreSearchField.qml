@@ -46,6 +46,8 @@ Rectangle {
         selectByMouse: true
         Accessible.role: Accessible.EditableText
         Accessible.name: "Поиск расширений"
+        // The installed section shows no search: nothing there to find or type into.
+        Accessible.ignored: !input.visible
         onTextEdited: field.edited(input.text)
     }
     Item {
@@ -59,7 +61,8 @@ Rectangle {
         visible: input.text !== ""
         Accessible.role: Accessible.Button
         Accessible.name: "Очистить поиск"
-        Accessible.onPressAction: field.cleared()
+        Accessible.ignored: !clear.visible
+        Accessible.onPressAction: if (clear.visible) field.cleared()
 
         Icon {
             anchors.centerIn: parent

@@ -33,8 +33,8 @@ Rectangle {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.PageTab
                 Accessible.name: segment.modelData.label
-                Accessible.checkable: true
-                Accessible.checked: segment.selected
+                Accessible.selectable: true
+                Accessible.selected: segment.selected
                 Accessible.onPressAction: bar.chosen(segment.index)
                 Keys.onReturnPressed: bar.chosen(segment.index)
                 Keys.onSpacePressed: bar.chosen(segment.index)

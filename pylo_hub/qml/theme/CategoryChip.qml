@@ -19,6 +19,7 @@ AnimatedInteractiveCard {
     Accessible.checkable: true
     Accessible.checked: chip.selected
     Accessible.onPressAction: chip.tapped()
+    Accessible.onToggleAction: chip.tapped()
 
     Rectangle {
         anchors.fill: parent

@@ -21,6 +21,7 @@ Rectangle {
     Accessible.name: "Нравится, " + like.count
     Accessible.checked: like.liked
     Accessible.onPressAction: tap()
+    Accessible.onToggleAction: tap()
     Keys.onSpacePressed: tap()
 
     function tap() {

@@ -255,6 +255,7 @@ Item {
                             Accessible.name: modelData.label
                             Accessible.checked: current
                             Accessible.onPressAction: page.editor.setDarkMode(modelData.dark)
+                            Accessible.onToggleAction: page.editor.setDarkMode(modelData.dark)
                             Row {
                                 anchors.centerIn: parent
                                 spacing: 6
@@ -287,6 +288,7 @@ Item {
                     Accessible.name: "Маска цвета фона"
                     Accessible.checked: page.editor.mask
                     Accessible.onPressAction: page.editor.mask = !page.editor.mask
+                    Accessible.onToggleAction: page.editor.mask = !page.editor.mask
                     Icon { id: layers; anchors.verticalCenter: parent.verticalCenter; name: "layers"; size: 20; color: Theme.colors.onSurfaceVariant }
                     Column {
                         anchors.left: layers.right

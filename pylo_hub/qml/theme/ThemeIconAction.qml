@@ -19,7 +19,9 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: action.label
-    Accessible.onPressAction: action.activated()
+    // Out of the tree and not pressable while it is not drawn (no background picture to remove).
+    Accessible.ignored: !action.visible
+    Accessible.onPressAction: if (action.visible) action.activated()
     Keys.onReturnPressed: action.activated()
     Keys.onSpacePressed: action.activated()
 

@@ -22,6 +22,8 @@ Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
 
+        // The window's own name drawn again: a screen reader announces it with the window, so
+        // the logo and the text stay out of the tree rather than being read a second time.
         Row {
             anchors.left: parent.left
             anchors.leftMargin: 12
@@ -33,9 +35,12 @@ Rectangle {
                 height: 16
                 fit: Image.PreserveAspectFit
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
             }
             Text {
+                objectName: "titleBarText"
                 anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
                 text: "Pylo Hub"
                 color: Theme.withOpacity(Theme.colors.onSurface, 0.8)
                 font.pixelSize: 12 * Theme.fontScale

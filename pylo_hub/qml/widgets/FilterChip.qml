@@ -21,7 +21,10 @@ Rectangle {
 
     signal toggled(bool selected)
 
-    function activate() { chip.toggled(!chip.selected) }
+    function activate() {
+        if (chip.visible)
+            chip.toggled(!chip.selected)
+    }
 
     implicitWidth: row.implicitWidth + 24
     implicitHeight: Math.max(32, label.implicitHeight + 12)
@@ -39,6 +42,9 @@ Rectangle {
     Accessible.name: chip.text
     Accessible.checkable: true
     Accessible.checked: chip.selected
+    // Out of the tree and not pressable while it is not drawn (the time-travel card's "Сброс"
+    // while real time runs).
+    Accessible.ignored: !chip.visible
     Accessible.onPressAction: chip.activate()
     Accessible.onToggleAction: chip.activate()
     Keys.onReturnPressed: chip.activate()

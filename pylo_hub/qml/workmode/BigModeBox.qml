@@ -18,7 +18,9 @@ Item {
     Accessible.name: tile.label
     Accessible.checkable: true
     Accessible.checked: tile.selected
+    // A screen reader's default action on a radio button is its toggle.
     Accessible.onPressAction: tile.tapped()
+    Accessible.onToggleAction: tile.tapped()
     Keys.onReturnPressed: tile.tapped()
     Keys.onSpacePressed: tile.tapped()
 

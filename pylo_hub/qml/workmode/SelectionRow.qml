@@ -153,6 +153,7 @@ Item {
                 Accessible.checkable: true
                 Accessible.checked: row.favorite
                 Accessible.onPressAction: row.starPressed()
+                Accessible.onToggleAction: row.starPressed()
                 Keys.onReturnPressed: row.starPressed()
                 Keys.onSpacePressed: row.starPressed()
 

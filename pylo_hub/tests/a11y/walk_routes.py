@@ -25,28 +25,30 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 # The route table: each location the router knows, the user it is walked as, and the texts a
-# sighted user reads there (titles, explanations, badges) that must be in the tree. The news
-# article is the stand-in's first record. "/login" is walked before the sign-in.
+# sighted user reads there (titles, explanations, badges) that must be in the tree; the walk of a
+# page starts once they are. The news article is the stand-in's first record. "/login" is walked
+# before the sign-in.
 ROUTES = [
     ("/login", None, ["Войти"]),
     ("/schedule", "admin", ["Режим работы не выбран", "Выберите режим работы, чтобы увидеть расписание"]),
     ("/news", "admin", ["Начало учебного года"]),
     ("/menu", "admin", ["Админ панель"]),
-    ("/workmode", "admin", []),
+    ("/workmode", "admin", ["Режим работы"]),
     ("/appearance", "admin", ["Оформление"]),
     ("/devices", "admin", ["Устройства"]),
     ("/notifications_settings", "admin", ["Уведомления", "Разрешить уведомления"]),
     ("/about", "admin", ["О приложении"]),
     ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются"]),
-    ("/store", "admin", []),
-    ("/admin", "admin", []),
-    ("/devmode", "admin", ["Кабинет разработчика"]),
+    ("/store", "admin", ["Расширения"]),
+    ("/admin", "admin", ["Панель администратора"]),
+    # Before the developer's cabinet, whose time-travel card's presses start a simulation.
     ("/timetravel", "admin", ["РЕАЛЬНОЕ ВРЕМЯ", "Выбранное время"]),
-    ("/shader_test", "admin", []),
-    ("/report", "admin", []),
+    ("/devmode", "admin", ["Кабинет разработчика"]),
+    ("/shader_test", "admin", ["Liquid Glass Components"]),
+    ("/report", "admin", ["Сообщить о проблеме"]),
     ("/custom_themes", "admin", ["Мои темы"]),
     ("/themes_catalog", "admin", ["Каталог тем"]),
-    ("/theme_editor", "admin", []),
+    ("/theme_editor", "admin", ["Основное"]),
 ]
 
 # Roles a user operates; each of them needs a name.
@@ -56,14 +58,32 @@ CONTROLS = {
     "radio menu item", "page tab", "switch",
 }
 FIELDS = {"text", "password text", "entry"}
-# Switches, tiles, chips and tabs: each says whether it is on.
-CHECKABLE = {"check box", "radio button", "toggle button", "page tab", "switch"}
+# Switches, tiles and chips: the role itself says that the control is on or off, and the checked
+# state says which. (Qt's bridge does not pass a checkable flag on, so its absence says nothing;
+# instead a press on each of them must turn its checked state over, see check_presses.)
+TWO_STATE = {"check box", "radio button", "toggle button", "switch"}
+# Tabs say which of them is the current one by being selectable and one of them selected.
+TAB = "page tab"
+# Texts a screen reader reads out as they stand; one of them twice in a row is heard twice.
+READ_OUT = {"label", "static", "heading", "image"}
 PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link", "menu item",
              "page tab", "switch"}
 # Buttons whose press ends what the walk stands on; the sign-out is pressed by the flow at the end.
-NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "Закрыть", "Свернуть", "Развернуть"}
+# Then those whose effect is outside the window, where the walk cannot see it: the links that
+# hand an address to the desktop's web browser.
+NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "Закрыть", "Свернуть", "Развернуть",
+               "Сайт проекта", "Пользовательское соглашение", "Политика конфиденциальности",
+               "пользовательское соглашение", "политику конфиденциальности", "Открыть в браузере"}
+# The About page's version line counts taps towards the developer's mode: one press rightly
+# shows nothing.
+NOT_PRESSED_PREFIXES = ("Version ",)
 
-SETTLE_S = 2.5
+# The tree is taken as settled once it stayed the same over this many looks this far apart
+# (a page's entry animations and the texts' labels, which follow a frame, are done by then).
+STABLE_LOOKS = 3
+LOOK_S = 0.4
+# How long a press has to show its effect.
+PRESS_EFFECT_S = 5
 START_TIMEOUT_S = 90
 
 
@@ -78,7 +98,7 @@ class Failures:
 
 def states_of(node):
     states = node.get_state_set()
-    return {name for name in ("showing", "visible", "checked", "selected", "checkable", "focused")
+    return {name for name in ("showing", "visible", "checked", "selected", "selectable", "focused", "enabled")
             if states.contains(getattr(Atspi.StateType, name.upper()))}
 
 
@@ -95,14 +115,17 @@ def text_of(node):
 class Node:
     """One accessible object as read once: what the checks look at."""
 
-    def __init__(self, accessible, path, parent_showing):
+    def __init__(self, accessible, path, parent):
         self.accessible = accessible
         self.path = path
         self.role = accessible.get_role_name() or ""
         self.name = (accessible.get_name() or "").strip()
         self.description = (accessible.get_description() or "").strip()
         self.states = states_of(accessible)
-        self.parent_showing = parent_showing
+        self.parent = parent
+        # Shown, or scrolled out of the window under a shown parent; set by the walk.
+        self.reachable = False
+        self.window_box = self.extents() if self.role in ("frame", "window") else None
         self.actions = []
         try:
             action = accessible.get_action_iface()
@@ -114,7 +137,21 @@ class Node:
 
     @property
     def showing(self):
-        return "showing" in self.states
+        """What a user reaches on the page: drawn in the window, or out of it where scrolling
+        brings it (see out_of_view)."""
+        return self.reachable
+
+    @property
+    def parent_showing(self):
+        return self.parent is None or self.parent.reachable
+
+    def extents(self):
+        """Where the object is on the screen, as (x, y, width, height); None when it cannot say."""
+        try:
+            rect = Atspi.Component.get_extents(self.accessible, Atspi.CoordType.SCREEN)
+            return rect.x, rect.y, rect.width, rect.height
+        except Exception:
+            return None
 
     def label(self):
         return f"{self.role} '{self.name}'" if self.name else f"{self.role} at {self.path}"
@@ -125,14 +162,21 @@ class Node:
 
 def walk(application):
     nodes = []
+    frames = []
 
-    def visit(accessible, path, parent_showing, depth):
+    def visit(accessible, path, parent, depth):
         if depth > 80 or len(nodes) > 6000:
             return
         try:
-            node = Node(accessible, path, parent_showing)
+            node = Node(accessible, path, parent)
         except Exception:
             return
+        if "showing" in node.states:
+            node.reachable = True
+        elif node.parent_showing and frames:
+            node.reachable = out_of_view(node, frames[0])
+        if node.reachable and node.role in ("frame", "window") and not frames:
+            frames.append(node)
         nodes.append(node)
         try:
             count = accessible.get_child_count()
@@ -144,9 +188,9 @@ def walk(application):
             except Exception:
                 continue
             if child is not None:
-                visit(child, f"{path}/{i}", node.showing, depth + 1)
+                visit(child, f"{path}/{i}", node, depth + 1)
 
-    visit(application, "", True, 0)
+    visit(application, "", None, 0)
     return nodes
 
 
@@ -221,20 +265,20 @@ class Program:
         return None
 
     def settled(self, until=None):
-        """The tree once it stopped changing (a page loads, the texts' labels follow it)."""
-        time.sleep(SETTLE_S)
-        last = None
+        """The tree once `until` holds of it (a page's own texts are there) and it stopped
+        changing (a page loads, the texts' labels follow it); as it is after 20 s otherwise."""
+        last, same = None, 0
         deadline = time.monotonic() + 20
         while True:
             nodes = walk(self.application)
             now = signature(nodes)
-            found = until is None or any(until(n) for n in nodes)
-            if found and now == last:
+            same = same + 1 if now == last else 0
+            if (until is None or until(nodes)) and same >= STABLE_LOOKS - 1:
                 return nodes
             if time.monotonic() > deadline:
                 return nodes
             last = now
-            time.sleep(0.7)
+            time.sleep(LOOK_S)
 
     def stop(self):
         if self.process is not None and self.process.poll() is None:
@@ -248,6 +292,19 @@ class Program:
         self.application = None
 
 
+def any_of(predicate):
+    """A tree holds it when one of its objects is what `predicate` accepts."""
+    return lambda nodes: any(predicate(n) for n in nodes)
+
+
+def reads(texts):
+    """A tree holds it when every one of `texts` is read somewhere on the page."""
+    def holds(nodes):
+        readable = [n.readable() for n in nodes if n.showing]
+        return all(any(text in r for r in readable) for text in texts)
+    return holds
+
+
 def named(nodes, role, name):
     for n in nodes:
         if n.showing and n.role in role and n.name == name:
@@ -256,7 +313,14 @@ def named(nodes, role, name):
 
 
 def press(node):
-    Atspi.Action.do_action(node.accessible, 0)
+    """A control's own action, as an assistive tool's activation does it. Qt lists "SetFocus"
+    ahead of the press on a focusable item whose role has no action of its own (a tab), so the
+    first action that is not the focus move is the one."""
+    iface = node.accessible
+    count = Atspi.Action.get_n_actions(iface)
+    names = [Atspi.Action.get_action_name(iface, i) for i in range(count)]
+    own = [i for i, action in enumerate(names) if action != "SetFocus"]
+    Atspi.Action.do_action(iface, own[0] if own else 0)
 
 
 def type_into(node, text):
@@ -264,7 +328,7 @@ def type_into(node, text):
 
 
 def sign_in(program, failures, user):
-    nodes = program.settled(until=lambda n: n.name == "Войти")
+    nodes = program.settled(until=any_of(lambda n: n.name == "Войти"))
     login = named(nodes, {"text", "entry"}, "Логин")
     password = named(nodes, {"password text"}, "Пароль")
     submit = named(nodes, {"push button"}, "Войти")
@@ -276,11 +340,27 @@ def sign_in(program, failures, user):
     type_into(login, user)
     type_into(password, user)
     press(submit)
-    nodes = program.settled(until=lambda n: n.showing and n.name == "Расписание")
+    nodes = program.settled(until=any_of(lambda n: n.showing and n.name == "Расписание"))
     if named(nodes, PRESSABLE | {"page tab", "list item"}, "Расписание") is None:
         failures.add("/login", "sign-in", "the frame with its tab 'Расписание' did not follow")
         return False
     return True
+
+
+def out_of_view(node, frame):
+    """Whether `node` lies wholly outside the window, where the page's scrolling would bring it.
+    Qt's bridge says "not showing" of such an object just as of one that is not drawn at all,
+    but gives it its place and size; it is reached by scrolling (and by a screen reader as it
+    stands), so it is no hidden control."""
+    box, window = node.extents(), frame.window_box
+    if box is None or window is None:
+        return False
+    x, y, w, h = box
+    fx, fy, fw, fh = window
+    # Qt gives an object that is not drawn no size (and no place) at all.
+    if w <= 0 or h <= 0:
+        return False
+    return x >= fx + fw or y >= fy + fh or x + w <= fx or y + h <= fy
 
 
 def check_page(route, nodes, expected, failures):
@@ -294,40 +374,83 @@ def check_page(route, nodes, expected, failures):
                 failures.add(route, n.label(), "a control without a name")
             if n.role in ("unknown", "invalid", "filler") and n.actions:
                 failures.add(route, n.label(), "a control without a role")
-            if n.role in CHECKABLE and "checkable" not in n.states:
-                failures.add(route, n.label(), "says nothing of being checked or not")
+            if n.role == TAB and "selectable" not in n.states:
+                failures.add(route, n.label(), "says nothing of being the current tab or not")
         elif n.parent_showing and n.role in CONTROLS and n.actions:
             failures.add(route, n.label(), "not shown, yet in the tree and pressable")
-        if n.showing and n.role in ("label", "static") and n.name:
+        if n.showing and n.role in READ_OUT and n.name:
             key = (n.path.rsplit("/", 1)[0], n.name)
             if key in seen:
                 failures.add(route, n.label(), "the same text twice under one parent")
             seen.add(key)
-    readable = [n.readable() for n in nodes if n.showing]
+    tab_lists = {}
+    for n in nodes:
+        if n.showing and n.role == TAB:
+            tab_lists.setdefault(n.path.rsplit("/", 1)[0], []).append(n)
+    for tabs in tab_lists.values():
+        current = [t.name for t in tabs if "selected" in t.states]
+        if len(current) != 1:
+            names = ", ".join(f"'{t.name}'" for t in tabs)
+            failures.add(route, f"tabs {names}", f"{len(current)} of them say they are the current one")
     for text in expected:
-        if not any(text in r for r in readable):
+        if not reads([text])(nodes):
             failures.add(route, f"text '{text}'", "shown on the page but not in the tree")
 
 
-def check_presses(program, route, nodes, failures):
-    """Each shown button, pressed through its action alone, changes what the page shows."""
+def does_rightly_nothing(node):
+    """The current tab or the chosen one of a set of tiles: choosing it again rightly does nothing.
+    So does a control that says it is unavailable (a switch under the notifications' master
+    switch while that is off)."""
+    return ((node.role == TAB and "selected" in node.states) or (node.role == "radio button" and "checked" in node.states)
+            or "enabled" not in node.states)
+
+
+def is_checked_now(node):
+    """Whether `node` says it is checked now; None once it has gone from the tree."""
+    try:
+        return node.accessible.get_state_set().contains(Atspi.StateType.CHECKED)
+    except Exception:
+        return None
+
+
+def check_presses(program, route, nodes, expected, failures):
+    """Each shown button, pressed through its first action alone (what a screen reader's
+    activation does), changes what the page shows; a switch, tile or chip turns its own checked
+    state over."""
     buttons = [(n.role, n.name) for n in nodes if n.showing and n.role in PRESSABLE and n.name
-               and n.name not in NOT_PRESSED and n.actions]
+               and n.name not in NOT_PRESSED and not n.name.startswith(NOT_PRESSED_PREFIXES)
+               and n.actions and not does_rightly_nothing(n)]
     for role, name in dict.fromkeys(buttons):
-        before = program.settled()
+        before = program.settled(until=reads(expected))
         target = named(before, {role}, name)
-        if target is None:
+        if target is None or does_rightly_nothing(target):
             continue
+        was_checked = "checked" in target.states
         try:
             press(target)
         except Exception as error:
             failures.add(route, f"{role} '{name}'", f"its press action failed: {error}")
             continue
-        time.sleep(1.0)
-        after = walk(program.application)
-        if signature(after) == signature(before):
+        deadline = time.monotonic() + PRESS_EFFECT_S
+        while True:
+            changed = signature(walk(program.application)) != signature(before)
+            # One that has gone from the tree went with the page it was on: that is a change too.
+            turned = role not in TWO_STATE or is_checked_now(target) != was_checked
+            if (changed and turned) or time.monotonic() > deadline:
+                break
+            time.sleep(LOOK_S)
+        if not changed:
             failures.add(route, f"{role} '{name}'", "an assistive press changed nothing on screen")
             continue
+        if not turned:
+            failures.add(route, f"{role} '{name}'", "an assistive press did not turn its checked state over")
+        elif role in TWO_STATE and role != "radio button" and is_checked_now(target) is not None:
+            # Turned back, so that the next ones find the page as it was: the notifications'
+            # master switch turned off would leave every switch under it unavailable.
+            press(target)
+            deadline = time.monotonic() + PRESS_EFFECT_S
+            while is_checked_now(target) != was_checked and time.monotonic() < deadline:
+                time.sleep(LOOK_S)
         # The press led elsewhere or opened something: the next button starts from the page again.
         program.start(route)
 
@@ -385,9 +508,14 @@ def run_flow(program, failures):
     if body is None:
         failures.add(route, "the article's body", "its text cannot be read")
         return
-    close = wait_for(program, lambda n: n.role == "push button" and n.name in ("Закрыть", "Назад"), 10)
-    if close is not None:
-        press(close)
+    # The article's own close (or back) button: the one nearest to its body in the tree, not
+    # the title bar's "Закрыть", which would send the window to the tray.
+    closers = [n for n in walk(program.application)
+               if n.showing and n.role == "push button" and n.name in ("Закрыть", "Назад")]
+    if not closers:
+        failures.add(route, "the article's close button", "not found")
+        return
+    press(max(closers, key=lambda n: len(os.path.commonprefix([n.path.split("/"), body.path.split("/")]))))
     menu = wait_for(program, lambda n: n.role == "page tab" and n.name == "Меню")
     if menu is None:
         failures.add(route, "the tab 'Меню'", "not found")
@@ -488,7 +616,7 @@ def walk_routes(program, args, failures):
         try:
             if user is None:
                 program.start()
-                nodes = program.settled(until=lambda n: n.name == "Войти")
+                nodes = program.settled(until=any_of(lambda n: n.name == "Войти"))
                 check_page(route, nodes, expected, failures)
                 continue
             if not signed_in:
@@ -497,10 +625,10 @@ def walk_routes(program, args, failures):
                 if not signed_in:
                     return
             program.start(route)
-            nodes = program.settled()
+            nodes = program.settled(until=reads(expected))
             check_page(route, nodes, expected, failures)
             if not args.no_presses:
-                check_presses(program, route, nodes, failures)
+                check_presses(program, route, nodes, expected, failures)
         except Exception as error:
             failures.add(route, "page", f"the walk failed: {error}")
         print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
@@ -519,6 +647,8 @@ def main():
         print("walk_routes: no X display", file=sys.stderr)
         return 1
     if args.phase:
+        # Stopped from outside (a test's timeout), the phase still stops what it started.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         return run_phase(args)
     status = 0
     for phase in (("routes",) if args.route else ("flow", "routes")):

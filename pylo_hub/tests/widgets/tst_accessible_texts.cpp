@@ -23,6 +23,10 @@ private slots:
     void kitFieldsKeepTheirNames_data();
     void kitFieldsKeepTheirNames();
     void aButtonThatIsNotDrawnIsNotInTheTreeNorPressable();
+    void twoStateControlsActOnTheirToggle_data();
+    void twoStateControlsActOnTheirToggle();
+    void tabsSayWhichIsCurrent_data();
+    void tabsSayWhichIsCurrent();
 };
 
 namespace {
@@ -82,9 +86,10 @@ bool inTree(QQuickWindow *window, const QObject *object) {
 } // namespace
 
 void TstAccessibleTexts::initTestCase() {
-    // What a screen reader on the bus does: the bridge reports accessibility on.
+    // What a screen reader on the bus does: the bridge reports accessibility on. The bridge
+    // learns it from the accessibility bus, which answers once the event loop runs.
     QAccessible::setActive(true);
-    if (!QAccessible::isActive())
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
         QSKIP("This platform has no accessibility bridge (the suite runs on the X display).");
 }
 
@@ -170,17 +175,27 @@ Row {
     DevTextButton { objectName: "shownButton"; text: "Файлы"; onActivated: host.presses += 1 }
     DevTextButton { id: hidden; objectName: "hiddenButton"; text: "На проверку"; visible: false; onActivated: host.presses += 100 }
     PyloButton { objectName: "hiddenKitButton"; text: "Сохранить"; visible: false; onPressed: host.presses += 1000 }
+    Item {
+        visible: false
+        WeekArrowButton { objectName: "hiddenArrow"; accessibleName: "Следующая неделя"; onActivated: host.presses += 10000 }
+        FilterChip { objectName: "hiddenChip"; text: "Сброс"; onToggled: host.presses += 100000 }
+        AdminActionButton { objectName: "hiddenAdminButton"; text: "Повторить"; onActivated: host.presses += 1000000 }
+    }
 }
 )");
     QVERIFY(view);
     QQuickItem *hidden = h.find(QStringLiteral("hiddenButton"));
     QQuickItem *hiddenKit = h.find(QStringLiteral("hiddenKitButton"));
-    QVERIFY(hidden && hiddenKit);
+    // Hidden with the part of the page it is in (the week's arrows before a work mode is chosen).
+    QQuickItem *hiddenArrow = h.find(QStringLiteral("hiddenArrow"));
+    QQuickItem *hiddenChip = h.find(QStringLiteral("hiddenChip"));
+    QQuickItem *hiddenAdmin = h.find(QStringLiteral("hiddenAdminButton"));
+    QVERIFY(hidden && hiddenKit && hiddenArrow && hiddenChip && hiddenAdmin);
     QVERIFY(inTree(h.window(), h.find(QStringLiteral("shownButton"))));
-    QVERIFY(!inTree(h.window(), hidden));
-    QVERIFY(!inTree(h.window(), hiddenKit));
+    for (QQuickItem *item : {hidden, hiddenKit, hiddenArrow, hiddenChip, hiddenAdmin})
+        QVERIFY2(!inTree(h.window(), item), qPrintable(item->objectName()));
     // A reference an assistive tool held from before still cannot press them.
-    for (QQuickItem *item : {hidden, hiddenKit}) {
+    for (QQuickItem *item : {hidden, hiddenKit, hiddenArrow, hiddenChip, hiddenAdmin}) {
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(item);
         QVERIFY(button && button->actionInterface());
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -194,6 +209,65 @@ Row {
     QVERIFY(inTree(h.window(), hidden));
     QAccessible::queryAccessibleInterface(hidden)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(view->property("presses").toInt(), 101);
+}
+
+void TstAccessibleTexts::twoStateControlsActOnTheirToggle_data() {
+    // Each control counts its own activation in host.acts.
+    QTest::addColumn<QByteArray>("control");
+    QTest::newRow("work mode tile") << QByteArray(R"(BigModeBox { label: "Студент"; onTapped: host.acts += 1 })");
+    QTest::newRow("theme mode card") << QByteArray(R"(ThemeModeCard { label: "Темная"; onTapped: host.acts += 1 })");
+    QTest::newRow("colour scheme card") << QByteArray(R"(ThemePresetCard { label: "Синий"; onTapped: host.acts += 1 })");
+    QTest::newRow("catalog category") << QByteArray(R"(CategoryChip { label: "Все"; onTapped: host.acts += 1 })");
+    QTest::newRow("admin filter") << QByteArray(R"(AdminChip { text: "Студенты"; onActivated: host.acts += 1 })");
+    QTest::newRow("like") << QByteArray(R"(LikeButton { count: 3; liked: false; onToggled: host.acts += 1 })");
+    QTest::newRow("filter chip") << QByteArray(R"(FilterChip { text: "Лекции"; onToggled: host.acts += 1 })");
+}
+
+void TstAccessibleTexts::twoStateControlsActOnTheirToggle() {
+    // Qt offers "Toggle" first on a check box or radio button; an assistive tool's activation
+    // takes it, and the control has to act on it as on its press.
+    QFETCH(QByteArray, control);
+    ViewHarness h;
+    QQuickItem *view = h.loadQml("import QtQuick\nimport Pylo.Hub\nItem {\n    id: host\n    width: 300; height: 200\n"
+                                 "    property int acts: 0\n    " + control + "\n}\n");
+    QVERIFY(view);
+    QVERIFY(!view->childItems().isEmpty());
+    QAccessibleInterface *at = QAccessible::queryAccessibleInterface(view->childItems().constFirst());
+    QVERIFY(at && at->actionInterface());
+    QVERIFY(at->role() == QAccessible::CheckBox || at->role() == QAccessible::RadioButton);
+    const QStringList actions = at->actionInterface()->actionNames();
+    QVERIFY(!actions.isEmpty());
+    QCOMPARE(actions.constFirst(), QAccessibleActionInterface::toggleAction());
+    at->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(view->property("acts").toInt(), 1);
+    at->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(view->property("acts").toInt(), 2);
+}
+
+void TstAccessibleTexts::tabsSayWhichIsCurrent_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("sidebar, current") << "SidebarItem" << true;
+    QTest::newRow("sidebar, another") << "SidebarItem" << false;
+    QTest::newRow("bottom bar, current") << "BottomNavItem" << true;
+    QTest::newRow("bottom bar, another") << "BottomNavItem" << false;
+}
+
+void TstAccessibleTexts::tabsSayWhichIsCurrent() {
+    // A screen reader tells the current tab by its selected state, as of any tab list.
+    QFETCH(QString, type);
+    QFETCH(bool, current);
+    ViewHarness h;
+    QQuickItem *tab = h.load(type, {{"label", QStringLiteral("Новости")}, {"icon", QStringLiteral("newspaper")},
+                                    {"selectedIcon", QStringLiteral("newspaper")}, {"isSelected", current}});
+    QVERIFY(tab);
+    QAccessibleInterface *at = QAccessible::queryAccessibleInterface(tab);
+    QVERIFY(at);
+    QCOMPARE(at->role(), QAccessible::PageTab);
+    QVERIFY(at->state().selectable);
+    QCOMPARE(bool(at->state().selected), current);
+    tab->setProperty("isSelected", !current);
+    QCOMPARE(bool(at->state().selected), !current);
 }
 
 PYLO_VIEW_TEST_MAIN(TstAccessibleTexts)

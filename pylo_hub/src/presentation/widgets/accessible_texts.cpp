@@ -55,19 +55,35 @@ AccessibleTexts::AccessibleTexts(QQuickWindow *window) : QObject(window), m_wind
         if (!m_delay.isActive() && QAccessible::isActive())
             m_delay.start();
     });
+    QAccessible::installActivationObserver(this);
+    if (QAccessible::isActive())
+        m_delay.start();
+}
+
+AccessibleTexts::~AccessibleTexts() {
+    QAccessible::removeActivationObserver(this);
+}
+
+void AccessibleTexts::accessibilityActiveChanged(bool active) {
+    if (active && !m_delay.isActive())
+        m_delay.start();
 }
 
 void AccessibleTexts::sweep() {
-    if (QQuickItem *content = m_window->contentItem())
-        visit(content);
+    QQuickItem *content = m_window->contentItem();
+    if (!content)
+        return;
+    // Learnt before the texts are looked at: a text ahead of the first item that carries an
+    // Accessible object would otherwise wait for a sweep that a still window never asks for.
+    if (!m_attach)
+        learnAttachedType(content);
+    visit(content);
 }
 
 void AccessibleTexts::visit(QQuickItem *item) {
     // What is not shown is not read; it is looked at when it shows, which draws a frame.
     if (!item->isVisible())
         return;
-    if (!m_attach)
-        learnAttachedType(item);
     if (m_attach && item->inherits("QQuickText"))
         expose(item);
     const QList<QQuickItem *> children = item->childItems();
@@ -82,6 +98,12 @@ void AccessibleTexts::learnAttachedType(QQuickItem *item) {
             m_attach = qmlAttachedPropertiesFunction(item, child->metaObject());
             return;
         }
+    }
+    const QList<QQuickItem *> below = item->childItems();
+    for (QQuickItem *child : below) {
+        if (m_attach)
+            return;
+        learnAttachedType(child);
     }
 }
 

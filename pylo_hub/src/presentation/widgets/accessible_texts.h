@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -16,15 +17,19 @@ namespace pylo::hub {
 // that its view left alone becomes a label named by its text (the plain text of rich text),
 // kept up to date as the text changes. A Text its view named or marked ignored stays as it is,
 // and so does one that the item above it in the tree is named or described by already.
-class AccessibleTexts final : public QObject {
+class AccessibleTexts final : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
 
 public:
     // Watches `window` for as long as both live.
     static void install(QQuickWindow *window);
+    ~AccessibleTexts() override;
 
 private:
     explicit AccessibleTexts(QQuickWindow *window);
+    // A screen reader that starts while the window stands still finds its texts all the same:
+    // the window is looked at then, not only at its next frame.
+    void accessibilityActiveChanged(bool active) override;
     void sweep();
     void visit(QQuickItem *item);
     void learnAttachedType(QQuickItem *item);
