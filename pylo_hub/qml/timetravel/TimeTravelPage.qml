@@ -321,7 +321,9 @@ Rectangle {
                             objectName: "speed" + modelData.value
                             text: modelData.label
                             selected: page.viewModel.multiplier === modelData.value
-                            // A chosen speed stays chosen: tapping it again keeps it.
+                            // One speed of the set is in force, and tapping it again keeps it:
+                            // a radio button, not a check box that a press would clear.
+                            Accessible.role: Accessible.RadioButton
                             onToggled: page.viewModel.chooseSpeed(modelData.value)
                         }
                     }

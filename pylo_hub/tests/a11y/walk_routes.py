@@ -7,6 +7,10 @@ that is not shown can be pressed, the texts a sighted user reads there are in th
 assistive press on each shown button changes what the page shows. Failures are listed by route
 and item; the exit status is 1 when there is any.
 
+The round and the shards of the route table run side by side, each with an X display, a session
+bus and a home of its own (PYLO_A11Y_SHARDS shards, 4 unless set); PYLO_A11Y_TRACE=1 prints each
+press as it is made.
+
     walk_routes.py --program PYLO_HUB --standin STANDIN_SERVER --certs DIR [--route /menu ...]
 """
 import argparse
@@ -41,7 +45,6 @@ ROUTES = [
     ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются"]),
     ("/store", "admin", ["Расширения"]),
     ("/admin", "admin", ["Панель администратора"]),
-    # Before the developer's cabinet, whose time-travel card's presses start a simulation.
     ("/timetravel", "admin", ["РЕАЛЬНОЕ ВРЕМЯ", "Выбранное время"]),
     ("/devmode", "admin", ["Кабинет разработчика"]),
     ("/shader_test", "admin", ["Liquid Glass Components"]),
@@ -81,7 +84,7 @@ NOT_PRESSED_PREFIXES = ("Version ",)
 # The tree is taken as settled once it stayed the same over this many looks this far apart
 # (a page's entry animations and the texts' labels, which follow a frame, are done by then).
 STABLE_LOOKS = 3
-LOOK_S = 0.4
+LOOK_S = 0.2
 # How long a press has to show its effect.
 PRESS_EFFECT_S = 5
 START_TIMEOUT_S = 90
@@ -199,6 +202,12 @@ def signature(nodes):
     return tuple((n.role, n.name, tuple(sorted(n.states & {"checked", "selected"}))) for n in nodes if n.showing)
 
 
+def still_signature(nodes):
+    """The signature with every digit alike: a clock or a countdown that ticks on its own leaves
+    it as it is, so a page that shows one still settles."""
+    return tuple((role, re.sub(r"\d", "0", name), states) for role, name, states in signature(nodes))
+
+
 def find_application(pid):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
@@ -218,9 +227,32 @@ class Program:
         self.args, self.home, self.base, self.pin = args, home, base, pin
         self.process = None
         self.application = None
+        self.kept = None
+
+    # What the program keeps of the user: its settings, databases and caches.
+    KEPT = ("config", "data", "cache", "Documents")
+
+    def keep(self):
+        """Remembers the program's files as they are now (signed in, nothing pressed yet): every
+        later start begins from them, so that what one press stored (a simulated time, a theme,
+        a switch) cannot change what the next press or route finds."""
+        self.stop()
+        self.kept = os.path.join(os.path.dirname(self.home), "kept")
+        shutil.rmtree(self.kept, ignore_errors=True)
+        for name in self.KEPT:
+            if os.path.isdir(os.path.join(self.home, name)):
+                shutil.copytree(os.path.join(self.home, name), os.path.join(self.kept, name), symlinks=True)
+
+    def restore(self):
+        for name in self.KEPT:
+            shutil.rmtree(os.path.join(self.home, name), ignore_errors=True)
+            if os.path.isdir(os.path.join(self.kept, name)):
+                shutil.copytree(os.path.join(self.kept, name), os.path.join(self.home, name), symlinks=True)
 
     def start(self, route=None):
         self.stop()
+        if self.kept:
+            self.restore()
         env = dict(os.environ)
         runtime = os.path.join(self.home, "run")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -271,7 +303,7 @@ class Program:
         deadline = time.monotonic() + 20
         while True:
             nodes = walk(self.application)
-            now = signature(nodes)
+            now = still_signature(nodes)
             same = same + 1 if now == last else 0
             if (until is None or until(nodes)) and same >= STABLE_LOOKS - 1:
                 return nodes
@@ -279,6 +311,15 @@ class Program:
                 return nodes
             last = now
             time.sleep(LOOK_S)
+
+    def settled_as(self, wanted, timeout=PRESS_EFFECT_S):
+        """Whether the tree comes back to `wanted` (a still_signature) within `timeout`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if still_signature(walk(self.application)) == wanted:
+                return True
+            time.sleep(LOOK_S)
+        return False
 
     def stop(self):
         if self.process is not None and self.process.poll() is None:
@@ -363,11 +404,21 @@ def out_of_view(node, frame):
     return x >= fx + fw or y >= fy + fh or x + w <= fx or y + h <= fy
 
 
+def overlap(a, b):
+    """Whether two objects share some of the screen (or either cannot say where it is)."""
+    box_a, box_b = a.extents(), b.extents()
+    if box_a is None or box_b is None:
+        return True
+    ax, ay, aw, ah = box_a
+    bx, by, bw, bh = box_b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
 def check_page(route, nodes, expected, failures):
     frames = [n for n in nodes if n.role in ("frame", "window") and n.showing]
     if not frames or not frames[0].name:
         failures.add(route, "window", "the window has no name")
-    seen = set()
+    seen = {}
     for n in nodes:
         if n.showing:
             if n.role in CONTROLS and not n.name:
@@ -379,10 +430,13 @@ def check_page(route, nodes, expected, failures):
         elif n.parent_showing and n.role in CONTROLS and n.actions:
             failures.add(route, n.label(), "not shown, yet in the tree and pressable")
         if n.showing and n.role in READ_OUT and n.name:
+            # The same text read out twice for one thing drawn: two objects of one parent with one
+            # name in one place. Two places that show the same text (the clock and the chosen
+            # time in the same second) are two things a sighted user reads too.
             key = (n.path.rsplit("/", 1)[0], n.name)
-            if key in seen:
+            if any(overlap(n, other) for other in seen.get(key, [])):
                 failures.add(route, n.label(), "the same text twice under one parent")
-            seen.add(key)
+            seen.setdefault(key, []).append(n)
     tab_lists = {}
     for n in nodes:
         if n.showing and n.role == TAB:
@@ -405,12 +459,12 @@ def does_rightly_nothing(node):
             or "enabled" not in node.states)
 
 
-def is_checked_now(node):
-    """Whether `node` says it is checked now; None once it has gone from the tree."""
-    try:
-        return node.accessible.get_state_set().contains(Atspi.StateType.CHECKED)
-    except Exception:
-        return None
+def checked_now(program, role, name):
+    """Whether the shown control of this role and name says it is checked now, read from the
+    tree afresh (a press may rebuild the row it sits in: the catalog's category chips are made
+    anew from the themes each category loads); None once none is shown."""
+    node = named(walk(program.application), {role}, name)
+    return None if node is None else "checked" in node.states
 
 
 def check_presses(program, route, nodes, expected, failures):
@@ -426,6 +480,8 @@ def check_presses(program, route, nodes, expected, failures):
         if target is None or does_rightly_nothing(target):
             continue
         was_checked = "checked" in target.states
+        if os.environ.get("PYLO_A11Y_TRACE"):
+            print(f"  press {route} {role} '{name}' at {time.monotonic():.1f}", flush=True)
         try:
             press(target)
         except Exception as error:
@@ -433,9 +489,11 @@ def check_presses(program, route, nodes, expected, failures):
             continue
         deadline = time.monotonic() + PRESS_EFFECT_S
         while True:
-            changed = signature(walk(program.application)) != signature(before)
+            after = walk(program.application)
+            changed = signature(after) != signature(before)
+            now = named(after, {role}, name)
             # One that has gone from the tree went with the page it was on: that is a change too.
-            turned = role not in TWO_STATE or is_checked_now(target) != was_checked
+            turned = role not in TWO_STATE or now is None or ("checked" in now.states) != was_checked
             if (changed and turned) or time.monotonic() > deadline:
                 break
             time.sleep(LOOK_S)
@@ -444,13 +502,16 @@ def check_presses(program, route, nodes, expected, failures):
             continue
         if not turned:
             failures.add(route, f"{role} '{name}'", "an assistive press did not turn its checked state over")
-        elif role in TWO_STATE and role != "radio button" and is_checked_now(target) is not None:
+        elif role in TWO_STATE and role != "radio button" and now is not None:
             # Turned back, so that the next ones find the page as it was: the notifications'
             # master switch turned off would leave every switch under it unavailable.
-            press(target)
+            press(now)
             deadline = time.monotonic() + PRESS_EFFECT_S
-            while is_checked_now(target) != was_checked and time.monotonic() < deadline:
+            while checked_now(program, role, name) != was_checked and time.monotonic() < deadline:
                 time.sleep(LOOK_S)
+            # A switch turned back leaves the page as it was: no restart is needed for the next.
+            if checked_now(program, role, name) == was_checked and program.settled_as(still_signature(before)):
+                continue
         # The press led elsewhere or opened something: the next button starts from the page again.
         program.start(route)
 
@@ -602,16 +663,16 @@ def run_phase(args):
             except ProcessLookupError:
                 pass
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{args.phase}: {len(failures.items)} failure(s)", flush=True)
+    name = args.phase if args.phase == "flow" else f"routes {args.shard + 1}/{args.shards}"
+    print(f"{name}: {len(failures.items)} failure(s)", flush=True)
     return 1 if failures.items else 0
 
 
 def walk_routes(program, args, failures):
     wanted = set(args.route or [])
     signed_in = False
-    for route, user, expected in ROUTES:
-        if wanted and route not in wanted:
-            continue
+    routes = [r for r in ROUTES if not wanted or r[0] in wanted]
+    for route, user, expected in routes[args.shard::args.shards]:
         started = time.monotonic()
         try:
             if user is None:
@@ -624,6 +685,7 @@ def walk_routes(program, args, failures):
                 signed_in = sign_in(program, failures, user)
                 if not signed_in:
                     return
+                program.keep()
             program.start(route)
             nodes = program.settled(until=reads(expected))
             check_page(route, nodes, expected, failures)
@@ -631,7 +693,8 @@ def walk_routes(program, args, failures):
                 check_presses(program, route, nodes, expected, failures)
         except Exception as error:
             failures.add(route, "page", f"the walk failed: {error}")
-        print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
+        finally:
+            print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
 
 
 def main():
@@ -642,19 +705,62 @@ def main():
     parser.add_argument("--route", action="append", help="walk only these routes (and not the flow)")
     parser.add_argument("--no-presses", action="store_true")
     parser.add_argument("--phase", choices=("flow", "routes"))
+    parser.add_argument("--shard", type=int, default=0, help=argparse.SUPPRESS)
+    parser.add_argument("--shards", type=int, default=int(os.environ.get("PYLO_A11Y_SHARDS", "4")),
+                        help="walk the routes in this many programs at once, each on an X display of its own")
     args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("walk_routes: no X display", file=sys.stderr)
-        return 1
     if args.phase:
+        if not os.environ.get("DISPLAY"):
+            print("walk_routes: no X display", file=sys.stderr)
+            return 1
         # Stopped from outside (a test's timeout), the phase still stops what it started.
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         return run_phase(args)
-    status = 0
-    for phase in (("routes",) if args.route else ("flow", "routes")):
-        command = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--phase", phase] + sys.argv[1:]
-        status |= subprocess.call(command)
-    return status
+    return run_phases(args)
+
+
+def start_display():
+    """An X server of its own for one phase, so that phases run side by side: (process, DISPLAY)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as reader:
+        number = reader.readline().strip()
+    if not number.isdigit():
+        server.kill()
+        server.wait()
+        raise RuntimeError("Xvfb did not start")
+    return server, f":{number}"
+
+
+def run_phases(args):
+    """The flow and the shards of the route walk, at once, each on its own display and bus."""
+    shards = max(1, args.shards)
+    phases = ([] if args.route else [("flow", 0)]) + [("routes", i) for i in range(shards)]
+    displays, children = [], []
+    stopping = []
+    signal.signal(signal.SIGTERM, lambda *_: stopping.append(True) or [c.terminate() for c in children])
+    try:
+        for phase, shard in phases:
+            server, display = start_display()
+            displays.append(server)
+            env = dict(os.environ, DISPLAY=display)
+            command = ["dbus-run-session", "--", sys.executable, os.path.abspath(sys.argv[0]), "--phase", phase,
+                       "--shard", str(shard), "--shards", str(shards)] + sys.argv[1:]
+            children.append(subprocess.Popen(command, env=env))
+        status = 0
+        for child in children:
+            status |= child.wait()
+        return 1 if stopping else status
+    finally:
+        for child in children:
+            if child.poll() is None:
+                child.terminate()
+                child.wait(30)
+        for server in displays:
+            server.terminate()
+            server.wait(10)
 
 
 if __name__ == "__main__":
