@@ -11,11 +11,6 @@ set(PYLO_SANITIZER_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp")
 
-# The suites' objects (and the header they share) carry line tables, not full debug information:
-# backtraces and sanitizer reports still name file and line, and each suite's compile takes about
-# a fifth less. PYLO_SUITE_DEBUG_INFO=-g gives a suite under the debugger its variables back.
-set(PYLO_SUITE_DEBUG_INFO "-g1" CACHE STRING "Debug information level of the suites in a Debug build")
-
 # One precompiled header per test directory, shared by its suites: Qt Test defines the
 # directory in its compile definitions, so suites of one directory can reuse one header.
 # pylo_test_directory(<name>) is called once at the top of each tests/CMakeLists.txt.
@@ -29,7 +24,6 @@ macro(pylo_test_directory name)
   # The target exists for its header alone: the anchor has no class for moc, and automoc's empty
   # file compiled against the header cost as much as the anchor itself.
   set_target_properties(${PYLO_TEST_PCH} PROPERTIES AUTOMOC OFF)
-  target_compile_options(${PYLO_TEST_PCH} PRIVATE $<$<CONFIG:Debug>:${PYLO_SUITE_DEBUG_INFO}>)
   pylo_target_warnings(${PYLO_TEST_PCH})
 endmacro()
 
@@ -43,7 +37,6 @@ function(pylo_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pylo_test_support ${T_LIBS} Qt6::Test)
   target_precompile_headers(${T_NAME} REUSE_FROM ${PYLO_TEST_PCH})
-  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Debug>:${PYLO_SUITE_DEBUG_INFO}>)
   # A suite's test class lives in its own source, which includes its moc output at the end. moc
   # reads that one file without following its includes: given the include path, it parsed every
   # Qt and project header again for each suite (about 6 s of a processor each, 10 s of waiting)

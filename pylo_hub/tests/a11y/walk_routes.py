@@ -8,7 +8,8 @@ assistive press on each shown button changes what the page shows. Failures are l
 and item; the exit status is 1 when there is any.
 
 The round and the shards of the route table run side by side, each with an X display, a session
-bus and a home of its own (PYLO_A11Y_SHARDS shards, 4 unless set); PYLO_A11Y_TRACE=1 prints each
+bus and a home of its own (PYLO_A11Y_SHARDS shards; unless set, one for every two processors
+this may use, at most four); PYLO_A11Y_TRACE=1 prints each
 press as it is made.
 
     walk_routes.py --program PYLO_HUB --standin STANDIN_SERVER --certs DIR [--route /menu ...]
@@ -706,7 +707,9 @@ def main():
     parser.add_argument("--no-presses", action="store_true")
     parser.add_argument("--phase", choices=("flow", "routes"))
     parser.add_argument("--shard", type=int, default=0, help=argparse.SUPPRESS)
-    parser.add_argument("--shards", type=int, default=int(os.environ.get("PYLO_A11Y_SHARDS", "4")),
+    # Each shard keeps a program and its reader busy: about two processors' worth.
+    default_shards = max(1, min(4, len(os.sched_getaffinity(0)) // 2))
+    parser.add_argument("--shards", type=int, default=int(os.environ.get("PYLO_A11Y_SHARDS", default_shards)),
                         help="walk the routes in this many programs at once, each on an X display of its own")
     args = parser.parse_args()
     if args.phase:
