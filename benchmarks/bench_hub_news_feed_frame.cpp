@@ -22,7 +22,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStringList>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -156,15 +158,35 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
     SearchFocusRegistry search;
     QmlSingleton<ThemeProvider>::provide(&theme);
     QmlSingleton<SearchFocusRegistry>::provide(&search);
-    pylo::standin::StandinServer::Options plain;
-    plain.tls = false;
-    plain.fixturesDir.clear();
-    pylo::standin::StandinServer server(plain);
-    if (!server.listen()) {
+    // The stand-in answers on a thread of its own: the program has no server on its UI thread,
+    // so serving the covers is no part of the frames measured.
+    QThread serverThread;
+    serverThread.start();
+    QObject serverSide;
+    serverSide.moveToThread(&serverThread);
+    std::unique_ptr<pylo::standin::StandinServer> server;
+    QStringList covers;
+    QMetaObject::invokeMethod(
+        &serverSide,
+        [&] {
+            pylo::standin::StandinServer::Options plain;
+            plain.tls = false;
+            plain.fixturesDir.clear();
+            server = std::make_unique<pylo::standin::StandinServer>(plain);
+            if (server->listen())
+                covers = serveCovers(*server);
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stopServer = qScopeGuard([&] {
+        QMetaObject::invokeMethod(&serverSide, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    if (covers.isEmpty()) {
         state.SkipWithError("the stand-in server does not listen");
         return;
     }
-    const QList<NewsItem> items = twentyItems(serveCovers(server));
+    const QList<NewsItem> items = twentyItems(covers);
     g_warnings.clear();
     g_previousHandler = qInstallMessageHandler(&recordWarning);
     double worstLater = 0;

@@ -280,7 +280,9 @@ class Program:
         deadline = time.monotonic() + START_TIMEOUT_S
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                raise RuntimeError(f"the program ended with {self.process.returncode}")
+                with open(os.path.join(self.home, "program.log"), errors="replace") as f:
+                    tail = "".join(f.readlines()[-12:])
+                raise RuntimeError(f"the program ended with {self.process.returncode}; its last output:\n{tail}")
             self.application = find_application(self.process.pid)
             if self.application is not None and self.frame() is not None:
                 return

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QtMath>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
@@ -38,7 +40,7 @@ void CachedImage::setCircular(bool circular) {
         return;
     m_circular = circular;
     emit circularChanged();
-    update();
+    lookChanged();
 }
 
 void CachedImage::setTopCornerRadius(qreal radius) {
@@ -47,7 +49,7 @@ void CachedImage::setTopCornerRadius(qreal radius) {
         return;
     m_topCornerRadius = radius;
     emit topCornerRadiusChanged();
-    update();
+    lookChanged();
 }
 
 void CachedImage::setFillMode(FillMode mode) {
@@ -55,7 +57,7 @@ void CachedImage::setFillMode(FillMode mode) {
         return;
     m_fillMode = mode;
     emit fillModeChanged();
-    update();
+    lookChanged();
 }
 
 void CachedImage::setTint(const QColor &tint) {
@@ -63,7 +65,7 @@ void CachedImage::setTint(const QColor &tint) {
         return;
     m_tint = tint;
     emit tintChanged();
-    update();
+    lookChanged();
 }
 
 void CachedImage::setStatus(Status status) {
@@ -73,9 +75,79 @@ void CachedImage::setStatus(Status status) {
     emit statusChanged();
 }
 
+void CachedImage::lookChanged() {
+    prepareDrawing();
+    // Drawn directly until the drawing for the new look comes.
+    update();
+}
+
+QSize CachedImage::pixelSize() const {
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSizeF pixels = size() * ratio;
+    return window() ? QSize(qCeil(pixels.width()), qCeil(pixels.height())) : QSize();
+}
+
+void CachedImage::prepareDrawing() {
+    const QSize pixels = pixelSize();
+    const Look wanted = look();
+    if (m_image.isNull() || pixels.isEmpty())
+        return;
+    if (m_drawnSize == pixels && m_drawnLook == wanted && !m_drawn.isNull())
+        return;
+    if (m_askedSize == pixels && m_askedLook == wanted && m_askedGeneration == m_generation)
+        return;
+    ImageLoader *loader = ImageLoader::shared();
+    if (!loader)
+        return;
+    m_askedSize = pixels;
+    m_askedLook = wanted;
+    m_askedGeneration = m_generation;
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const quint64 generation = m_generation;
+    loader->prepare(
+        [image = m_image, pixels, ratio, wanted] {
+            QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+            out.fill(Qt::transparent);
+            QPainter painter(&out);
+            painter.scale(ratio, ratio);
+            drawPicture(painter, image, QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), wanted);
+            painter.end();
+            out.setDevicePixelRatio(ratio);
+            return out;
+        },
+        this,
+        [this, generation, pixels, wanted](const QImage &drawn) {
+            if (generation != m_generation)
+                return;
+            m_drawn = drawn;
+            m_drawnSize = pixels;
+            m_drawnLook = wanted;
+            if (m_status == Status::Loading)
+                setStatus(Status::Ready);
+            update();
+        });
+}
+
+void CachedImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        prepareDrawing();
+}
+
+void CachedImage::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        prepareDrawing();
+}
+
 void CachedImage::reload() {
     const quint64 generation = ++m_generation;
+    const bool hadSize = !m_image.isNull();
     m_image = QImage();
+    m_drawn = QImage();
+    m_drawnSize = QSize();
+    if (hadSize)
+        emit sourceSizeChanged();
     setImplicitSize(0, 0);
     update();
     ImageLoader *loader = ImageLoader::shared();
@@ -92,7 +164,17 @@ void CachedImage::reload() {
             return;
         self->m_image = image;
         self->setImplicitSize(image.width(), image.height());
-        self->setStatus(image.isNull() ? Status::Error : Status::Ready);
+        if (!image.isNull())
+            emit self->sourceSizeChanged(); // bindings may size the item now, before it is drawn
+        if (image.isNull()) {
+            self->setStatus(Status::Error);
+        } else if (self->pixelSize().isEmpty()) {
+            // Nothing to draw it for yet: it is drawn when the item gets its size.
+            self->setStatus(Status::Ready);
+        } else {
+            self->prepareDrawing();
+            return; // Ready with its drawing
+        }
         self->update();
     };
     if (builtIn)
@@ -112,35 +194,45 @@ QRectF CachedImage::placement(const QSizeF &picture, const QRectF &bounds, FillM
 void CachedImage::paint(QPainter *painter) {
     if (m_image.isNull())
         return;
-    const QRectF bounds = boundingRect();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // Called on the render thread while the UI thread waits: it reads members, asks for nothing.
+    if (!m_drawn.isNull() && m_drawnSize == pixelSize() && m_drawnLook == look()) {
+        painter->drawImage(QPointF(0, 0), m_drawn);
+        return;
+    }
+    drawPicture(*painter, m_image, boundingRect(), look());
+}
+
+void CachedImage::drawPicture(QPainter &painter, const QImage &image, const QRectF &bounds, const Look &look) {
+    if (image.isNull() || bounds.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    if (m_circular) {
+    if (look.circular) {
         clip.addEllipse(bounds);
-    } else if (m_topCornerRadius > 0) {
+    } else if (look.topCornerRadius > 0) {
         // A rounded box reaching past the bottom edge: only its top corners are inside.
-        const qreal r = std::min({m_topCornerRadius, bounds.width() / 2, bounds.height()});
+        const qreal r = std::min({look.topCornerRadius, bounds.width() / 2, bounds.height()});
         clip.addRoundedRect(bounds.adjusted(0, 0, 0, r), r, r);
-        painter->setClipRect(bounds);
+        painter.setClipRect(bounds);
     } else {
         clip.addRect(bounds);
     }
-    painter->setClipPath(clip, m_topCornerRadius > 0 && !m_circular ? Qt::IntersectClip : Qt::ReplaceClip);
-    const QRectF target = placement(m_image.size(), bounds, m_fillMode);
-    if (m_tint.isValid()) {
+    painter.setClipPath(clip, look.topCornerRadius > 0 && !look.circular ? Qt::IntersectClip : Qt::ReplaceClip);
+    const QRectF target = placement(image.size(), bounds, look.fillMode);
+    if (look.tint.isValid()) {
         QImage tinted(target.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         tinted.fill(Qt::transparent);
         QPainter p(&tinted);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(tinted.rect(), m_image);
+        p.drawImage(tinted.rect(), image);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(tinted.rect(), m_tint);
+        p.fillRect(tinted.rect(), look.tint);
         p.end();
-        painter->drawImage(target, tinted);
+        painter.drawImage(target, tinted);
         return;
     }
-    painter->drawImage(target, m_image);
+    painter.drawImage(target, image);
 }
 
 } // namespace pylo::hub

@@ -15,6 +15,11 @@ namespace pylo::hub {
 // `source` takes addresses from data; `builtInSource` only the program's own pictures (a "qrc:"
 // file, an "image://" picture in memory) and is never bound to data. When both are set,
 // `source` wins.
+//
+// The picture is drawn at the item's size (scaled, clipped and tinted) on the loader's pool, so
+// that painting it is a copy: with the software renderer, scaling a news cover smoothly on the UI
+// thread cost a frame several milliseconds per cover. The status turns Ready once that drawing is
+// there; while the item is resized, it is drawn directly until the drawing for the new size comes.
 class CachedImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -26,7 +31,9 @@ class CachedImage : public QQuickPaintedItem {
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY tintChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QSize sourceSize READ sourceSize NOTIFY statusChanged)
+    // Known as soon as the picture is decoded, before it is Ready: a view that sizes the item by
+    // it (a cover as high as its picture) gives it its size first, and the picture is drawn for it.
+    Q_PROPERTY(QSize sourceSize READ sourceSize NOTIFY sourceSizeChanged)
 
 public:
     enum class Status { Null, Loading, Ready, Error };
@@ -54,6 +61,18 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // How the picture is drawn into the item.
+    struct Look {
+        bool circular = false;
+        qreal topCornerRadius = 0;
+        FillMode fillMode = FillMode::PreserveAspectFit;
+        QColor tint;
+        bool operator==(const Look &) const = default;
+    };
+    // Draws `image` into `bounds` as the item shows it: placed for the fill mode, clipped to a
+    // circle or to rounded top corners, tinted when the tint is valid.
+    static void drawPicture(QPainter &painter, const QImage &image, const QRectF &bounds, const Look &look);
+
     // Where the picture lands inside `bounds` for `mode`; pure, for the tests.
     static QRectF placement(const QSizeF &picture, const QRectF &bounds, FillMode mode);
 
@@ -65,10 +84,21 @@ signals:
     void fillModeChanged();
     void tintChanged();
     void statusChanged();
+    void sourceSizeChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     void reload();
     void setStatus(Status status);
+    void lookChanged();
+    Look look() const { return {m_circular, m_topCornerRadius, m_fillMode, m_tint}; }
+    // The size in pixels the picture is drawn at now; empty while the item has no size or window.
+    QSize pixelSize() const;
+    // Asks the loader's pool for the picture as drawn at pixelSize(), unless it is there or asked.
+    void prepareDrawing();
 
     QUrl m_source;
     QUrl m_builtInSource;
@@ -79,6 +109,13 @@ private:
     Status m_status = Status::Null;
     QImage m_image;
     quint64 m_generation = 0;
+    // The picture drawn at the item's size, and what it was drawn for; and what was last asked.
+    QImage m_drawn;
+    QSize m_drawnSize;
+    Look m_drawnLook;
+    QSize m_askedSize;
+    Look m_askedLook;
+    quint64 m_askedGeneration = 0;
 };
 
 } // namespace pylo::hub

@@ -229,6 +229,14 @@ void ImageLoader::load(const QUrl &url, QObject *receiver, Done done) {
         start(url);
 }
 
+void ImageLoader::prepare(std::function<QImage()> work, QObject *receiver, Done done) {
+    offThread(this, m_pool, std::move(work),
+              [receiver = QPointer<QObject>(receiver), done = std::move(done)](ImageLoader *, QImage image) {
+                  if (receiver)
+                      done(image);
+              });
+}
+
 void ImageLoader::loadBuiltIn(const QUrl &url, QQmlEngine *engine, QObject *receiver, Done done) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("image")) {

@@ -78,6 +78,11 @@ public:
     // (the glass views' pictures). Never for an address that came from data.
     void loadBuiltIn(const QUrl &url, QQmlEngine *engine, QObject *receiver, Done done);
 
+    // Runs `work` on the loader's pool (a picture made from one held: scaled and clipped to the
+    // size a view draws it at) and hands its answer to `done` on this object's thread, not at all
+    // when `receiver` is gone by then. `work` must not touch objects of the UI thread.
+    void prepare(std::function<QImage()> work, QObject *receiver, Done done);
+
     // The decoded picture of this run, if held in memory.
     QImage cached(const QUrl &url) const;
 
