@@ -32,8 +32,9 @@ packages=(
   # a real notification server for the notification suites; the session bus starts it on the
   # first call to its name
   dunst
-  # the accessibility bus and a client of it in Python, for the screen-reader walk of the routes
-  at-spi2-core gir1.2-atspi-2.0 python3-gi
+  # the accessibility bus and a client of it in Python, for the screen-reader walk of the routes,
+  # and xdpyinfo, with which the walk sees that each of its X servers takes clients
+  at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils
   # the check of an update installer's Authenticode signature where Windows' own is not there
   osslsigncode
   "$@"

@@ -724,19 +724,28 @@ def main():
     return run_phases(args)
 
 
+def display_answers(display):
+    """Whether an X client can open `display` now."""
+    return subprocess.call(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL) == 0
+
+
 def start_display():
-    """An X server of its own for one phase, so that phases run side by side: (process, DISPLAY)."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as reader:
-        number = reader.readline().strip()
-    if not number.isdigit():
+    """An X server of its own for one phase, so that phases run side by side: (process, DISPLAY).
+    A server that named its display but does not take clients on it (it lost the display to
+    another one starting at the same moment) is replaced."""
+    for _ in range(5):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                  pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if number.isdigit() and server.poll() is None and display_answers(f":{number}"):
+            return server, f":{number}"
         server.kill()
         server.wait()
-        raise RuntimeError("Xvfb did not start")
-    return server, f":{number}"
+    raise RuntimeError("Xvfb did not start")
 
 
 def run_phases(args):
