@@ -59,7 +59,11 @@ class NetworkInfoTest : public QObject {
 
 private slots:
     void init() { server = pylo::test::startStandin(certs); }
-    void cleanup() { server.reset(); }
+    void cleanup() {
+        // A monitor's probes that its end aborted finish through the event loop.
+        QVERIFY(pylo::test::settleDetachedWork());
+        server.reset();
+    }
 
     void noInterfaceIsOfflineWithoutAProbe_data() {
         QTest::addColumn<QStringList>("kinds");
