@@ -43,7 +43,8 @@ class NetworkInfoTest : public QObject {
         o.apiBaseUrl = server->baseUrl();
         o.security = pylo::test::pinnedTo(pin);
         o.extraCaCertificates = certs.ca();
-        o.probeTimeout = 300ms;
+        // A probe's TLS handshake with the stand-in has to fit in it.
+        o.probeTimeout = 300ms * pylo::test::kSlowBuildFactor;
         o.offlinePollInterval = 150ms;
         return o;
     }

@@ -16,6 +16,15 @@
 
 namespace pylo::test {
 
+// What a short deadline that a TLS handshake with the stand-in in the same process must meet is
+// multiplied by: under the address sanitizer that handshake alone takes several hundred
+// milliseconds on a busy machine.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowBuildFactor = 5;
+#else
+inline constexpr int kSlowBuildFactor = 1;
+#endif
+
 class AwaitTimeout : public std::runtime_error {
 public:
     AwaitTimeout() : std::runtime_error("the awaited task did not finish before its deadline") {}
