@@ -9,7 +9,11 @@ set(PYLO_TEST_TZ "Europe/Moscow" CACHE STRING "Time zone the suites run in")
 set(PYLO_SANITIZER_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0"
-  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp")
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp"
+  # Mesa's llvmpipe registers the unwind tables of the code it compiles; the unwinder then
+  # allocates while it holds its own lock, and that allocation's full unwind (above) waits for the
+  # same lock: the render thread hangs for good. softpipe draws the same without compiling code.
+  "GALLIUM_DRIVER=softpipe")
 
 # One precompiled header per test directory, shared by its suites: Qt Test defines the
 # directory in its compile definitions, so suites of one directory can reuse one header.

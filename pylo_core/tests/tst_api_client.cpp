@@ -1,9 +1,13 @@
 // The authenticated API client against the stand-in server over real HTTPS on 127.0.0.1.
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
 
 #include "error/app_exception.h"
 #include "log_capture.h"
@@ -127,6 +131,52 @@ private:
     QTimer m_tick;
     qint64 m_slice;
     std::map<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// One endless plain-HTTP answer served from a thread of its own, as fast as the client's side of
+// the connection takes it, counting what went into the connection.
+class EndlessAnswer final : public QThread {
+public:
+    std::atomic<qint64> written{0};
+    std::atomic<bool> stop{false};
+
+    ~EndlessAnswer() override {
+        stop = true;
+        wait();
+    }
+    // Starts the thread and answers the address it listens on.
+    QUrl open() {
+        start();
+        m_listening.acquire();
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port.load()));
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_listening.release();
+        while (!stop && !server.waitForNewConnection(50)) {
+        }
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        if (!socket)
+            return;
+        while (!stop && !socket->canReadLine())
+            socket->waitForReadyRead(50);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        const QByteArray chunk(64 * 1024, 'x');
+        while (!stop && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(chunk);
+            while (!stop && socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState)
+                socket->waitForBytesWritten(50);
+            written += chunk.size();
+        }
+    }
+
+private:
+    QSemaphore m_listening;
+    std::atomic<quint16> m_port{0};
 };
 
 } // namespace
@@ -340,6 +390,27 @@ private slots:
         const Outcome o = capture(client.get(QStringLiteral("/api/huge"), {}, false, true));
         QCOMPARE(o.type, QStringLiteral("ServerException"));
         QCOMPARE(o.message, QStringLiteral("Ошибка сети при выполнении запроса: Ответ сервера слишком велик"));
+    }
+
+    // The access manager reads an answer in a thread of its own. While this thread is busy, that
+    // thread reads no further ahead than the client lets it: an endless answer waits in the
+    // connection instead of piling up in memory before the size limit can see it.
+    void anEndlessAnswerWaitsWhileThisThreadIsBusy() {
+        EndlessAnswer endless;
+        HttpClientOptions options;
+        options.baseUrl = endless.open();
+        options.timeouts = {5s, 5s, 5s};
+        options.maxResponseBytes = 1024 * 1024 * 1024; // far beyond what the test lets through
+        HttpClient client(options);
+        QCoro::Task<HttpResponse> call = client.fetch(client.newRequest("GET", QStringLiteral("/stream")));
+        QVERIFY(pylo::test::spinUntil([&] { return endless.written > 0; }));
+        const qint64 before = endless.written;
+        QThread::msleep(1500); // a long frame: no event of this thread is handled meanwhile
+        const qint64 during = endless.written - before;
+        // The read-ahead and the system's socket buffers, not what the server could send in the time.
+        QVERIFY2(during < 32 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes went out").arg(during)));
+        client.abortAll();
+        QVERIFY_THROWS_EXCEPTION(TransportError, await(std::move(call)));
     }
 
     void droppedConnectionIsRetriedThenNetworkTimeout() {

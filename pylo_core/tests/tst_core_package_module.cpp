@@ -43,6 +43,10 @@ class TstCorePackageModule : public QObject {
     pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
 
 private slots:
+    // The monitor's first probe is still on its way when a test drops the locator; the aborted
+    // probe ends through the event loop.
+    void cleanup() { QVERIFY(pylo::test::settleDetachedWork()); }
+
     void deviceName_data() {
         QTest::addColumn<std::optional<QString>>("reported");
         QTest::addColumn<QString>("name");

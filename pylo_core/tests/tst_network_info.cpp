@@ -43,7 +43,8 @@ class NetworkInfoTest : public QObject {
         o.apiBaseUrl = server->baseUrl();
         o.security = pylo::test::pinnedTo(pin);
         o.extraCaCertificates = certs.ca();
-        o.probeTimeout = 300ms;
+        // A probe's TLS handshake with the stand-in has to fit in it.
+        o.probeTimeout = 300ms * pylo::test::kSlowBuildFactor;
         o.offlinePollInterval = 150ms;
         return o;
     }
@@ -59,7 +60,11 @@ class NetworkInfoTest : public QObject {
 
 private slots:
     void init() { server = pylo::test::startStandin(certs); }
-    void cleanup() { server.reset(); }
+    void cleanup() {
+        // A monitor's probes that its end aborted finish through the event loop.
+        QVERIFY(pylo::test::settleDetachedWork());
+        server.reset();
+    }
 
     void noInterfaceIsOfflineWithoutAProbe_data() {
         QTest::addColumn<QStringList>("kinds");

@@ -60,6 +60,8 @@ struct WatchOutcome {
     QList<QSslError> sslErrors;
     bool sent = false;
     bool uploaded = false;
+    // A body that no sink takes, read as it arrives.
+    QByteArray body;
     // A body that streams into a sink: what went there, and the sink's own failure.
     std::shared_ptr<ResponseSink> sink;
     bool sinkBegun = false;
@@ -74,14 +76,26 @@ std::optional<int> statusOf(const QNetworkReply *reply) {
     return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
 }
 
-// Hands what the reply holds of a 2xx body to the sink, never past `maxBytes`. Answers false when
-// the call is to end: the sink failed (its exception is kept) or the body went over the limit.
-bool feedSink(QNetworkReply *reply, WatchOutcome &out, qint64 maxBytes) {
-    if (!out.sink || out.sinkError)
-        return !out.sinkError;
+// How much of an answer the access manager's network thread may read ahead of this thread. Past
+// it the network thread waits until the watch has taken the bytes: however busy this thread is, an
+// endless answer then never piles up beyond it before the size limit is checked.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
+
+// Takes what the reply holds of its body, never past `maxBytes`: a 2xx body with a sink goes to
+// the sink, any other into `out.body`. Answers false when the call is to end: the sink failed (its
+// exception is kept) or the body went over the limit.
+bool takeBody(QNetworkReply *reply, WatchOutcome &out, qint64 maxBytes) {
+    if (out.sinkError)
+        return false;
     const std::optional<int> status = statusOf(reply);
-    if (!status || *status < 200 || *status > 299)
-        return true; // not a body for the sink: it stays in the reply for the response
+    if (!out.sink || !status || *status < 200 || *status > 299) {
+        // One byte more than may still come, so that going over the limit shows.
+        const qint64 available = reply->isOpen() ? reply->bytesAvailable() : 0;
+        const qint64 room = maxBytes > 0 ? maxBytes - out.body.size() + 1 : available;
+        if (available > 0 && room > 0)
+            out.body += reply->read(std::min(room, available));
+        return maxBytes <= 0 || out.body.size() <= maxBytes;
+    }
     try {
         if (!out.sinkBegun) {
             out.sinkBegun = true;
@@ -128,8 +142,8 @@ public:
         connect(reply, &QNetworkReply::requestSent, this, &ReplyWatch::onRequestSent);
         connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onMetaData, Qt::DirectConnection);
         connect(reply, &QNetworkReply::downloadProgress, this, &ReplyWatch::onDownloadProgress);
-        if (m_out->sink)
-            connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onReadyRead, Qt::DirectConnection);
+        reply->setReadBufferSize(kReadAheadBytes);
+        connect(reply, &QNetworkReply::readyRead, this, &ReplyWatch::onReadyRead, Qt::DirectConnection);
         enter(Phase::Connect);
     }
     // A reply deleted without finishing (its manager went away) still ends the wait.
@@ -215,7 +229,7 @@ private:
         enter(Phase::Receive);
     }
     void onReadyRead() {
-        if (feedSink(m_reply, *m_out, m_maxBytes))
+        if (takeBody(m_reply, *m_out, m_maxBytes))
             return;
         if (m_out->sinkError) {
             if (!m_reply->isFinished())
@@ -361,11 +375,11 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
         throw raise(cancelledError(request));
     reply->deleteLater();
 
-    // What the sink did not take yet, then its own failure before any the abort caused.
-    const bool sinkTookAll = feedSink(reply, *out, maxResponseBytes);
+    // What the watch did not take yet, then the sink's own failure before any the abort caused.
+    const bool tookAll = takeBody(reply, *out, maxResponseBytes);
     if (out->sinkError)
         std::rethrow_exception(out->sinkError);
-    if (!sinkTookAll && !out->reason) {
+    if (!tookAll && !out->reason) {
         out->reason = TransportErrorKind::Unknown;
         out->reasonMessage = kAnswerTooLarge;
     }
@@ -409,10 +423,6 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     HttpResponse response;
     response.statusCode = status;
     response.headers = headersOf(reply);
-    if (maxResponseBytes > 0 && reply->bytesAvailable() > maxResponseBytes) {
-        throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt, nullptr,
-                                   kAnswerTooLarge));
-    }
     const bool ok = *status >= 200 && *status <= 299;
     if (ok && out->sink) {
         // A body with nothing in it still begins the sink: the answer was there.
@@ -422,7 +432,7 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
         }
         co_return response;
     }
-    response.raw = reply->readAll();
+    response.raw = std::move(out->body);
     auto ct = response.headers.find("content-type");
     response.body = decodeBody(response.raw, ct == response.headers.end() ? QByteArray() : ct->second);
 

@@ -1,5 +1,7 @@
 #include "utils/detach.h"
 
+#include <atomic>
+
 #include "error/exceptions.h"
 
 namespace pylo::core {
@@ -10,7 +12,12 @@ UnhandledErrorSink &sink() {
     return instance;
 }
 thread_local bool reporting = false;
+std::atomic<int> inFlight{0};
 } // namespace
+
+int detachedWorkInFlight() { return inFlight.load(std::memory_order_acquire); }
+
+void detail::countDetached(int change) { inFlight.fetch_add(change, std::memory_order_acq_rel); }
 
 void setUnhandledErrorSink(UnhandledErrorSink next) { sink() = std::move(next); }
 

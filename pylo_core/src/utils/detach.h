@@ -19,8 +19,24 @@ void setUnhandledErrorSink(UnhandledErrorSink sink);
 // raised while the sink runs is only logged.
 void reportUnhandled(std::exception_ptr error, const QLoggingCategory &channel);
 
+// How many detached tasks, in all threads, have started and not ended yet. Whoever ends a run
+// (a suite, the program) can let the work it aborted finish through the event loop first: a
+// task left suspended when the loop stops for good never frees what it holds.
+int detachedWorkInFlight();
+
 namespace detail {
+void countDetached(int change);
+
+// Counts one detached task for as long as its wrapper's frame lives.
+struct DetachedCount {
+    DetachedCount() { countDetached(1); }
+    ~DetachedCount() { countDetached(-1); }
+    DetachedCount(const DetachedCount &) = delete;
+    DetachedCount &operator=(const DetachedCount &) = delete;
+};
+
 template <typename T> QCoro::Task<> runDetached(QCoro::Task<T> task, const QLoggingCategory *channel) {
+    const DetachedCount counted;
     try {
         co_await std::move(task);
     } catch (...) {

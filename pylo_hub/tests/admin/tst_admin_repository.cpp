@@ -115,8 +115,9 @@ private slots:
         const Operation op = operations()[index];
         const Result<Unit> r = await(op.run(*repo));
         QVERIFY2(r.isRight(), qPrintable(r.isLeft() ? r.leftValue().message() : QString()));
-        QCOMPARE(sent().size(), 1);
-        const ReceivedRequest &req = sent().first();
+        const QList<ReceivedRequest> requests = sent();
+        QCOMPARE(requests.size(), 1);
+        const ReceivedRequest &req = requests.first();
         QCOMPARE(req.method, op.method);
         QCOMPARE(req.path, op.path);
         QCOMPARE(req.header("authorization").value_or(""), QByteArray("Bearer test-access-token"));

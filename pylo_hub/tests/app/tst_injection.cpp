@@ -257,6 +257,10 @@ class TstInjection : public QObject {
     }
 
 private slots:
+    // A holder's request may still be backing off between retries when its test ends; it runs to
+    // its end before the suite does.
+    void cleanupTestCase() { QVERIFY(pylo::test::settleDetachedWork()); }
+
     void cleanup() {
         // Recordings still queued hold the analytics database; they end before it goes, while
         // the event loop still runs.

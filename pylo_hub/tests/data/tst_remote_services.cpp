@@ -27,6 +27,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What the silent first request runs into. The repeat goes on a new pinned TLS connection to the
+// stand-in, and must be able to connect and be answered within it.
+constexpr auto kSilentServerTimeout = 300ms * pylo::test::kSlowBuildFactor;
+
 struct Services {
     std::shared_ptr<PyloApiClientImpl> client;
     AuthApiServiceImpl auth;
@@ -238,7 +242,7 @@ private slots:
     void aSilentServerIsRetriedOnlyWhereAllowed() {
         QFETCH(int, index);
         const Row &row = rows()[std::size_t(index)];
-        services = std::make_unique<Services>(repo_test::makeClient(certs, server->baseUrl(), 300ms), siteBase());
+        services = std::make_unique<Services>(repo_test::makeClient(certs, server->baseUrl(), kSilentServerTimeout), siteBase());
         // The first request times out unanswered; a repeat gets the fixture.
         server->script(row.method, QUrl::fromPercentEncoding(row.rawPath.toUtf8()), ScriptedAnswer::neverAnswer());
         bool failed = false;

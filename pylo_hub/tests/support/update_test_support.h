@@ -7,12 +7,12 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <qcoro/qcorosignal.h>
 
 #include "core/services/installer/update_exception.h"
 #include "platform/preferences_store.h"
 #include "presentation/update/bloc/update_bloc.h"
 #include "test_await.h"
+#include "utils/shared_result.h"
 
 // The self-update suites' helpers: a small Windows executable made in memory, and throwaway
 // certificates made at run time in a temporary directory, with which osslsigncode signs it.
@@ -176,10 +176,10 @@ inline AppRelease release(const QString &version = QStringLiteral("3.2.0"), cons
 class Gate {
 public:
     bool isOpen = false;
-    QObject signal;
+    pylo::core::SharedResult<void> opened;
     void open() {
         isOpen = true;
-        signal.setObjectName(QStringLiteral("open"));
+        opened.complete();
     }
 };
 
@@ -214,7 +214,7 @@ public:
             progress(c.received, c.total);
         }
         if (waitForGate && !gate.isOpen)
-            co_await qCoro(&gate.signal, &QObject::objectNameChanged);
+            co_await gate.opened;
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             f.write("x");
