@@ -87,12 +87,16 @@ QSize CachedImage::pixelSize() const {
     return window() ? QSize(qCeil(pixels.width()), qCeil(pixels.height())) : QSize();
 }
 
+bool CachedImage::drawnFits() const {
+    return !m_drawn.isNull() && m_drawnSize == pixelSize() && m_drawnLook == look();
+}
+
 void CachedImage::prepareDrawing() {
     const QSize pixels = pixelSize();
     const Look wanted = look();
     if (m_image.isNull() || pixels.isEmpty())
         return;
-    if (m_drawnSize == pixels && m_drawnLook == wanted && !m_drawn.isNull())
+    if (drawnFits())
         return;
     if (m_askedSize == pixels && m_askedLook == wanted && m_askedGeneration == m_generation)
         return;
@@ -195,7 +199,7 @@ void CachedImage::paint(QPainter *painter) {
     if (m_image.isNull())
         return;
     // Called on the render thread while the UI thread waits: it reads members, asks for nothing.
-    if (!m_drawn.isNull() && m_drawnSize == pixelSize() && m_drawnLook == look()) {
+    if (drawnFits()) {
         painter->drawImage(QPointF(0, 0), m_drawn);
         return;
     }

@@ -97,6 +97,8 @@ private:
     Look look() const { return {m_circular, m_topCornerRadius, m_fillMode, m_tint}; }
     // The size in pixels the picture is drawn at now; empty while the item has no size or window.
     QSize pixelSize() const;
+    // Whether the drawing there is for the item's size and look as they are now.
+    bool drawnFits() const;
     // Asks the loader's pool for the picture as drawn at pixelSize(), unless it is there or asked.
     void prepareDrawing();
 
