@@ -14,6 +14,7 @@
 #include "test_certs.h"
 #include "test_standin.h"
 #include "utils/app_clock.h"
+#include "utils/detach.h"
 
 using namespace pylo::core;
 using pylo::test::await;
@@ -45,7 +46,7 @@ class TstCorePackageModule : public QObject {
 private slots:
     // The monitor's first probe is still on its way when a test drops the locator; the aborted
     // probe ends through the event loop.
-    void cleanup() { QVERIFY(pylo::test::settleDetachedWork()); }
+    void cleanup() { QVERIFY(pylo::core::settleDetachedWork(std::chrono::seconds(20))); }
 
     void deviceName_data() {
         QTest::addColumn<std::optional<QString>>("reported");

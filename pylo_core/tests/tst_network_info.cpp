@@ -62,7 +62,7 @@ private slots:
     void init() { server = pylo::test::startStandin(certs); }
     void cleanup() {
         // A monitor's probes that its end aborted finish through the event loop.
-        QVERIFY(pylo::test::settleDetachedWork());
+        QVERIFY(pylo::core::settleDetachedWork(std::chrono::seconds(20)));
         server.reset();
     }
 

@@ -27,16 +27,37 @@ ResponseBody decodeBody(const QByteArray &raw, const QByteArray &contentType) {
 }
 
 
+namespace {
+QPointer<QNetworkAccessManager> &applicationThreadManager() {
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// Runs first thing in the application object's destructor. Deleted later, as one of the
+// application's children, the manager would stop its network thread with requests still open
+// there; what that thread held for them (connections, their reply state) is then never freed.
+// Deleted here, while events are still delivered, the network thread winds them down first.
+void releaseApplicationThreadManager() {
+    delete applicationThreadManager().data();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
 QNetworkAccessManager *threadNetworkAccessManager() {
     static thread_local QPointer<QNetworkAccessManager> shared;
     if (!shared) {
         auto *nam = new QNetworkAccessManager;
         QThread *thread = QThread::currentThread();
         QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == thread)
+        if (app && app->thread() == thread) {
             nam->setParent(app);
-        else
+            applicationThreadManager() = nam;
+            qRemovePostRoutine(releaseApplicationThreadManager);
+            qAddPostRoutine(releaseApplicationThreadManager);
+        } else {
             QObject::connect(thread, &QThread::finished, nam, [nam] { delete nam; }, Qt::DirectConnection);
+        }
         shared = nam;
     }
     return shared.data();

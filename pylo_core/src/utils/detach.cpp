@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
 #include "error/exceptions.h"
 
 namespace pylo::core {
@@ -16,6 +20,13 @@ std::atomic<int> inFlight{0};
 } // namespace
 
 int detachedWorkInFlight() { return inFlight.load(std::memory_order_acquire); }
+
+bool settleDetachedWork(std::chrono::milliseconds deadline) {
+    const QDeadlineTimer timer(deadline);
+    while (detachedWorkInFlight() > 0 && !timer.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return detachedWorkInFlight() == 0;
+}
 
 void detail::countDetached(int change) { inFlight.fetch_add(change, std::memory_order_acq_rel); }
 

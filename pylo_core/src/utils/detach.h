@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -23,6 +24,11 @@ void reportUnhandled(std::exception_ptr error, const QLoggingCategory &channel);
 // (a suite, the program) can let the work it aborted finish through the event loop first: a
 // task left suspended when the loop stops for good never frees what it holds.
 int detachedWorkInFlight();
+
+// Runs this thread's event loop until no detached task is in flight or the deadline passes;
+// answers whether all of them ended. Whoever ends a run calls it after dropping the services
+// whose work it aborted, so that work ends and frees its frames.
+bool settleDetachedWork(std::chrono::milliseconds deadline);
 
 namespace detail {
 void countDetached(int change);

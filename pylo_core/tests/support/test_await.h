@@ -12,7 +12,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "utils/detach.h"
 
 namespace pylo::test {
 
@@ -94,13 +93,6 @@ template <typename P> bool spinUntil(P &&predicate, std::chrono::milliseconds de
     while (!predicate() && !timer.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return predicate();
-}
-
-// Runs the event loop until every detached task has ended, the work a suite aborted included:
-// what is still suspended when a suite's event loop stops for good is never freed, and the leak
-// check at exit reports it. Answers whether all of it ended before the deadline.
-inline bool settleDetachedWork(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    return spinUntil([] { return pylo::core::detachedWorkInFlight() == 0; }, deadline);
 }
 
 // Lets queued deliveries run (stream events, lock hand-overs) without waiting for anything.

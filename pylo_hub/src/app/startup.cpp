@@ -371,6 +371,10 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.images.reset();
     core::StateHolderBase::installObserver(nullptr);
     getIt().reset();
+    // The services dropped just now aborted their work in flight; it ends through the event loop,
+    // and left suspended it would never free what it holds. Bounded: quitting never hangs on it.
+    if (!core::settleDetachedWork(std::chrono::seconds(2)))
+        qCInfo(rootLog).noquote() << core::detachedWorkInFlight() << "pieces of work were still running at exit";
     CrashHandler::install(nullptr);
     return exitCode;
 }

@@ -275,13 +275,26 @@ class Program:
         env.pop("PYLO_OPEN_ROUTE", None)
         if route:
             env["PYLO_OPEN_ROUTE"] = route
-        self.process = subprocess.Popen([self.args.program], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.home, "program.log"), "ab"))
+        log = os.path.join(self.home, "program.log")
+        refusals = 0
+        self.process = subprocess.Popen([self.args.program], env=env, stdout=subprocess.DEVNULL, stderr=open(log, "ab"))
         deadline = time.monotonic() + START_TIMEOUT_S
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                with open(os.path.join(self.home, "program.log"), errors="replace") as f:
+                with open(log, errors="replace") as f:
                     tail = "".join(f.readlines()[-12:])
+                # Now and then, with other X servers starting and stopping beside it, the display
+                # turns one client away (seen once in tens of walks) and takes the next. That is
+                # the test machine, not the program: start it again, and say so.
+                display = os.environ.get("DISPLAY", "")
+                if "could not connect to display" in tail and refusals < 2 and display_answers(display):
+                    refusals += 1
+                    socket = "/tmp/.X11-unix/X" + display.lstrip(":")
+                    print(f"note: display {display} turned the program away once (its socket "
+                          f"{'is there' if os.path.exists(socket) else 'is gone'}); starting it again", flush=True)
+                    self.process = subprocess.Popen([self.args.program], env=env, stdout=subprocess.DEVNULL,
+                                                    stderr=open(log, "ab"))
+                    continue
                 raise RuntimeError(f"the program ended with {self.process.returncode}; its last output:\n{tail}")
             self.application = find_application(self.process.pid)
             if self.application is not None and self.frame() is not None:

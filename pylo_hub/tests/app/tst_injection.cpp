@@ -42,6 +42,7 @@
 #include "presentation/workmode/bloc/work_mode_bloc.h"
 #include "test_await.h"
 #include "utils/app_clock.h"
+#include "utils/detach.h"
 
 using namespace pylo::hub;
 using pylo::core::ServiceLocator;
@@ -259,7 +260,7 @@ class TstInjection : public QObject {
 private slots:
     // A holder's request may still be backing off between retries when its test ends; it runs to
     // its end before the suite does.
-    void cleanupTestCase() { QVERIFY(pylo::test::settleDetachedWork()); }
+    void cleanupTestCase() { QVERIFY(pylo::core::settleDetachedWork(std::chrono::seconds(20))); }
 
     void cleanup() {
         // Recordings still queued hold the analytics database; they end before it goes, while
