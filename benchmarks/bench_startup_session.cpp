@@ -92,5 +92,6 @@ int main(int argc, char **argv) {
     QTimer::singleShot(0, &app, [mode] { pylo::core::detach(run(mode == QLatin1String("seed")), lcSeed()); });
     const int code = app.exec();
     getIt().reset();
+    pylo::core::settleDetachedWork(std::chrono::seconds(2));
     return code;
 }

@@ -1,8 +1,16 @@
 #include "platform/keychain_secret_store.h"
 
 #include <memory>
+#include <mutex>
 
-#include <qcoro/qcorosignal.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QPromise>
+#include <QThread>
+#include <QTimer>
+
+#include <qcoro/qcorofuture.h>
 #include <qt6keychain/keychain.h>
 
 #include "error/exceptions.h"
@@ -12,43 +20,130 @@ namespace pylo::core {
 
 namespace {
 
-// Jobs are not auto-deleted while awaited, so their results can be read after the queued
-// finished() arrives; they are released with deleteLater() because that delivery comes from
-// inside the job's own signal.
-struct LaterDeleter {
-    void operator()(QKeychain::Job *job) const { job->deleteLater(); }
+// What a job said when it ended, carried back to the thread that asked.
+struct JobOutcome {
+    int error = QKeychain::NoError;
+    QString errorString;
+    QString text;
+    bool timedOut = false;
 };
-template <typename J> using JobPtr = std::unique_ptr<J, LaterDeleter>;
 
-template <typename J> JobPtr<J> makeJob(const QString &service, const QString &key) {
-    JobPtr<J> job(new J(service));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    return job;
+enum class JobKind { Read, Write, Delete };
+
+// The keyring's jobs run on a thread of their own. A job is several round trips to the secret
+// service, each delivered through the event loop of the thread that started the job: on the GUI
+// thread every one of them waited for whatever the start-up was building, and the first answer
+// came 200 ms after it was asked, where the service itself answers a new process in 30.
+class KeyringThread {
+public:
+    // The object whose thread runs the jobs; made with the first job.
+    static QObject *context() {
+        const std::lock_guard lock(s_mutex);
+        if (!s_thread) {
+            s_thread = new QThread;
+            s_thread->setObjectName(QStringLiteral("keyring"));
+            s_context = new QObject;
+            s_context->moveToThread(s_thread);
+            s_thread->start();
+            qAddPostRoutine(&KeyringThread::stop);
+        }
+        return s_context;
+    }
+
+private:
+    // With the application object: a job still waiting then (a keyring prompt nobody answered)
+    // goes with the thread's other objects.
+    static void stop() {
+        const std::lock_guard lock(s_mutex);
+        s_thread->quit();
+        // A backend that blocks its thread (a synchronous call that never returns) keeps it; the
+        // program's end is not held up for it.
+        if (!s_thread->wait(QDeadlineTimer(std::chrono::seconds(2))))
+            return;
+        delete s_context;
+        delete s_thread;
+        s_context = nullptr;
+        s_thread = nullptr;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QThread *s_thread = nullptr;
+    static inline QObject *s_context = nullptr;
+};
+
+QKeychain::Job *makeJob(JobKind kind, const QString &service, QObject *parent) {
+    switch (kind) {
+    case JobKind::Read:
+        return new QKeychain::ReadPasswordJob(service, parent);
+    case JobKind::Write:
+        return new QKeychain::WritePasswordJob(service, parent);
+    case JobKind::Delete:
+        return new QKeychain::DeletePasswordJob(service, parent);
+    }
+    return nullptr;
 }
 
-// Starts the job and waits for it to finish. Past the deadline the job is left to delete itself
-// whenever it ends (a keyring prompt may still be open) and Timeout is thrown.
-template <typename J> QCoro::Task<void> run(J &job, JobPtr<J> &owner, std::chrono::milliseconds timeout) {
-    // Connect before start(): qtkeychain may report an error from inside start().
-    auto finished = qCoro(static_cast<QKeychain::Job *>(&job), &QKeychain::Job::finished, timeout);
-    job.start();
-    const auto result = co_await std::move(finished);
-    if (!result.has_value()) {
-        QKeychain::Job *abandoned = owner.release();
-        abandoned->setAutoDelete(true);
-        qCWarning(lcSecureStorage).noquote()
-            << "Keychain job for" << abandoned->key() << "did not finish within" << timeout.count() << "ms";
+// Runs one job on the keyring thread. Past the deadline the job is left to delete itself whenever
+// it ends (a keyring prompt may still be open) and the outcome says it timed out.
+QFuture<JobOutcome> startJob(JobKind kind, QString service, QString key, QString text, std::chrono::milliseconds timeout) {
+    auto promise = std::make_shared<QPromise<JobOutcome>>();
+    QFuture<JobOutcome> future = promise->future();
+    QObject *context = KeyringThread::context();
+    QMetaObject::invokeMethod(context, [=] {
+        QKeychain::Job *job = makeJob(kind, service, context);
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        if (kind == JobKind::Write)
+            static_cast<QKeychain::WritePasswordJob *>(job)->setTextData(text);
+        auto *deadline = new QTimer(job);
+        deadline->setSingleShot(true);
+        auto timedOut = std::make_shared<bool>(false);
+        const auto settle = [promise](JobOutcome outcome) {
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        };
+        // Connected before start(): qtkeychain may report an error from inside start().
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, deadline, settle, kind, timedOut] {
+            if (*timedOut)
+                return; // answered already; the job deletes itself
+            deadline->stop();
+            JobOutcome outcome;
+            outcome.error = job->error();
+            outcome.errorString = job->errorString();
+            if (kind == JobKind::Read)
+                outcome.text = static_cast<QKeychain::ReadPasswordJob *>(job)->textData();
+            settle(std::move(outcome));
+            // The delivery comes from inside the job's own signal.
+            job->deleteLater();
+        });
+        QObject::connect(deadline, &QTimer::timeout, job, [job, settle, timedOut] {
+            *timedOut = true;
+            job->setAutoDelete(true);
+            JobOutcome outcome;
+            outcome.timedOut = true;
+            settle(std::move(outcome));
+        });
+        promise->start();
+        deadline->start(timeout);
+        job->start();
+    });
+    return future;
+}
+
+QCoro::Task<JobOutcome> runJob(JobKind kind, QString service, QString key, QString text, std::chrono::milliseconds timeout) {
+    const JobOutcome outcome = co_await startJob(kind, service, key, std::move(text), timeout);
+    if (outcome.timedOut) {
+        qCWarning(lcSecureStorage).noquote() << "Keychain job for" << key << "did not finish within" << timeout.count() << "ms";
         throw PlatformError(QStringLiteral("Timeout"),
                             QStringLiteral("The keychain did not answer within %1 ms").arg(timeout.count()));
     }
+    co_return outcome;
 }
 
-PlatformError errorOf(const QKeychain::Job &job) {
-    const QString text = job.errorString();
-    return PlatformError(KeychainSecretStore::errorName(job.error()),
-                         text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+PlatformError errorOf(const JobOutcome &job) {
+    return PlatformError(KeychainSecretStore::errorName(job.error),
+                         job.errorString.isEmpty() ? std::nullopt : std::optional<QString>(job.errorString));
 }
 
 } // namespace
@@ -93,29 +188,25 @@ QString KeychainSecretStore::errorName(int keychainError) {
 // while a job runs is harmless.
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    co_await run(*job, job, m_timeout);
-    if (job->error() == QKeychain::EntryNotFound)
+    const JobOutcome job = co_await runJob(JobKind::Read, m_service, std::move(key), QString(), m_timeout);
+    if (job.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        throw errorOf(*job);
-    co_return job->textData();
+    if (job.error != QKeychain::NoError)
+        throw errorOf(job);
+    co_return job.text;
 }
 
 QCoro::Task<void> KeychainSecretStore::write(QString key, QString value) {
     remember(key);
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
-    job->setTextData(value);
-    co_await run(*job, job, m_timeout);
-    if (job->error() != QKeychain::NoError)
-        throw errorOf(*job);
+    const JobOutcome job = co_await runJob(JobKind::Write, m_service, std::move(key), std::move(value), m_timeout);
+    if (job.error != QKeychain::NoError)
+        throw errorOf(job);
 }
 
 QCoro::Task<void> KeychainSecretStore::remove(QString key) {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    co_await run(*job, job, m_timeout);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw errorOf(*job);
+    const JobOutcome job = co_await runJob(JobKind::Delete, m_service, std::move(key), QString(), m_timeout);
+    if (job.error != QKeychain::NoError && job.error != QKeychain::EntryNotFound)
+        throw errorOf(job);
 }
 
 QCoro::Task<void> KeychainSecretStore::removeAll() {
@@ -127,10 +218,9 @@ QCoro::Task<void> KeychainSecretStore::removeAll() {
     std::optional<PlatformError> firstError;
     for (const QString &key : keys) {
         try {
-            auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
-            co_await run(*job, job, timeout);
-            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-                throw errorOf(*job);
+            const JobOutcome job = co_await runJob(JobKind::Delete, service, key, QString(), timeout);
+            if (job.error != QKeychain::NoError && job.error != QKeychain::EntryNotFound)
+                throw errorOf(job);
         } catch (const PlatformError &e) {
             if (e.code() == QLatin1String("Timeout"))
                 throw;

@@ -14,12 +14,17 @@ public:
     EventContext() : m_target(threadTarget()) {}
 
     template <typename F> void post(F &&f) const {
-        if (QObject *target = m_target.data())
+        QObject *target = m_target.data();
+        if (target && !afterTheLastLoop())
             QMetaObject::invokeMethod(target, std::forward<F>(f), Qt::QueuedConnection);
     }
 
 private:
     static QObject *threadTarget();
+    // Once the application object is being destroyed no event loop runs again, and Qt discards
+    // the calls still queued with the event list locked: a call posted from the destructor of a
+    // discarded one (a stream closed by the last owner going) would wait for that lock forever.
+    static bool afterTheLastLoop();
     QPointer<QObject> m_target;
 };
 
