@@ -105,6 +105,7 @@ private slots:
     void addErrorReachesOnError();
     void destroyingControllerWithQueuedEvents();
     void destroyingControllerInsideCallback();
+    void aStreamClosedByADiscardedCallDoesNotHoldUpTheExit();
 
     void sharedResultWakesAllWaiters_data();
     void sharedResultWakesAllWaiters();
@@ -677,5 +678,40 @@ void TstAsyncPrimitives::detachedWorkRunsToItsEnd() {
     QCOMPARE(reported, 0);
 }
 
-QTEST_GUILESS_MAIN(TstAsyncPrimitives)
+// The child of aStreamClosedByADiscardedCallDoesNotHoldUpTheExit: a call that holds the last
+// owner of an open stream is still queued when the application object goes. Qt discards it with
+// the event list locked, and the stream's close must not post into that list.
+constexpr char kExitWithAQueuedStream[] = "--exit-with-a-queued-stream";
+
+int exitWithAQueuedStream(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    auto owner = std::make_shared<StreamController<int>>();
+    Subscription listening = owner->stream().listen([](int) {});
+    QMetaObject::invokeMethod(&app, [owner] { owner->add(1); }, Qt::QueuedConnection);
+    owner.reset();
+    return 0;
+}
+
+void TstAsyncPrimitives::aStreamClosedByADiscardedCallDoesNotHoldUpTheExit() {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kExitWithAQueuedStream)});
+    QVERIFY(child.waitForStarted());
+    const bool ended = child.waitForFinished(30000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(ended, "the program hung at its exit");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+int main(int argc, char **argv) {
+    if (argc > 1 && qstrcmp(argv[1], kExitWithAQueuedStream) == 0)
+        return exitWithAQueuedStream(argc, argv);
+    QCoreApplication app(argc, argv);
+    TstAsyncPrimitives suite;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&suite, argc, argv);
+}
 #include "tst_async_primitives.moc"
