@@ -32,8 +32,7 @@ enum class JobKind { Read, Write, Delete };
 
 // The keyring's jobs run on a thread of their own. A job is several round trips to the secret
 // service, each delivered through the event loop of the thread that started the job: on the GUI
-// thread every one of them waited for whatever the start-up was building, and the first answer
-// came 200 ms after it was asked, where the service itself answers a new process in 30.
+// thread every one of them waited for whatever the start-up was building at the time.
 class KeyringThread {
 public:
     // The object whose thread runs the jobs; made with the first job.
@@ -51,8 +50,8 @@ public:
     }
 
 private:
-    // With the application object: a job still waiting then (a keyring prompt nobody answered)
-    // goes with the thread's other objects.
+    // With the application object. A job still waiting then (a keyring prompt nobody answered)
+    // is a child of the context and goes with it.
     static void stop() {
         const std::lock_guard lock(s_mutex);
         s_thread->quit();
@@ -98,15 +97,14 @@ QFuture<JobOutcome> startJob(JobKind kind, QString service, QString key, QString
             static_cast<QKeychain::WritePasswordJob *>(job)->setTextData(text);
         auto *deadline = new QTimer(job);
         deadline->setSingleShot(true);
-        auto timedOut = std::make_shared<bool>(false);
         const auto settle = [promise](JobOutcome outcome) {
             promise->addResult(std::move(outcome));
             promise->finish();
         };
         // Connected before start(): qtkeychain may report an error from inside start().
-        QObject::connect(job, &QKeychain::Job::finished, job, [job, deadline, settle, kind, timedOut] {
-            if (*timedOut)
-                return; // answered already; the job deletes itself
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, deadline, settle, kind] {
+            if (!deadline->isActive())
+                return; // answered as timed out already; the job deletes itself
             deadline->stop();
             JobOutcome outcome;
             outcome.error = job->error();
@@ -117,8 +115,7 @@ QFuture<JobOutcome> startJob(JobKind kind, QString service, QString key, QString
             // The delivery comes from inside the job's own signal.
             job->deleteLater();
         });
-        QObject::connect(deadline, &QTimer::timeout, job, [job, settle, timedOut] {
-            *timedOut = true;
+        QObject::connect(deadline, &QTimer::timeout, job, [job, settle] {
             job->setAutoDelete(true);
             JobOutcome outcome;
             outcome.timedOut = true;

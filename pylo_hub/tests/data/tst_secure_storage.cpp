@@ -208,6 +208,7 @@ private slots:
     void keyringRoundTripStaysEncrypted();
     void keyringAbsentEntries();
     void keyringRemoveAllDeletesKnownAndWrittenKeys();
+    void keyringThatDoesNotAnswerInTimeIsATimeout();
 
 private:
     QString uniqueService() const;
@@ -610,6 +611,24 @@ void TestSecureStorage::keyringRemoveAllDeletesKnownAndWrittenKeys() {
     QCOMPARE(secretToolLookup(service, QStringLiteral("known")), std::nullopt);
     QCOMPARE(secretToolLookup(service, QStringLiteral("extra")), std::nullopt);
     QCOMPARE(await(keychain.read(QStringLiteral("extra"))), std::nullopt);
+}
+
+void TestSecureStorage::keyringThatDoesNotAnswerInTimeIsATimeout() {
+    REQUIRE_KEYRING();
+    const QString service = uniqueService();
+    m_servicesToForget << service;
+    // No keyring answers within no time at all.
+    KeychainSecretStore hasty(service, {}, std::chrono::milliseconds(0));
+    try {
+        await(hasty.read(kAccess));
+        QFAIL("a read past its deadline answered");
+    } catch (const pylo::core::PlatformError &e) {
+        QCOMPARE(e.code(), QStringLiteral("Timeout"));
+    }
+    QVERIFY2(m_log->all().contains(QStringLiteral("did not finish within 0 ms")), qPrintable(m_log->all()));
+    // The job left behind ends by itself; the keyring goes on answering.
+    KeychainSecretStore patient(service, {});
+    QCOMPARE(await(patient.read(kAccess)), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestSecureStorage)
