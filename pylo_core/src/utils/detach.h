@@ -20,14 +20,13 @@ void setUnhandledErrorSink(UnhandledErrorSink sink);
 // raised while the sink runs is only logged.
 void reportUnhandled(std::exception_ptr error, const QLoggingCategory &channel);
 
-// How many detached tasks, in all threads, have started and not ended yet. Whoever ends a run
-// (a suite, the program) can let the work it aborted finish through the event loop first: a
-// task left suspended when the loop stops for good never frees what it holds.
+// How many detached tasks, in all threads, have started and not ended yet.
 int detachedWorkInFlight();
 
 // Runs this thread's event loop until no detached task is in flight or the deadline passes;
-// answers whether all of them ended. Whoever ends a run calls it after dropping the services
-// whose work it aborted, so that work ends and frees its frames.
+// answers whether all of them ended. Whoever ends a run (a suite, the program) calls it after
+// dropping the services whose work it aborted: a task left suspended when the loop stops for
+// good never frees what it holds.
 bool settleDetachedWork(std::chrono::milliseconds deadline);
 
 namespace detail {

@@ -276,8 +276,13 @@ class Program:
         if route:
             env["PYLO_OPEN_ROUTE"] = route
         log = os.path.join(self.home, "program.log")
+
+        def launch():
+            with open(log, "ab") as err:
+                self.process = subprocess.Popen([self.args.program], env=env, stdout=subprocess.DEVNULL, stderr=err)
+
         refusals = 0
-        self.process = subprocess.Popen([self.args.program], env=env, stdout=subprocess.DEVNULL, stderr=open(log, "ab"))
+        launch()
         deadline = time.monotonic() + START_TIMEOUT_S
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -292,8 +297,7 @@ class Program:
                     socket = "/tmp/.X11-unix/X" + display.lstrip(":")
                     print(f"note: display {display} turned the program away once (its socket "
                           f"{'is there' if os.path.exists(socket) else 'is gone'}); starting it again", flush=True)
-                    self.process = subprocess.Popen([self.args.program], env=env, stdout=subprocess.DEVNULL,
-                                                    stderr=open(log, "ab"))
+                    launch()
                     continue
                 raise RuntimeError(f"the program ended with {self.process.returncode}; its last output:\n{tail}")
             self.application = find_application(self.process.pid)
