@@ -467,8 +467,12 @@ void WeekMapperTest::largeWeeksStayLinear() {
     constexpr int copies = 4000;
     for (int i = 0; i < copies; ++i)
         a["schedule"].push_back(lesson("02.09.2024", "пн", "{}"));
-    for (int i = 0; i < copies; ++i)
-        a["schedule"][static_cast<size_t>(i)]["group"] = "G" + std::to_string(i % (copies / 2));
+    for (int i = 0; i < copies; ++i) {
+        // Appended, not "G" + ...: GCC 12 at -O3 warns of an impossible length in that insert.
+        std::string group(1, 'G');
+        group += std::to_string(i % (copies / 2));
+        a["schedule"][static_cast<size_t>(i)]["group"] = group;
+    }
     a["week_info"] = Json::parse(R"({"monday": "02.09.2024", "offset": 9223372036854775807})");
     const ScheduleWeek w = mapAnswer(a, std::nullopt);
     QCOMPARE(w.days[0].lessons.size(), 1);
