@@ -208,6 +208,8 @@ private slots:
         showWindow();
         pylo::test::LogCapture log;
         auto manager = initialized();
+        QVERIFY(!log.contains("System tray initialization failed")); // the tray is a step of its own
+        await(manager->setUpTray());
         QVERIFY2(log.contains("⚠️ System tray initialization failed: no system tray on this desktop"), qPrintable(log.all()));
         QVERIFY(!manager->trayIcon());
         QVERIFY(!manager->hasTray());

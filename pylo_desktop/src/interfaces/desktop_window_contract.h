@@ -16,9 +16,12 @@ class DesktopWindowContract : public QObject {
 
 public:
     // Takes over `window` (shown by start-up with its default size and position): its close
-    // requests stop closing it, its saved geometry comes back, and the tray icon appears. Fails
-    // only when the window cannot be taken over.
+    // requests stop closing it and its saved geometry comes back. Fails only when the window
+    // cannot be taken over.
     virtual QCoro::Task<void> initialize(QWindow *window) = 0;
+    // Puts up the tray icon with its menu. Until then, and on a desktop without a tray, closing
+    // the window minimises it. Failures are only logged; a second call does nothing.
+    virtual QCoro::Task<void> setUpTray() = 0;
     virtual QCoro::Task<void> restoreGeometry() = 0;
     virtual QCoro::Task<void> persistGeometry() = 0;
     // Hides the window, leaving the tray icon; without a tray it minimises the window instead.

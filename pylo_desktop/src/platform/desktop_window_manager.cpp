@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -53,8 +54,6 @@ bool DesktopWindowManager::hasTray() const {
 }
 
 QCoro::Task<void> DesktopWindowManager::initialize(QWindow *window) {
-    if (!m_tray && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        m_tray = std::make_unique<QSystemTrayIcon>();
     if (!window)
         throw StateError("DesktopWindowManager::initialize needs a window");
     if (m_window)
@@ -67,8 +66,12 @@ QCoro::Task<void> DesktopWindowManager::initialize(QWindow *window) {
     m_stateConnection = connect(window, &QWindow::windowStateChanged, this, &DesktopWindowManager::onWindowStateChanged);
     onWindowStateChanged();
     restoreNow();
-    if (!m_menu)
-        setUpTray();
+    co_return;
+}
+
+QCoro::Task<void> DesktopWindowManager::setUpTray() {
+    if (!std::exchange(m_trayAsked, true))
+        putUpTray();
     co_return;
 }
 
@@ -207,9 +210,10 @@ void DesktopWindowManager::showNow() {
     m_window->requestActivate();
 }
 
-void DesktopWindowManager::setUpTray() {
-    if (!m_tray)
+void DesktopWindowManager::putUpTray() {
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    m_tray = std::make_unique<QSystemTrayIcon>();
     try {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             throw std::runtime_error("no system tray on this desktop");

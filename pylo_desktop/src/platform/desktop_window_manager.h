@@ -39,6 +39,7 @@ public:
     ~DesktopWindowManager() override;
 
     QCoro::Task<void> initialize(QWindow *window) override;
+    QCoro::Task<void> setUpTray() override;
     QCoro::Task<void> restoreGeometry() override;
     QCoro::Task<void> persistGeometry() override;
     QCoro::Task<void> minimizeToTray() override;
@@ -70,7 +71,7 @@ private:
     void persistNow();
     void hideOrMinimize();
     void showNow();
-    void setUpTray();
+    void putUpTray();
     void onGeometryEvent();
     void onSaveTimer();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
@@ -88,6 +89,7 @@ private:
     QElapsedTimer m_stopwatch;
     qint64 m_lastEventMs = 0;
     bool m_toldNoTray = false;
+    bool m_trayAsked = false;
     bool m_maximized = false;
     QMetaObject::Connection m_stateConnection;
 };

@@ -109,9 +109,11 @@ int main(int argc, char **argv) {
         if (initialized)
             return;
         initialized = true;
-        // After the first frame, as start-up does.
+        // After the first frame, as start-up does; the tray follows once the content is drawn.
         auto task = manager.initialize(&window);
         Q_UNUSED(task);
+        auto tray = manager.setUpTray();
+        Q_UNUSED(tray);
         QTimer::singleShot(0, &app, [&] { report(&window, manager, QStringLiteral("ready")); });
     });
 

@@ -100,4 +100,14 @@ QCoro::Task<> runWindowStep(core::ServiceLocator *locator, QPointer<QWindow> win
     }
 }
 
+QCoro::Task<> runTrayStep(core::ServiceLocator *locator) {
+    if (!locator->isRegistered<core::DesktopWindowContract>())
+        co_return;
+    try {
+        co_await locator->get<core::DesktopWindowContract>()->setUpTray();
+    } catch (...) {
+        qCWarning(rootLog).noquote() << "Failed to set up the tray" << core::textFormOf(std::current_exception());
+    }
+}
+
 } // namespace pylo::hub

@@ -31,8 +31,12 @@ QCoro::Task<> runLaunchStep(std::shared_ptr<AnalyticsRepository> analytics, std:
                             std::chrono::nanoseconds sinceStart,
                             std::function<std::shared_ptr<NotificationService>()> notifications = {});
 
-// After the launch step: the window service takes the window over (close to tray, saved geometry,
-// the tray icon). Its failures are only logged.
+// After the launch step: the window service takes the window over (close to tray, saved
+// geometry). Its failures are only logged.
 QCoro::Task<> runWindowStep(core::ServiceLocator *locator, QPointer<QWindow> window);
+
+// Once the start's content is on screen: the window service puts up the tray icon. Without a
+// window service it does nothing; its failures are only logged.
+QCoro::Task<> runTrayStep(core::ServiceLocator *locator);
 
 } // namespace pylo::hub

@@ -52,6 +52,7 @@ public:
     QStringList calls;
     bool maximized = false;
     QCoro::Task<void> initialize(QWindow *) override { co_return; }
+    QCoro::Task<void> setUpTray() override { co_return; }
     QCoro::Task<void> restoreGeometry() override { co_return; }
     QCoro::Task<void> persistGeometry() override { co_return; }
     QCoro::Task<void> minimizeToTray() override {
