@@ -1,7 +1,9 @@
 #include "platform/keychain_secret_store.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -82,9 +84,47 @@ QKeychain::Job *makeJob(JobKind kind, const QString &service, QObject *parent) {
     return nullptr;
 }
 
+// A read started ahead of its first asking, with the deadline it was started with.
+struct ReadAhead {
+    QFuture<JobOutcome> outcome;
+    std::chrono::milliseconds timeout;
+};
+
+// The reads started ahead, by service and key. Each is taken by the first read of its key; a
+// write or removal of the key drops it, since its answer would be out of date.
+class ReadsAhead {
+public:
+    static void put(const QString &service, const QString &key, ReadAhead read) {
+        const std::lock_guard lock(s_mutex);
+        s_reads.insert_or_assign(name(service, key), std::move(read));
+    }
+    static std::optional<ReadAhead> take(const QString &service, const QString &key) {
+        const std::lock_guard lock(s_mutex);
+        const auto found = s_reads.find(name(service, key));
+        if (found == s_reads.end())
+            return std::nullopt;
+        ReadAhead read = std::move(found->second);
+        s_reads.erase(found);
+        return read;
+    }
+
+    static void drop(const QString &service, const QString &key) {
+        const std::lock_guard lock(s_mutex);
+        s_reads.erase(name(service, key));
+    }
+
+private:
+    static QString name(const QString &service, const QString &key) { return service + QLatin1Char('\n') + key; }
+
+    static inline std::mutex s_mutex;
+    static inline std::map<QString, ReadAhead> s_reads;
+};
+
 // Runs one job on the keyring thread. Past the deadline the job is left to delete itself whenever
 // it ends (a keyring prompt may still be open) and the outcome says it timed out.
 QFuture<JobOutcome> startJob(JobKind kind, QString service, QString key, QString text, std::chrono::milliseconds timeout) {
+    if (kind != JobKind::Read)
+        ReadsAhead::drop(service, key);
     auto promise = std::make_shared<QPromise<JobOutcome>>();
     QFuture<JobOutcome> future = promise->future();
     QObject *context = KeyringThread::context();
@@ -128,14 +168,19 @@ QFuture<JobOutcome> startJob(JobKind kind, QString service, QString key, QString
     return future;
 }
 
-QCoro::Task<JobOutcome> runJob(JobKind kind, QString service, QString key, QString text, std::chrono::milliseconds timeout) {
-    const JobOutcome outcome = co_await startJob(kind, service, key, std::move(text), timeout);
+// The outcome of a job once it ended; a timed-out job is thrown as a "Timeout".
+QCoro::Task<JobOutcome> settled(QFuture<JobOutcome> pending, QString key, std::chrono::milliseconds timeout) {
+    const JobOutcome outcome = co_await pending;
     if (outcome.timedOut) {
         qCWarning(lcSecureStorage).noquote() << "Keychain job for" << key << "did not finish within" << timeout.count() << "ms";
         throw PlatformError(QStringLiteral("Timeout"),
                             QStringLiteral("The keychain did not answer within %1 ms").arg(timeout.count()));
     }
     co_return outcome;
+}
+
+QCoro::Task<JobOutcome> runJob(JobKind kind, QString service, QString key, QString text, std::chrono::milliseconds timeout) {
+    return settled(startJob(kind, service, key, std::move(text), timeout), key, timeout);
 }
 
 PlatformError errorOf(const JobOutcome &job) {
@@ -184,8 +229,17 @@ QString KeychainSecretStore::errorName(int keychainError) {
 // The coroutines below use `this` only before their first suspension, so a store destroyed
 // while a job runs is harmless.
 
+void KeychainSecretStore::readAhead(const QString &service, const QStringList &keys, std::chrono::milliseconds timeout) {
+    for (const QString &key : keys)
+        ReadsAhead::put(service, key, ReadAhead{startJob(JobKind::Read, service, key, QString(), timeout), timeout});
+}
+
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
-    const JobOutcome job = co_await runJob(JobKind::Read, m_service, std::move(key), QString(), m_timeout);
+    JobOutcome job;
+    if (std::optional<ReadAhead> ahead = ReadsAhead::take(m_service, key))
+        job = co_await settled(std::move(ahead->outcome), std::move(key), ahead->timeout);
+    else
+        job = co_await runJob(JobKind::Read, m_service, std::move(key), QString(), m_timeout);
     if (job.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job.error != QKeychain::NoError)

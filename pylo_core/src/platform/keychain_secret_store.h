@@ -28,6 +28,14 @@ public:
     QCoro::Task<void> remove(QString key) override;
     QCoro::Task<void> removeAll() override;
 
+    // Starts reading `keys` of `service` now, in this order, so that the first read of each by a
+    // store of that service takes this answer instead of asking again. The keyring's first answer
+    // (loading its library, its bus connection and session) takes tens of milliseconds that a
+    // start spends on building its views meanwhile. A write or removal of a key drops its answer;
+    // a read ahead past `timeout` is a "Timeout" to the read that takes it.
+    static void readAhead(const QString &service, const QStringList &keys,
+                          std::chrono::milliseconds timeout = kDefaultTimeout);
+
     // The name of a qtkeychain error code ("AccessDenied", "NoBackendAvailable", ...).
     static QString errorName(int keychainError);
 

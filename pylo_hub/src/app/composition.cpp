@@ -25,4 +25,6 @@ QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
     co_await configureDependencies(locator, PlatformEdges::ofThisComputer(std::move(config)));
 }
 
+void readSecretsAhead() { PlatformEdges::readSecretsAhead(); }
+
 } // namespace pylo::hub

@@ -13,4 +13,8 @@ namespace pylo::hub {
 // fails.
 QCoro::Task<void> registerServices(core::ServiceLocator &locator);
 
+// Starts reading what the session check of registerServices' services reads first (the tokens
+// and the user id in this computer's secret store), so that the check finds it answered.
+void readSecretsAhead();
+
 } // namespace pylo::hub

@@ -392,6 +392,11 @@ PlatformEdges PlatformEdges::ofThisComputer(core::AppConfig config) {
     return edges;
 }
 
+void PlatformEdges::readSecretsAhead() {
+    core::KeychainSecretStore::readAhead(
+        kSecretStoreService, {SecureStorage::kAccessTokenKey, SecureStorage::kUserIdKey, SecureStorage::kRefreshTokenKey});
+}
+
 QCoro::Task<void> configureDependencies(core::ServiceLocator &locator, PlatformEdges edges) {
     auto registrar = std::make_shared<Registrar>(locator, std::make_shared<const PlatformEdges>(std::move(edges)));
     const core::AppConfig config = registrar->edges().config;

@@ -50,6 +50,9 @@ struct PlatformEdges {
     std::function<void(const RegistrationStep &)> onStep;
 
     static PlatformEdges ofThisComputer(core::AppConfig config);
+    // Starts reading the entries of this computer's secret store, in the order the session check
+    // reads them; the store of ofThisComputer takes the answers.
+    static void readSecretsAhead();
 };
 
 // Fills the locator once, in the fixed order of the application's registrations: the core and

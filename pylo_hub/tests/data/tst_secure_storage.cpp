@@ -203,12 +203,14 @@ private slots:
     void clearTokensKeepsUserId();
     void operationOutlivesItsStorage();
     void readsOfOneKeyAtOnceShareOneJob();
+    void failedOrWipedReadsAreAskedAgain();
 
     // The real keyring through qtkeychain.
     void keyringRoundTripStaysEncrypted();
     void keyringAbsentEntries();
     void keyringRemoveAllDeletesKnownAndWrittenKeys();
     void keyringThatDoesNotAnswerInTimeIsATimeout();
+    void keyringReadAheadIsTakenOnceAndDroppedByAWrite();
 
 private:
     QString uniqueService() const;
@@ -457,10 +459,37 @@ void TestSecureStorage::readsOfOneKeyAtOnceShareOneJob() {
     QCOMPARE(await(std::move(afterWrite)), std::optional<QString>(QStringLiteral("access-s3cr3t-new")));
     QCOMPARE(store.calls, (QStringList{"read:access_token", "read:user_id", "write:access_token", "read:access_token"}));
 
-    // Once answered, a read is a new job: the entry may have changed since.
-    store.entries[kAccess] = QStringLiteral("access-s3cr3t-elsewhere");
-    QCOMPARE(await(storage.getAccessToken()), std::optional<QString>(QStringLiteral("access-s3cr3t-elsewhere")));
-    QCOMPARE(store.calls.size(), 5);
+    // An answered read stands until a write is asked: the API client, the analytics and the
+    // session check each read the tokens at start, and only one job goes to the keyring. Any write
+    // counts for every key (the user id was read before the tokens were written).
+    QCOMPARE(await(storage.getAccessToken()), std::optional<QString>(QStringLiteral("access-s3cr3t-new")));
+    QCOMPARE(await(storage.getUserId()), std::optional<QString>(QStringLiteral("user-42")));
+    QCOMPARE(await(storage.getUserId()), std::optional<QString>(QStringLiteral("user-42")));
+    QCOMPARE(store.calls.mid(4), QStringList{"read:user_id"});
+    await(storage.clearTokens());
+    QCOMPARE(await(storage.getAccessToken()), std::nullopt);
+    QCOMPARE(store.calls.last(), QStringLiteral("read:access_token"));
+}
+
+void TestSecureStorage::failedOrWipedReadsAreAskedAgain() {
+    FakeSecretStore store;
+    seedAll(store);
+    SecureStorage storage(store);
+
+    // A transient failure answers none this time only.
+    store.failNext(FakeSecretStore::Op::Read, PlatformError(QStringLiteral("NoBackendAvailable"), std::nullopt), kAccess);
+    QCOMPARE(await(storage.getAccessToken()), std::nullopt);
+    QCOMPARE(await(storage.getAccessToken()), std::optional<QString>(QStringLiteral("access-s3cr3t-old")));
+    QCOMPARE(store.calls, (QStringList{"read:access_token", "read:access_token"}));
+
+    // A corrupt entry wipes the store: what was read of the other keys is gone too.
+    QCOMPARE(await(storage.getUserId()), std::optional<QString>(QStringLiteral("user-42")));
+    store.failNext(FakeSecretStore::Op::Read, PlatformError(QStringLiteral("OtherError"), QStringLiteral("BadPadding")),
+                   kRefresh);
+    QCOMPARE(await(storage.getRefreshToken()), std::nullopt);
+    QCOMPARE(await(storage.getUserId()), std::nullopt);
+    QCOMPARE(store.calls.mid(2), (QStringList{"read:user_id", "read:refresh_token", "removeAll", "read:refresh_token",
+                                              "read:user_id"}));
 }
 
 void TestSecureStorage::operationOutlivesItsStorage() {
@@ -629,6 +658,31 @@ void TestSecureStorage::keyringThatDoesNotAnswerInTimeIsATimeout() {
     // The job left behind ends by itself; the keyring goes on answering.
     KeychainSecretStore patient(service, {});
     QCOMPARE(await(patient.read(kAccess)), std::nullopt);
+}
+
+void TestSecureStorage::keyringReadAheadIsTakenOnceAndDroppedByAWrite() {
+    REQUIRE_KEYRING();
+    const QString service = uniqueService();
+    m_servicesToForget << service;
+    KeychainSecretStore store(service, SecureStorage::allKeys());
+    const auto timesOut = [&store](const QString &key) {
+        try {
+            await(store.read(key));
+        } catch (const pylo::core::PlatformError &e) {
+            return e.code() == QStringLiteral("Timeout");
+        }
+        return false;
+    };
+    // A read ahead with no time to answer shows itself as a timeout to the read that takes it.
+    KeychainSecretStore::readAhead(service, {kAccess, kUserId}, std::chrono::milliseconds(0));
+    KeychainSecretStore::readAhead(uniqueService(), {kRefresh}, std::chrono::milliseconds(0));
+    QVERIFY(timesOut(kAccess));
+    QVERIFY(!timesOut(kAccess));
+    QVERIFY(!timesOut(kRefresh)); // another service's
+    // Written meanwhile: the answer read ahead is out of date and goes.
+    const QString id = QStringLiteral("user-s3cr3t-") + QUuid::createUuid().toString(QUuid::Id128);
+    await(store.write(kUserId, id));
+    QCOMPARE(await(store.read(kUserId)), std::optional<QString>(id));
 }
 
 QTEST_GUILESS_MAIN(TestSecureStorage)

@@ -29,12 +29,12 @@ bool SecureStorage::isCorruption(const PlatformError &error) {
 template <typename T>
 QCoro::Task<std::optional<T>>
 SecureStorage::safeOperation(std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation) {
-    return runSafely<T>(m_store, m_lock, std::move(operation));
+    return runSafely<T>(m_store, m_lock, m_reads, std::move(operation));
 }
 
 template <typename T>
 QCoro::Task<std::optional<T>>
-SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock,
+SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock, std::shared_ptr<PendingReads> reads,
                          std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation) {
     // Held across the repair too: another call's write must not land between the wipe and the retry.
     const auto guard = co_await lock.lock();
@@ -57,6 +57,8 @@ SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLo
     }
     // Only a corrupt store gets here (co_await is not allowed inside a handler).
     try {
+        // Every entry goes: answers read before the wipe are out of date.
+        ++reads->writesAsked;
         co_await store->removeAll();
         co_return std::optional<T>(std::in_place, co_await operation(store));
     } catch (const Exception &e) {
@@ -114,15 +116,19 @@ QCoro::Task<std::optional<QString>> SecureStorage::readKey(QString key) {
     std::function<QCoro::Task<std::optional<QString>>(Store)> operation = [key](Store store) {
         return readEntry(std::move(store), key);
     };
-    std::optional<QString> value;
+    std::optional<std::optional<QString>> read;
     std::exception_ptr failure;
     try {
-        value = (co_await safeOperation<std::optional<QString>>(std::move(operation))).value_or(std::nullopt);
+        read = co_await safeOperation<std::optional<QString>>(std::move(operation));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (const auto mine = reads->byKey.constFind(key); mine != reads->byKey.cend() && mine->serial == serial)
-        reads->byKey.erase(mine);
+    const std::optional<QString> value = read.value_or(std::nullopt);
+    // A failed read answers none this time; the next one asks the store again.
+    if (failure || !read) {
+        if (const auto mine = reads->byKey.constFind(key); mine != reads->byKey.cend() && mine->serial == serial)
+            reads->byKey.erase(mine);
+    }
     if (failure) {
         answer.fail(failure);
         std::rethrow_exception(failure);

@@ -57,17 +57,21 @@ public:
     QCoro::Task<std::optional<T>> safeOperation(std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
 
 private:
+    struct PendingReads;
     template <typename T>
     static QCoro::Task<std::optional<T>> runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock,
+                                                   std::shared_ptr<PendingReads> reads,
                                                    std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
     QCoro::Task<std::optional<QString>> readKey(QString key);
     // A write or removal was asked for: reads asked from now on see its result.
     void writeAsked() { ++m_reads->writesAsked; }
 
-    // The reads that wait or run, by key. The platform's store answers one job at a time (slowly,
-    // over the session bus), and at start the API client and the session check ask for the same
-    // entries at once: a read of a key whose read is under way, with no write asked in between,
-    // takes that read's answer instead of queueing a job of its own.
+    // The reads that wait, run or were answered, by key. The platform's store answers one job at a
+    // time (slowly, over the session bus), and at start the API client, the usage analytics and
+    // the session check each ask for the same entries: a read of a key that was read before, with
+    // no write asked since, takes that read's answer instead of queueing a job of its own. Only
+    // this program writes its entries, and every write of it goes through here; a read that
+    // failed is not kept, and a wipe of the store counts as a write of every key.
     struct PendingReads {
         struct Read {
             core::SharedResult<std::optional<QString>> answer;
