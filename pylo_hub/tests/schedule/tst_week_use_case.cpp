@@ -189,6 +189,23 @@ private slots:
         QVERIFY(watch.errors.isEmpty());
     }
 
+    // The first week of a start is read with what this computer stored: no request before it
+    // shows, and the server's newer choice is left to the sync that follows.
+    void theStoredSourceAsksTheServerNothing() {
+        configure({{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
+        QVERIFY(await(useCase->sync(0)).isRight());
+        const ScheduleWeek followed = await(useCase->get(0)).rightValue();
+        configure({{"group_name", "ИС-22_2"}});
+        const int settingsAsked = server->count("POST", "/api/storage/get");
+        const int weeksAsked = server->count("GET", "/api/schedule/week");
+        const Result<ScheduleWeek> stored = await(useCase->get(0, GetWeekScheduleUseCase::SettingsSource::stored));
+        QCOMPARE(server->count("POST", "/api/storage/get"), settingsAsked);
+        QCOMPARE(server->count("GET", "/api/schedule/week"), weeksAsked);
+        QCOMPARE(stored.rightValue(), followed);
+        // The followed source takes the server's group, whose week was never stored.
+        QCOMPARE(await(useCase->get(0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
+    }
+
     void aTeacherWeekUnderANameThatNeedsEscaping() {
         configure({{"work_mode", "teacher"}, {"teacher_name", "x/../../admin/stats?y=1"}});
         QVERIFY(await(useCase->sync(-1)).isRight());

@@ -38,6 +38,9 @@ public:
     QCoro::Task<pylo::core::Result<std::optional<QString>>> getSetting(QString key) override {
         return m_real->getSetting(key);
     }
+    QCoro::Task<pylo::core::Result<std::optional<QString>>> getStoredSetting(QString key) override {
+        return m_real->getStoredSetting(key);
+    }
     QCoro::Task<pylo::core::Result<pylo::hub::SettingsMap>> getSettings(QStringList keys) override {
         return counted(m_real->getSettings(keys), m_answers);
     }

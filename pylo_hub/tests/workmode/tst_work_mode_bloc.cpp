@@ -46,6 +46,9 @@ public:
     std::set<QString> failingKeys;
 
     QCoro::Task<Result<std::optional<QString>>> getSetting(QString key) override { return m_real->getSetting(key); }
+    QCoro::Task<Result<std::optional<QString>>> getStoredSetting(QString key) override {
+        return m_real->getStoredSetting(key);
+    }
     QCoro::Task<Result<SettingsMap>> getSettings(QStringList keys) override {
         if (readFails)
             return answer<SettingsMap>();

@@ -206,6 +206,20 @@ QCoro::Task<void> SettingsRepositoryImpl::flushPending() {
         co_await flushWhenReconnected(state);
 }
 
+namespace {
+// The value stored on this computer; a failing read is logged and reads as none.
+template <typename State> QCoro::Task<std::optional<QString>> storedValue(std::shared_ptr<State> state, QString key) {
+    std::optional<QString> local;
+    try {
+        local = co_await state->storage->getSetting(key);
+    } catch (...) {
+        qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: local read failed for key: " + key
+                                                     << errorText(std::current_exception());
+    }
+    co_return local;
+}
+} // namespace
+
 QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(QString key) {
     auto state = m_state;
     std::exception_ptr failure;
@@ -234,18 +248,15 @@ QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(Q
                     << "SettingsRepository: Remote fetch failed for key: " + key + ". Falling back to local cache."
                     << errorText(remoteFailure);
         }
-        std::optional<QString> local;
-        try {
-            local = co_await state->storage->getSetting(key);
-        } catch (...) {
-            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: local read failed for key: " + key
-                                           << errorText(std::current_exception());
-        }
-        co_return Right(std::move(local));
+        co_return Right(co_await storedValue(state, std::move(key)));
     } catch (...) {
         failure = std::current_exception();
     }
     co_return Left(core::mapExceptionToFailure(failure, kSettingsFailure, kLogger));
+}
+
+QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getStoredSetting(QString key) {
+    co_return Right(co_await storedValue(m_state, std::move(key)));
 }
 
 QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList keys) {
@@ -291,13 +302,7 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
         }
         SettingsMap result;
         for (const QString &key : std::as_const(keys)) {
-            std::optional<QString> local;
-            try {
-                local = co_await state->storage->getSetting(key);
-            } catch (...) {
-                qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: local read failed for key: " + key
-                                               << errorText(std::current_exception());
-            }
+            const std::optional<QString> local = co_await storedValue(state, key);
             if (local)
                 result.append({key, *local});
         }

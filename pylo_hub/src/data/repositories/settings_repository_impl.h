@@ -26,6 +26,7 @@ public:
     ~SettingsRepositoryImpl() override;
 
     QCoro::Task<core::Result<std::optional<QString>>> getSetting(QString key) override;
+    QCoro::Task<core::Result<std::optional<QString>>> getStoredSetting(QString key) override;
     QCoro::Task<core::Result<SettingsMap>> getSettings(QStringList keys) override;
     QCoro::Task<core::Result<core::Unit>> setSetting(QString key, QString value) override;
     QCoro::Task<core::Result<core::Unit>> deleteSetting(QString key) override;

@@ -22,7 +22,10 @@ class SettingsRepository {
 public:
     virtual ~SettingsRepository() = default;
 
+    // The server's value when online (and stored here), else the value stored here.
     virtual QCoro::Task<core::Result<std::optional<QString>>> getSetting(QString key) = 0;
+    // Only the value stored on this computer: no request, whatever the connection.
+    virtual QCoro::Task<core::Result<std::optional<QString>>> getStoredSetting(QString key) = 0;
     virtual QCoro::Task<core::Result<SettingsMap>> getSettings(QStringList keys) = 0;
     virtual QCoro::Task<core::Result<core::Unit>> setSetting(QString key, QString value) = 0;
     virtual QCoro::Task<core::Result<core::Unit>> deleteSetting(QString key) = 0;

@@ -1,7 +1,10 @@
 #include "domain/usecases/get_week_schedule_use_case.h"
 
+#include <array>
 #include <deque>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include <QSet>
 #include <QTimer>
@@ -27,27 +30,49 @@ struct WorkMode {
     QString teacherName;
 };
 
-QCoro::Task<std::optional<QString>> settingOrNone(std::shared_ptr<SettingsRepository> settings, QString key) {
-    const Result<std::optional<QString>> value = co_await settings->getSetting(std::move(key));
+using Source = GetWeekScheduleUseCase::SettingsSource;
+
+QCoro::Task<Result<std::optional<QString>>> readSetting(std::shared_ptr<SettingsRepository> settings, QString key,
+                                                        Source source) {
+    if (source == Source::stored)
+        co_return co_await settings->getStoredSetting(std::move(key));
+    co_return co_await settings->getSetting(std::move(key));
+}
+
+QCoro::Task<std::optional<QString>> settingOrNone(std::shared_ptr<SettingsRepository> settings, QString key, Source source) {
+    const Result<std::optional<QString>> value = co_await readSetting(std::move(settings), std::move(key), source);
     if (value.isLeft())
         co_return std::nullopt;
     co_return value.rightValue();
 }
 
-QCoro::Task<Result<WorkMode>> resolveWorkMode(std::shared_ptr<SettingsRepository> settings) {
-    const Result<std::optional<QString>> mode = co_await settings->getSetting(QStringLiteral("work_mode"));
+// The server's settings are asked one after the other, only those the mode needs (a request
+// each); this computer's are read all at once, since each answer comes back through an event loop
+// that at start is busy building the window. A read left unawaited runs out by itself.
+QCoro::Task<Result<WorkMode>> resolveWorkMode(std::shared_ptr<SettingsRepository> settings,
+                                              Source source = Source::followed) {
+    const std::array<QString, 3> keys{QStringLiteral("faculty_name"), QStringLiteral("group_name"),
+                                      QStringLiteral("teacher_name")};
+    std::vector<QCoro::Task<std::optional<QString>>> ahead;
+    if (source == Source::stored)
+        for (const QString &key : keys)
+            ahead.push_back(settingOrNone(settings, key, source));
+    const auto setting = [&](std::size_t index) {
+        return ahead.empty() ? settingOrNone(settings, keys[index], source) : std::move(ahead[index]);
+    };
+    const Result<std::optional<QString>> mode = co_await readSetting(settings, QStringLiteral("work_mode"), source);
     if (mode.isLeft())
         co_return Left(mode.leftValue());
     const std::optional<QString> &value = mode.rightValue();
     if (value == QStringLiteral("student")) {
-        const std::optional<QString> faculty = co_await settingOrNone(settings, QStringLiteral("faculty_name"));
-        const std::optional<QString> group = co_await settingOrNone(settings, QStringLiteral("group_name"));
+        const std::optional<QString> faculty = co_await setting(0);
+        const std::optional<QString> group = co_await setting(1);
         if (!faculty || faculty->isEmpty() || !group || group->isEmpty())
             co_return Left(core::ServerFailure(GetWeekScheduleUseCase::kStudentMisconfigured));
         co_return Right(WorkMode{false, *faculty, *group, QString()});
     }
     if (value == QStringLiteral("teacher")) {
-        const std::optional<QString> name = co_await settingOrNone(settings, QStringLiteral("teacher_name"));
+        const std::optional<QString> name = co_await setting(2);
         if (!name || name->isEmpty())
             co_return Left(core::ServerFailure(GetWeekScheduleUseCase::kTeacherMisconfigured));
         co_return Right(WorkMode{true, QString(), QString(), *name});
@@ -55,11 +80,15 @@ QCoro::Task<Result<WorkMode>> resolveWorkMode(std::shared_ptr<SettingsRepository
     co_return Left(core::AuthFailure(GetWeekScheduleUseCase::kNotConfigured));
 }
 
-QCoro::Task<ScheduleWeek> enrichFromTeacherList(std::shared_ptr<TeacherRepository> teachers, ScheduleWeek week) {
-    const Result<QList<TeacherInfo>> list = co_await teachers->getTeachers();
+QCoro::Task<ScheduleWeek> enrichFrom(QCoro::Task<Result<QList<TeacherInfo>>> teacherList, ScheduleWeek week) {
+    const Result<QList<TeacherInfo>> list = co_await std::move(teacherList);
     if (list.isLeft() || list.rightValue().isEmpty())
         co_return week;
     co_return GetWeekScheduleUseCase::enrichWeek(week, list.rightValue());
+}
+
+QCoro::Task<ScheduleWeek> enrichFromTeacherList(std::shared_ptr<TeacherRepository> teachers, ScheduleWeek week) {
+    return enrichFrom(teachers->getTeachers(), std::move(week));
 }
 
 // One open watch: the repository's values wait in `queue` and are mapped one at a time.
@@ -176,12 +205,16 @@ GetWeekScheduleUseCase::GetWeekScheduleUseCase(std::shared_ptr<ScheduleRepositor
                                                std::shared_ptr<SettingsRepository> settings)
     : m_deps{std::move(schedule), std::move(teachers), std::move(settings)} {}
 
-QCoro::Task<Result<ScheduleWeek>> GetWeekScheduleUseCase::get(qint64 weekOffset) {
+QCoro::Task<Result<ScheduleWeek>> GetWeekScheduleUseCase::get(qint64 weekOffset, SettingsSource source) {
     const Deps deps = m_deps;
-    const Result<WorkMode> mode = co_await resolveWorkMode(deps.settings);
+    const Result<WorkMode> mode = co_await resolveWorkMode(deps.settings, source);
     if (mode.isLeft())
         co_return Left(mode.leftValue());
     const WorkMode &m = mode.rightValue();
+    // A start's first week reads the teacher list beside the week: both are on this computer.
+    std::optional<QCoro::Task<Result<QList<TeacherInfo>>>> teacherList;
+    if (source == SettingsSource::stored)
+        teacherList.emplace(deps.teachers->getTeachers());
     Result<ScheduleWeek> week = Left(core::CacheFailure(QString()));
     if (m.teacher) {
         week = co_await deps.teachers->getTeacherSchedule(m.teacherName, weekOffset);
@@ -190,7 +223,8 @@ QCoro::Task<Result<ScheduleWeek>> GetWeekScheduleUseCase::get(qint64 weekOffset)
     }
     if (week.isLeft())
         co_return week;
-    ScheduleWeek enriched = co_await enrichFromTeacherList(deps.teachers, week.rightValue());
+    QCoro::Task<Result<QList<TeacherInfo>>> teachers = teacherList ? std::move(*teacherList) : deps.teachers->getTeachers();
+    ScheduleWeek enriched = co_await enrichFrom(std::move(teachers), week.rightValue());
     co_return Right(std::move(enriched));
 }
 

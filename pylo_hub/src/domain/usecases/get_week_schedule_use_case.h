@@ -26,7 +26,12 @@ public:
     GetWeekScheduleUseCase(std::shared_ptr<ScheduleRepository> schedule, std::shared_ptr<TeacherRepository> teachers,
                            std::shared_ptr<SettingsRepository> settings);
 
-    QCoro::Task<core::Result<ScheduleWeek>> get(qint64 weekOffset);
+    // Where the work mode comes from: the settings that follow the user (the server's when online,
+    // which costs a request per setting) or only what this computer stored.
+    enum class SettingsSource { followed, stored };
+
+    // The stored week of the work mode; a week never stored is a failure.
+    QCoro::Task<core::Result<ScheduleWeek>> get(qint64 weekOffset, SettingsSource source = SettingsSource::followed);
     QCoro::Task<core::Result<core::Unit>> sync(qint64 weekOffset);
     QCoro::Task<core::Result<core::Unit>> syncQuiet(qint64 weekOffset);
     // The work mode is resolved once, at the call; a misconfigured mode is one value and the end.

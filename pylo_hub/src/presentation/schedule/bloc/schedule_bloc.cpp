@@ -185,13 +185,14 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
 
     const auto stale = [&] { return !emitter.isActive() || _targetWeekOffset != offset; };
 
-    const std::optional<QString> workMode = co_await _storage->getSetting(kWorkModeKey);
-    if (!emitter.isActive())
-        co_return;
-    const std::optional<QString> groupName = co_await _storage->getSetting(kGroupNameKey);
-    if (!emitter.isActive())
-        co_return;
-    const std::optional<QString> teacherName = co_await _storage->getSetting(kTeacherNameKey);
+    // Asked together: each answer comes back through the event loop, which at start is busy
+    // building the frame.
+    QCoro::Task<std::optional<QString>> workModeRead = _storage->getSetting(kWorkModeKey);
+    QCoro::Task<std::optional<QString>> groupNameRead = _storage->getSetting(kGroupNameKey);
+    QCoro::Task<std::optional<QString>> teacherNameRead = _storage->getSetting(kTeacherNameKey);
+    const std::optional<QString> workMode = co_await std::move(workModeRead);
+    const std::optional<QString> groupName = co_await std::move(groupNameRead);
+    const std::optional<QString> teacherName = co_await std::move(teacherNameRead);
     if (stale())
         co_return;
     _workMode = workMode;
@@ -208,7 +209,9 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
     const bool isTeacher = *workMode == QLatin1String("teacher");
 
     if (!holdsWeek(offset)) {
-        const core::Result<ScheduleWeek> stored = co_await _getWeek->get(offset);
+        // From the settings this computer stored, like the choice above: the server's (a request
+        // each) decide the sync and the watch that follow.
+        const core::Result<ScheduleWeek> stored = co_await _getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored);
         if (stale())
             co_return;
         // A stored week shows at once: the connection is asked only when there is none, since its
