@@ -28,10 +28,13 @@ Rectangle {
     Binding { target: page.pageModel; property: "scheduleBloc"; value: page.scheduleBloc }
     Binding { target: page.pageModel; property: "width"; value: page.width }
 
+    // None until the model knows the page's width (the binding above gives it only as the page
+    // completes): else every page would be laid out for a narrow window first, then again. One
+    // expression, so that the width and the layout it decides change together.
     Loader {
         id: layout
         anchors.fill: parent
-        sourceComponent: page.wide ? wideLayout : narrowLayout
+        sourceComponent: page.pageModel.width <= 0 ? null : page.pageModel.wide ? wideLayout : narrowLayout
     }
 
     Component {

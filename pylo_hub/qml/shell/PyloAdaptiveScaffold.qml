@@ -79,6 +79,10 @@ FocusScope {
                 delegate: Item {
                     id: holder
                     required property int index
+                    // The layout sizes its children only when it lays them out; a tab built
+                    // before that would lay its page out for no width first, then again.
+                    width: branches.width
+                    height: branches.height
                     // A tab's stack is built when the tab is first shown, then kept.
                     property Item branch: null
                     objectName: "frameBranch" + index
@@ -89,6 +93,8 @@ FocusScope {
                         if (!holder.current || holder.branch !== null)
                             return
                         holder.branch = root.branchDelegate.createObject(holder, {
+                            width: holder.width,
+                            height: holder.height,
                             branchIndex: holder.index,
                             frameProperties: { scheduleBloc: root.scheduleBloc, newsBloc: root.newsBloc }
                         })
@@ -117,20 +123,24 @@ FocusScope {
         onItemSelected: (index) => root.controller.selectTab(index)
     }
 
-    BottomNavBar {
+    // Built only while the window is narrow: a wide start, the usual one, has no use for it.
+    Loader {
         id: bottomBar
-        objectName: "bottomNavBar"
-        visible: root.narrow
+        objectName: "bottomNavBarHolder"
+        active: root.narrow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        tabs: root.tabs
-        floating: root.controller.floatingBottomBar
-        selectedIndex: root.controller.currentIndex
-        backdropContent: frameContent
-        backdropPicture: Theme.ext.backgroundImage
-        backdropMask: Theme.ext.backgroundColorMask
-        onItemSelected: (index) => root.controller.selectTab(index)
+        sourceComponent: BottomNavBar {
+            objectName: "bottomNavBar"
+            tabs: root.tabs
+            floating: root.controller.floatingBottomBar
+            selectedIndex: root.controller.currentIndex
+            backdropContent: frameContent
+            backdropPicture: Theme.ext.backgroundImage
+            backdropMask: Theme.ext.backgroundColorMask
+            onItemSelected: (index) => root.controller.selectTab(index)
+        }
     }
 
     SnackBar {
@@ -158,8 +168,16 @@ FocusScope {
         }
     }
 
-    AnalyticsConsentDialog {
-        controller: root.controller.consentQuestion
+    // Built when the question is first asked, then kept for its closing: most starts never ask.
+    readonly property bool consentOpen: root.controller.consentQuestion.open
+    property bool consentAsked: false
+    onConsentOpenChanged: if (root.consentOpen) root.consentAsked = true
+    Loader {
+        objectName: "consentDialogHolder"
+        active: root.consentAsked || root.consentOpen
+        sourceComponent: AnalyticsConsentDialog {
+            controller: root.controller.consentQuestion
+        }
     }
 
     // The consent question waits for the frame's first picture.

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -15,11 +17,14 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 #include <QSslConfiguration>
 #include <QSslSocket>
+
+#include <qcoro/qcorosignal.h>
 
 #include "app/app_log.h"
 #include "app/composition.h"
@@ -81,7 +86,11 @@ struct Run {
     std::unique_ptr<SearchFocusRegistry> searchRegistry;
     std::unique_ptr<ImageLoader> images;
     std::unique_ptr<RootController> root;
-    // The pages compiled while the session is checked; kept so that the engine keeps them.
+    // The tray's step was started (it runs once).
+    bool trayAsked = false;
+    // The root view, compiled while the services are registered; the window owns it.
+    QPointer<QQmlComponent> rootComponent;
+    // The views compiled ahead of their first use; kept so that the engine keeps them.
     std::vector<std::unique_ptr<QQmlComponent>> preparedPages;
 };
 
@@ -91,37 +100,78 @@ void markStartup(const Run &run, const char *step) {
     qCInfo(rootLog).noquote() << "Start-up mark" << step << run.sinceStart.elapsed() << "ms after start";
 }
 
-// While the keyring answers, the pages its answer decides between (the sign-in page; the frame
-// with the schedule) are compiled on the engine's loader thread, so that only making the chosen
-// one is left when the answer comes. The TLS library is left to its first use: loading it here
-// on the GUI thread, while the session check's first request loads it on another, stalled the
-// start for good. The frame and the schedule are compiled only where someone has been signed in
-// before (a user's offline store is on disk): a new user's start does not pay for pages that only
-// come after its sign-in, neither in time on a busy processor nor in memory.
-void prepareWhileTheSessionIsChecked(Run &run) {
-    std::vector<const char *> files{"qml/auth/LoginPage.qml"};
-    // A user's store is named by the user's number; the usage database beside it is not.
-    const QFileInfo stores(localDatabasePath(std::nullopt, AppDatabase::fileName(QStringLiteral("[0-9]*"))));
-    if (!stores.dir().entryList({stores.fileName()}, QDir::Files).isEmpty())
-        files.insert(files.end(), {"qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"});
+void prepare(Run &run, std::initializer_list<const char *> files) {
     for (const char *file : files)
         run.preparedPages.push_back(std::make_unique<QQmlComponent>(
             run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
+}
+
+// The pages the session check decides between (the sign-in page; the frame with the schedule) are
+// compiled on the engine's loader thread once the root view is, while the main thread makes the
+// root view and the check runs. The frame and the schedule are compiled only where someone has
+// been signed in before (a user's offline store is on disk): a new user's start does not pay for
+// pages that only come after its sign-in, neither in time on a busy processor nor in memory. The
+// TLS library is left to its first use: loading it on the GUI thread, while the session check's
+// first request loads it on another, stalled the start for good.
+void preparePages(Run &run) {
+    prepare(run, {"qml/auth/LoginPage.qml"});
+    // A user's store is named by the user's number; the usage database beside it is not.
+    const QFileInfo stores(localDatabasePath(std::nullopt, AppDatabase::fileName(QStringLiteral("[0-9]*"))));
+    if (!stores.dir().entryList({stores.fileName()}, QDir::Files).isEmpty())
+        prepare(run, {"qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"});
     markStartup(run, "pages prepared");
+}
+
+// The root view and the views it loads by name (the router's view and the splash) are compiled on
+// the engine's loader thread while the main thread registers the services; the pages follow.
+void prepareRootView(Run &run) {
+    run.rootComponent = new QQmlComponent(run.engine.get(), kRootView, QQmlComponent::Asynchronous, run.window.get());
+    prepare(run, {"qml/app/RouterView.qml", "qml/app/SplashView.qml"});
+    auto pending = std::make_shared<int>(0);
+    const auto settle = [&run, pending] {
+        if (--*pending == 0)
+            preparePages(run);
+    };
+    std::vector<QQmlComponent *> first{run.rootComponent.data()};
+    for (const auto &page : run.preparedPages)
+        first.push_back(page.get());
+    for (QQmlComponent *component : first) {
+        if (!component->isLoading())
+            continue;
+        ++*pending;
+        QObject::connect(component, &QQmlComponent::statusChanged, run.window.get(), settle, Qt::SingleShotConnection);
+    }
+    if (*pending == 0)
+        preparePages(run);
+}
+
+// The tray comes last: its round trips to the display wait for the display to take the frame
+// before them (tens of milliseconds after a full window), which would hold up whatever the start
+// still has to show. It follows the start's content, or this long after the first frame when the
+// content takes longer (a keyring that asks for its password, a timetable that does not come).
+constexpr std::chrono::seconds kTrayDeadline{2};
+
+void setUpTrayOnce(Run &run) {
+    if (std::exchange(run.trayAsked, true))
+        return;
+    markStartup(run, "tray asked");
+    core::detach(runTrayStep(&getIt()), rootLog());
 }
 
 // Writes "<what> <n> ms after start" once what the GUI thread has just built is on screen: in the
 // next frame synchronised from now. The line is written on the render thread when that frame has
-// been swapped, not when the GUI thread gets round to it.
-void sayWhenOnScreen(Run &run, QString what) {
+// been swapped, not when the GUI thread gets round to it; `then` runs on the GUI thread after it.
+void sayWhenOnScreen(Run &run, QString what, std::function<void()> then = {}) {
     struct Probe {
         std::atomic<bool> inFrame{false};
         QString what;
+        std::function<void()> then;
         QMetaObject::Connection synced;
         QMetaObject::Connection swapped;
     };
     auto probe = std::make_shared<Probe>();
     probe->what = std::move(what);
+    probe->then = std::move(then);
     QQuickView *window = run.window.get();
     probe->synced = QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
@@ -137,6 +187,8 @@ void sayWhenOnScreen(Run &run, QString what) {
                 return;
             QObject::disconnect(probe->swapped);
             qCInfo(rootLog).noquote() << probe->what << run.sinceStart.elapsed() << "ms after start";
+            if (probe->then)
+                QMetaObject::invokeMethod(qApp, std::move(probe->then), Qt::QueuedConnection);
         },
         Qt::DirectConnection);
     window->update();
@@ -145,6 +197,7 @@ void sayWhenOnScreen(Run &run, QString what) {
 // Says when the first page other than the splash is on screen ("First frame of /login 412 ms
 // after start"), for the start-up measurement. The page is built on the GUI thread as soon as the
 // router moves there (or, for a stored session, as the splash gives way to the frame in place).
+// A page other than the timetable is the start's content; the timetable's is its first week.
 void announceFirstPageFrame(Run &run, AppRouter &router) {
     auto done = std::make_shared<bool>(false);
     auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
@@ -154,7 +207,11 @@ void announceFirstPageFrame(Run &run, AppRouter &router) {
         *done = true;
         for (const QMetaObject::Connection &c : *connections)
             QObject::disconnect(c);
-        sayWhenOnScreen(run, QStringLiteral("First frame of ") + router.location());
+        const QString location = router.location();
+        std::function<void()> then;
+        if (location != routes::schedule)
+            then = [&run] { setUpTrayOnce(run); };
+        sayWhenOnScreen(run, QStringLiteral("First frame of ") + location, std::move(then));
     };
     connections->push_back(QObject::connect(&router, &AppRouter::locationChanged, run.window.get(), check));
     connections->push_back(QObject::connect(&router, &AppRouter::shellShowsSplashChanged, run.window.get(), check));
@@ -165,7 +222,8 @@ void announceFirstPageFrame(Run &run, AppRouter &router) {
 // (cache, 14 lessons) 530 ms after start"): the start a returning user waits for.
 void announceFirstWeekFrame(Run &run) {
     getIt().get<TtucTracker>()->setScheduleReadyListener([&run](int pairCount, const QString &source) {
-        sayWhenOnScreen(run, QStringLiteral("First frame of the week's timetable (%1, %2 lessons)").arg(source).arg(pairCount));
+        sayWhenOnScreen(run, QStringLiteral("First frame of the week's timetable (%1, %2 lessons)").arg(source).arg(pairCount),
+                        [&run] { setUpTrayOnce(run); });
     });
 }
 
@@ -233,7 +291,9 @@ RootController::Parts rootParts(Run &run) {
     return parts;
 }
 
-void showRootView(Run &run) {
+// The root view's controller, and with it the session check: asked before the root view is made,
+// since the check needs the keyring and the user's database, not the view.
+void startRootController(Run &run) {
     RootController::Parts parts = rootParts(run);
     parts.theme = run.theme.get();
     run.root = std::make_unique<RootController>(std::move(parts));
@@ -248,15 +308,24 @@ void showRootView(Run &run) {
     }
     markStartup(run, "session check asked");
     run.root->start();
-    run.window->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}});
-    run.window->setSource(kRootView);
-    if (run.window->status() == QQuickView::Error) {
+}
+
+void showRootView(Run &run) {
+    QQmlComponent *component = run.rootComponent;
+    QObject *view = component && component->isReady()
+                        ? component->createWithInitialProperties(
+                              {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}})
+                        : nullptr;
+    if (!view) {
         QStringList errors;
-        for (const QQmlError &error : run.window->errors())
+        for (const QQmlError &error : component ? component->errors() : QList<QQmlError>())
             errors << error.toString();
+        if (errors.isEmpty())
+            errors << QStringLiteral("The root view could not be created");
         showErrorScreen(run, run.crash->handleViewError(QStringLiteral("QmlComponentError"), errors.join(QLatin1Char('\n'))));
         return;
     }
+    run.window->setContent(kRootView, component, view);
     qCInfo(rootLog) << "Root view shown";
     markStartup(run, "root view built");
     announceFirstWeekFrame(run);
@@ -265,14 +334,14 @@ void showRootView(Run &run) {
         // The way into the pages no screen links to (the store, the developer's cabinet).
         router->openWhenSignedIn(qEnvironmentVariable("PYLO_OPEN_ROUTE"));
     }
-    // After the first frame: the launch events, then the window's hand-over to the tray service.
+    // After the first frame: the launch events, then the window's hand-over to the window service;
+    // the tray follows the content (setUpTrayOnce).
     QObject::connect(
         run.window.get(), &QQuickWindow::frameSwapped, qApp,
         [&run] {
             const qint64 sinceStartNs = run.sinceStart.nsecsElapsed();
             qCInfo(rootLog).noquote() << "First frame" << sinceStartNs / 1000000 << "ms after start";
             markStartup(run, "first frame");
-            prepareWhileTheSessionIsChecked(run);
             core::ServiceLocator &gh = getIt();
             try {
                 core::detach(runLaunchStep(gh.get<AnalyticsRepository>(), gh.get<TtucTracker>(),
@@ -284,6 +353,7 @@ void showRootView(Run &run) {
                                                     << core::textFormOf(std::current_exception());
             }
             core::detach(runWindowStep(&gh, QPointer<QWindow>(run.window.get())), rootLog());
+            QTimer::singleShot(kTrayDeadline, qApp, [&run] { setUpTrayOnce(run); });
         },
         Qt::SingleShotConnection);
 }
@@ -307,6 +377,10 @@ QCoro::Task<> startServices(Run *run) {
     }
     attachTimingInterceptor();
     try {
+        startRootController(*run);
+        // Compiled meanwhile, as a rule; a slow loader thread is waited for here.
+        if (run->rootComponent && run->rootComponent->isLoading())
+            co_await qCoro(run->rootComponent.data(), &QQmlComponent::statusChanged);
         showRootView(*run);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -319,7 +393,8 @@ QCoro::Task<> startServices(Run *run) {
 
 int runApplication(int argc, char **argv, ServiceRegistration registration) {
     Run run;
-    run.registration = registration ? std::move(registration) : ServiceRegistration(&registerServices);
+    const bool ownServices = !registration;
+    run.registration = ownServices ? ServiceRegistration(&registerServices) : std::move(registration);
     run.sinceStart.start();
     QApplication app(argc, argv);
     markStartup(run, "QApplication");
@@ -337,6 +412,9 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
         return 0;
     if (claim == SingleInstance::Claim::Primary)
         qCInfo(rootLog).noquote() << "Listening for later launches on" << run.instance->serverName();
+    // The keyring's first answer comes while the window and the services are being made.
+    if (ownServices)
+        readSecretsAhead();
 
     if (chooseSceneGraphRenderer())
         qCInfo(rootLog) << "No graphics device: the views are drawn by the software renderer";
@@ -357,6 +435,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
         bringToFront(run.window.get());
     });
     prepareMainWindow(*run.window);
+    prepareRootView(run);
     PopupFocusReturn::install(run.window.get());
     AccessibleTexts::install(run.window.get());
     markStartup(run, "window shown");

@@ -30,6 +30,10 @@
 #include "test_standin.h"
 #include "user_storage.h"
 
+namespace {
+const QByteArray kTray = "Start-up mark tray asked ";
+} // namespace
+
 class TstStartupE2e : public QObject {
     Q_OBJECT
 
@@ -270,6 +274,9 @@ void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
     bool number = false;
     QVERIFY(words[4].toLongLong(&number) >= 0 && number);
     QCOMPARE(seen.count("First frame of "), qsizetype(1));
+    // The tray comes once the page is on screen.
+    QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, kTray), 90000);
+    QVERIFY2(seen.indexOf(kTray) > at, seen.constData());
 }
 
 // A returning user's splash gives way to the frame in place (the location stays "/schedule"):
@@ -303,6 +310,8 @@ void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
     QVERIFY2(number && lessons > 0, seen.constData());
     QCOMPARE(seen.count("First frame of /schedule "), qsizetype(1));
     QCOMPARE(seen.count("First frame of the week's timetable"), qsizetype(1));
+    QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, kTray), 90000);
+    QVERIFY2(seen.indexOf(kTray) > page, seen.constData());
 }
 
 QTEST_GUILESS_MAIN(TstStartupE2e)
