@@ -46,13 +46,21 @@ AnimatedInteractiveCard {
         clip: true
         gradient: ThemeGradient {}
 
-        // The card's clip keeps the cover inside its box; its top corners follow the card's.
+        // The card's clip keeps the cover inside its box; its top corners follow the card's. The
+        // cover is the picture fitted to the card's width. While it loads, its box has a news
+        // picture's usual shape (16:9), so that a picture of that shape moves no card of the feed
+        // when it comes (every card below would be laid out and painted again in that frame); a
+        // picture of another shape takes its own height then, and one that cannot be had gives
+        // the box back.
         CachedImage {
             id: cover
             objectName: "newsCardCover"
+            readonly property real shape: status === CachedImage.Ready && sourceSize.width > 0
+                                          ? sourceSize.height / sourceSize.width
+                                          : status === CachedImage.Loading ? 9 / 16 : 0
             topCornerRadius: root.radius
             width: parent.width
-            height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+            height: Math.round(width * shape)
             visible: root.card.coverUrl !== "" && status === CachedImage.Ready
             source: root.card.coverUrl
             fillMode: CachedImage.PreserveAspectFit
@@ -63,7 +71,7 @@ AnimatedInteractiveCard {
             id: title
             objectName: "newsCardTitle"
             x: 20
-            y: (cover.visible ? cover.height : 0) + 20
+            y: cover.height + 20
             width: parent.width - 40
             text: root.card.title
             textFormat: Text.PlainText

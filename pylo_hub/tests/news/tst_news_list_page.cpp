@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QBuffer>
+#include <QImage>
 #include <QQuickItem>
 
 #include "core/analytics/ttuc_tracker.h"
@@ -69,8 +71,23 @@ class TstNewsListPage : public QObject {
             QFile logo(QStringLiteral(":/Pylo/Hub/assets/images/logo.png"));
             if (!m_coverHost->listen() || !logo.open(QIODevice::ReadOnly))
                 return {};
+            const QByteArray png = logo.readAll();
             m_coverHost->script("GET", QStringLiteral("/logo.png"),
-                                pylo::standin::ScriptedAnswer::text(200, logo.readAll(), "image/png"), -1);
+                                pylo::standin::ScriptedAnswer::text(200, png, "image/png"), -1);
+            // Late answers: the card is on screen well before its cover is had or refused.
+            const auto late = std::chrono::milliseconds(800);
+            m_coverHost->script("GET", QStringLiteral("/late/logo.png"),
+                                pylo::standin::ScriptedAnswer::text(200, png, "image/png").after(late), -1);
+            QImage wide(320, 180, QImage::Format_RGB32);
+            wide.fill(Qt::darkCyan);
+            QByteArray widePng;
+            QBuffer wideBuffer(&widePng);
+            wideBuffer.open(QIODevice::WriteOnly);
+            wide.save(&wideBuffer, "PNG");
+            m_coverHost->script("GET", QStringLiteral("/late/wide.png"),
+                                pylo::standin::ScriptedAnswer::text(200, widePng, "image/png").after(late), -1);
+            m_coverHost->script("GET", QStringLiteral("/late/gone.png"),
+                                pylo::standin::ScriptedAnswer::text(404, "", "text/plain").after(late), -1);
         }
         return m_coverHost->baseUrl().toString();
     }
@@ -297,6 +314,57 @@ private slots:
                  QStringLiteral("01.01.2024"));
         QCOMPARE(card->findChild<QQuickItem *>(QStringLiteral("newsCardPreview"))->property("text").toString(),
                  T("Первая строка. Вторая строка \"в кавычках\" и ещё немного текста о событии."));
+    }
+
+    // While its cover loads, a card holds a box of a news picture's usual shape (16:9): a picture
+    // of that shape changes neither the card's height nor where the card below it stands when it
+    // comes, so no card is laid out again for it; a picture of another shape is still shown whole
+    // at the card's width, and a cover that is refused gives the box back.
+    void coverBoxIsHeldWhileLoading_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("shapeAfter"); // height per width once settled, in percent; -1: refused
+        QTest::newRow("a picture of the usual shape") << "/late/wide.png" << 56;
+        QTest::newRow("a square picture") << "/late/logo.png" << 100;
+        QTest::newRow("a refused picture") << "/late/gone.png" << -1;
+    }
+    void coverBoxIsHeldWhileLoading() {
+        QFETCH(QString, path);
+        QFETCH(int, shapeAfter);
+        ViewHarness h;
+        QVERIFY(loadPage(h));
+        QVERIFY(showList({newsItem(1, coverHost() + path), newsItem(2)}));
+        QQuickItem *card = nullptr;
+        QQuickItem *below = nullptr;
+        QTRY_VERIFY((card = h.find(QStringLiteral("newsCard_1"))) && (below = h.find(QStringLiteral("newsCard_2"))));
+        QVERIFY(h.waitForFrame());
+        QQuickItem *cover = card->findChild<QQuickItem *>(QStringLiteral("newsCardCover"));
+        QQuickItem *title = card->findChild<QQuickItem *>(QStringLiteral("newsCardTitle"));
+        QCOMPARE(cover->property("status").toInt(), int(CachedImage::Status::Loading));
+        QVERIFY(!cover->isVisible());
+        QCOMPARE(cover->height(), qreal(qRound(cover->width() * 9 / 16)));
+        QCOMPARE(title->mapToItem(card, QPointF(0, 0)).y(), 5 + cover->height() + 20);
+        const qreal heightWhileLoading = card->height();
+        const qreal belowWhileLoading = below->y();
+        QVERIFY(belowWhileLoading >= card->y() + heightWhileLoading);
+        QTRY_VERIFY(cover->property("status").toInt() != int(CachedImage::Status::Loading));
+        QVERIFY(h.waitForFrame());
+        if (shapeAfter < 0) {
+            QCOMPARE(cover->height(), 0.0);
+            QCOMPARE(title->mapToItem(card, QPointF(0, 0)).y(), 5.0 + 20.0);
+            QVERIFY(card->height() < heightWhileLoading);
+            QVERIFY(below->y() < belowWhileLoading);
+            return;
+        }
+        QCOMPARE(cover->property("status").toInt(), int(CachedImage::Status::Ready));
+        QVERIFY(cover->isVisible());
+        QCOMPARE(qRound(cover->height() * 100 / cover->width()), shapeAfter);
+        QCOMPARE(title->mapToItem(card, QPointF(0, 0)).y(), 5 + cover->height() + 20);
+        if (shapeAfter == 56) {
+            QCOMPARE(card->height(), heightWhileLoading);
+            QCOMPARE(below->y(), belowWhileLoading);
+        } else {
+            QVERIFY(below->y() > belowWhileLoading);
+        }
     }
 
     // A tap asks for that article; the card is a button named by its title for screen readers.

@@ -1,9 +1,12 @@
 #include "presentation/widgets/cached_image.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <QtMath>
 #include <QPainterPath>
 #include <QPointer>
@@ -14,10 +17,32 @@
 
 namespace pylo::hub {
 
-CachedImage::CachedImage(QQuickItem *parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    setFlag(ItemHasContents, true);
+namespace {
+
+// `image` as the item shows it at `pixels` device pixels: transparent where the look leaves it
+// empty, so that the picture's own size or clip never shows the texture's edge.
+QImage drawnAt(const QImage &image, QSize pixels, qreal ratio, const CachedImage::Look &look) {
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.scale(ratio, ratio);
+    CachedImage::drawPicture(painter, image, QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), look);
+    painter.end();
+    out.setDevicePixelRatio(ratio);
+    return out;
 }
+
+// The picture's texture goes with the node; the image node only shows it.
+class PictureNode final : public QSGNode {
+public:
+    qint64 imageKey = 0;
+    std::unique_ptr<QSGTexture> texture;
+    QSGImageNode *image = nullptr;
+};
+
+} // namespace
+
+CachedImage::CachedImage(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
 void CachedImage::setSource(const QUrl &source) {
     if (source == m_source)
@@ -108,24 +133,15 @@ void CachedImage::prepareDrawing() {
     m_askedGeneration = m_generation;
     const qreal ratio = window()->effectiveDevicePixelRatio();
     const quint64 generation = m_generation;
-    loader->prepare(
-        [image = m_image, pixels, ratio, wanted] {
-            QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
-            out.fill(Qt::transparent);
-            QPainter painter(&out);
-            painter.scale(ratio, ratio);
-            drawPicture(painter, image, QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio), wanted);
-            painter.end();
-            out.setDevicePixelRatio(ratio);
-            return out;
-        },
-        this,
+    loader->prepare([image = m_image, pixels, ratio, wanted] { return drawnAt(image, pixels, ratio, wanted); }, this,
         [this, generation, pixels, wanted](const QImage &drawn) {
             if (generation != m_generation)
                 return;
             m_drawn = drawn;
             m_drawnSize = pixels;
             m_drawnLook = wanted;
+            if (drawnFits())
+                m_direct = QImage();
             if (m_status == Status::Loading)
                 setStatus(Status::Ready);
             update();
@@ -133,15 +149,19 @@ void CachedImage::prepareDrawing() {
 }
 
 void CachedImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
         prepareDrawing();
+        update();
+    }
 }
 
 void CachedImage::itemChange(ItemChange change, const ItemChangeData &value) {
-    QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
         prepareDrawing();
+        update();
+    }
 }
 
 void CachedImage::reload() {
@@ -150,6 +170,7 @@ void CachedImage::reload() {
     m_image = QImage();
     m_drawn = QImage();
     m_drawnSize = QSize();
+    m_direct = QImage();
     if (hadSize)
         emit sourceSizeChanged();
     setImplicitSize(0, 0);
@@ -195,15 +216,55 @@ QRectF CachedImage::placement(const QSizeF &picture, const QRectF &bounds, FillM
     return QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-void CachedImage::paint(QPainter *painter) {
+QImage CachedImage::shownImage() {
     if (m_image.isNull())
-        return;
-    // Called on the render thread while the UI thread waits: it reads members, asks for nothing.
-    if (drawnFits()) {
-        painter->drawImage(QPointF(0, 0), m_drawn);
-        return;
+        return {};
+    if (drawnFits())
+        return m_drawn;
+    const QSize pixels = pixelSize();
+    if (pixels.isEmpty())
+        return {};
+    const Look wanted = look();
+    const bool drawnHere = !m_direct.isNull() && m_directSize == pixels && m_directLook == wanted &&
+                           m_directGeneration == m_generation;
+    if (!drawnHere) {
+        m_direct = drawnAt(m_image, pixels, window()->effectiveDevicePixelRatio(), wanted);
+        m_directSize = pixels;
+        m_directLook = wanted;
+        m_directGeneration = m_generation;
     }
-    drawPicture(*painter, m_image, boundingRect(), look());
+    return m_direct;
+}
+
+QSGNode *CachedImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
+    // Called on the render thread while the UI thread waits: it reads members and draws at most
+    // the stand-in for a size not drawn yet; it asks the pool for nothing.
+    auto *node = static_cast<PictureNode *>(old);
+    QQuickWindow *view = window();
+    const QImage shown = view ? shownImage() : QImage();
+    if (shown.isNull()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = new PictureNode;
+        node->image = view->createImageNode();
+        node->image->setFiltering(QSGTexture::Linear);
+        node->appendChildNode(node->image);
+    }
+    if (!node->texture || node->imageKey != shown.cacheKey()) {
+        // The drawing becomes the texture as it is: for the software renderer that shares its
+        // pixels, it is neither copied nor converted.
+        std::unique_ptr<QSGTexture> texture(view->createTextureFromImage(shown, QQuickWindow::TextureHasAlphaChannel));
+        node->image->setTexture(texture.get());
+        node->texture = std::move(texture); // the one shown before goes only now
+        node->imageKey = shown.cacheKey();
+    }
+    // One texture pixel to a device pixel, so that showing it is a plain copy: the drawing is
+    // for the item's size rounded up, and only the item's own part of it shows.
+    node->image->setRect(boundingRect());
+    node->image->setSourceRect(QRectF(QPointF(0, 0), size() * shown.devicePixelRatio()));
+    return node;
 }
 
 void CachedImage::drawPicture(QPainter &painter, const QImage &image, const QRectF &bounds, const Look &look) {

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,10 +17,13 @@ namespace pylo::hub {
 // `source` wins.
 //
 // The picture is drawn at the item's size (scaled, clipped and tinted) on the loader's pool, so
-// that painting it is a copy: with the software renderer, scaling a news cover smoothly on the UI
-// thread cost a frame several milliseconds per cover. The status turns Ready once that drawing is
-// there; while the item is resized, it is drawn directly until the drawing for the new size comes.
-class CachedImage : public QQuickPaintedItem {
+// that showing it is a copy: with the software renderer, scaling a news cover smoothly on the UI
+// thread cost a frame several milliseconds per cover. That drawing is the item's texture as it
+// is. A painted item would paint it again into a buffer of its own, cleared first and copied
+// once more for the renderer, at every cover that arrives: several frames of the feed went over
+// budget on that alone. The status turns Ready once the drawing is there; while the item is
+// resized, it is drawn directly until the drawing for the new size comes.
+class CachedImage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
@@ -59,8 +62,6 @@ public:
     Status status() const { return m_status; }
     QSize sourceSize() const { return m_image.size(); }
 
-    void paint(QPainter *painter) override;
-
     // How the picture is drawn into the item.
     struct Look {
         bool circular = false;
@@ -87,6 +88,7 @@ signals:
     void sourceSizeChanged();
 
 protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -101,6 +103,9 @@ private:
     bool drawnFits() const;
     // Asks the loader's pool for the picture as drawn at pixelSize(), unless it is there or asked.
     void prepareDrawing();
+    // What the item shows now: the pool's drawing when it fits, else one drawn here for the
+    // size and look as they are (kept until either changes); null with nothing to show.
+    QImage shownImage();
 
     QUrl m_source;
     QUrl m_builtInSource;
@@ -118,6 +123,11 @@ private:
     QSize m_askedSize;
     Look m_askedLook;
     quint64 m_askedGeneration = 0;
+    // Drawn here while the pool's drawing does not fit; and what it was drawn for.
+    QImage m_direct;
+    QSize m_directSize;
+    Look m_directLook;
+    quint64 m_directGeneration = 0;
 };
 
 } // namespace pylo::hub
