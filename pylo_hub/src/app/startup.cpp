@@ -143,6 +143,9 @@ void prepareRootView(Run &run) {
     }
     if (*pending == 0)
         preparePages(run);
+    if (run.rootComponent->isLoading())
+        QObject::connect(run.rootComponent, &QQmlComponent::statusChanged, run.window.get(),
+                         [&run] { markStartup(run, "root view compiled"); }, Qt::SingleShotConnection);
 }
 
 // The tray comes last: its round trips to the display wait for the display to take the frame

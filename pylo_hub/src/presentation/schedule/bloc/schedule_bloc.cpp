@@ -185,8 +185,13 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
 
     const auto stale = [&] { return !emitter.isActive() || _targetWeekOffset != offset; };
 
-    // Asked together: each answer comes back through the event loop, which at start is busy
-    // building the frame.
+    // Asked together, and with the stored week (read from the settings this computer stored,
+    // like the choice below; the server's, a request each, decide the sync and the watch that
+    // follow): each answer comes back through the event loop, which at start is busy building the
+    // frame. A week read for nothing, with no work mode stored, runs out by itself.
+    std::optional<QCoro::Task<core::Result<ScheduleWeek>>> storedRead;
+    if (!holdsWeek(offset))
+        storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored));
     QCoro::Task<std::optional<QString>> workModeRead = _storage->getSetting(kWorkModeKey);
     QCoro::Task<std::optional<QString>> groupNameRead = _storage->getSetting(kGroupNameKey);
     QCoro::Task<std::optional<QString>> teacherNameRead = _storage->getSetting(kTeacherNameKey);
@@ -209,9 +214,9 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
     const bool isTeacher = *workMode == QLatin1String("teacher");
 
     if (!holdsWeek(offset)) {
-        // From the settings this computer stored, like the choice above: the server's (a request
-        // each) decide the sync and the watch that follow.
-        const core::Result<ScheduleWeek> stored = co_await _getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored);
+        if (!storedRead)
+            storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored));
+        const core::Result<ScheduleWeek> stored = co_await std::move(*storedRead);
         if (stale())
             co_return;
         // A stored week shows at once: the connection is asked only when there is none, since its
