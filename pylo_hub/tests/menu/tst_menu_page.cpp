@@ -3,7 +3,6 @@
 // sign-out question with both of its answers.
 #include <QtTest>
 
-#include <QBuffer>
 #include <QTemporaryDir>
 
 #include "frame_test_support.h"
@@ -253,10 +252,8 @@ void TstMenuPage::avatarCoversItsCircle() {
     for (int x = 0; x < 200; ++x)
         for (int y = 0; y < 100; ++y)
             wide.setPixelColor(x, y, x < 50 ? Qt::red : x < 150 ? Qt::green : Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QVERIFY(wide.save(&buffer, "PNG"));
+    const QByteArray bytes = pylo::test::pngBytes(wide);
+    QVERIFY(!bytes.isEmpty());
     pylo::standin::StandinServer::Options options;
     options.tls = false;
     options.fixturesDir.clear();

@@ -3,7 +3,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <QBuffer>
 
 #include "page_test_support.h"
 #include "presentation/news/view/news_article_model.h"
@@ -127,11 +126,7 @@ private slots:
         const auto png = [](QColor color) {
             QImage image(32, 32, QImage::Format_ARGB32);
             image.fill(color);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return pylo::standin::ScriptedAnswer::text(200, bytes, "image/png");
+            return pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(image), "image/png");
         };
         host.script("GET", QStringLiteral("/app/assets/star.png"), png(QColor(200, 30, 30)), -1);
         host.script("GET", QStringLiteral("/pics/green.png"), png(QColor(0, 200, 0)), -1);

@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
 
@@ -80,12 +79,10 @@ class TstNewsListPage : public QObject {
                                 pylo::standin::ScriptedAnswer::text(200, png, "image/png").after(late), -1);
             QImage wide(320, 180, QImage::Format_RGB32);
             wide.fill(Qt::darkCyan);
-            QByteArray widePng;
-            QBuffer wideBuffer(&widePng);
-            wideBuffer.open(QIODevice::WriteOnly);
-            wide.save(&wideBuffer, "PNG");
             m_coverHost->script("GET", QStringLiteral("/late/wide.png"),
-                                pylo::standin::ScriptedAnswer::text(200, widePng, "image/png").after(late), -1);
+                                pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(wide), "image/png")
+                                    .after(late),
+                                -1);
             m_coverHost->script("GET", QStringLiteral("/late/gone.png"),
                                 pylo::standin::ScriptedAnswer::text(404, "", "text/plain").after(late), -1);
         }

@@ -5,7 +5,6 @@
 // running break, light and dark) are saved for a person to look at.
 #include <functional>
 
-#include <QBuffer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -374,11 +373,8 @@ private slots:
         QVERIFY(server.listen());
         QImage photo(QSize(24, 24), QImage::Format_ARGB32);
         photo.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "PNG");
-        server.script("GET", QStringLiteral("/ivanov.png"), ScriptedAnswer::text(200, bytes, "image/png"));
+        server.script("GET", QStringLiteral("/ivanov.png"),
+                      ScriptedAnswer::text(200, pylo::test::pngBytes(photo), "image/png"));
         Page p(wednesdayAt("10:00:00"));
         QVERIFY(p.load(QSize(480, 900)));
         ScheduleLoaded l = loaded(sampleWeek(), 2);

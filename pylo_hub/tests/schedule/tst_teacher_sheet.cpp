@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <QBuffer>
 #include <QImage>
 
 #include "domain/usecases/get_teacher_info_use_case.h"
@@ -94,12 +93,8 @@ class TstTeacherSheet : public QObject {
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 64; ++x)
                     image.setPixelColor(x, y, QColor(0xFFFFC107));
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
             pictureHost->script("GET", QStringLiteral("/photo.png"),
-                                pylo::standin::ScriptedAnswer::text(200, bytes, "image/png"), -1);
+                                pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(image), "image/png"), -1);
         }
         return pictureHost->baseUrl().resolved(QUrl(QStringLiteral("/photo.png"))).toString();
     }

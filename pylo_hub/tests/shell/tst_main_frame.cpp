@@ -3,7 +3,6 @@
 // the connection message, the consent question after the first frame, and pictures at 800 and
 // 1280 px in light and dark.
 #include <QAccessible>
-#include <QBuffer>
 #include <QQmlComponent>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -367,10 +366,7 @@ void TstMainFrame::panelsBlurTheCustomPicture() {
     for (int x = 0; x < stripes.width(); ++x)
         for (int y = 0; y < stripes.height(); ++y)
             stripes.setPixelColor(x, y, (x / 4) % 2 ? Qt::red : Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    stripes.save(&buffer, "PNG");
+    const QByteArray png = pylo::test::pngBytes(stripes);
     server.script("GET", QStringLiteral("/stripes.png"), pylo::standin::ScriptedAnswer::text(200, png, "image/png"), -1);
 
     Screen s;
@@ -425,10 +421,7 @@ void TstMainFrame::theThemeBackgroundComesThroughTheLoader() {
     QVERIFY(host.listen());
     QImage red(40, 40, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
+    const QByteArray png = pylo::test::pngBytes(red);
     host.script("GET", QStringLiteral("/bg.png"), pylo::standin::ScriptedAnswer::text(200, png, "image/png"), -1);
     const QUrl address = web ? host.baseUrl().resolved(QUrl(QStringLiteral("/bg.png")))
                              : QUrl(QStringLiteral("file:///proc/self/environ"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -18,6 +19,14 @@
 Q_IMPORT_QML_PLUGIN(PyloHubPlugin)
 
 namespace pylo::test {
+
+QByteArray pngBytes(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QQmlEngine>
@@ -27,6 +28,9 @@
 // Every warning logged while a harness lives fails the running test: an unresolved binding, a
 // missing property or a type error in a view is a fault, not noise.
 namespace pylo::test {
+
+// The picture as the bytes of a PNG file, as a picture server answers it.
+QByteArray pngBytes(const QImage &image);
 
 class ViewHarness {
 public:

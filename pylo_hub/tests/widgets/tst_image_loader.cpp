@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -33,11 +32,7 @@ namespace {
 QByteArray png(QColor color, QSize size = {8, 6}) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pylo::test::pngBytes(image);
 }
 
 ScriptedAnswer picture(QColor color, QSize size = {8, 6}) { return ScriptedAnswer::text(200, png(color, size), "image/png"); }
