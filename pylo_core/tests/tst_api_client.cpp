@@ -1,6 +1,8 @@
 // The authenticated API client against the stand-in server over real HTTPS on 127.0.0.1.
 #include <QNetworkAccessManager>
 #include <QSemaphore>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -133,10 +135,14 @@ private:
     std::map<QTcpSocket *, QByteArray> m_buffers;
 };
 
-// One endless plain-HTTP answer served from a thread of its own, as fast as the client's side of
-// the connection takes it, counting what went into the connection.
+// One endless answer over TLS, served from a thread of its own as fast as the client's side of
+// the connection takes it, counting the body bytes that went into the connection. TLS, as every
+// server of the product speaks it: Qt reads a plain connection unbuffered, and a network thread
+// that finds an answer coming in before its read limit reached it can then stay in one read loop
+// for as long as the sender keeps up, never taking the limit (a loopback server under load does).
 class EndlessAnswer final : public QThread {
 public:
+    explicit EndlessAnswer(pylo::test::TestCerts certs) : m_certs(std::move(certs)) {}
     std::atomic<qint64> written{0};
     std::atomic<bool> stop{false};
 
@@ -148,33 +154,57 @@ public:
     QUrl open() {
         start();
         m_listening.acquire();
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port.load()));
+        return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_port.load()));
     }
 
 protected:
     void run() override {
-        QTcpServer server;
+        Listener server;
         server.listen(QHostAddress::LocalHost);
         m_port = server.serverPort();
         m_listening.release();
-        while (!stop && !server.waitForNewConnection(50)) {
-        }
-        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-        if (!socket)
+        while (!stop && !server.descriptor)
+            server.waitForNewConnection(50);
+        if (!server.descriptor)
             return;
-        while (!stop && !socket->canReadLine())
-            socket->waitForReadyRead(50);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        QSslSocket socket;
+        if (!socket.setSocketDescriptor(server.descriptor))
+            return;
+        QFile key(m_certs.serverKey());
+        if (!key.open(QIODevice::ReadOnly))
+            return;
+        socket.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+        socket.setLocalCertificate(m_certs.serverCert());
+        socket.startServerEncryption();
+        const auto connected = [&] { return !stop && socket.state() == QAbstractSocket::ConnectedState; };
+        while (connected() && !socket.isEncrypted())
+            socket.waitForEncrypted(50);
+        while (connected() && !socket.canReadLine())
+            socket.waitForReadyRead(50);
+        socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
         const QByteArray chunk(64 * 1024, 'x');
-        while (!stop && socket->state() == QAbstractSocket::ConnectedState) {
-            socket->write(chunk);
-            while (!stop && socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState)
-                socket->waitForBytesWritten(50);
+        while (connected()) {
+            socket.write(chunk);
+            while (connected() && (socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0))
+                socket.waitForBytesWritten(50);
             written += chunk.size();
         }
     }
 
 private:
+    // Hands the accepted connection over as it is, for a TLS socket of the thread's own.
+    class Listener final : public QTcpServer {
+    public:
+        qintptr descriptor = 0;
+
+    protected:
+        void incomingConnection(qintptr handle) override {
+            if (descriptor == 0)
+                descriptor = handle;
+        }
+    };
+
+    pylo::test::TestCerts m_certs;
     QSemaphore m_listening;
     std::atomic<quint16> m_port{0};
 };
@@ -396,19 +426,26 @@ private slots:
     // thread reads no further ahead than the client lets it: an endless answer waits in the
     // connection instead of piling up in memory before the size limit can see it.
     void anEndlessAnswerWaitsWhileThisThreadIsBusy() {
-        EndlessAnswer endless;
+        EndlessAnswer endless(certs);
         HttpClientOptions options;
         options.baseUrl = endless.open();
+        options.extraCaCertificates = certs.ca();
         options.timeouts = {5s, 5s, 5s};
         options.maxResponseBytes = 1024 * 1024 * 1024; // far beyond what the test lets through
         HttpClient client(options);
         QCoro::Task<HttpResponse> call = client.fetch(client.newRequest("GET", QStringLiteral("/stream")));
         QVERIFY(pylo::test::spinUntil([&] { return endless.written > 0; }));
+        // A long frame: no event of this thread is handled meanwhile. The read-ahead and the
+        // system's socket buffers fill first (how far the system lets those grow is its own
+        // business: tens of megabytes on a new kernel); from then on the server has to wait.
         const qint64 before = endless.written;
-        QThread::msleep(1500); // a long frame: no event of this thread is handled meanwhile
-        const qint64 during = endless.written - before;
-        // The read-ahead and the system's socket buffers, not what the server could send in the time.
-        QVERIFY2(during < 32 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes went out").arg(during)));
+        QThread::msleep(1000);
+        const qint64 filled = endless.written;
+        QThread::msleep(700);
+        const qint64 later = endless.written - filled;
+        QVERIFY2(later < 1024 * 1024, qPrintable(QStringLiteral("%1 bytes went out while the buffers filled, %2 after")
+                                                     .arg(filled - before)
+                                                     .arg(later)));
         client.abortAll();
         QVERIFY_THROWS_EXCEPTION(TransportError, await(std::move(call)));
     }

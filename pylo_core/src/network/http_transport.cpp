@@ -78,7 +78,11 @@ std::optional<int> statusOf(const QNetworkReply *reply) {
 
 // How much of an answer the access manager's network thread may read ahead of this thread. Past
 // it the network thread waits until the watch has taken the bytes: however busy this thread is, an
-// endless answer then never piles up beyond it before the size limit is checked.
+// endless answer then never piles up beyond it before the size limit is checked. The limit reaches
+// the network thread as a queued call just after the request: on a TLS connection it is taken at
+// the next buffer's end at the latest. A plain connection is read unbuffered, and when a very fast
+// sender's answer comes in before the limit, Qt keeps reading it in one loop and takes the limit
+// only once the sender pauses: such a call ends at its time-out, with what came in meanwhile.
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 // Takes what the reply holds of its body, never past `maxBytes`: a 2xx body with a sink goes to
