@@ -277,6 +277,27 @@ private slots:
         QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer stored-access"));
     }
 
+    // A start holds its requests while it builds its first screen: nothing reaches the server
+    // (nor loads anything for it) until the release; then they go out and are answered, and the
+    // release of no hold does nothing. (A held call of a client that ends is cancelled, below.)
+    void heldRequestsGoOutOnlyOnceReleased() {
+        server->script("GET", "/api/first", ScriptedAnswer::json(200, {{"n", 1}}), -1);
+        server->script("GET", "/api/second", ScriptedAnswer::json(200, {{"n", 2}}));
+        auto client = makeClient();
+        holdRequests();
+        const auto release = qScopeGuard([] { releaseRequests(); });
+        QCoro::Task<Json> first = client->get(QStringLiteral("/api/first"));
+        QCoro::Task<Json> second = client->get(QStringLiteral("/api/second"));
+        QTest::qWait(300);
+        QCOMPARE(server->connectionsAccepted(), 0);
+        releaseRequests();
+        QCOMPARE(await(std::move(first)), (Json{{"n", 1}}));
+        QCOMPARE(await(std::move(second)), (Json{{"n", 2}}));
+        releaseRequests();
+        QCOMPARE(await(client->get(QStringLiteral("/api/first"))), (Json{{"n", 1}}));
+        QCOMPARE(server->received().size(), 3);
+    }
+
     void unreadableStoreSendsNoAuthorization() {
         store->access = QStringLiteral("stored-access");
         store->failReads = true;
@@ -904,6 +925,7 @@ private slots:
 
     void destroyingTheClientCancelsWaitingCalls_data() {
         QTest::addColumn<QString>("moment");
+        QTest::newRow("held at the start") << "held";
         QTest::newRow("first token load") << "load";
         QTest::newRow("request on the wire") << "request";
         QTest::newRow("retry back-off") << "backoff";
@@ -916,6 +938,9 @@ private slots:
         store->refresh = QStringLiteral("old-refresh");
         if (moment == QLatin1String("load"))
             store->readGate.emplace();
+        if (moment == QLatin1String("held"))
+            holdRequests();
+        const auto release = qScopeGuard([] { releaseRequests(); });
         auto options = clientOptions(certs.serverPin());
         // A back-off far longer than any wait of this test: only the destruction can end it.
         options.retry.baseDelay = 600s;
@@ -940,7 +965,7 @@ private slots:
         const auto outcome = start(client->get(path));
 
         const auto reached = [&] {
-            if (moment == QLatin1String("load"))
+            if (moment == QLatin1String("load") || moment == QLatin1String("held"))
                 return true;
             if (moment == QLatin1String("request"))
                 return server->count("GET", path) == 1;
@@ -963,10 +988,14 @@ private slots:
         QCOMPARE(store->clears, 0);
         QVERIFY(store->refresh.has_value());
 
-        // A store that answers after the client went away touches nothing of it.
+        // A store that answers after the client went away touches nothing of it, nor does a
+        // release send what was held for it.
         if (store->readGate)
             store->readGate->complete();
+        releaseRequests();
         pylo::test::drainEvents();
+        if (moment == QLatin1String("held"))
+            QCOMPARE(server->count("GET", path), 0);
         QCOMPARE(server->count("POST", "/api/auth/refresh"), moment == QLatin1String("refresh") || moment == QLatin1String("repeat") ? 1 : 0);
     }
 

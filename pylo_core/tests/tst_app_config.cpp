@@ -91,6 +91,7 @@ private slots:
     void pins();
     void extraCaCertificates_data();
     void extraCaCertificates();
+    void extraCaCertificatesAreReadAtTheirFirstUse();
     void fromEnvironmentReadsProcessAndStandardPath();
     void encodings_data();
     void encodings();
@@ -287,11 +288,31 @@ void TestAppConfig::extraCaCertificates() {
 
     QCOMPARE(config.extraCaFile, path);
     QStringList names;
-    for (const QSslCertificate &c : config.extraCaCertificates)
+    for (const QSslCertificate &c : config.extraCaCertificates.list())
         names << c.subjectInfo(QSslCertificate::CommonName).join(QLatin1Char(' '));
     QCOMPARE(names, expectedNames);
     // Loading nothing is reported, once; loading something is not.
     QCOMPARE(warnings(), expectedNames.isEmpty() ? 1 : 0);
+}
+
+// Reading a certificate loads the TLS library, which a start must not do before its first frame:
+// loading the configuration only names the file, and the first use reads it, once.
+void TestAppConfig::extraCaCertificatesAreReadAtTheirFirstUse() {
+    const QString path = m_dir->filePath(QStringLiteral("later.pem"));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PYLO_EXTRA_CA_FILE"), path);
+    const AppConfig config = load(environment, QByteArray());
+    QVERIFY(config.extraCaCertificates.isSet());
+    QCOMPARE(warnings(), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kCaOne);
+    f.close();
+    const pylo::core::ExtraCertificates copy = config.extraCaCertificates;
+    QCOMPARE(copy.list().size(), 1);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(config.extraCaCertificates.list().size(), 1); // read once, shared by the copies
+    QCOMPARE(warnings(), 0);
 }
 
 void TestAppConfig::fromEnvironmentReadsProcessAndStandardPath() {

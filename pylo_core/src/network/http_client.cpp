@@ -1,6 +1,7 @@
 #include "network/http_client.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -42,7 +43,43 @@ void releaseApplicationThreadManager() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+// This thread's hold: there while held, with the calls that wait for its release.
+std::optional<std::vector<SharedResult<void>>> &threadRequestHold() {
+    static thread_local std::optional<std::vector<SharedResult<void>>> hold;
+    return hold;
+}
 } // namespace
+
+void holdRequests() {
+    if (!threadRequestHold())
+        threadRequestHold().emplace();
+}
+
+void releaseRequests() {
+    std::optional<std::vector<SharedResult<void>>> &hold = threadRequestHold();
+    if (!hold)
+        return;
+    std::vector<SharedResult<void>> waiting = std::move(*hold);
+    hold.reset();
+    for (SharedResult<void> &call : waiting)
+        call.complete();
+}
+
+namespace detail {
+
+QCoro::Task<> whenNotHeld(std::shared_ptr<HttpClient::Core> core) {
+    std::optional<std::vector<SharedResult<void>>> &hold = threadRequestHold();
+    if (!hold || core->closed)
+        co_return;
+    // Woken by the release or by the client's close (which completes its pauses).
+    SharedResult<void> wake;
+    hold->push_back(wake);
+    std::erase_if(core->pauses, [](const SharedResult<void> &p) { return p.isCompleted(); });
+    core->pauses.push_back(wake);
+    co_await wake;
+}
+
+} // namespace detail
 
 QNetworkAccessManager *threadNetworkAccessManager() {
     static thread_local QPointer<QNetworkAccessManager> shared;
@@ -166,6 +203,8 @@ TransportError wrapThrown(const HttpRequest &request, std::exception_ptr thrown)
 // The whole chain on a client's core, held by value: the client may close while this runs, and
 // each step after a wait then ends the call as "cancel" instead of going on.
 QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
+    // Before the chain, so that what the interceptors time starts when the request may go out.
+    co_await detail::whenNotHeld(core);
     if (core->closed)
         throw cancelledError(request);
     // A snapshot: an interceptor added while this call runs takes part from the next call on.

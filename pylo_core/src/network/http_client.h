@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "network/extra_certificates.h"
 #include "network/http_types.h"
 #include "network/interceptor.h"
 #include "network/transport_security.h"
@@ -25,7 +26,7 @@ struct HttpClientOptions {
     HttpHeaders defaultHeaders;          // lower-case names
     bool acceptAnyStatus = false;        // otherwise only 200..299 are answers, the rest badResponse
     std::shared_ptr<const TransportSecurity> security; // none: the platform's validation alone
-    QList<QSslCertificate> extraCaCertificates;        // trusted in addition to the system's
+    ExtraCertificates extraCaCertificates;        // trusted in addition to the system's
     qint64 maxResponseBytes = limits::kJsonAnswerBytes; // a larger answer fails instead of eating memory
 };
 
@@ -34,6 +35,16 @@ struct HttpClientOptions {
 // thread shares it, so kept-alive connections are shared, and no client's end deletes the
 // replies of another.
 QNetworkAccessManager *threadNetworkAccessManager();
+
+// Holds the requests that this thread's clients start, until releaseRequests() on this thread. The
+// program holds its GUI thread's while it builds its first screen: the first request of a run
+// loads the TLS library, and every answer is handled on that thread, so neither happens in the
+// middle of building a screen that needs none of them. Requests made meanwhile go out in the order
+// they were made once released; their time-outs and timings start then. Nothing is held unless
+// asked, and a release without a hold does nothing.
+// A held call of a client that closes meanwhile ends as "cancel", like any other waiting call.
+void holdRequests();
+void releaseRequests();
 
 // The message of the transport error of an answer larger than its limit.
 inline const QString kAnswerTooLarge = QStringLiteral("Ответ сервера слишком велик");

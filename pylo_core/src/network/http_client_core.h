@@ -50,6 +50,10 @@ struct HttpClient::Core {
 
 namespace detail {
 
+// Resumes at once unless this thread's requests are held; else once they are released, or once the
+// client closes, whichever comes first.
+QCoro::Task<> whenNotHeld(std::shared_ptr<HttpClient::Core> core);
+
 // One request on the wire, without interceptors, with the request's own time-outs.
 QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request);
 

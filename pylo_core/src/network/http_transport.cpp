@@ -270,6 +270,7 @@ private:
 namespace detail {
 
 QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
+    co_await whenNotHeld(core);
     const QUrl url = request.url();
     const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     const HttpClientOptions &options = core->options;
@@ -292,9 +293,9 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (tls) {
         if (!core->sslConfiguration) {
-            core->sslConfiguration = QSslConfiguration::defaultConfiguration();
-            if (!options.extraCaCertificates.isEmpty())
-                core->sslConfiguration->addCaCertificates(options.extraCaCertificates);
+            core->sslConfiguration = baseTlsConfiguration();
+            if (const QList<QSslCertificate> extra = options.extraCaCertificates.list(); !extra.isEmpty())
+                core->sslConfiguration->addCaCertificates(extra);
         }
         qreq.setSslConfiguration(*core->sslConfiguration);
         // The access manager keys its kept-alive connections by scheme, host, port, proxy and

@@ -59,7 +59,7 @@ public:
     struct Options {
         QUrl apiBaseUrl;
         std::shared_ptr<const TransportSecurity> security;
-        QList<QSslCertificate> extraCaCertificates;
+        ExtraCertificates extraCaCertificates;
         std::chrono::milliseconds probeTimeout{3000};
         std::chrono::milliseconds offlinePollInterval{4000};
 

@@ -43,7 +43,7 @@ public:
 struct ApiClientOptions {
     QUrl baseUrl;
     std::shared_ptr<const TransportSecurity> security;
-    QList<QSslCertificate> extraCaCertificates;
+    ExtraCertificates extraCaCertificates;
     HttpTimeouts timeouts{std::chrono::seconds(15), std::chrono::seconds(15), std::chrono::seconds(15)};
     RetryInterceptor::Options retry;
     qint64 maxResponseBytes = limits::kJsonAnswerBytes;

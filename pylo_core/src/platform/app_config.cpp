@@ -175,34 +175,6 @@ QStringList pinSetting(const Sources &sources) {
     return {};
 }
 
-QList<QSslCertificate> loadCertificates(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
-        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "cannot be read; no extra CAs are trusted";
-        return {};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "cannot be read; no extra CAs are trusted";
-        return {};
-    }
-    const QByteArray pem = file.read(limits::kCaFileBytes + 1);
-    if (pem.size() > limits::kCaFileBytes) {
-        qCWarning(lcConfig).noquote() << "The extra CA file" << path << "is larger than" << limits::kCaFileBytes
-                                      << "bytes; no extra CAs are trusted";
-        return {};
-    }
-    QList<QSslCertificate> certificates;
-    for (const QSslCertificate &c : QSslCertificate::fromData(pem, QSsl::Pem)) {
-        if (!c.isNull())
-            certificates.append(c);
-    }
-    if (certificates.isEmpty())
-        qCWarning(lcConfig).noquote() << "The extra CA file" << path
-                                      << "contains no PEM certificate; no extra CAs are trusted";
-    return certificates;
-}
-
 } // namespace
 
 bool AppConfig::isValidPin(const QString &pin) {
@@ -222,13 +194,13 @@ AppConfig AppConfig::load(const QProcessEnvironment &environment, const QString 
     config.apiCertPins = pinSetting(sources);
     config.updatePublisher = textSetting(sources, QStringLiteral("UPDATE_PUBLISHER"), kDefaultUpdatePublisher);
     config.extraCaFile = textSetting(sources, QStringLiteral("EXTRA_CA_FILE"), QString());
-    if (!config.extraCaFile.isEmpty())
-        config.extraCaCertificates = loadCertificates(config.extraCaFile);
+    config.extraCaCertificates = ExtraCertificates::fromFile(config.extraCaFile);
 
     qCDebug(lcConfig).noquote() << "API" << config.apiBaseUrl.toString() << "site" << config.siteBaseUrl.toString()
                                 << "themes" << config.themesBaseUrl.toString() << "assets"
                                 << config.assetBaseUrl.toString() << "web" << config.webBaseUrl.toString() << "pins"
-                                << config.apiCertPins.size() << "extra CAs" << config.extraCaCertificates.size();
+                                << config.apiCertPins.size() << "extra CA file"
+                                << (config.extraCaFile.isEmpty() ? QStringLiteral("none") : config.extraCaFile);
     return config;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QList>
 #include <QProcessEnvironment>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include "network/extra_certificates.h"
 
 namespace pylo::core {
 
@@ -23,9 +23,10 @@ struct AppConfig {
     // until configured: nothing is approved by default.
     QStringList apiCertPins;
     QString updatePublisher;
-    // A PEM file of additional trusted certificate authorities, and what was loaded from it.
+    // A PEM file of additional trusted certificate authorities, and what it holds (read at the
+    // first request, not at start).
     QString extraCaFile;
-    QList<QSslCertificate> extraCaCertificates;
+    ExtraCertificates extraCaCertificates;
 
     static inline const QString kDefaultApiBaseUrl = QStringLiteral("https://api.pylo.example");
     static inline const QString kDefaultSiteBaseUrl = QStringLiteral("https://site.pylo.example");

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
-#include <QSslConfiguration>
 #include <QStandardPaths>
 
 #include "di/injection.h"
+#include "network/extra_certificates.h"
 #include "platform/app_config.h"
 
 namespace pylo::hub {
@@ -16,12 +16,9 @@ QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
         core::AppConfig::load(QProcessEnvironment::systemEnvironment(), QDir(configDir).filePath(QStringLiteral("config.ini")));
     // The configured authorities are trusted in addition to the system's by everything the program
     // loads, the views' pictures (covers, avatars, article images) included, not only by the
-    // clients of the API; the API host stays pinned on top of that.
-    if (!config.extraCaCertificates.isEmpty()) {
-        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
-        trust.addCaCertificates(config.extraCaCertificates);
-        QSslConfiguration::setDefaultConfiguration(trust);
-    }
+    // clients of the API; the API host stays pinned on top of that. They are read with the first
+    // request, which loads the TLS library, not while the program starts.
+    core::trustForEveryRequest(config.extraCaCertificates);
     co_await configureDependencies(locator, PlatformEdges::ofThisComputer(std::move(config)));
 }
 

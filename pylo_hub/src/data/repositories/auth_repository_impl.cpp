@@ -11,6 +11,7 @@
 #include "data/models/auth_response_model.h"
 #include "data/models/user_profile_model.h"
 #include "error/app_exception.h"
+#include "network/http_client.h"
 #include "platform/log_channels.h"
 #include "utils/detach.h"
 #include "utils/json_read.h"
@@ -204,6 +205,8 @@ QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_pt
 
         const std::optional<User> cached = co_await s->storage->getCachedUserProfile();
         if (!cached) {
+            // The start waits for this answer: whatever requests it holds back may go now.
+            core::releaseRequests();
             const Json answer = co_await s->api->me();
             const User user = s->userOf(answer);
             const QString userId = QString::number(user.id);

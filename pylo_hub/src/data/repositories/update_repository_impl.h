@@ -4,7 +4,6 @@
 #include <memory>
 
 #include <QList>
-#include <QSslCertificate>
 
 #include "data/datasources/remote/update_api_service.h"
 #include "data/models/server_addresses.h"
@@ -19,7 +18,7 @@ struct UpdateDownloadOptions {
     // The body may pause this long between two chunks.
     std::chrono::milliseconds inactivityTimeout{30000};
     // Trusted besides the system's authorities (a private deployment, the stand-in).
-    QList<QSslCertificate> extraCaCertificates;
+    core::ExtraCertificates extraCaCertificates;
     // A larger installer fails (announced or not) instead of filling the disk.
     qint64 maxBytes = core::limits::kInstallerBytes;
 };

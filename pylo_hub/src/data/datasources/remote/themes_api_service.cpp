@@ -92,7 +92,7 @@ QCoro::Task<Json> send(core::HttpClient::Handle http, core::HttpRequest request,
 } // namespace
 
 ThemesApiServiceImpl::ThemesApiServiceImpl(std::shared_ptr<core::PyloApiClient> client, QUrl themesBase,
-                                           QString productDomain, QList<QSslCertificate> extraCaCertificates)
+                                           QString productDomain, core::ExtraCertificates extraCaCertificates)
     : m_client(std::move(client)), m_tokenAllowed(mayCarryToken(themesBase, productDomain)) {
     core::HttpClientOptions o;
     o.baseUrl = std::move(themesBase);

@@ -43,7 +43,7 @@ public:
     static constexpr const char *kLogger = "THEMES_API";
 
     ThemesApiServiceImpl(std::shared_ptr<core::PyloApiClient> client, QUrl themesBase, QString productDomain,
-                         QList<QSslCertificate> extraCaCertificates = {});
+                         core::ExtraCertificates extraCaCertificates = {});
     ~ThemesApiServiceImpl() override;
 
     QCoro::Task<core::Json> getAllThemes(qint64 page, std::optional<QString> search,

@@ -16,7 +16,7 @@ bool allowedChannelChar(QChar c) {
 }
 } // namespace
 
-UpdateApiServiceImpl::UpdateApiServiceImpl(QUrl siteBase, QList<QSslCertificate> extraCaCertificates) {
+UpdateApiServiceImpl::UpdateApiServiceImpl(QUrl siteBase, core::ExtraCertificates extraCaCertificates) {
     core::HttpClientOptions o;
     o.baseUrl = std::move(siteBase);
     o.timeouts = core::HttpTimeouts{15s, 30s, 30s};

@@ -22,7 +22,7 @@ class UpdateApiServiceImpl final : public UpdateApiService {
 public:
     static inline const QString kDefaultChannel = QStringLiteral("stable");
 
-    UpdateApiServiceImpl(QUrl siteBase, QList<QSslCertificate> extraCaCertificates = {});
+    UpdateApiServiceImpl(QUrl siteBase, core::ExtraCertificates extraCaCertificates = {});
     ~UpdateApiServiceImpl() override;
 
     QCoro::Task<core::Json> getLatestRelease(QString channel, QString platform) override;
