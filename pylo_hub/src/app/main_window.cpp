@@ -63,6 +63,9 @@ void prepareMainWindow(QQuickView &window) {
     }
     // Qt sizes are logical already: the pixel ratio is the platform's business.
     window.setMinimumSize(kMainWindowMinimumSize);
+}
+
+void showMainWindow(QQuickView &window) {
     window.show();
     window.requestActivate();
 }

@@ -12,11 +12,15 @@ namespace pylo::hub {
 inline constexpr QSize kMainWindowSize(1280, 800);
 inline constexpr QSize kMainWindowMinimumSize(400, 600);
 
-// Shapes the program's one window and shows it, before the services exist, so the first frame
-// comes early: no system title bar (the view draws its own), out of full-screen, maximised and
-// minimised states, 1280 x 800 centred in the available area of the screen under the pointer
-// (the primary screen when none is), at least 400 x 600, in the taskbar; then focused.
+// Shapes the program's one window before the services exist: no system title bar (the view draws
+// its own), out of full-screen, maximised and minimised states, 1280 x 800 centred in the
+// available area of the screen under the pointer (the primary screen when none is), at least
+// 400 x 600, in the taskbar. It is shown once it is ready to show (showMainWindow).
 void prepareMainWindow(QQuickView &window);
+
+// Shows the shaped window and focuses it: once its root view is in it, so that its first frame
+// is that view's and not an empty window's.
+void showMainWindow(QQuickView &window);
 
 // Where the views are drawn. With a graphics device Qt's default stands (its graphics API on the
 // GPU). Without one, OpenGL is a software rasterizer that compiles every shader on the CPU before

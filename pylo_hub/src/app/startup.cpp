@@ -25,6 +25,7 @@
 #include <QSslSocket>
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include "app/app_log.h"
 #include "app/composition.h"
@@ -48,6 +49,7 @@
 #include "domain/repositories/analytics_repository.h"
 #include "interfaces/desktop_window_contract.h"
 #include "network/analytics_interceptor.h"
+#include "network/http_client.h"
 #include "network/pylo_api_client.h"
 #include "platform/preferences_store.h"
 #include "presentation/qml/qml_setup.h"
@@ -88,7 +90,9 @@ struct Run {
     std::unique_ptr<RootController> root;
     // The tray's step was started (it runs once).
     bool trayAsked = false;
-    // The root view, compiled while the services are registered; the window owns it.
+    // The start's requests may go out (once released, they stay so).
+    bool requestsReleased = false;
+    // The root view, compiled while the window and the services are made; the engine owns it.
     QPointer<QQmlComponent> rootComponent;
     // The views compiled ahead of their first use; kept so that the engine keeps them.
     std::vector<std::unique_ptr<QQmlComponent>> preparedPages;
@@ -123,9 +127,10 @@ void preparePages(Run &run) {
 }
 
 // The root view and the views it loads by name (the router's view and the splash) are compiled on
-// the engine's loader thread while the main thread registers the services; the pages follow.
+// the engine's loader thread while the main thread makes the window and registers the services;
+// the pages follow.
 void prepareRootView(Run &run) {
-    run.rootComponent = new QQmlComponent(run.engine.get(), kRootView, QQmlComponent::Asynchronous, run.window.get());
+    run.rootComponent = new QQmlComponent(run.engine.get(), kRootView, QQmlComponent::Asynchronous, run.engine.get());
     prepare(run, {"qml/app/RouterView.qml", "qml/app/SplashView.qml"});
     auto pending = std::make_shared<int>(0);
     const auto settle = [&run, pending] {
@@ -139,12 +144,12 @@ void prepareRootView(Run &run) {
         if (!component->isLoading())
             continue;
         ++*pending;
-        QObject::connect(component, &QQmlComponent::statusChanged, run.window.get(), settle, Qt::SingleShotConnection);
+        QObject::connect(component, &QQmlComponent::statusChanged, run.engine.get(), settle, Qt::SingleShotConnection);
     }
     if (*pending == 0)
         preparePages(run);
     if (run.rootComponent->isLoading())
-        QObject::connect(run.rootComponent, &QQmlComponent::statusChanged, run.window.get(),
+        QObject::connect(run.rootComponent, &QQmlComponent::statusChanged, run.engine.get(),
                          [&run] { markStartup(run, "root view compiled"); }, Qt::SingleShotConnection);
 }
 
@@ -159,6 +164,39 @@ void setUpTrayOnce(Run &run) {
         return;
     markStartup(run, "tray asked");
     core::detach(runTrayStep(&getIt()), rootLog());
+}
+
+// The start's requests (the first loads the TLS library, and every answer is handled on this
+// thread) wait until its first page is on screen; at the latest this long after the start, should
+// no frame come.
+constexpr std::chrono::seconds kRequestHoldLimit{5};
+
+void releaseStartRequests(Run &run) {
+    if (std::exchange(run.requestsReleased, true))
+        return;
+    markStartup(run, "requests released");
+    core::releaseRequests();
+}
+
+void holdStartRequests(Run &run) {
+    core::holdRequests();
+    QTimer::singleShot(kRequestHoldLimit, qApp, [&run] { releaseStartRequests(run); });
+}
+
+// How long the root view waits for the session check before it opens on the splash.
+constexpr std::chrono::milliseconds kSessionCheckWait{150};
+
+// The window is shown once it has its content: at once for the page the session check led to,
+// unless that is the timetable, whose first frame waits for its first week (read from this
+// computer, as a rule within milliseconds) rather than showing the timetable's skeleton first;
+// at the latest this long after the root view is made.
+constexpr std::chrono::milliseconds kFirstWeekWait{250};
+
+void showMainWindowOnce(Run &run) {
+    if (run.window->isVisible())
+        return;
+    markStartup(run, "window shown");
+    showMainWindow(*run.window);
 }
 
 // Writes "<what> <n> ms after start" once what the GUI thread has just built is on screen: in the
@@ -211,9 +249,11 @@ void announceFirstPageFrame(Run &run, AppRouter &router) {
         for (const QMetaObject::Connection &c : *connections)
             QObject::disconnect(c);
         const QString location = router.location();
-        std::function<void()> then;
-        if (location != routes::schedule)
-            then = [&run] { setUpTrayOnce(run); };
+        std::function<void()> then = [&run, location] {
+            releaseStartRequests(run);
+            if (location != routes::schedule)
+                setUpTrayOnce(run);
+        };
         sayWhenOnScreen(run, QStringLiteral("First frame of ") + location, std::move(then));
     };
     connections->push_back(QObject::connect(&router, &AppRouter::locationChanged, run.window.get(), check));
@@ -225,6 +265,7 @@ void announceFirstPageFrame(Run &run, AppRouter &router) {
 // (cache, 14 lessons) 530 ms after start"): the start a returning user waits for.
 void announceFirstWeekFrame(Run &run) {
     getIt().get<TtucTracker>()->setScheduleReadyListener([&run](int pairCount, const QString &source) {
+        showMainWindowOnce(run);
         sayWhenOnScreen(run, QStringLiteral("First frame of the week's timetable (%1, %2 lessons)").arg(source).arg(pairCount),
                         [&run] { setUpTrayOnce(run); });
     });
@@ -313,7 +354,20 @@ void startRootController(Run &run) {
     run.root->start();
 }
 
+void showWhenReady(Run &run) {
+    const AppRouter *router = run.root->router();
+    const bool waitsForItsWeek = router && !router->shellShowsSplash() && router->location() == routes::schedule &&
+                                 !getIt().get<TtucTracker>()->scheduleMarked();
+    if (!waitsForItsWeek) {
+        showMainWindowOnce(run);
+        return;
+    }
+    QTimer::singleShot(kFirstWeekWait, run.window.get(), [&run] { showMainWindowOnce(run); });
+}
+
 void showRootView(Run &run) {
+    // Before the view is made: its timetable may have its week at once.
+    announceFirstWeekFrame(run);
     QQmlComponent *component = run.rootComponent;
     QObject *view = component && component->isReady()
                         ? component->createWithInitialProperties(
@@ -331,12 +385,12 @@ void showRootView(Run &run) {
     run.window->setContent(kRootView, component, view);
     qCInfo(rootLog) << "Root view shown";
     markStartup(run, "root view built");
-    announceFirstWeekFrame(run);
     if (auto *router = run.root->router()) {
         announceFirstPageFrame(run, *router);
         // The way into the pages no screen links to (the store, the developer's cabinet).
         router->openWhenSignedIn(qEnvironmentVariable("PYLO_OPEN_ROUTE"));
     }
+    showWhenReady(run);
     // After the first frame: the launch events, then the window's hand-over to the window service;
     // the tray follows the content (setUpTrayOnce).
     QObject::connect(
@@ -356,6 +410,10 @@ void showRootView(Run &run) {
                                                     << core::textFormOf(std::current_exception());
             }
             core::detach(runWindowStep(&gh, QPointer<QWindow>(run.window.get())), rootLog());
+            // Asking whether a screen reader listens starts the platform's accessibility bridge,
+            // a round trip to the session bus: after the first frame, which a screen reader
+            // reads through the bridge once it is there.
+            AccessibleTexts::install(run.window.get());
             QTimer::singleShot(kTrayDeadline, qApp, [&run] { setUpTrayOnce(run); });
         },
         Qt::SingleShotConnection);
@@ -363,6 +421,9 @@ void showRootView(Run &run) {
 
 // Registration and everything after it; a failure ends here with the error screen.
 QCoro::Task<> startServices(Run *run) {
+    // A turn of the event loop first: the engine's loader thread, compiling the root view by now,
+    // hands this thread a call at every module it imports and waits for it to be taken.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     try {
         co_await run->registration(getIt());
     } catch (...) {
@@ -384,6 +445,13 @@ QCoro::Task<> startServices(Run *run) {
         // Compiled meanwhile, as a rule; a slow loader thread is waited for here.
         if (run->rootComponent && run->rootComponent->isLoading())
             co_await qCoro(run->rootComponent.data(), &QQmlComponent::statusChanged);
+        // The session is checked meanwhile too, as a rule (the keyring answered ahead, the user's
+        // store is on this computer): the root view then opens on the page the check led to, and
+        // the splash is neither made nor drawn. A check that takes longer (a keyring asking for
+        // its password) gets the splash after this moment.
+        AppRouter *router = run->root->router();
+        if (router && router->shellShowsSplash())
+            co_await qCoro(router, &AppRouter::shellShowsSplashChanged, kSessionCheckWait);
         showRootView(*run);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -401,6 +469,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.sinceStart.start();
     QApplication app(argc, argv);
     markStartup(run, "QApplication");
+    holdStartRequests(run);
     QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
     // Closing the window hides it to the tray; only "Выход" ends the program.
@@ -421,7 +490,12 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
 
     if (chooseSceneGraphRenderer())
         qCInfo(rootLog) << "No graphics device: the views are drawn by the software renderer";
+    // The style comes before any view is compiled: it decides what the controls' import means.
     applyApplicationLook();
+    // The views compile on the engine's loader thread from here on, while the rest is made.
+    run.engine = std::make_unique<QQmlEngine>();
+    prepareQmlEngine(*run.engine);
+    prepareRootView(run);
     run.theme = std::make_unique<ThemeProvider>();
     run.searchRegistry = std::make_unique<SearchFocusRegistry>();
     QmlSingleton<ThemeProvider>::provide(run.theme.get());
@@ -430,18 +504,14 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.images = std::make_unique<ImageLoader>(ImageLoader::Options{
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")});
     QmlSingleton<ImageLoader>::provide(run.images.get());
-    run.engine = std::make_unique<QQmlEngine>();
-    prepareQmlEngine(*run.engine);
     run.window = std::make_unique<QQuickView>(run.engine.get(), nullptr);
     QObject::connect(run.instance.get(), &SingleInstance::argumentsReceived, run.window.get(), [&run](const QStringList &) {
         qCInfo(rootLog) << "A later launch asked for the window";
         bringToFront(run.window.get());
     });
     prepareMainWindow(*run.window);
-    prepareRootView(run);
     PopupFocusReturn::install(run.window.get());
-    AccessibleTexts::install(run.window.get());
-    markStartup(run, "window shown");
+    markStartup(run, "window prepared");
 
     core::detach(startServices(&run), rootLog());
     const int exitCode = app.exec();

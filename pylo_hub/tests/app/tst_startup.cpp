@@ -120,6 +120,9 @@ void TstStartup::theWindowIsShapedBeforeTheServices() {
     QQuickView window;
     window.setWindowStates(Qt::WindowMaximized);
     prepareMainWindow(window);
+    // Shown with its root view in it, not as an empty window.
+    QVERIFY(!window.isVisible());
+    showMainWindow(window);
     QVERIFY(window.isVisible());
     QVERIFY(window.flags() & Qt::FramelessWindowHint);
     QCOMPARE(window.type(), Qt::Window); // a normal window, shown in the taskbar

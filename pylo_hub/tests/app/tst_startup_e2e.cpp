@@ -291,9 +291,17 @@ void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
     storeSession(api);
     if (QTest::currentTestFailed())
         return;
+    server->clearReceived();
     started.push_back(launch({}, QStringLiteral(PYLO_HUB_BINARY), serverEnvironment(api)));
     QProcess &run = *started.back();
     QByteArray seen;
+    // What the program had said when its first request came: the start sends none (nor loads the
+    // TLS library for one) before its first page is on screen.
+    std::optional<QByteArray> saidBeforeTheFirstRequest;
+    QObject::connect(server.get(), &pylo::standin::StandinServer::requestReceived, server.get(), [&] {
+        if (!saidBeforeTheFirstRequest)
+            saidBeforeTheFirstRequest = (said(run, seen, {}), seen);
+    });
     const QByteArray week = "First frame of the week's timetable (cache, ";
     QVERIFY2(QTest::qWaitFor([&] { return said(run, seen, week) || run.state() == QProcess::NotRunning; }, 90000) &&
                  seen.contains(week),
@@ -312,6 +320,8 @@ void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
     QCOMPARE(seen.count("First frame of the week's timetable"), qsizetype(1));
     QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, kTray), 90000);
     QVERIFY2(seen.indexOf(kTray) > page, seen.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(saidBeforeTheFirstRequest.has_value(), 90000);
+    QVERIFY2(saidBeforeTheFirstRequest->contains("First frame of /schedule "), saidBeforeTheFirstRequest->constData());
 }
 
 QTEST_GUILESS_MAIN(TstStartupE2e)
