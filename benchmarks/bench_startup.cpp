@@ -16,7 +16,9 @@
 // more memory; a stored session at most 2.5x the bare window's time, online and offline.
 // Run it inside ./scripts/test-session.sh (a keyring and a display) with a Release build:
 //   ./scripts/test-session.sh build-release/benchmarks/bench_startup [--benchmark_repetitions=...]
-// PYLO_STARTUP_ROUNDS sets the number of rounds (10 by default).
+// PYLO_STARTUP_ROUNDS sets the number of rounds (10 by default). PYLO_STARTUP_BASELINE names another
+// build's program (its pylo_hub) to hold against this one in the same rounds: each program case
+// then runs for both, one after the other, so that a change is measured under the same load.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,7 +83,15 @@ struct Series {
         return samples.empty() ? 0 : sum / double(samples.size());
     }
 };
-std::map<Case, Series> results;
+// The programs measured: this build's, and the baseline's where one is given.
+struct Program {
+    QString path;
+    const char *suffix;
+};
+std::vector<Program> programs;
+
+// By case and program (the bare window has program 0 only).
+std::map<std::pair<Case, int>, Series> results;
 
 const QByteArray kMarkPrefix = "Start-up mark ";
 const QByteArray kSoftwareLine = "drawn by the software renderer";
@@ -232,7 +242,7 @@ bool copyTree(const QString &from, const QString &to) {
 
 // Starts the case's program in `home`, waits for its marked frame, and answers what was measured;
 // the process is ended afterwards.
-std::optional<Sample> measure(Case c, const QString &home, bool software) {
+std::optional<Sample> measure(Case c, int program, const QString &home, bool software) {
     const bool bare = c == Case::bare;
     const QByteArray line = bare                ? QByteArray("First frame ")
                             : c == Case::signIn ? QByteArray("First frame of /login ")
@@ -242,7 +252,7 @@ std::optional<Sample> measure(Case c, const QString &home, bool software) {
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProgram(bare ? QStringLiteral(PYLO_BARE_WINDOW_BINARY) : QStringLiteral(PYLO_HUB_BINARY));
+    process.setProgram(bare ? QStringLiteral(PYLO_BARE_WINDOW_BINARY) : programs[std::size_t(program)].path);
     // The marks come on standard error: waiting on the default channel (standard output) would
     // only ever return at the poll's timeout, so every time would be rounded up to it.
     process.setReadChannel(QProcess::StandardError);
@@ -288,29 +298,33 @@ std::optional<Sample> measure(Case c, const QString &home, bool software) {
     return sample;
 }
 
-// One round: every case once, in the order of kCases.
+// One round: every case once, in the order of kCases, each program case for every program.
 bool round() {
     bool software = false;
     for (Case c : kCases) {
-        QTemporaryDir home;
-        if (!home.isValid())
-            return false;
-        if (c == Case::signIn && !runHelper(home.path(), "forget"))
-            return false;
-        if (c == Case::storedOnline || c == Case::storedOffline) {
-            // A new copy of one stored session for each run: the online run writes to it.
-            QTemporaryDir stored;
-            if (!stored.isValid() || !runHelper(stored.path(), "seed") || !copyTree(stored.path(), home.path()))
+        const int count = c == Case::bare ? 1 : int(programs.size());
+        for (int program = 0; program < count; ++program) {
+            QTemporaryDir home;
+            if (!home.isValid())
                 return false;
+            if (c == Case::signIn && !runHelper(home.path(), "forget"))
+                return false;
+            if (c == Case::storedOnline || c == Case::storedOffline) {
+                // A new copy of one stored session for each run: the online run writes to it.
+                QTemporaryDir stored;
+                if (!stored.isValid() || !runHelper(stored.path(), "seed") || !copyTree(stored.path(), home.path()))
+                    return false;
+            }
+            std::optional<Sample> sample = measure(c, program, home.path(), software);
+            if (!sample)
+                return false;
+            // The bare window of this round draws as this build's program of this round chose.
+            if (c == Case::signIn && program == 0)
+                software = sample->software;
+            Series &series = results[{c, program}];
+            series.software += sample->software ? 1 : 0;
+            series.samples.push_back(std::move(*sample));
         }
-        std::optional<Sample> sample = measure(c, home.path(), software);
-        if (!sample)
-            return false;
-        // The bare window of this round draws as the program of this round chose.
-        if (c == Case::signIn)
-            software = sample->software;
-        results[c].software += sample->software ? 1 : 0;
-        results[c].samples.push_back(std::move(*sample));
     }
     return true;
 }
@@ -321,12 +335,12 @@ void BM_StartupRounds(benchmark::State &state) {
             state.SkipWithError("a run did not reach its frame");
             return;
         }
-        state.SetIterationTime(results[Case::signIn].samples.back().ms / 1000.0);
+        state.SetIterationTime(results[{Case::signIn, 0}].samples.back().ms / 1000.0);
     }
     for (Case c : kCases) {
         const std::string key = QByteArray(nameOf(c)).replace(' ', '_').toStdString();
-        state.counters[key + "_ms"] = results[c].meanMs();
-        state.counters[key + "_MB"] = results[c].meanPeakMb();
+        state.counters[key + "_ms"] = results[{c, 0}].meanMs();
+        state.counters[key + "_MB"] = results[{c, 0}].meanPeakMb();
     }
 }
 
@@ -338,8 +352,8 @@ int rounds() {
 
 // The program's steps in the order they came, each with its mean time after main() began and
 // the time since the step before.
-void printMarks(Case c) {
-    const Series &series = results[c];
+void printMarks(Case c, int program) {
+    const Series &series = results[{c, program}];
     std::map<QByteArray, std::pair<double, int>> sums;
     for (const Sample &s : series.samples)
         for (const auto &[name, ms] : s.marks) {
@@ -350,8 +364,8 @@ void printMarks(Case c) {
     for (const auto &[name, sum] : sums)
         ordered.emplace_back(sum.first / sum.second, name);
     std::sort(ordered.begin(), ordered.end());
-    std::printf("  %s: process start to main() %.1f ms, main() to the frame %.1f ms\n", nameOf(c),
-                series.meanMs() - series.meanInProcessMs(), series.meanInProcessMs());
+    std::printf("  %s%s: process start to main() %.1f ms, main() to the frame %.1f ms\n", nameOf(c),
+                programs[std::size_t(program)].suffix, series.meanMs() - series.meanInProcessMs(), series.meanInProcessMs());
     double previous = 0;
     for (const auto &[ms, name] : ordered) {
         std::printf("    %-24s %7.1f ms  (+%.1f)\n", name.constData(), ms, ms - previous);
@@ -377,6 +391,9 @@ BENCHMARK(BM_StartupRounds)->UseManualTime()->Iterations(rounds())->Unit(benchma
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    programs.push_back({QStringLiteral(PYLO_HUB_BINARY), ""});
+    if (const QString baseline = qEnvironmentVariable("PYLO_STARTUP_BASELINE"); !baseline.isEmpty())
+        programs.push_back({baseline, " (baseline)"});
     standin = std::make_unique<Standin>();
     if (!standin->start()) {
         std::fprintf(stderr, "the stand-in server did not start\n");
@@ -391,26 +408,31 @@ int main(int argc, char **argv) {
         runHelper(home.path(), "forget");
     }
     standin.reset();
-    const Series &bare = results[Case::bare];
+    const Series &bare = results[{Case::bare, 0}];
     if (bare.samples.empty())
         return 1;
     std::printf("\n%zu rounds, each: the sign-in page, the bare window, a stored session online, the same offline\n",
                 bare.samples.size());
+    if (programs.size() > 1)
+        std::printf("baseline: %s, measured in the same rounds\n", qPrintable(programs[1].path));
     std::printf("renderer: program software in %d of %zu runs; bare window drawn by the same renderer\n",
-                results[Case::signIn].software, results[Case::signIn].samples.size());
-    std::printf("bare window: %.1f ms, %.1f MB\n", bare.meanMs(), bare.meanPeakMb());
-    for (Case c : {Case::signIn, Case::storedOnline, Case::storedOffline}) {
-        const Series &s = results[c];
-        if (s.samples.empty())
-            continue;
-        const double target = c == Case::signIn ? 2.0 : 2.5;
-        std::printf("%s: %.1f ms, ratio %.2f (target <= %.1f); peak %.1f MB, %+.1f MB%s\n", nameOf(c), s.meanMs(),
-                    s.meanMs() / bare.meanMs(), target, s.meanPeakMb(), s.meanPeakMb() - bare.meanPeakMb(),
-                    c == Case::signIn ? " (target <= 40)" : "");
-    }
+                results[{Case::signIn, 0}].software, results[{Case::signIn, 0}].samples.size());
+    std::printf("bare window: %.1f ms (process start to main() %.1f ms, main() to the frame %.1f ms), %.1f MB\n",
+                bare.meanMs(), bare.meanMs() - bare.meanInProcessMs(), bare.meanInProcessMs(), bare.meanPeakMb());
+    for (Case c : {Case::signIn, Case::storedOnline, Case::storedOffline})
+        for (int program = 0; program < int(programs.size()); ++program) {
+            const Series &s = results[{c, program}];
+            if (s.samples.empty())
+                continue;
+            const double target = c == Case::signIn ? 2.0 : 2.5;
+            std::printf("%s%s: %.1f ms, ratio %.2f (target <= %.1f); peak %.1f MB, %+.1f MB%s\n", nameOf(c),
+                        programs[std::size_t(program)].suffix, s.meanMs(), s.meanMs() / bare.meanMs(), target,
+                        s.meanPeakMb(), s.meanPeakMb() - bare.meanPeakMb(), c == Case::signIn ? " (target <= 40)" : "");
+        }
     std::printf("where the time goes (the program's own marks, mean ms after main()):\n");
     for (Case c : {Case::signIn, Case::storedOnline, Case::storedOffline})
-        if (!results[c].samples.empty())
-            printMarks(c);
+        for (int program = 0; program < int(programs.size()); ++program)
+            if (!results[{c, program}].samples.empty())
+                printMarks(c, program);
     return 0;
 }
