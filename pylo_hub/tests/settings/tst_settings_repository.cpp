@@ -231,6 +231,27 @@ private slots:
         QCOMPARE(local(T("faculty_name")), std::optional<QString>(T("ФИТ")));
     }
 
+    // A read that looks at the pending marks while a change of its key is still on its way to
+    // its mark (the work mode page saves the group as the schedule reads it) must not write the
+    // server's older answer over the change when it comes back after the change was stored.
+    void aReadDoesNotUndoAChangeOnItsWayToItsMark() {
+        server->script("POST", "/api/storage/get",
+                       ScriptedAnswer::json(200, Json{{"key", "group_name"}, {"value", nullptr}})
+                           .after(std::chrono::milliseconds(300)));
+        storage->gatedKey = T("group_name");
+        storage->writeGate.emplace();
+        auto change = repo->setSetting(T("group_name"), T("ИС-22"));
+        auto read = repo->getSetting(T("group_name"));
+        // The read has asked the server, or answered without it; either answer may be the one
+        // before the change or the change's own, but it leaves the change in place.
+        QVERIFY(spinUntil([&] { return read.isReady() || server->count("POST", "/api/storage/get") == 1; }));
+        storage->writeGate->complete();
+        QVERIFY(await(std::move(change)).isRight());
+        QVERIFY(await(std::move(read)).isRight());
+        QCOMPARE(local(T("group_name")), std::optional<QString>(T("ИС-22")));
+        QCOMPARE(server_("group_name"), T(R"("ИС-22")"));
+    }
+
     void onlineWritesReachTheServerAtOnce() {
         QVERIFY(await(repo->setSetting(T("group_name"), T("ИС-21"))).isRight());
         QCOMPARE(server_("group_name"), T(R"("ИС-21")"));

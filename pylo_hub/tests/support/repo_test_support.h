@@ -12,6 +12,7 @@
 #include "test_await.h"
 #include "test_certs.h"
 #include "test_standin.h"
+#include "utils/shared_result.h"
 
 // Shared by the repository suites: the real API client against the stand-in over HTTPS, and a
 // connectivity answer the test decides (the monitor itself has its own suite; here "offline"
@@ -80,6 +81,9 @@ public:
     int scheduleWrites = 0;
     int settingWrites = 0;
     int settingDeletes = 0;
+    // While set, a write of `gatedKey` waits for the gate before it reaches the database.
+    QString gatedKey;
+    std::optional<pylo::core::SharedResult<void>> writeGate;
 
     void initDatabase(const QString &userId) override { real->initDatabase(userId); }
     QCoro::Task<void> closeDatabase() override { return real->closeDatabase(); }
@@ -87,7 +91,11 @@ public:
     QCoro::Task<std::optional<QString>> getSetting(QString key) override { return real->getSetting(key); }
     QCoro::Task<void> setSetting(QString key, QString value) override {
         ++settingWrites;
-        return real->setSetting(key, value);
+        if (writeGate && key == gatedKey) {
+            const pylo::core::SharedResult<void> gate = *writeGate;
+            co_await gate;
+        }
+        co_await real->setSetting(key, value);
     }
     QCoro::Task<void> deleteSetting(QString key) override {
         ++settingDeletes;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include "data/models/session_model.h"
 #include "data/models/storage_get_response_model.h"
@@ -50,6 +51,18 @@ struct SettingsRepositoryImpl::State {
     quint64 changesOf(const QString &key) const {
         const auto it = changes.find(key);
         return it == changes.end() ? 0 : it->second;
+    }
+    // The local changes of each key that are on their way to its pending mark: a read from the
+    // server that looks at the marks meanwhile sees none for the key, yet its answer is older.
+    std::map<QString, int> changing;
+    bool isChanging(const QString &key) const {
+        const auto it = changing.find(key);
+        return it != changing.end() && it->second > 0;
+    }
+    // Whether the server's answer for `key` may replace the local value: no local change of it is
+    // marked or on its way, and none came since `changesBefore` was taken.
+    bool serverMayWrite(const QString &key, const Json &marks, quint64 changesBefore) const {
+        return !marks.contains(key.toStdString()) && !isChanging(key) && changesOf(key) == changesBefore;
     }
 
     QCoro::Task<bool> online() {
@@ -228,14 +241,16 @@ QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(Q
         if (online) {
             std::exception_ptr remoteFailure;
             try {
+                // Taken first: a change that begins after this, even before its mark is written,
+                // is newer than any answer this read gets.
+                const quint64 changesBefore = state->changesOf(key);
                 co_await state->flush();
                 const Json marks = co_await state->pendingMarks();
-                const quint64 changesBefore = state->changesOf(key);
-                if (!marks.contains(key.toStdString())) {
+                if (state->serverMayWrite(key, marks, changesBefore)) {
                     const Json answer = co_await state->api->storageGet(key);
                     const StorageGetResponseModel model = StorageGetResponseModel::fromJson(answer);
                     // Changed here while the answer was on its way: the local value is the newer.
-                    if (state->changesOf(key) == changesBefore) {
+                    if (state->serverMayWrite(key, marks, changesBefore)) {
                         co_await state->storage->setSetting(key, model.value);
                         co_return Right(std::optional<QString>(model.value));
                     }
@@ -267,18 +282,18 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
         if (online) {
             std::exception_ptr remoteFailure;
             try {
-                co_await state->flush();
-                const Json marks = co_await state->pendingMarks();
                 std::map<QString, quint64> changesBefore;
                 for (const QString &key : std::as_const(keys))
                     changesBefore[key] = state->changesOf(key);
+                co_await state->flush();
+                const Json marks = co_await state->pendingMarks();
                 const Json answer = co_await state->api->storageGet(keys);
                 if (!answer.is_object())
                     throw core::JsonTypeError("the storage answer is not an object");
                 SettingsMap result;
                 for (const QString &key : std::as_const(keys)) {
                     const std::string k = key.toStdString();
-                    if (marks.contains(k) || state->changesOf(key) != changesBefore[key]) {
+                    if (!state->serverMayWrite(key, marks, changesBefore[key])) {
                         // Still on its way to the server, or changed while the answer was: the
                         // local change stands.
                         const std::optional<QString> local = co_await state->storage->getSetting(key);
@@ -323,21 +338,27 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
     std::exception_ptr failure;
     try {
         bool storedLocally = true;
-        try {
-            if (isSet)
-                co_await state->storage->setSetting(key, *value);
-            else
-                co_await state->storage->deleteSetting(key);
-            co_await state->mark(key, isSet ? kSet : kDelete);
-            // Without an open database nothing can wait for later: the server is told directly.
-            const Json marks = co_await state->pendingMarks();
-            storedLocally = marks.contains(key.toStdString());
-        } catch (...) {
-            storedLocally = false;
-            qCWarning(settingsRepositoryLog()).noquote() << (isSet ? "SettingsRepository: local write failed for key: "
-                                                     : "SettingsRepository: local delete failed for key: ") +
-                                                  key
-                                           << errorText(std::current_exception());
+        {
+            // On its way to its pending mark until this block ends.
+            ++state->changing[key];
+            const auto marked = qScopeGuard([state, key] { --state->changing[key]; });
+            try {
+                if (isSet)
+                    co_await state->storage->setSetting(key, *value);
+                else
+                    co_await state->storage->deleteSetting(key);
+                co_await state->mark(key, isSet ? kSet : kDelete);
+                // Without an open database nothing can wait for later: the server is told directly.
+                const Json marks = co_await state->pendingMarks();
+                storedLocally = marks.contains(key.toStdString());
+            } catch (...) {
+                storedLocally = false;
+                qCWarning(settingsRepositoryLog()).noquote()
+                    << (isSet ? "SettingsRepository: local write failed for key: "
+                              : "SettingsRepository: local delete failed for key: ") +
+                           key
+                    << errorText(std::current_exception());
+            }
         }
         const bool online = co_await state->online();
         if (online) {
