@@ -190,10 +190,20 @@ public:
             const QString session = newUuid();
             m_sessionId = session;
             const qint64 n = std::max<qint64>(0, m_prefs->getInt(kLaunchCountKey).value_or(0));
-            m_prefs->setInt(kLaunchCountKey, n + 1);
-            m_prefs->setString(kLastSessionIdKey, session);
+            // One write for the launch's bookkeeping (the install's id too, on its first launch):
+            // each write reaches the disk, and this one comes while the program starts.
+            core::PreferencesBatch launch;
+            launch.setInt(kLaunchCountKey, n + 1).setString(kLastSessionIdKey, session);
             if (!m_prefs->contains(kFirstLaunchAtKey))
-                m_prefs->setString(kFirstLaunchAtKey, m_options.now().toUTC().toString(Qt::ISODateWithMs));
+                launch.setString(kFirstLaunchAtKey, m_options.now().toUTC().toString(Qt::ISODateWithMs));
+            const std::optional<QString> install = m_prefs->getString(kInstallUuidKey);
+            if (!m_installId && install && !install->isEmpty())
+                m_installId = *install;
+            if (!m_installId) {
+                m_installId = newUuid();
+                launch.setString(kInstallUuidKey, *m_installId);
+            }
+            m_prefs->write(launch);
 
             auto deviceTask = ensureDevice();
             co_await std::move(deviceTask);
