@@ -34,6 +34,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -184,12 +185,21 @@ private:
 };
 std::unique_ptr<Standin> standin;
 
+// The runtime directory of a run in `home`. A desktop session keeps it in memory (logind mounts
+// /run/user/<uid> as tmpfs): where /dev/shm is one, it is made there, so that what the program
+// writes there (the single-instance lock, which is synced) costs what it costs a user, not a
+// journal's flush of this machine's disk.
+QString runtimeDirFor(const QString &home) {
+    static const bool inMemory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    return inMemory ? QStringLiteral("/dev/shm/pylo-bench-") + QFileInfo(home).fileName() : home + QStringLiteral("/run");
+}
+
 // The environment of a run in `home`: its own directories, the platform of the session, the
 // start-up channel's info lines on, and the servers: the stand-in when `online`, else a port
 // that nothing listens on. A new user's start has no test authority configured, as a real one.
 QProcessEnvironment environmentFor(const QString &home, Case c, bool online) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString runtime = home + QStringLiteral("/run");
+    const QString runtime = runtimeDirFor(home);
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("HOME"), home);
@@ -217,7 +227,9 @@ bool runHelper(const QString &home, const char *mode) {
     helper.setArguments({QString::fromLatin1(mode)});
     helper.setProcessChannelMode(QProcess::MergedChannels);
     helper.start();
-    if (!helper.waitForFinished(60000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+    const bool finished = helper.waitForFinished(60000);
+    QDir(runtimeDirFor(home)).removeRecursively();
+    if (!finished || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
         std::fprintf(stderr, "bench_startup_session %s failed:\n%s\n", mode, helper.readAll().constData());
         return false;
     }
@@ -316,6 +328,7 @@ bool round() {
                     return false;
             }
             std::optional<Sample> sample = measure(c, program, home.path(), software);
+            QDir(runtimeDirFor(home.path())).removeRecursively();
             if (!sample)
                 return false;
             // The bare window of this round draws as this build's program of this round chose.
