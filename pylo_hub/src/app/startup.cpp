@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +26,7 @@
 #include <QScreen>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThreadPool>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -92,6 +96,11 @@ struct Run {
     bool trayAsked = false;
     // The start's requests may go out (once released, they stay so).
     bool requestsReleased = false;
+    // What the window waits for before it is shown: the root view, and the timetable's first week
+    // where the start opens on the timetable (its lessons, and where it came from, for the line
+    // that says when it is on screen).
+    bool rootViewBuilt = false;
+    std::optional<std::pair<int, QString>> firstWeek;
     // The root view, compiled while the window and the services are made; the engine owns it.
     QPointer<QQmlComponent> rootComponent;
     // The views compiled ahead of their first use; kept so that the engine keeps them.
@@ -110,47 +119,48 @@ void prepare(Run &run, std::initializer_list<const char *> files) {
             run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
 }
 
-// The pages the session check decides between (the sign-in page; the frame with the schedule) are
-// compiled on the engine's loader thread once the root view is, while the main thread makes the
-// root view and the check runs. The frame and the schedule are compiled only where someone has
-// been signed in before (a user's offline store is on disk): a new user's start does not pay for
-// pages that only come after its sign-in, neither in time on a busy processor nor in memory. The
-// TLS library is left to its first use: loading it on the GUI thread, while the session check's
-// first request loads it on another, stalled the start for good.
-void preparePages(Run &run) {
-    prepare(run, {"qml/auth/LoginPage.qml"});
+// The root view, the views it loads by name (the router's view and the splash) and the page the
+// start opens on are all asked of the engine's loader thread at once, while the main thread makes
+// the window and registers the services; the root view is made once they are compiled. Made
+// earlier, the root view would wait inside the router for a page still compiling, the main thread
+// blocked meanwhile: neither the loader thread's calls into it (one at every module imported) nor
+// the first week's reads would be taken. A returning user's start (a user's offline store is on
+// disk) opens on the frame with the timetable; a new user's on the sign-in page, and it does not
+// pay for pages that only come after its sign-in, neither in time on a busy processor nor in
+// memory. The TLS library is left to its first use: loading it on the GUI thread, while the
+// session check's first request loads it on another, stalled the start for good.
+void prepareViews(Run &run) {
+    run.rootComponent = new QQmlComponent(run.engine.get(), kRootView, QQmlComponent::Asynchronous, run.engine.get());
+    prepare(run, {"qml/app/RouterView.qml", "qml/app/SplashView.qml"});
     // A user's store is named by the user's number; the usage database beside it is not.
     const QFileInfo stores(localDatabasePath(std::nullopt, AppDatabase::fileName(QStringLiteral("[0-9]*"))));
     if (!stores.dir().entryList({stores.fileName()}, QDir::Files).isEmpty())
         prepare(run, {"qml/shell/PyloAdaptiveScaffold.qml", "qml/schedule/SchedulePage.qml"});
-    markStartup(run, "pages prepared");
-}
-
-// The root view and the views it loads by name (the router's view and the splash) are compiled on
-// the engine's loader thread while the main thread makes the window and registers the services;
-// the pages follow.
-void prepareRootView(Run &run) {
-    run.rootComponent = new QQmlComponent(run.engine.get(), kRootView, QQmlComponent::Asynchronous, run.engine.get());
-    prepare(run, {"qml/app/RouterView.qml", "qml/app/SplashView.qml"});
-    auto pending = std::make_shared<int>(0);
-    const auto settle = [&run, pending] {
-        if (--*pending == 0)
-            preparePages(run);
-    };
-    std::vector<QQmlComponent *> first{run.rootComponent.data()};
-    for (const auto &page : run.preparedPages)
-        first.push_back(page.get());
-    for (QQmlComponent *component : first) {
-        if (!component->isLoading())
-            continue;
-        ++*pending;
-        QObject::connect(component, &QQmlComponent::statusChanged, run.engine.get(), settle, Qt::SingleShotConnection);
-    }
-    if (*pending == 0)
-        preparePages(run);
+    else
+        prepare(run, {"qml/auth/LoginPage.qml"});
     if (run.rootComponent->isLoading())
         QObject::connect(run.rootComponent, &QQmlComponent::statusChanged, run.engine.get(),
                          [&run] { markStartup(run, "root view compiled"); }, Qt::SingleShotConnection);
+    auto pending = std::make_shared<int>(0);
+    for (const auto &page : run.preparedPages) {
+        if (!page->isLoading())
+            continue;
+        ++*pending;
+        QObject::connect(page.get(), &QQmlComponent::statusChanged, run.engine.get(), [&run, pending] {
+            if (--*pending == 0)
+                markStartup(run, "pages compiled");
+        }, Qt::SingleShotConnection);
+    }
+}
+
+// The font database (fontconfig reads its configuration and its cache the first time) and the
+// picture formats' plugins are looked up on a pool thread while the start goes on; the first text
+// and the first picture of the root view would otherwise wait for them on the GUI thread.
+void lookUpFontsAndPictureFormatsAhead() {
+    QThreadPool::globalInstance()->start([] {
+        QFontDatabase::families();
+        QImageReader::supportedImageFormats();
+    });
 }
 
 // The tray comes last: its round trips to the display wait for the display to take the frame
@@ -163,6 +173,7 @@ void setUpTrayOnce(Run &run) {
     if (std::exchange(run.trayAsked, true))
         return;
     markStartup(run, "tray asked");
+    getIt().get<ProcessStateHolders>()->dropPreparedFrameSchedule();
     core::detach(runTrayStep(&getIt()), rootLog());
 }
 
@@ -186,23 +197,33 @@ void holdStartRequests(Run &run) {
 // How long the root view waits for the session check before it opens on the splash.
 constexpr std::chrono::milliseconds kSessionCheckWait{150};
 
-// The window is shown once it has its content: at once for the page the session check led to,
-// unless that is the timetable, whose first frame waits for its first week (read from this
-// computer, as a rule within milliseconds) rather than showing the timetable's skeleton first;
-// at the latest this long after the root view is made.
+// The window is shown once it has its content (showWhenReady), at the latest this long after the
+// root view is made: a timetable whose first week does not come shows its skeleton then.
 constexpr std::chrono::milliseconds kFirstWeekWait{250};
+
+void sayWhenOnScreen(Run &run, QString what, std::function<void()> then = {});
+
+// The first week's frame is said once the window shows it.
+void announceFirstWeekOnScreen(Run &run) {
+    if (!run.firstWeek || !run.window->isVisible())
+        return;
+    const auto [pairCount, source] = *std::exchange(run.firstWeek, std::nullopt);
+    sayWhenOnScreen(run, QStringLiteral("First frame of the week's timetable (%1, %2 lessons)").arg(source).arg(pairCount),
+                    [&run] { setUpTrayOnce(run); });
+}
 
 void showMainWindowOnce(Run &run) {
     if (run.window->isVisible())
         return;
     markStartup(run, "window shown");
     showMainWindow(*run.window);
+    announceFirstWeekOnScreen(run);
 }
 
 // Writes "<what> <n> ms after start" once what the GUI thread has just built is on screen: in the
 // next frame synchronised from now. The line is written on the render thread when that frame has
 // been swapped, not when the GUI thread gets round to it; `then` runs on the GUI thread after it.
-void sayWhenOnScreen(Run &run, QString what, std::function<void()> then = {}) {
+void sayWhenOnScreen(Run &run, QString what, std::function<void()> then) {
     struct Probe {
         std::atomic<bool> inFrame{false};
         QString what;
@@ -261,13 +282,16 @@ void announceFirstPageFrame(Run &run, AppRouter &router) {
     check();
 }
 
+void showWhenReady(Run &run);
+
 // Says when the first week the schedule shows is on screen ("First frame of the week's timetable
-// (cache, 14 lessons) 530 ms after start"): the start a returning user waits for.
+// (cache, 14 lessons) 530 ms after start"): the start a returning user waits for. The week may be
+// read before the root view or the timetable's page is made; the window waits for both.
 void announceFirstWeekFrame(Run &run) {
     getIt().get<TtucTracker>()->setScheduleReadyListener([&run](int pairCount, const QString &source) {
-        showMainWindowOnce(run);
-        sayWhenOnScreen(run, QStringLiteral("First frame of the week's timetable (%1, %2 lessons)").arg(source).arg(pairCount),
-                        [&run] { setUpTrayOnce(run); });
+        run.firstWeek.emplace(pairCount, source);
+        showWhenReady(run);
+        announceFirstWeekOnScreen(run);
     });
 }
 
@@ -348,26 +372,30 @@ void startRootController(Run &run) {
                 return;
             QObject::disconnect(*watch);
             markStartup(run, "session checked");
+            // The timetable's first week is read from here on, while the root view is made.
+            if (router->location() == routes::schedule)
+                getIt().get<ProcessStateHolders>()->prepareFrameSchedule();
         });
     }
+    announceFirstWeekFrame(run);
     markStartup(run, "session check asked");
     run.root->start();
 }
 
+// The window is shown once it has its content: the root view on the page the session check led to
+// (the splash, should the check take long) and, where that is the timetable, with its first week
+// (read from this computer, as a rule before the view is made) rather than its skeleton first.
 void showWhenReady(Run &run) {
+    if (!run.rootViewBuilt || run.window->isVisible())
+        return;
     const AppRouter *router = run.root->router();
     const bool waitsForItsWeek = router && !router->shellShowsSplash() && router->location() == routes::schedule &&
                                  !getIt().get<TtucTracker>()->scheduleMarked();
-    if (!waitsForItsWeek) {
+    if (!waitsForItsWeek)
         showMainWindowOnce(run);
-        return;
-    }
-    QTimer::singleShot(kFirstWeekWait, run.window.get(), [&run] { showMainWindowOnce(run); });
 }
 
 void showRootView(Run &run) {
-    // Before the view is made: its timetable may have its week at once.
-    announceFirstWeekFrame(run);
     QQmlComponent *component = run.rootComponent;
     QObject *view = component && component->isReady()
                         ? component->createWithInitialProperties(
@@ -390,7 +418,9 @@ void showRootView(Run &run) {
         // The way into the pages no screen links to (the store, the developer's cabinet).
         router->openWhenSignedIn(qEnvironmentVariable("PYLO_OPEN_ROUTE"));
     }
+    run.rootViewBuilt = true;
     showWhenReady(run);
+    QTimer::singleShot(kFirstWeekWait, run.window.get(), [&run] { showMainWindowOnce(run); });
     // After the first frame: the launch events, then the window's hand-over to the window service;
     // the tray follows the content (setUpTrayOnce).
     QObject::connect(
@@ -445,6 +475,9 @@ QCoro::Task<> startServices(Run *run) {
         // Compiled meanwhile, as a rule; a slow loader thread is waited for here.
         if (run->rootComponent && run->rootComponent->isLoading())
             co_await qCoro(run->rootComponent.data(), &QQmlComponent::statusChanged);
+        for (const auto &page : run->preparedPages)
+            if (page->isLoading())
+                co_await qCoro(page.get(), &QQmlComponent::statusChanged);
         // The session is checked meanwhile too, as a rule (the keyring answered ahead, the user's
         // store is on this computer): the root view then opens on the page the check led to, and
         // the splash is neither made nor drawn. A check that takes longer (a keyring asking for
@@ -487,6 +520,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     // The keyring's first answer comes while the window and the services are being made.
     if (ownServices)
         readSecretsAhead();
+    lookUpFontsAndPictureFormatsAhead();
 
     if (chooseSceneGraphRenderer())
         qCInfo(rootLog) << "No graphics device: the views are drawn by the software renderer";
@@ -495,7 +529,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     // The views compile on the engine's loader thread from here on, while the rest is made.
     run.engine = std::make_unique<QQmlEngine>();
     prepareQmlEngine(*run.engine);
-    prepareRootView(run);
+    prepareViews(run);
     run.theme = std::make_unique<ThemeProvider>();
     run.searchRegistry = std::make_unique<SearchFocusRegistry>();
     QmlSingleton<ThemeProvider>::provide(run.theme.get());

@@ -104,7 +104,7 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
         MainFrameController::Dependencies dependencies;
         dependencies.authBloc = gh->get<AuthBloc>();
         dependencies.themeBloc = gh->get<ThemeBloc>();
-        dependencies.scheduleBloc = gh->get<ScheduleBloc>();
+        dependencies.scheduleBloc = gh->get<ProcessStateHolders>()->frameSchedule();
         dependencies.newsBloc = gh->get<NewsBloc>();
         dependencies.networkInfo = gh->get<core::NetworkInfo>();
         dependencies.analytics = gh->get<AnalyticsRepository>();

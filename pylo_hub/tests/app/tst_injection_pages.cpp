@@ -14,6 +14,7 @@
 #include "injection_test_support.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
+#include "presentation/schedule/bloc/schedule_bloc.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "schedule_view_test_support.h"
 #include "test_await.h"
@@ -333,6 +334,35 @@ private slots:
         harness.reset();
         scope.reset();
         schedule->close();
+    }
+
+    // A start that knows its frame opens on the timetable asks the frame's schedule holder for its
+    // first week before the frame is made: the next frame takes that holder, once; one that no
+    // frame took is not handed to a later frame.
+    void theFrameTakesTheScheduleHolderPreparedForIt() {
+        const std::shared_ptr<ProcessStateHolders> holders = locator.get<ProcessStateHolders>();
+        const auto asked = [](const std::shared_ptr<ScheduleBloc> &holder) {
+            return holder->stateName() != QStringLiteral("ScheduleInitial");
+        };
+
+        holders->prepareFrameSchedule();
+        const std::shared_ptr<ScheduleBloc> prepared = holders->frameSchedule();
+        QVERIFY(asked(prepared));
+        const std::shared_ptr<ScheduleBloc> next = holders->frameSchedule();
+        QVERIFY(next != prepared);
+        QVERIFY(!asked(next));
+
+        // The frame's recipe is what takes it.
+        holders->prepareFrameSchedule();
+        auto scope = std::make_unique<QObject>();
+        const QVariantMap frame = locator.get<AppRouter>()->pageRecipe(QStringLiteral("shell"))(RouteArguments{}, scope.get());
+        QVERIFY(objectOf(frame.value(QStringLiteral("scheduleBloc"))));
+        QVERIFY(!asked(holders->frameSchedule()));
+
+        holders->prepareFrameSchedule();
+        holders->dropPreparedFrameSchedule();
+        QVERIFY(!asked(holders->frameSchedule()));
+        prepared->close();
     }
 
     void aRecipeWithoutAScopeIsRefused() {

@@ -1,6 +1,7 @@
 // The schedule tab's state holder over the real week use case: the stand-in over HTTPS, the
 // per-user database on disk, the settings mirror, an application clock fixed on a chosen day,
 // and a connectivity answer the test decides.
+#include <algorithm>
 #include <map>
 
 #include <QtTest>
@@ -204,6 +205,21 @@ private slots:
         bloc->add(RefreshSchedule{});
         QVERIFY(spinUntil([&] { return settledOn(0) && !(loaded()->week == stored); }));
         QCOMPARE(loaded()->activeDayIndex, 2);
+    }
+
+    // The start asks the frame's holder for its first week ahead of the frame, and the frame asks
+    // again as its tab is built: one load, one request for the week.
+    void theFirstWeekIsAskedOnce() {
+        configureStudent();
+        start();
+        bloc->loadFirstWeek();
+        bloc->loadFirstWeek();
+        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(-1) && bloc->holdsWeek(1); }));
+        settle();
+        QCOMPARE(weekRequests.count(G + QStringLiteral("/0")), 1);
+        QCOMPARE(std::count_if(states.begin(), states.end(),
+                               [](const ScheduleState &s) { return kindOf(s) == QStringLiteral("ScheduleLoading"); }),
+                 1);
     }
 
     void firstLoadFollowsToday_data() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -78,6 +79,12 @@ public:
     Q_INVOKABLE void changeDay(int index) { add(ChangeDay{index}); }
     Q_INVOKABLE void changeWeekOffset(qint64 delta) { add(ChangeWeekOffset{delta}); }
     Q_INVOKABLE void refresh() { add(RefreshSchedule{}); }
+    // The frame's first week: asked once, by whoever asks first (the frame as its tab is built,
+    // or the start, which knows ahead of the frame that the timetable comes first).
+    void loadFirstWeek() {
+        if (!std::exchange(_firstWeekAsked, true))
+            add(LoadWeek{0, false});
+    }
 
     // The week the user asked for last.
     qint64 targetWeekOffset() const { return _targetWeekOffset; }
@@ -154,6 +161,7 @@ private:
     // The Sunday and "today" rule is for the frame's first load only: later reloads keep the
     // week and day the user is looking at.
     bool _firstLoadPending = true;
+    bool _firstWeekAsked = false;
     std::optional<QString> _workMode;
     std::optional<QString> _groupName;
     std::optional<QString> _teacherName;

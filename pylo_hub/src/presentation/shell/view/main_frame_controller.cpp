@@ -157,7 +157,7 @@ void MainFrameController::onBranchShown(int index) {
     // reads it would.
     if (index == ScheduleTab && !m_scheduleStarted && m_scheduleBloc) {
         m_scheduleStarted = true;
-        m_scheduleBloc->add(LoadWeek{0, false});
+        m_scheduleBloc->loadFirstWeek();
     } else if (index == NewsTab && !m_newsStarted && m_newsBloc) {
         m_newsStarted = true;
         m_newsBloc->add(LoadNewsList{20, 0});
