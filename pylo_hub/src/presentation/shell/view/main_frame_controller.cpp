@@ -154,9 +154,9 @@ void MainFrameController::onBranchShown(int index) {
         emit currentIndexChanged();
     }
     // Each tab's holder gets its first request when its tab is first built, as the page that
-    // reads it would.
-    if (index == ScheduleTab && !m_scheduleStarted && m_scheduleBloc) {
-        m_scheduleStarted = true;
+    // reads it would (the schedule's holder asks its first week once, even when the start asked
+    // it before the frame).
+    if (index == ScheduleTab && m_scheduleBloc) {
         m_scheduleBloc->loadFirstWeek();
     } else if (index == NewsTab && !m_newsStarted && m_newsBloc) {
         m_newsStarted = true;

@@ -158,7 +158,6 @@ private:
     std::chrono::microseconds m_tabStartedAt{0};
     int m_tabStopwatchIndex = ScheduleTab;
     std::optional<qint64> m_lastScheduleStepMs;
-    bool m_scheduleStarted = false;
     bool m_newsStarted = false;
     bool m_firstFrameSeen = false;
     bool m_disposing = false;
