@@ -59,10 +59,21 @@ Item {
     }
     Component {
         id: error
-        ScheduleErrorView {
+        // Its button is the style's control: compiled when a load first fails, not with the page.
+        Loader {
+            id: errorHolder
             width: root.width
-            message: root.pageModel.errorMessage
-            onRetryRequested: root.pageModel.retry()
+            Component.onCompleted: errorHolder.setSource(Qt.resolvedUrl("ScheduleErrorView.qml"))
+            Binding {
+                target: errorHolder.item
+                when: errorHolder.item !== null
+                property: "message"
+                value: root.pageModel.errorMessage
+            }
+            Connections {
+                target: errorHolder.item
+                function onRetryRequested() { root.pageModel.retry() }
+            }
         }
     }
     Component {

@@ -173,14 +173,21 @@ Rectangle {
         }
     }
 
-    ScheduleSyncSnack {
+    // Made at the first failed sync, then kept: its buttons are the style's controls, whose module
+    // the page's first frame does without.
+    Loader {
         id: snack
+        objectName: "scheduleSyncSnackHolder"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
         width: Math.min(page.width - 32, 560)
-        height: implicitHeight
-        onRetryRequested: page.pageModel.refreshAfterSyncError()
+        active: false
+        Component.onCompleted: snack.setSource(Qt.resolvedUrl("ScheduleSyncSnack.qml"))
+    }
+    Connections {
+        target: snack.item
+        function onRetryRequested() { page.pageModel.refreshAfterSyncError() }
     }
 
     Loader {
@@ -199,8 +206,9 @@ Rectangle {
     Connections {
         target: page.pageModel
         function onSyncErrorSnackRequested() {
-            snack.hide()
-            snack.show()
+            snack.active = true
+            snack.item.hide()
+            snack.item.show()
         }
         function onTeacherRequested(teacher) {
             const source = page.pageModel.teacherSheetSource()

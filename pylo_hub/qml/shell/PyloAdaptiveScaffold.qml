@@ -169,15 +169,16 @@ FocusScope {
     }
 
     // Built when the question is first asked, then kept for its closing: most starts never ask.
+    // Loaded by its address, so its controls' module is compiled then and not with the frame.
     readonly property bool consentOpen: root.controller.consentQuestion.open
     property bool consentAsked: false
     onConsentOpenChanged: if (root.consentOpen) root.consentAsked = true
     Loader {
+        id: consentHolder
         objectName: "consentDialogHolder"
         active: root.consentAsked || root.consentOpen
-        sourceComponent: AnalyticsConsentDialog {
-            controller: root.controller.consentQuestion
-        }
+        Component.onCompleted: consentHolder.setSource(Qt.resolvedUrl("../analytics/AnalyticsConsentDialog.qml"),
+                                                       { controller: root.controller.consentQuestion })
     }
 
     // The consent question waits for the frame's first picture.

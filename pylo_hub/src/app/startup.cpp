@@ -119,6 +119,16 @@ void prepare(Run &run, std::initializer_list<const char *> files) {
             run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
 }
 
+// The frame's views that its first frame does without, because they are made of the style's
+// controls, whose module is a good part of the loader thread's work before that frame: the failed
+// sync's note, the mode menu's popup, the failed load's view and the usage-data question. They
+// are compiled on the loader thread once the first frame is out, so that their first showing,
+// and the first page made of controls, does not wait for the module.
+void prepareWhatTheFirstFrameDefers(Run &run) {
+    prepare(run, {"qml/schedule/ScheduleSyncSnack.qml", "qml/schedule/ScheduleModePopup.qml",
+                  "qml/schedule/ScheduleErrorView.qml", "qml/analytics/AnalyticsConsentDialog.qml"});
+}
+
 // The root view, the views it loads by name (the router's view and the splash) and the page the
 // start opens on are all asked of the engine's loader thread at once, while the main thread makes
 // the window and registers the services; the root view is made once they are compiled. Made
@@ -440,6 +450,7 @@ void showRootView(Run &run) {
                                                     << core::textFormOf(std::current_exception());
             }
             core::detach(runWindowStep(&gh, QPointer<QWindow>(run.window.get())), rootLog());
+            prepareWhatTheFirstFrameDefers(run);
             // Asking whether a screen reader listens starts the platform's accessibility bridge,
             // a round trip to the session bus: after the first frame, which a screen reader
             // reads through the bridge once it is there.

@@ -208,6 +208,42 @@ private slots:
         QCOMPARE(p.takeEvents(), (QStringList{"ChangeWeekOffset", "ChangeWeekOffset", "ChangeDay"}));
     }
 
+    // The error view is made when a load first fails: it follows a later error's message, and
+    // its button asks for the week again.
+    void theErrorViewFollowsItsMessageAndRetries() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        p.bloc->put(ScheduleError{QStringLiteral("Сервер не отвечает")});
+        QTRY_COMPARE(p.text(QStringLiteral("scheduleErrorMessage")), QStringLiteral("Сервер не отвечает"));
+        p.bloc->put(ScheduleError{QStringLiteral("Нет подключения к интернету")});
+        QTRY_COMPARE(p.text(QStringLiteral("scheduleErrorMessage")), QStringLiteral("Нет подключения к интернету"));
+        p.takeEvents();
+        p.h.click(p.h.find(QStringLiteral("scheduleRetry")));
+        QCOMPARE(p.takeEvents(), QStringList{"LoadWeek"});
+    }
+
+    // The narrow page's mode menu: its popup is made at the first opening, marks the mode in use
+    // and switches the page to the one chosen, and opens again after that.
+    void theModeMenuSwitchesBetweenDayAndWeek() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_VERIFY(p.shown(QStringLiteral("scheduleModeButton")));
+        QVERIFY(!p.h.findInWindow(QStringLiteral("modeWeek")));
+        p.h.click(p.h.find(QStringLiteral("scheduleModeButton")));
+        QTRY_VERIFY(ViewHarness::isShown(p.h.findInWindow(QStringLiteral("modeWeek"))));
+        QCOMPARE(p.h.findInWindow(QStringLiteral("modeDay"))->property("current").toBool(), true);
+        p.h.saveScreenshot(QStringLiteral("mode_menu_open"));
+        p.h.click(p.h.findInWindow(QStringLiteral("modeWeek")));
+        QTRY_COMPARE(p.model->mode(), SchedulePageModel::Mode::Week);
+        QTRY_VERIFY(!ViewHarness::isShown(p.h.findInWindow(QStringLiteral("modeWeek"))));
+        p.h.click(p.h.find(QStringLiteral("scheduleModeButton")));
+        QTRY_VERIFY(ViewHarness::isShown(p.h.findInWindow(QStringLiteral("modeDay"))));
+        QCOMPARE(p.h.findInWindow(QStringLiteral("modeWeek"))->property("current").toBool(), true);
+        p.h.click(p.h.findInWindow(QStringLiteral("modeDay")));
+        QTRY_COMPARE(p.model->mode(), SchedulePageModel::Mode::Day);
+    }
+
     void theSyncSnackBarOffersARefresh() {
         Page p(wednesdayAt("10:00:00"));
         QVERIFY(p.load(QSize(480, 800)));
