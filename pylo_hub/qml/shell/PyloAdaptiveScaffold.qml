@@ -28,11 +28,11 @@ FocusScope {
     Accessible.role: Accessible.Pane
     Accessible.name: "Pylo Hub"
 
-    Binding {
-        target: root.controller
-        property: "windowWidth"
-        value: root.width
-    }
+    // Handed over at every change, also while the frame is being made (it is given its size
+    // before its bindings are evaluated), so that what follows the layout is made for the right
+    // one at once. A Binding would apply only when the frame is complete, after its loaders had
+    // acted on no width: a wide start built the bottom bar and dropped it again.
+    onWidthChanged: root.controller.windowWidth = root.width
 
     Keys.onPressed: (event) => {
         event.accepted = root.controller.handleKey(event.key, event.modifiers)

@@ -407,9 +407,13 @@ void showWhenReady(Run &run) {
 
 void showRootView(Run &run) {
     QQmlComponent *component = run.rootComponent;
+    // Made at the window's size, the views are laid out once, for it, and what follows the width
+    // is made for the right one (given its size later, a wide window's frame began narrow).
     QObject *view = component && component->isReady()
                         ? component->createWithInitialProperties(
-                              {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())}})
+                              {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(run.root.get())},
+                               {QStringLiteral("width"), run.window->width()},
+                               {QStringLiteral("height"), run.window->height()}})
                         : nullptr;
     if (!view) {
         QStringList errors;

@@ -86,7 +86,13 @@ struct Screen {
         auth->close();
         themeBloc->close();
     }
-    bool open(QSize size) {
+    QVariantMap frameProperties() {
+        return {{QStringLiteral("router"), QVariant::fromValue<QObject *>(router.get())},
+                {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())},
+                {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(schedule.get())},
+                {QStringLiteral("newsBloc"), QVariant::fromValue<QObject *>(news.get())}};
+    }
+    void makeController() {
         MainFrameController::Dependencies d;
         d.authBloc = auth;
         d.themeBloc = themeBloc;
@@ -97,12 +103,10 @@ struct Screen {
         d.navigation = navigation;
         d.searchRegistry = &h.searchRegistry();
         controller = std::make_unique<MainFrameController>(std::move(d));
-        view = h.loadQml(kFrame,
-                         {{QStringLiteral("router"), QVariant::fromValue<QObject *>(router.get())},
-                          {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())},
-                          {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(schedule.get())},
-                          {QStringLiteral("newsBloc"), QVariant::fromValue<QObject *>(news.get())}},
-                         size);
+    }
+    bool open(QSize size) {
+        makeController();
+        view = h.loadQml(kFrame, frameProperties(), size);
         return view != nullptr;
     }
     QQuickItem *item(const QString &name) const { return h.find(name); }
@@ -126,6 +130,8 @@ class TstMainFrame : public QObject {
 private slots:
     void layoutByWidth_data();
     void layoutByWidth();
+    void theFrameIsMadeForItsWidth_data();
+    void theFrameIsMadeForItsWidth();
     void resizingSpringsTheSidebarToItsNewWidth();
     void tappingTabsSwitchesAndKeepsTheirPages_data();
     void tappingTabsSwitchesAndKeepsTheirPages();
@@ -182,6 +188,37 @@ void TstMainFrame::layoutByWidth() {
         QCOMPARE(accessibleName(tab), (QStringList{QStringLiteral("Расписание"), QStringLiteral("Новости"),
                                                    QStringLiteral("Меню")}[i]));
     }
+}
+
+void TstMainFrame::theFrameIsMadeForItsWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("barsMade");
+    QTest::newRow("wide") << 1280 << 0;
+    QTest::newRow("narrow") << 600 << 1;
+}
+
+// Made as the router makes a page, its size given before its bindings are evaluated, the frame
+// builds what its width needs and nothing it would drop at once: a wide start no bottom bar.
+void TstMainFrame::theFrameIsMadeForItsWidth() {
+    QFETCH(int, width);
+    QFETCH(int, barsMade);
+    Screen s;
+    s.makeController();
+    QQmlComponent component(&s.h.engine());
+    component.setData(kFrame, QUrl(QStringLiteral("qrc:/tst_main_frame/Frame.qml")));
+    QObject *made = component.beginCreate(s.h.engine().rootContext());
+    auto *frame = qobject_cast<QQuickItem *>(made);
+    QVERIFY2(frame, qPrintable(component.errorString()));
+    std::unique_ptr<QQuickItem> owner(frame);
+    QObject *holder = frame->findChild<QObject *>(QStringLiteral("bottomNavBarHolder"));
+    QVERIFY(holder);
+    QSignalSpy bars(holder, SIGNAL(loaded()));
+    component.setInitialProperties(frame, s.frameProperties());
+    frame->setSize(QSizeF(width, 800));
+    component.completeCreate();
+    QVERIFY2(!component.isError(), qPrintable(component.errorString()));
+    QCOMPARE(bars.count(), barsMade);
+    QCOMPARE(s.controller->isWide(), barsMade == 0);
 }
 
 void TstMainFrame::resizingSpringsTheSidebarToItsNewWidth() {
