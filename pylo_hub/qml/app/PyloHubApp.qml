@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Pylo.Hub
 
 // The root view: the window's own title bar on top and the current screen below, on a surface

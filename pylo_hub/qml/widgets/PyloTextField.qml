@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pylo.Hub
 
 // A labelled text field of the kit. It is active (primary border) while it has the focus or
