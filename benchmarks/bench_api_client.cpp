@@ -58,15 +58,21 @@ struct Environment {
                 o.keyFile = certDir + QStringLiteral("/server.key");
                 server = new StandinServer(o);
                 server->listen();
-                server->script("GET", QStringLiteral("/api/bench"),
-                               ScriptedAnswer::json(200, Json{{"id", 1}, {"name", "Иван"}, {"groups", Json::array({1, 2, 3})}}), -1);
+                server->script(
+                    "GET", QStringLiteral("/api/bench"),
+                    ScriptedAnswer::json(200, Json{{"id", 1}, {"name", "Иван"}, {"groups", Json::array({1, 2, 3})}}), -1);
                 baseUrl = server->baseUrl();
             },
             Qt::BlockingQueuedConnection);
     }
     ~Environment() {
         QMetaObject::invokeMethod(
-            serverContext, [this] { delete server; delete serverContext; }, Qt::BlockingQueuedConnection);
+            serverContext,
+            [this] {
+                delete server;
+                delete serverContext;
+            },
+            Qt::BlockingQueuedConnection);
         serverThread.quit();
         serverThread.wait();
     }
@@ -76,7 +82,8 @@ Environment *env = nullptr;
 
 int connectionsSoFar() {
     int n = 0;
-    QMetaObject::invokeMethod(env->serverContext, [&n] { n = env->server->connectionsAccepted(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        env->serverContext, [&n] { n = env->server->connectionsAccepted(); }, Qt::BlockingQueuedConnection);
     return n;
 }
 
@@ -121,10 +128,12 @@ QCoro::Task<void> once(PyloApiClientImpl *client, bool *ok) {
 void BM_PyloApiClientChain(benchmark::State &state) {
     ApiClientOptions options;
     options.baseUrl = env->baseUrl;
-    options.security = std::make_shared<TransportSecurity>(QStringLiteral("127.0.0.1"), QStringList{env->pin}, QStringLiteral("pylo.example"));
+    options.security = std::make_shared<TransportSecurity>(QStringLiteral("127.0.0.1"), QStringList{env->pin},
+                                                           QStringLiteral("pylo.example"));
     options.extraCaCertificates = env->ca;
     PyloApiClientImpl client(std::make_shared<NoTokens>(), options);
-    client.addAnalyticsInterceptor(std::make_shared<AnalyticsInterceptor>([](const ApiTimingRecord &r) { benchmark::DoNotOptimize(r.durationMs); }));
+    client.addAnalyticsInterceptor(
+        std::make_shared<AnalyticsInterceptor>([](const ApiTimingRecord &r) { benchmark::DoNotOptimize(r.durationMs); }));
     const int connectionsBefore = connectionsSoFar();
     for (auto _ : state) {
         bool ok = false;

@@ -71,7 +71,8 @@ void BM_TrackFromUiThread(benchmark::State &state) {
         AnalyticsDatabase::Options o;
         o.directory = dir.path();
         auto db = std::make_shared<AnalyticsDatabase>(o);
-        auto prefs = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
+        auto prefs =
+            std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
         auto repo = std::make_shared<AnalyticsRepositoryImpl>(db, std::make_shared<DeviceProfileProvider>(),
                                                               std::make_shared<SignedInStore>(), prefs);
         // A launch as the program makes it: the session, the identifiers and the profile in place.

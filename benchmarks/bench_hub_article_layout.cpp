@@ -27,7 +27,8 @@ const QString &article() {
                 html += QStringLiteral("<h2>Раздел %1</h2>").arg(i / 10 + 1);
             html += QStringLiteral("<p>Студенты <b>института</b> приняли участие в олимпиаде "
                                    "<span class=\"ic\" data-n=\"trophy\">🏆</span> и заняли призовые места. "
-                                   "Подробности на <a href=\"https://pylo.example/news/%1\">сайте</a>.") .arg(i) +
+                                   "Подробности на <a href=\"https://pylo.example/news/%1\">сайте</a>.")
+                        .arg(i) +
                     QChar(0xE0A1) +
                     QStringLiteral(" Расписание консультаций опубликовано в разделе «Учёба», а вопросы можно "
                                    "задать куратору группы до конца недели.</p>");

@@ -33,7 +33,10 @@ ScheduleWeek weekIn(DateForm form) {
         for (Lesson &lesson : day.lessons) {
             const QDate date = QDate::fromString(lesson.date, QStringLiteral("dd.MM.yyyy"));
             if (form == DateForm::Words)
-                lesson.date = QStringLiteral("%1 %2 %3").arg(date.day()).arg(QString::fromUtf8(months[date.month() - 1])).arg(date.year());
+                lesson.date = QStringLiteral("%1 %2 %3")
+                                  .arg(date.day())
+                                  .arg(QString::fromUtf8(months[date.month() - 1]))
+                                  .arg(date.year());
             else if (form == DateForm::Iso)
                 lesson.date = date.toString(Qt::ISODate);
         }

@@ -21,17 +21,17 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStringList>
-#include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QUrl>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "bench_view_fixture.h"
@@ -178,7 +178,8 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
         },
         Qt::BlockingQueuedConnection);
     const auto stopServer = qScopeGuard([&] {
-        QMetaObject::invokeMethod(&serverSide, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &serverSide, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
         serverThread.quit();
         serverThread.wait();
     });

@@ -59,7 +59,8 @@ public:
 const QDate kMonday(2025, 9, 1);
 
 ScheduleLoaded weekOf(qint64 offset, const QList<qint64> &pairs) {
-    static const char *times[] = {"", "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55", "17:05-18:40"};
+    static const char *times[] = {"",           "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55",
+                                  "17:05-18:40"};
     static const char *names[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
     ScheduleLoaded loaded;
     const QDate monday = kMonday.addDays(7 * offset);
@@ -166,8 +167,7 @@ int lessonCards(const SchedulePageModel &model) {
 [[gnu::noinline]] double stepTo(Stage &stage, const ScheduleLoaded &week) {
     const double start = threadCpuSeconds();
     QEventLoop loop;
-    QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
-                     Qt::SingleShotConnection);
+    QObject::connect(stage.window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::SingleShotConnection);
     stage.bloc->put(week);
     loop.exec();
     return threadCpuSeconds() - start;

@@ -97,9 +97,9 @@ ScheduleWeek fullWeek(qint64 offset) {
 void BM_ChangeWeekOffsetToHeldWeek(benchmark::State &state) {
     QTemporaryDir dir;
     auto storage = std::make_shared<GatedStorage>(dir.path());
-    auto bloc = std::make_shared<ScheduleBloc>(std::make_shared<GetWeekScheduleUseCase>(nullptr, nullptr, nullptr),
-                                               storage, std::make_shared<pylo::core::AppClock>(nullptr),
-                                               std::make_shared<OfflineNetwork>());
+    auto bloc =
+        std::make_shared<ScheduleBloc>(std::make_shared<GetWeekScheduleUseCase>(nullptr, nullptr, nullptr), storage,
+                                       std::make_shared<pylo::core::AppClock>(nullptr), std::make_shared<OfflineNetwork>());
     QCoreApplication::processEvents();
     // Both neighbours first, so showing week 0 starts no preload.
     for (const qint64 offset : {-1, 1, 0})

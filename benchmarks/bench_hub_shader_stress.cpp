@@ -136,9 +136,9 @@ void BM_ShaderPageStress(benchmark::State &state) {
         window.resize(int(state.range(0)), int(state.range(1)));
         QQmlComponent component(&engine);
         component.setData("import Pylo.Hub\nShaderTestPage {}\n", QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-        std::unique_ptr<QObject> root(
-            component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(&viewModel)},
-                                                   {QStringLiteral("shaderState"), QVariant::fromValue<QObject *>(&program)}}));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(&viewModel)},
+             {QStringLiteral("shaderState"), QVariant::fromValue<QObject *>(&program)}}));
         auto *page = qobject_cast<QQuickItem *>(root.get());
         if (!page) {
             state.SkipWithError(qPrintable(component.errorString()));
@@ -163,7 +163,8 @@ void BM_ShaderPageStress(benchmark::State &state) {
             [&] {
                 const auto tiles = itemsNamed(page, QStringLiteral("stressTile"));
                 return tiles.size() == ShaderTestViewModel::kParticleCount &&
-                       std::all_of(tiles.begin(), tiles.end(), [](QQuickItem *t) { return t->property("usesShader").toBool(); });
+                       std::all_of(tiles.begin(), tiles.end(),
+                                   [](QQuickItem *t) { return t->property("usesShader").toBool(); });
             },
             20000);
         if (!shaded) {

@@ -21,8 +21,8 @@ namespace {
 // server, some cards without optional fields.
 const std::string &teacherListAnswer() {
     static const std::string text = [] {
-        static const char *const surnames[] = {"Иванов", "Петрова", "Сидоренко", "Кузнецов", "Смирнова", "Васильев",
-                                               "Новикова", "Фёдоров", "Морозов", "Волкова"};
+        static const char *const surnames[] = {"Иванов",   "Петрова",  "Сидоренко", "Кузнецов", "Смирнова",
+                                               "Васильев", "Новикова", "Фёдоров",   "Морозов",  "Волкова"};
         static const char *const departments[] = {"Кафедра информационных систем", "Кафедра высшей математики",
                                                   "Кафедра физики", "Кафедра иностранных языков"};
         Json teachers = Json::array();

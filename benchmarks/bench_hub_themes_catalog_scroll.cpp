@@ -51,9 +51,8 @@ Json themeOf(int i) {
     m["_background_image"] = nullptr;
     for (const char *key : {"_accent_color", "_link", "_color_lecture"})
         m[key] = hex(accent);
-    for (const char *key : {"_default", "_caption", "_box1_background", "_box2_background", "_color_lab",
-                            "_color_practice", "_color_exam", "_color_test", "_color_consult", "_color_kusr",
-                            "_color_other"})
+    for (const char *key : {"_default", "_caption", "_box1_background", "_box2_background", "_color_lab", "_color_practice",
+                            "_color_exam", "_color_test", "_color_consult", "_color_kusr", "_color_other"})
         m[key] = hex(0xFF808080u + quint32(i));
     Json t = Json::object();
     t["id"] = i;

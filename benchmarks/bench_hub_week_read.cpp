@@ -83,8 +83,8 @@ std::string weekText() {
 
 // 2,000 cards; the timetable's teachers are among them, written the way the list writes them.
 std::string teachersText() {
-    static const char *const surnames[] = {"Иванов", "Петрова", "Сидоренко", "Кузнецов", "Смирнова", "Васильев",
-                                           "Новикова", "Фёдоров", "Морозов", "Волкова"};
+    static const char *const surnames[] = {"Иванов",   "Петрова",  "Сидоренко", "Кузнецов", "Смирнова",
+                                           "Васильев", "Новикова", "Фёдоров",   "Морозов",  "Волкова"};
     static const char *const initials[] = {"И.И.", "А.С.", "П.П.", "О.Н.", "Е.В."};
     Json teachers = Json::array();
     for (int i = 0; i < 2000; ++i) {
@@ -127,13 +127,13 @@ struct World {
         o.security = std::make_shared<pylo::core::TransportSecurity>(QStringLiteral("127.0.0.1"), QStringList{},
                                                                      QStringLiteral("pylo.example"));
         client = std::make_shared<pylo::core::PyloApiClientImpl>(std::make_shared<NoTokens>(), o);
-        const ServerAddresses addresses{QStringLiteral("https://api.pylo.example"), QStringLiteral("https://site.pylo.example"),
-                                        QStringLiteral("https://pylo.example")};
+        const ServerAddresses addresses{QStringLiteral("https://api.pylo.example"),
+                                        QStringLiteral("https://site.pylo.example"), QStringLiteral("https://pylo.example")};
         schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
-        teacherRepo = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net,
-                                                                   storage, addresses);
+        teacherRepo = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net, storage,
+                                                              addresses);
         settings = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
-                                                                 std::make_shared<AuthApiServiceImpl>(client), storage, net);
+                                                            std::make_shared<AuthApiServiceImpl>(client), storage, net);
         useCase = std::make_unique<GetWeekScheduleUseCase>(schedule, teacherRepo, settings);
         driveVoid(storage->setSetting(QStringLiteral("work_mode"), QStringLiteral("student")));
         driveVoid(storage->setSetting(QStringLiteral("faculty_name"), kFaculty));
@@ -145,9 +145,7 @@ struct World {
 };
 
 World *g_world = nullptr;
-World &world() {
-    return *g_world;
-}
+World &world() { return *g_world; }
 
 void BM_CachedWeekReadParsedMappedEnriched(benchmark::State &state) {
     World &w = world();
@@ -170,8 +168,8 @@ void BM_CachedWeekReadFirstTeacherListRead(benchmark::State &state) {
     World &w = world();
     for (auto _ : state) {
         state.PauseTiming();
-        const ServerAddresses addresses{QStringLiteral("https://api.pylo.example"), QStringLiteral("https://site.pylo.example"),
-                                        QStringLiteral("https://pylo.example")};
+        const ServerAddresses addresses{QStringLiteral("https://api.pylo.example"),
+                                        QStringLiteral("https://site.pylo.example"), QStringLiteral("https://pylo.example")};
         auto teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(w.client), w.net,
                                                                 w.storage, addresses);
         GetWeekScheduleUseCase useCase(w.schedule, teachers, w.settings);
@@ -213,7 +211,8 @@ void BM_DatabaseReadsOfTheOperation(benchmark::State &state) {
     for (auto _ : state) {
         for (const char *key : {"work_mode", "faculty_name", "group_name"})
             benchmark::DoNotOptimize(drive(w.storage->getSetting(QString::fromLatin1(key))));
-        benchmark::DoNotOptimize(drive(w.storage->getCachedSchedule(kFaculty + QStringLiteral("_") + kGroup + QStringLiteral("_0"))));
+        benchmark::DoNotOptimize(
+            drive(w.storage->getCachedSchedule(kFaculty + QStringLiteral("_") + kGroup + QStringLiteral("_0"))));
         benchmark::DoNotOptimize(drive(w.storage->getSetting(QStringLiteral("cache_teachers_list"))));
     }
 }

@@ -33,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 // The per-user database's settings and schedule cache tables, as the application defines them.
 const TableDef &settingsTable() {
-    static const TableDef t(QStringLiteral("app_settings"), {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))},
+    static const TableDef t(QStringLiteral("app_settings"),
+                            {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))},
                             QStringLiteral("key"));
     return t;
 }
@@ -101,11 +102,13 @@ void BM_SettingsBatch1000_Layer(benchmark::State &state) {
     auto db = openDatabase(freshPath("layer"));
     int round = 0;
     for (auto _ : state) {
-        const QString value = QStringLiteral("{\"round\":%1,\"payload\":\"%2\"}").arg(++round).arg(QString(40, QLatin1Char('x')));
+        const QString value =
+            QStringLiteral("{\"round\":%1,\"payload\":\"%2\"}").arg(++round).arg(QString(40, QLatin1Char('x')));
         std::vector<Statement> batch;
         batch.reserve(1000);
         for (int i = 0; i < 1000; ++i)
-            batch.push_back(settingsTable().upsert(Values().set(QStringLiteral("key"), keyOf(i)).set(QStringLiteral("value"), value)));
+            batch.push_back(
+                settingsTable().upsert(Values().set(QStringLiteral("key"), keyOf(i)).set(QStringLiteral("value"), value)));
         drive(db->batch(std::move(batch)));
     }
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -115,12 +118,16 @@ BENCHMARK(BM_SettingsBatch1000_Layer)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_SettingsBatch1000_BareSqlite(benchmark::State &state) {
     sqlite3 *db = openBare(freshPath("bare"));
-    const QByteArray sql = settingsTable().upsert(Values().set(QStringLiteral("key"), QString()).set(QStringLiteral("value"), QString())).sql.toUtf8();
+    const QByteArray sql =
+        settingsTable()
+            .upsert(Values().set(QStringLiteral("key"), QString()).set(QStringLiteral("value"), QString()))
+            .sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     int round = 0;
     for (auto _ : state) {
-        const QByteArray value = QStringLiteral("{\"round\":%1,\"payload\":\"%2\"}").arg(++round).arg(QString(40, QLatin1Char('x'))).toUtf8();
+        const QByteArray value =
+            QStringLiteral("{\"round\":%1,\"payload\":\"%2\"}").arg(++round).arg(QString(40, QLatin1Char('x'))).toUtf8();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < 1000; ++i) {
             const QByteArray key = keyOf(i).toUtf8();
@@ -208,8 +215,9 @@ void BM_WriteToWatchDelivery(benchmark::State &state) {
     for (auto _ : state) {
         const int before = deliveries;
         const auto start = Clock::now();
-        auto write = db->execute(settingsTable().upsert(
-            Values().set(QStringLiteral("key"), QStringLiteral("group_name")).set(QStringLiteral("value"), QString::number(++round))));
+        auto write = db->execute(settingsTable().upsert(Values()
+                                                            .set(QStringLiteral("key"), QStringLiteral("group_name"))
+                                                            .set(QStringLiteral("value"), QString::number(++round))));
         while (deliveries == before)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const double seconds = std::chrono::duration<double>(deliveredAt - start).count();

@@ -74,9 +74,15 @@ struct Sample {
 struct Series {
     std::vector<Sample> samples;
     int software = 0;
-    double meanMs() const { return mean([](const Sample &s) { return s.ms; }); }
-    double meanPeakMb() const { return mean([](const Sample &s) { return s.peakMb; }); }
-    double meanInProcessMs() const { return mean([](const Sample &s) { return s.inProcessMs; }); }
+    double meanMs() const {
+        return mean([](const Sample &s) { return s.ms; });
+    }
+    double meanPeakMb() const {
+        return mean([](const Sample &s) { return s.peakMb; });
+    }
+    double meanInProcessMs() const {
+        return mean([](const Sample &s) { return s.inProcessMs; });
+    }
     template <typename F> double mean(F f) const {
         double sum = 0;
         for (const Sample &s : samples)

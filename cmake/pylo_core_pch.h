@@ -1,9 +1,9 @@
 #pragma once
 #include <QtCore>
 #include <QtNetwork>
-#include <nlohmann/json.hpp>
-#include <qcoro/qcorotask.h>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <variant>

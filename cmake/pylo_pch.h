@@ -3,11 +3,11 @@
 #include <QtCore>
 #include <QtNetwork>
 #include <QtTest>
-#include <nlohmann/json.hpp>
-#include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
-#include <qcoro/qcorosignal.h>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 #include <variant>

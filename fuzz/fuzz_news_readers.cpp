@@ -54,8 +54,8 @@ void checkCover(const Json &record, const std::optional<QString> &cover, bool th
     }
     const QUrl url(*cover);
     const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
-    bool ok = cover->startsWith(QLatin1String("https://site.fuzz/api/files/")) &&
-              url.host() == QLatin1String("site.fuzz") && !url.hasFragment() && segments.size() == 6 &&
+    bool ok = cover->startsWith(QLatin1String("https://site.fuzz/api/files/")) && url.host() == QLatin1String("site.fuzz") &&
+              !url.hasFragment() && segments.size() == 6 &&
               (thumbnail ? url.query() == QLatin1String("thumb=512x0") : !url.hasQuery());
     // No segment may be a dot segment once decoded, and the file segment decodes to the name.
     for (qsizetype i = 3; ok && i < segments.size(); ++i) {
@@ -71,8 +71,7 @@ void checkCover(const Json &record, const std::optional<QString> &cover, bool th
 // The change-log cleaner gives trimmed, well-formed text with at most one empty line in a row.
 void checkCleaned(const QString &text) {
     const QString out = HtmlUtils::clean(text);
-    if (out != out.trimmed() || out.contains(QLatin1String("\n\n\n")) ||
-        (text.isValidUtf16() && !out.isValidUtf16()))
+    if (out != out.trimmed() || out.contains(QLatin1String("\n\n\n")) || (text.isValidUtf16() && !out.isValidUtf16()))
         std::abort();
 }
 

@@ -18,11 +18,11 @@
 #include "network/error_interceptor.h"
 #include "network/pylo_api_client.h"
 #include "platform/log_channels.h"
-#include "utils/detach.h"
 #include "standin_server.h"
 #include "test_await.h"
 #include "test_certs.h"
 #include "test_standin.h"
+#include "utils/detach.h"
 
 using namespace pylo::core;
 using namespace pylo::standin;
@@ -33,7 +33,7 @@ namespace {
 
 struct Outcome {
     std::optional<Json> value;
-    QString type;    // exception type name, empty on success
+    QString type; // exception type name, empty on success
     QString message;
     std::optional<int> status;
 };
@@ -316,14 +316,18 @@ private slots:
         QTest::addColumn<int>("expectedStatus"); // -1: none
         const QByteArray json = "application/json";
         const QByteArray html = "text/html; charset=utf-8";
-        QTest::newRow("object") << 200 << json << QByteArray(R"({"a":1})") << "" << "" << -1;
-        QTest::newRow("empty list") << 200 << json << QByteArray("[]") << "" << "" << -1;
+        QTest::newRow("object") << 200 << json << QByteArray(R"({"a":1})") << ""
+                                << "" << -1;
+        QTest::newRow("empty list") << 200 << json << QByteArray("[]") << ""
+                                    << "" << -1;
         QTest::newRow("non-empty list") << 200 << json << QByteArray("[1]") << "ServerException"
                                         << "Ожидался JSON объект, получен: список" << -1;
         QTest::newRow("plain text") << 200 << QByteArray("text/plain") << QByteArray("hello") << "ServerException"
                                     << "Ожидался JSON объект, получен: текст" << -1;
-        QTest::newRow("number") << 200 << json << QByteArray("42") << "ServerException" << "Ожидался JSON объект, получен: число" << -1;
-        QTest::newRow("empty body") << 200 << json << QByteArray() << "ServerException" << "Сервер вернул пустой ответ" << -1;
+        QTest::newRow("number") << 200 << json << QByteArray("42") << "ServerException"
+                                << "Ожидался JSON объект, получен: число" << -1;
+        QTest::newRow("empty body") << 200 << json << QByteArray() << "ServerException"
+                                    << "Сервер вернул пустой ответ" << -1;
         QTest::newRow("invalid json") << 200 << json << QByteArray(R"({"a":)") << "ServerException"
                                       << "Ожидался JSON объект, получен: текст" << -1;
         QTest::newRow("deeply nested") << 200 << json << QByteArray(100000, '[') << "ServerException"
@@ -335,22 +339,28 @@ private slots:
         QTest::newRow("object with too many members") << 200 << json << wide << "ServerException"
                                                       << "Ожидался JSON объект, получен: текст" << -1;
         QTest::newRow("html 200") << 200 << html << QByteArray("<!DOCTYPE html><html><body>Oops</body></html>")
-                                  << "ServerHtmlException" << "Сервер вернул HTML-страницу вместо JSON-данных" << -1;
+                                  << "ServerHtmlException"
+                                  << "Сервер вернул HTML-страницу вместо JSON-данных" << -1;
         QTest::newRow("html 502") << 502 << html << QByteArray("<html><body>Bad Gateway</body></html>")
-                                  << "ServerHtmlException" << "Сервер вернул HTML-код ошибки (502)" << -1;
+                                  << "ServerHtmlException"
+                                  << "Сервер вернул HTML-код ошибки (502)" << -1;
         QTest::newRow("rate limit") << 200 << json << QByteArray(R"({"error":"Слишком часто","code":"TOO_MANY_REQUESTS"})")
-                                    << "RateLimitException" << "Слишком часто" << -1;
+                                    << "RateLimitException"
+                                    << "Слишком часто" << -1;
         QTest::newRow("null error") << 200 << json << QByteArray(R"({"error":null})") << "ServerException"
                                     << "Неизвестная ошибка сервера" << 200;
-        QTest::newRow("server error body") << 500 << json << QByteArray(R"({"error":"Сбой","code":"INTERNAL"})")
-                                           << "ServerException" << "Сбой" << 500;
+        QTest::newRow("server error body")
+            << 500 << json << QByteArray(R"({"error":"Сбой","code":"INTERNAL"})") << "ServerException"
+            << "Сбой" << 500;
         QTest::newRow("404 without error member") << 404 << json << QByteArray("{}") << "ServerException"
                                                   << "Ошибка сети при выполнении запроса: Сервер ответил кодом 404" << 404;
         QTest::newRow("401 invalid token, nothing to refresh")
             << 401 << json << QByteArray(R"({"error":"Токен недействителен","code":"INVALID_TOKEN"})")
-            << "TokenExpiredException" << "Токен недействителен" << -1;
-        QTest::newRow("403 is no refresh") << 403 << json << QByteArray(R"({"error":"Нет доступа","code":"FORBIDDEN"})")
-                                           << "ServerException" << "Нет доступа" << 403;
+            << "TokenExpiredException"
+            << "Токен недействителен" << -1;
+        QTest::newRow("403 is no refresh")
+            << 403 << json << QByteArray(R"({"error":"Нет доступа","code":"FORBIDDEN"})") << "ServerException"
+            << "Нет доступа" << 403;
     }
     void answers() {
         QFETCH(int, status);
@@ -464,9 +474,10 @@ private slots:
         const qint64 filled = endless.written;
         QThread::msleep(700);
         const qint64 later = endless.written - filled;
-        QVERIFY2(later < 1024 * 1024, qPrintable(QStringLiteral("%1 bytes went out while the buffers filled, %2 after")
-                                                     .arg(filled - before)
-                                                     .arg(later)));
+        QVERIFY2(
+            later < 1024 * 1024,
+            qPrintable(
+                QStringLiteral("%1 bytes went out while the buffers filled, %2 after").arg(filled - before).arg(later)));
         client.abortAll();
         QVERIFY_THROWS_EXCEPTION(TransportError, await(std::move(call)));
     }
@@ -480,7 +491,9 @@ private slots:
         const Outcome o = capture(client->get(QStringLiteral("/api/flaky")));
         QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
         QCOMPARE(o.message, QStringLiteral("Нет сетевого подключения или сервер недоступен"));
-        QCOMPARE(logs.count(QStringLiteral("RetryInterceptor: [connectionError] GET /api/flaky failed (NetworkTimeoutException: ")), 2);
+        QCOMPARE(logs.count(
+                     QStringLiteral("RetryInterceptor: [connectionError] GET /api/flaky failed (NetworkTimeoutException: ")),
+                 2);
         QCOMPARE(logs.count(QStringLiteral("Retrying attempt 1/2")), 1);
         QCOMPARE(logs.count(QStringLiteral("Retrying attempt 2/2")), 1);
         QCOMPARE(logs.count(QStringLiteral("all 2 retries exhausted. Giving up.")), 1);
@@ -547,8 +560,9 @@ private slots:
                 return ScriptedAnswer::json(200, {{"path", r.path.toStdString()}});
             return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
         });
-        server->script("POST", "/api/auth/refresh",
-                       ScriptedAnswer::json(200, {{"access_token", "new-access"}, {"refresh_token", "new-refresh"}}).after(200ms));
+        server->script(
+            "POST", "/api/auth/refresh",
+            ScriptedAnswer::json(200, {{"access_token", "new-access"}, {"refresh_token", "new-refresh"}}).after(200ms));
         auto client = makeClient();
         pylo::test::LogCapture logs;
         std::vector<QCoro::Task<Json>> calls;
@@ -557,7 +571,8 @@ private slots:
         const auto outcomes = await(all(std::move(calls)));
         for (int i = 0; i < 3; ++i) {
             QVERIFY2(outcomes[i].type.isEmpty(), qPrintable(outcomes[i].message));
-            QCOMPARE(QString::fromStdString((*outcomes[i].value)["path"].get<std::string>()), QStringLiteral("/api/data/%1").arg(i + 1));
+            QCOMPARE(QString::fromStdString((*outcomes[i].value)["path"].get<std::string>()),
+                     QStringLiteral("/api/data/%1").arg(i + 1));
         }
         QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
         const auto refresh = server->received().at([&] {
@@ -588,7 +603,8 @@ private slots:
         store->refresh = QStringLiteral("keep-me");
         server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
         server->script("GET", "/api/x", ScriptedAnswer::json(200, {{"ok", true}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "fresh"}, {"refresh_token", nullptr}}));
+        server->script("POST", "/api/auth/refresh",
+                       ScriptedAnswer::json(200, {{"access_token", "fresh"}, {"refresh_token", nullptr}}));
         auto client = makeClient();
         const Outcome o = capture(client->get(QStringLiteral("/api/x")));
         QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
@@ -669,7 +685,8 @@ private slots:
     void repeatedAnswerIsCheckedLikeAnyAnswer() {
         store->access = QStringLiteral("a");
         store->refresh = QStringLiteral("r");
-        server->script("POST", "/api/admin/broadcast", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        server->script("POST", "/api/admin/broadcast",
+                       ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
         server->script("POST", "/api/admin/broadcast", ScriptedAnswer::json(200, {{"error", "Рассылка отклонена"}}));
         server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
         auto client = makeClient();
@@ -709,7 +726,8 @@ private slots:
         QCOMPARE(server->bytesReceived(), 0);
         QVERIFY(server->received().isEmpty());
         QCOMPARE(logs.count(QStringLiteral("Security Error: Invalid certificate fingerprint: ") + certs.serverPin() +
-                            QStringLiteral(" for host: 127.0.0.1")), 1);
+                            QStringLiteral(" for host: 127.0.0.1")),
+                 1);
     }
 
     void pinnedRequestNeverRidesAnUncheckedConnection_data() {
@@ -852,7 +870,8 @@ private slots:
         QFETCH(QString, host);
         QFETCH(int, cert);
         QFETCH(bool, approved);
-        const TransportSecurity security(QStringLiteral("API.pylo.example"), {certs.serverPin()}, QStringLiteral("pylo.example"));
+        const TransportSecurity security(QStringLiteral("API.pylo.example"), {certs.serverPin()},
+                                         QStringLiteral("pylo.example"));
         std::optional<QSslCertificate> c;
         if (cert == 1)
             c = QSslCertificate::fromPath(certs.serverCert()).value(0);
@@ -870,8 +889,10 @@ private slots:
         options.timeouts = {2s, 2s, 300ms};
         auto client = std::make_unique<PyloApiClientImpl>(store, options);
         std::vector<ApiTimingRecord> records;
-        client->addAnalyticsInterceptor(std::make_shared<AnalyticsInterceptor>([&](const ApiTimingRecord &r) { records.push_back(r); }));
-        QVERIFY(capture(client->get(QStringLiteral("/api/users/42/ban"), {{QStringLiteral("q"), QStringLiteral("1")}})).type.isEmpty());
+        client->addAnalyticsInterceptor(
+            std::make_shared<AnalyticsInterceptor>([&](const ApiTimingRecord &r) { records.push_back(r); }));
+        QVERIFY(capture(client->get(QStringLiteral("/api/users/42/ban"), {{QStringLiteral("q"), QStringLiteral("1")}}))
+                    .type.isEmpty());
         // The outer call records its own error, then each re-send its own outcome.
         QCOMPARE(records.size(), std::size_t(3));
         int retries = 0;
@@ -895,13 +916,13 @@ private slots:
         auto client = makeClient();
         qint64 now = 5'000'000;
         std::vector<ApiTimingRecord> records;
-        client->addAnalyticsInterceptor(std::make_shared<AnalyticsInterceptor>(
-            [&](const ApiTimingRecord &r) { records.push_back(r); },
-            [&] {
-                const qint64 t = now;
-                now += 250;
-                return t;
-            }));
+        client->addAnalyticsInterceptor(
+            std::make_shared<AnalyticsInterceptor>([&](const ApiTimingRecord &r) { records.push_back(r); },
+                                                   [&] {
+                                                       const qint64 t = now;
+                                                       now += 250;
+                                                       return t;
+                                                   }));
         QVERIFY(capture(client->get(QStringLiteral("/api/users/7"))).type.isEmpty());
         QVERIFY(!capture(client->get(QStringLiteral("/api/users/8"))).type.isEmpty());
         QCOMPARE(records.size(), std::size_t(2));
@@ -913,9 +934,12 @@ private slots:
     void sanitizePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("id") << "/api/admin/users/42/ban" << "/api/admin/users/:id/ban";
-        QTest::newRow("digits then letters") << "/a/12b" << "/a/:idb";
-        QTest::newRow("no digits") << "/api/schedule/week" << "/api/schedule/week";
+        QTest::newRow("id") << "/api/admin/users/42/ban"
+                            << "/api/admin/users/:id/ban";
+        QTest::newRow("digits then letters") << "/a/12b"
+                                             << "/a/:idb";
+        QTest::newRow("no digits") << "/api/schedule/week"
+                                   << "/api/schedule/week";
     }
     void sanitizePath() {
         QFETCH(QString, path);
@@ -996,7 +1020,8 @@ private slots:
         pylo::test::drainEvents();
         if (moment == QLatin1String("held"))
             QCOMPARE(server->count("GET", path), 0);
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), moment == QLatin1String("refresh") || moment == QLatin1String("repeat") ? 1 : 0);
+        QCOMPARE(server->count("POST", "/api/auth/refresh"),
+                 moment == QLatin1String("refresh") || moment == QLatin1String("repeat") ? 1 : 0);
     }
 
     void refreshEndedByAnyThrownValueLetsTheNextRefreshRun() {

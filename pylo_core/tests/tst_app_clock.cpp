@@ -121,8 +121,7 @@ private slots:
         QTest::newRow("4.5 rounds up") << 1.5 << qint64(3) << qint64(5);
         QTest::newRow("below half rounds down") << 1.2 << qint64(2) << qint64(2);
         QTest::newRow("x60 over a day") << 60.0 << seconds(86400) << seconds(86400) * 60;
-        QTest::newRow("fastest over a day") << AppClock::kMaxMultiplier << seconds(86400)
-                                            << seconds(86400) * 1'000'000;
+        QTest::newRow("fastest over a day") << AppClock::kMaxMultiplier << seconds(86400) << seconds(86400) * 1'000'000;
     }
     void scaledTimeIsRoundedToTheMicrosecond() {
         QFETCH(double, multiplier);
@@ -304,47 +303,58 @@ private slots:
 
         const qint64 fixedMs = AppClock::toMicros(monday0800()) / 1000;
         const auto real = [](qint64 s) { return realStart() + seconds(s); };
-        QTest::newRow("fixed stands still")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "fixed"},
-                           {"time_travel_multiplier", 1.0}, {"time_travel_fixed_time_ms", fixedMs}}
-            << int(AppClock::Mode::Fixed) << 1.0 << AppClock::toMicros(monday0800()) << true;
-        QTest::newRow("offset an hour back")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
-                           {"time_travel_multiplier", 1.0}, {"time_travel_offset_seconds", qint64(-3600)}}
-            << int(AppClock::Mode::Offset) << 1.0 << real(10 - 3600) << true;
+        QTest::newRow("fixed stands still") << QVariantMap{{"time_travel_enabled", true},
+                                                           {"time_travel_mode", "fixed"},
+                                                           {"time_travel_multiplier", 1.0},
+                                                           {"time_travel_fixed_time_ms", fixedMs}}
+                                            << int(AppClock::Mode::Fixed) << 1.0 << AppClock::toMicros(monday0800()) << true;
+        QTest::newRow("offset an hour back") << QVariantMap{{"time_travel_enabled", true},
+                                                            {"time_travel_mode", "offset"},
+                                                            {"time_travel_multiplier", 1.0},
+                                                            {"time_travel_offset_seconds", qint64(-3600)}}
+                                             << int(AppClock::Mode::Offset) << 1.0 << real(10 - 3600) << true;
         QTest::newRow("simulated with one key keeps only the multiplier")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "simulated"},
-                           {"time_travel_multiplier", 3.0}, {"time_travel_virtual_base_ms", fixedMs}}
+            << QVariantMap{{"time_travel_enabled", true},
+                           {"time_travel_mode", "simulated"},
+                           {"time_travel_multiplier", 3.0},
+                           {"time_travel_virtual_base_ms", fixedMs}}
             << int(AppClock::Mode::Real) << 3.0 << real(10) << true;
-        QTest::newRow("missing multiplier is x1")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
+        QTest::newRow("missing multiplier is x1") << QVariantMap{{"time_travel_enabled", true},
+                                                                 {"time_travel_mode", "offset"},
+                                                                 {"time_travel_offset_seconds", qint64(60)}}
+                                                  << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
+        QTest::newRow("not enabled is real time") << QVariantMap{{"time_travel_enabled", false},
+                                                                 {"time_travel_mode", "fixed"},
+                                                                 {"time_travel_fixed_time_ms", fixedMs}}
+                                                  << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
+        QTest::newRow("enabled stored as text is not enabled") << QVariantMap{{"time_travel_enabled", "true"},
+                                                                              {"time_travel_mode", "fixed"},
+                                                                              {"time_travel_fixed_time_ms", fixedMs}}
+                                                               << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
+        QTest::newRow("stored multiplier that is no speed is x1") << QVariantMap{{"time_travel_enabled", true},
+                                                                                 {"time_travel_mode", "offset"},
+                                                                                 {"time_travel_multiplier", -5.0},
+                                                                                 {"time_travel_offset_seconds", qint64(60)}}
+                                                                  << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
+        QTest::newRow("stored multiplier beyond the fastest is x1")
+            << QVariantMap{{"time_travel_enabled", true},
+                           {"time_travel_mode", "offset"},
+                           {"time_travel_multiplier", 1e300},
                            {"time_travel_offset_seconds", qint64(60)}}
             << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
-        QTest::newRow("not enabled is real time")
-            << QVariantMap{{"time_travel_enabled", false}, {"time_travel_mode", "fixed"},
-                           {"time_travel_fixed_time_ms", fixedMs}}
-            << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
-        QTest::newRow("enabled stored as text is not enabled")
-            << QVariantMap{{"time_travel_enabled", "true"}, {"time_travel_mode", "fixed"},
-                           {"time_travel_fixed_time_ms", fixedMs}}
-            << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
-        QTest::newRow("stored multiplier that is no speed is x1")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
-                           {"time_travel_multiplier", -5.0}, {"time_travel_offset_seconds", qint64(60)}}
-            << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
-        QTest::newRow("stored multiplier beyond the fastest is x1")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
-                           {"time_travel_multiplier", 1e300}, {"time_travel_offset_seconds", qint64(60)}}
-            << int(AppClock::Mode::Offset) << 1.0 << real(70) << true;
-        QTest::newRow("unknown mode")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "warp"}, {"time_travel_multiplier", 2.0}}
-            << int(AppClock::Mode::Real) << 2.0 << real(10) << true;
+        QTest::newRow("unknown mode") << QVariantMap{{"time_travel_enabled", true},
+                                                     {"time_travel_mode", "warp"},
+                                                     {"time_travel_multiplier", 2.0}}
+                                      << int(AppClock::Mode::Real) << 2.0 << real(10) << true;
         QTest::newRow("milliseconds beyond any date are ignored")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "fixed"},
-                           {"time_travel_multiplier", 1.0}, {"time_travel_fixed_time_ms", qint64(9'000'000'000'000'000'000)}}
+            << QVariantMap{{"time_travel_enabled", true},
+                           {"time_travel_mode", "fixed"},
+                           {"time_travel_multiplier", 1.0},
+                           {"time_travel_fixed_time_ms", qint64(9'000'000'000'000'000'000)}}
             << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
         QTest::newRow("offset beyond any date is ignored")
-            << QVariantMap{{"time_travel_enabled", true}, {"time_travel_mode", "offset"},
+            << QVariantMap{{"time_travel_enabled", true},
+                           {"time_travel_mode", "offset"},
                            {"time_travel_offset_seconds", std::numeric_limits<qint64>::max()}}
             << int(AppClock::Mode::Real) << 1.0 << real(10) << false;
     }

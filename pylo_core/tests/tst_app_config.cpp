@@ -148,8 +148,7 @@ void TestAppConfig::precedence_data() {
     const QList<Setting> settings = {
         {"API_BASE_URL", "https://env.example/api", "http://ini.example:8080/api", AppConfig::kDefaultApiBaseUrl},
         {"SITE_BASE_URL", "https://env.example/site", "https://ini.example/site", AppConfig::kDefaultSiteBaseUrl},
-        {"THEMES_BASE_URL", "https://env.example/themes", "https://ini.example/themes",
-         AppConfig::kDefaultThemesBaseUrl},
+        {"THEMES_BASE_URL", "https://env.example/themes", "https://ini.example/themes", AppConfig::kDefaultThemesBaseUrl},
         {"ASSET_BASE_URL", "https://env.example/assets", "https://ini.example/assets", AppConfig::kDefaultAssetBaseUrl},
         {"WEB_BASE_URL", "https://env.example", "https://ini.example", AppConfig::kDefaultWebBaseUrl},
         {"PRODUCT_DOMAIN", "env.example", "ini.example", AppConfig::kDefaultProductDomain},
@@ -167,8 +166,8 @@ void TestAppConfig::precedence_data() {
             << name << QString() << servers(name + QLatin1Char('=') + s.fromIni) << s.fromIni << 0;
         QTest::addRow("%s: default without either", s.name) << name << QString() << QByteArray() << s.byDefault << 0;
         QTest::addRow("%s: key outside [servers] is ignored", s.name)
-            << name << QString() << QByteArray("[other]\n" + lower.toUtf8() + '=' + s.fromIni.toUtf8() + '\n')
-            << s.byDefault << 0;
+            << name << QString() << QByteArray("[other]\n" + lower.toUtf8() + '=' + s.fromIni.toUtf8() + '\n') << s.byDefault
+            << 0;
     }
 
     const QString api = QStringLiteral("API_BASE_URL");
@@ -220,21 +219,17 @@ void TestAppConfig::pins_data() {
     QTest::addColumn<int>("warnings");
 
     QTest::newRow("one") << kPinA << QStringList{kPinA} << 0;
-    QTest::newRow("two, spaces around") << QStringLiteral(" %1 , %2 ").arg(kPinA, kPinB) << QStringList{kPinA, kPinB}
-                                        << 0;
+    QTest::newRow("two, spaces around") << QStringLiteral(" %1 , %2 ").arg(kPinA, kPinB) << QStringList{kPinA, kPinB} << 0;
     QTest::newRow("empty entries skipped") << QStringLiteral(",%1,,").arg(kPinA) << QStringList{kPinA} << 0;
-    QTest::newRow("duplicates collapse") << QStringLiteral("%1,%2,%1").arg(kPinA, kPinB) << QStringList{kPinA, kPinB}
-                                         << 0;
-    QTest::newRow("upper case dropped") << QStringLiteral("%1,%2").arg(kPinA.toUpper(), kPinB) << QStringList{kPinB}
-                                        << 1;
+    QTest::newRow("duplicates collapse") << QStringLiteral("%1,%2,%1").arg(kPinA, kPinB) << QStringList{kPinA, kPinB} << 0;
+    QTest::newRow("upper case dropped") << QStringLiteral("%1,%2").arg(kPinA.toUpper(), kPinB) << QStringList{kPinB} << 1;
     QTest::newRow("63 digits dropped") << QStringLiteral("%1,%2").arg(kPinA.left(63), kPinB) << QStringList{kPinB} << 1;
-    QTest::newRow("65 digits dropped") << QStringLiteral("%1,%2").arg(kPinA + QLatin1Char('a'), kPinB)
-                                       << QStringList{kPinB} << 1;
+    QTest::newRow("65 digits dropped") << QStringLiteral("%1,%2").arg(kPinA + QLatin1Char('a'), kPinB) << QStringList{kPinB}
+                                       << 1;
     QTest::newRow("not hex dropped") << QStringLiteral("%1,%2").arg(QString(64, QLatin1Char('g')), kPinB)
                                      << QStringList{kPinB} << 1;
     QTest::newRow("base64 form dropped")
-        << QStringLiteral("sha256/AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=,%1").arg(kPinB) << QStringList{kPinB}
-        << 1;
+        << QStringLiteral("sha256/AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=,%1").arg(kPinB) << QStringList{kPinB} << 1;
     // Nothing usable from the environment: config.ini (none here) and then the empty default.
     QTest::newRow("all invalid approves nothing") << QStringLiteral("abc,ABC") << QStringList{} << 3;
 }
@@ -258,8 +253,7 @@ void TestAppConfig::extraCaCertificates_data() {
     QTest::addColumn<QStringList>("expectedNames");
 
     QTest::newRow("one certificate") << "one.pem" << kCaOne << QStringList{"Pylo Test CA One"};
-    QTest::newRow("two certificates") << "two.pem" << kCaOne + kCaTwo
-                                      << QStringList{"Pylo Test CA One", "Pylo Test CA Two"};
+    QTest::newRow("two certificates") << "two.pem" << kCaOne + kCaTwo << QStringList{"Pylo Test CA One", "Pylo Test CA Two"};
     QTest::newRow("text around the certificates") << "mixed.pem"
                                                   << "# bundle\n" + kCaTwo + "trailing text\n"
                                                   << QStringList{"Pylo Test CA Two"};
@@ -318,8 +312,7 @@ void TestAppConfig::extraCaCertificatesAreReadAtTheirFirstUse() {
 void TestAppConfig::fromEnvironmentReadsProcessAndStandardPath() {
     QStandardPaths::setTestModeEnabled(true);
     const QString iniPath = AppConfig::defaultConfigIniPath();
-    QCOMPARE(iniPath,
-             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/config.ini"));
+    QCOMPARE(iniPath, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/config.ini"));
     QVERIFY(QDir().mkpath(QFileInfo(iniPath).absolutePath()));
     {
         QFile f(iniPath);
@@ -339,7 +332,6 @@ void TestAppConfig::fromEnvironmentReadsProcessAndStandardPath() {
     QVERIFY(config.apiCertPins.isEmpty());
 }
 
-
 // config.ini as editors save it: UTF-8 with or without its mark, UTF-16 (what some Windows editors
 // write) with its mark and CRLF line ends. Anything unreadable is one warning naming the file.
 void TestAppConfig::encodings_data() {
@@ -353,9 +345,9 @@ void TestAppConfig::encodings_data() {
     QTest::newRow("UTF-16LE with its mark") << encoded(ini, QStringConverter::Utf16LE, true) << false << true;
     QTest::newRow("UTF-16BE with its mark") << encoded(ini, QStringConverter::Utf16BE, true) << false << true;
     QTest::newRow("UTF-16LE without a mark") << encoded(ini, QStringConverter::Utf16LE, false) << false << false;
-    QTest::newRow("UTF-32LE with its mark") << encoded(ini, QStringConverter::Utf32LE, true)
-                                            << false << false;
-    QTest::newRow("Windows-1251") << QByteArray("; \xD1\xE5\xF0\xE2\xE5\xF0\xFB\n[servers]\napi_base_url=https://ini.example/api\n")
+    QTest::newRow("UTF-32LE with its mark") << encoded(ini, QStringConverter::Utf32LE, true) << false << false;
+    QTest::newRow("Windows-1251") << QByteArray(
+                                         "; \xD1\xE5\xF0\xE2\xE5\xF0\xFB\n[servers]\napi_base_url=https://ini.example/api\n")
                                   << false << false;
     QTest::newRow("larger than any config") << QByteArray(ini.toUtf8() + QByteArray(512 * 1024, ' ')) << false << false;
     QTest::newRow("a directory") << QByteArray() << true << false;

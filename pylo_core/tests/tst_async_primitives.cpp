@@ -8,8 +8,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include "error/app_exception.h"
-#include "test_await.h"
 #include "log_capture.h"
+#include "test_await.h"
 #include "utils/async_lock.h"
 #include "utils/detach.h"
 #include "utils/shared_result.h"
@@ -65,8 +65,10 @@ QCoro::Task<void> guarded(AsyncLock *lock, Exit how, QStringList *log, SharedRes
     auto guard = co_await lock->lock();
     *log << QStringLiteral("owner");
     switch (how) {
-    case Exit::Return: co_return;
-    case Exit::Throw: throw ServerException(QStringLiteral("сбой"));
+    case Exit::Return:
+        co_return;
+    case Exit::Throw:
+        throw ServerException(QStringLiteral("сбой"));
     case Exit::MovedAway: {
         AsyncLock::Guard moved(std::move(guard));
         break;
@@ -76,7 +78,9 @@ QCoro::Task<void> guarded(AsyncLock *lock, Exit how, QStringList *log, SharedRes
         other = std::move(guard);
         break;
     }
-    case Exit::ReleasedEarly: guard.release(); break;
+    case Exit::ReleasedEarly:
+        guard.release();
+        break;
     }
     // The lock is gone from here on; the emptied guard still dies at the end and must not touch it.
     co_await gate;
@@ -321,8 +325,7 @@ void TstAsyncPrimitives::listeningToClosedStreamGetsOnlyDone() {
     QList<int> data;
     int errors = 0;
     int done = 0;
-    Subscription s = stream.listen([&](const int &v) { data << v; }, [&](std::exception_ptr) { ++errors; },
-                                   [&] { ++done; });
+    Subscription s = stream.listen([&](const int &v) { data << v; }, [&](std::exception_ptr) { ++errors; }, [&] { ++done; });
     drainEvents();
     QCOMPARE(done, 1);
     QCOMPARE(data, QList<int>());
@@ -382,9 +385,9 @@ void TstAsyncPrimitives::destroyingControllerWithQueuedEvents() {
     auto c = std::make_unique<StreamController<int>>();
     const Stream<int> stream = c->stream();
     QStringList log;
-    Subscription s = stream.listen([&](const int &v) { log << QString::number(v); },
-                                   [&](std::exception_ptr) { log << QStringLiteral("E"); },
-                                   [&] { log << QStringLiteral("done"); });
+    Subscription s =
+        stream.listen([&](const int &v) { log << QString::number(v); },
+                      [&](std::exception_ptr) { log << QStringLiteral("E"); }, [&] { log << QStringLiteral("done"); });
     c->add(1);
     c->addError(serverError("сбой"));
     c->add(2);
@@ -632,7 +635,6 @@ void TstAsyncPrimitives::releasedLockIsFree() {
     QVERIFY(again.ownsLock());
 }
 
-
 Q_LOGGING_CATEGORY(lcDetachTest, "PYLO_TEST_DETACH")
 
 namespace {
@@ -668,10 +670,12 @@ void TstAsyncPrimitives::detachedWorkRunsToItsEnd() {
     int reported = 0;
     pylo::core::setUnhandledErrorSink([&](std::exception_ptr) { ++reported; });
     auto done = std::make_shared<bool>(false);
-    pylo::core::detach([](std::shared_ptr<bool> flag) -> QCoro::Task<> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        *flag = true;
-    }(done), lcDetachTest());
+    pylo::core::detach(
+        [](std::shared_ptr<bool> flag) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            *flag = true;
+        }(done),
+        lcDetachTest());
     QTRY_VERIFY(*done);
     QTest::qWait(5);
     pylo::core::setUnhandledErrorSink({});
@@ -687,7 +691,8 @@ int exitWithAQueuedStream(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     auto owner = std::make_shared<StreamController<int>>();
     Subscription listening = owner->stream().listen([](int) {});
-    QMetaObject::invokeMethod(&app, [owner] { owner->add(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app, [owner] { owner->add(1); }, Qt::QueuedConnection);
     owner.reset();
     return 0;
 }

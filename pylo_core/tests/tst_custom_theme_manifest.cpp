@@ -8,11 +8,26 @@ using namespace pylo::core;
 
 namespace {
 
-const std::vector<std::string> kKeys = {
-    "_name",          "_description",    "_is_dark",         "_background_color_mask", "_background_color",
-    "_background_image", "_accent_color", "_default",        "_caption",               "_link",
-    "_box1_background", "_box2_background", "_color_lecture", "_color_lab",             "_color_practice",
-    "_color_exam",    "_color_test",     "_color_consult",   "_color_kusr",            "_color_other"};
+const std::vector<std::string> kKeys = {"_name",
+                                        "_description",
+                                        "_is_dark",
+                                        "_background_color_mask",
+                                        "_background_color",
+                                        "_background_image",
+                                        "_accent_color",
+                                        "_default",
+                                        "_caption",
+                                        "_link",
+                                        "_box1_background",
+                                        "_box2_background",
+                                        "_color_lecture",
+                                        "_color_lab",
+                                        "_color_practice",
+                                        "_color_exam",
+                                        "_color_test",
+                                        "_color_consult",
+                                        "_color_kusr",
+                                        "_color_other"};
 
 Json sample() {
     return Json{{"_name", "Ночь"},
@@ -115,8 +130,9 @@ private slots:
         }
         // Reading what was written gives the same fields, so writing it again gives the same text.
         QCOMPARE(CustomThemeManifest::fromJson(out).toJson().dump(), out.dump());
-        QVERIFY(QString::fromStdString(out.dump())
-                    .startsWith(QString::fromUtf8("{\"_name\":\"Ночь\",\"_description\":\"тёмная\",\"_is_dark\":true,\"_back")));
+        QVERIFY(
+            QString::fromStdString(out.dump())
+                .startsWith(QString::fromUtf8("{\"_name\":\"Ночь\",\"_description\":\"тёмная\",\"_is_dark\":true,\"_back")));
     }
 
     void absentTextsAreWrittenAsNull_data() {

@@ -48,8 +48,7 @@ void TstEitherFailure::foldCallsOneSide() {
     Either<Failure, std::unique_ptr<int>> owned =
         left ? Either<Failure, std::unique_ptr<int>>(Left(AuthFailure(QStringLiteral("x"))))
              : Either<Failure, std::unique_ptr<int>>(Right(std::make_unique<int>(9)));
-    const int taken = std::move(owned).fold([](Failure) { return -1; },
-                                            [](std::unique_ptr<int> p) { return *p; });
+    const int taken = std::move(owned).fold([](Failure) { return -1; }, [](std::unique_ptr<int> p) { return *p; });
     QCOMPARE(taken, left ? -1 : 9);
 }
 

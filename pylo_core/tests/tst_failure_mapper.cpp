@@ -118,7 +118,8 @@ void TstFailureMapper::mapsEveryKindOfError_data() {
     QTest::newRow("a database that cannot be opened")
         << std::make_exception_ptr(sql::SqlError(14, 14, QStringLiteral("unable to open database file"))) << od << repo
         << K::Cache << localData << noStatus << 1;
-    QTest::newRow("a full disk") << std::make_exception_ptr(sql::SqlError(13, 13, QStringLiteral("database or disk is full")))
+    QTest::newRow("a full disk") << std::make_exception_ptr(
+                                        sql::SqlError(13, 13, QStringLiteral("database or disk is full")))
                                  << od << repo << K::Cache << localData << noStatus << 1;
     QTest::newRow("a closed database") << std::make_exception_ptr(sql::DatabaseClosedError()) << od << repo << K::Cache
                                        << localData << noStatus << 1;
@@ -129,8 +130,8 @@ void TstFailureMapper::mapsEveryKindOfError_data() {
                      ptr(TokenExpiredException(QStringLiteral("Сессия истекла. Войдите заново."))))
         << od << repo << K::Auth << QStringLiteral("Сессия истекла. Войдите заново.") << noStatus << 2;
     QTest::newRow("transport with server-exception cause keeps status")
-        << transport(TK::BadResponse, response(503), ptr(ServerException(QStringLiteral("Сервер перегружен"), 503)))
-        << od << repo << K::Server << QStringLiteral("Сервер перегружен") << std::optional<int>(503) << 2;
+        << transport(TK::BadResponse, response(503), ptr(ServerException(QStringLiteral("Сервер перегружен"), 503))) << od
+        << repo << K::Server << QStringLiteral("Сервер перегружен") << std::optional<int>(503) << 2;
     QTest::newRow("transport with network-timeout cause")
         << transport(TK::ReceiveTimeout, std::nullopt, ptr(NetworkTimeoutException(QStringLiteral("Сервер не ответил"))))
         << od << repo << K::Timeout << QStringLiteral("Сервер не ответил") << noStatus << 2;
@@ -138,52 +139,51 @@ void TstFailureMapper::mapsEveryKindOfError_data() {
     // Transport errors classified by cause, kind and text.
     QTest::newRow("connectionError without cause")
         << transport(TK::ConnectionError) << od << repo << K::Timeout << offline << noStatus << 1;
-    QTest::newRow("socket cause")
-        << transport(TK::Unknown, std::nullopt, ptr(SocketError(QStringLiteral("Connection refused"))))
-        << od << repo << K::Timeout << offline << noStatus << 1;
+    QTest::newRow("socket cause") << transport(TK::Unknown, std::nullopt,
+                                               ptr(SocketError(QStringLiteral("Connection refused"))))
+                                  << od << repo << K::Timeout << offline << noStatus << 1;
     QTest::newRow("SocketException in the message")
-        << transport(TK::Unknown, std::nullopt, nullptr, QStringLiteral("SocketException: Connection reset by peer"))
-        << od << repo << K::Timeout << offline << noStatus << 1;
+        << transport(TK::Unknown, std::nullopt, nullptr, QStringLiteral("SocketException: Connection reset by peer")) << od
+        << repo << K::Timeout << offline << noStatus << 1;
     QTest::newRow("socket cause wins over a timeout kind")
-        << transport(TK::ConnectionTimeout, std::nullopt, ptr(SocketError(QStringLiteral("Host unreachable"))))
-        << od << repo << K::Timeout << offline << noStatus << 1;
+        << transport(TK::ConnectionTimeout, std::nullopt, ptr(SocketError(QStringLiteral("Host unreachable")))) << od << repo
+        << K::Timeout << offline << noStatus << 1;
     QTest::newRow("socket cause wins over a tls marker")
         << transport(TK::Unknown, std::nullopt, ptr(SocketError(QStringLiteral("reset"))),
                      QStringLiteral("Connection terminated during handshake"))
         << od << repo << K::Timeout << offline << noStatus << 1;
     QTest::newRow("tls cause wins over a timeout kind")
-        << transport(TK::ReceiveTimeout, std::nullopt, ptr(TlsHandshakeError(QStringLiteral("handshake failed"))))
-        << od << repo << K::Server << tlsTransport << noStatus << 1;
-    QTest::newRow("tls handshake cause")
-        << transport(TK::Unknown, std::nullopt, ptr(TlsHandshakeError(QStringLiteral("handshake failed"))))
-        << od << repo << K::Server << tlsTransport << noStatus << 1;
+        << transport(TK::ReceiveTimeout, std::nullopt, ptr(TlsHandshakeError(QStringLiteral("handshake failed")))) << od
+        << repo << K::Server << tlsTransport << noStatus << 1;
+    QTest::newRow("tls handshake cause") << transport(TK::Unknown, std::nullopt,
+                                                      ptr(TlsHandshakeError(QStringLiteral("handshake failed"))))
+                                         << od << repo << K::Server << tlsTransport << noStatus << 1;
     QTest::newRow("tls certificate cause with a response")
-        << transport(TK::BadCertificate, response(200), ptr(TlsCertificateError(QStringLiteral("self-signed"))))
-        << od << repo << K::Server << tlsTransport << noStatus << 1;
+        << transport(TK::BadCertificate, response(200), ptr(TlsCertificateError(QStringLiteral("self-signed")))) << od
+        << repo << K::Server << tlsTransport << noStatus << 1;
     QTest::newRow("CERTIFICATE_VERIFY_FAILED in the message")
         << transport(TK::Unknown, std::nullopt, nullptr, QStringLiteral("CERTIFICATE_VERIFY_FAILED: unable to get issuer"))
         << od << repo << K::Server << tlsTransport << noStatus << 1;
     QTest::newRow("certificate has expired in the cause text")
-        << transport(TK::Unknown, std::nullopt, ptr(std::runtime_error("certificate has expired")))
-        << od << repo << K::Server << tlsTransport << noStatus << 1;
-    QTest::newRow("connectionTimeout")
-        << transport(TK::ConnectionTimeout) << od << repo << K::Timeout << timeout << noStatus << 1;
+        << transport(TK::Unknown, std::nullopt, ptr(std::runtime_error("certificate has expired"))) << od << repo
+        << K::Server << tlsTransport << noStatus << 1;
+    QTest::newRow("connectionTimeout") << transport(TK::ConnectionTimeout) << od << repo << K::Timeout << timeout << noStatus
+                                       << 1;
     QTest::newRow("sendTimeout") << transport(TK::SendTimeout) << od << repo << K::Timeout << timeout << noStatus << 1;
     QTest::newRow("receiveTimeout with a response")
         << transport(TK::ReceiveTimeout, response(200)) << od << repo << K::Timeout << timeout << noStatus << 1;
     QTest::newRow("badResponse 502 carries no status")
         << transport(TK::BadResponse, response(502)) << od << repo << K::Server
         << d + QStringLiteral(": ошибка сервера (502)") << noStatus << 1;
-    QTest::newRow("response without status")
-        << transport(TK::BadResponse, response(std::nullopt)) << od << repo << K::Server
-        << d + QStringLiteral(": ошибка сервера (неизвестно)") << noStatus << 1;
+    QTest::newRow("response without status") << transport(TK::BadResponse, response(std::nullopt)) << od << repo << K::Server
+                                             << d + QStringLiteral(": ошибка сервера (неизвестно)") << noStatus << 1;
     // Nothing recognisable: the transport error itself goes to the type rows, not its cause.
     QTest::newRow("cancel without response")
         << transport(TK::Cancel, std::nullopt, nullptr, QStringLiteral("Запрос отменён")) << od << repo << K::Server
         << offline << noStatus << 1;
     QTest::newRow("unknown with protocol cause")
-        << transport(TK::Unknown, std::nullopt, ptr(HttpProtocolError(QStringLiteral("garbled"))))
-        << od << repo << K::Server << offline << noStatus << 1;
+        << transport(TK::Unknown, std::nullopt, ptr(HttpProtocolError(QStringLiteral("garbled")))) << od << repo << K::Server
+        << offline << noStatus << 1;
 
     // Bare errors, by type.
     QTest::newRow("ServerException with status")
@@ -192,35 +192,32 @@ void TstFailureMapper::mapsEveryKindOfError_data() {
     QTest::newRow("ServerException without status")
         << ptr(ServerException(QStringLiteral("Внутренняя ошибка"))) << od << repo << K::Server
         << QStringLiteral("Внутренняя ошибка") << noStatus << 1;
-    QTest::newRow("ServerHtmlException")
-        << ptr(ServerHtmlException(QStringLiteral("Сервер вернул HTML"))) << od << repo << K::Server
-        << QStringLiteral("Сервер вернул HTML") << noStatus << 1;
-    QTest::newRow("NetworkTimeoutException")
-        << ptr(NetworkTimeoutException(QStringLiteral("Нет ответа"))) << od << repo << K::Timeout
-        << QStringLiteral("Нет ответа") << noStatus << 1;
-    QTest::newRow("TokenExpiredException")
-        << ptr(TokenExpiredException(QStringLiteral("Войдите заново"))) << od << repo << K::Auth
-        << QStringLiteral("Войдите заново") << noStatus << 1;
+    QTest::newRow("ServerHtmlException") << ptr(ServerHtmlException(QStringLiteral("Сервер вернул HTML"))) << od << repo
+                                         << K::Server << QStringLiteral("Сервер вернул HTML") << noStatus << 1;
+    QTest::newRow("NetworkTimeoutException") << ptr(NetworkTimeoutException(QStringLiteral("Нет ответа"))) << od << repo
+                                             << K::Timeout << QStringLiteral("Нет ответа") << noStatus << 1;
+    QTest::newRow("TokenExpiredException") << ptr(TokenExpiredException(QStringLiteral("Войдите заново"))) << od << repo
+                                           << K::Auth << QStringLiteral("Войдите заново") << noStatus << 1;
     QTest::newRow("RateLimitException falls to the text form")
         << ptr(RateLimitException(QStringLiteral("Слишком много запросов"))) << od << repo << K::Server
         << d + QStringLiteral(": RateLimitException: Слишком много запросов") << noStatus << 1;
-    QTest::newRow("bare SocketError")
-        << ptr(SocketError(QStringLiteral("Network is unreachable"))) << od << repo << K::Timeout
-        << d + QStringLiteral(": отсутствует подключение к интернету") << noStatus << 1;
+    QTest::newRow("bare SocketError") << ptr(SocketError(QStringLiteral("Network is unreachable"))) << od << repo
+                                      << K::Timeout << d + QStringLiteral(": отсутствует подключение к интернету")
+                                      << noStatus << 1;
     const QString tlsBare = d + QStringLiteral(": ошибка защищённого соединения. Проверьте интернет-подключение.");
-    QTest::newRow("bare TlsError") << ptr(TlsError(QStringLiteral("x"))) << od << repo << K::Server << tlsBare
-                                   << noStatus << 1;
+    QTest::newRow("bare TlsError") << ptr(TlsError(QStringLiteral("x"))) << od << repo << K::Server << tlsBare << noStatus
+                                   << 1;
     QTest::newRow("bare TlsCertificateError")
         << ptr(TlsCertificateError(QStringLiteral("x"))) << od << repo << K::Server << tlsBare << noStatus << 1;
     const QString protocol = d + QStringLiteral(": ошибка передачи данных по сети");
-    QTest::newRow("HttpProtocolError") << ptr(HttpProtocolError(QStringLiteral("x"))) << od << repo << K::Server
-                                       << protocol << noStatus << 1;
-    QTest::newRow("HttpStatusError") << ptr(HttpStatusError(QStringLiteral("x"), 418)) << od << repo << K::Server
-                                     << protocol << noStatus << 1;
+    QTest::newRow("HttpProtocolError") << ptr(HttpProtocolError(QStringLiteral("x"))) << od << repo << K::Server << protocol
+                                       << noStatus << 1;
+    QTest::newRow("HttpStatusError") << ptr(HttpStatusError(QStringLiteral("x"), 418)) << od << repo << K::Server << protocol
+                                     << noStatus << 1;
     QTest::newRow("HttpRedirectError") << ptr(HttpRedirectError(QStringLiteral("loop"))) << od << repo << K::Server
                                        << protocol << noStatus << 1;
-    QTest::newRow("AsyncTimeoutError") << ptr(AsyncTimeoutError(QStringLiteral("x"))) << od << repo << K::Timeout
-                                       << timeout << noStatus << 1;
+    QTest::newRow("AsyncTimeoutError") << ptr(AsyncTimeoutError(QStringLiteral("x"))) << od << repo << K::Timeout << timeout
+                                       << noStatus << 1;
     QTest::newRow("std::runtime_error") << ptr(std::runtime_error("boom")) << od << repo << K::Server
                                         << d + QStringLiteral(": boom") << noStatus << 1;
     QTest::newRow("HandshakeException in a plain error")
@@ -228,23 +225,21 @@ void TstFailureMapper::mapsEveryKindOfError_data() {
         << noStatus << 1;
     QTest::newRow("programming error") << ptr(StateError("already disposed")) << od << repo << K::Server
                                        << d + QStringLiteral(": already disposed") << noStatus << 1;
-    QTest::newRow("non-std value") << ptr(42) << od << repo << K::Server << d + QStringLiteral(": Unknown error")
-                                   << noStatus << 1;
+    QTest::newRow("non-std value") << ptr(42) << od << repo << K::Server << d + QStringLiteral(": Unknown error") << noStatus
+                                   << 1;
     QTest::newRow("null pointer") << std::exception_ptr() << od << repo << K::Server << d + QStringLiteral(": null")
                                   << noStatus << 1;
 
     // Defaults for the message and the channel.
     const QString dd = QStringLiteral("Произошла ошибка при выполнении операции");
     QTest::newRow("default message and channel")
-        << ptr(std::runtime_error("boom")) << none << none << K::Server << dd + QStringLiteral(": boom") << noStatus
-        << 1;
+        << ptr(std::runtime_error("boom")) << none << none << K::Server << dd + QStringLiteral(": boom") << noStatus << 1;
     QTest::newRow("default message, recursion on the default channel")
-        << transport(TK::BadResponse, response(401), ptr(TokenExpiredException(QStringLiteral("Сессия истекла"))))
-        << none << none << K::Auth << QStringLiteral("Сессия истекла") << noStatus << 2;
+        << transport(TK::BadResponse, response(401), ptr(TokenExpiredException(QStringLiteral("Сессия истекла")))) << none
+        << none << K::Auth << QStringLiteral("Сессия истекла") << noStatus << 2;
     QTest::newRow("default message, channel named explicitly")
-        << transport(TK::ConnectionError) << none << std::optional<QString>(QStringLiteral("FailureMapper"))
-        << K::Timeout << dd + QStringLiteral(": отсутствует подключение к интернету или сервер недоступен") << noStatus
-        << 1;
+        << transport(TK::ConnectionError) << none << std::optional<QString>(QStringLiteral("FailureMapper")) << K::Timeout
+        << dd + QStringLiteral(": отсутствует подключение к интернету или сервер недоступен") << noStatus << 1;
 }
 
 void TstFailureMapper::mapsEveryKindOfError() {
@@ -258,11 +253,19 @@ void TstFailureMapper::mapsEveryKindOfError() {
 
     Failure expected = ServerFailure(message, status);
     switch (kind) {
-    case Failure::Kind::Server: break;
-    case Failure::Kind::Auth: expected = AuthFailure(message); break;
-    case Failure::Kind::Timeout: expected = TimeoutFailure(message); break;
-    case Failure::Kind::Cache: expected = CacheFailure(message); break;
-    default: QFAIL("the mapper answers only server, auth, timeout and local data failures");
+    case Failure::Kind::Server:
+        break;
+    case Failure::Kind::Auth:
+        expected = AuthFailure(message);
+        break;
+    case Failure::Kind::Timeout:
+        expected = TimeoutFailure(message);
+        break;
+    case Failure::Kind::Cache:
+        expected = CacheFailure(message);
+        break;
+    default:
+        QFAIL("the mapper answers only server, auth, timeout and local data failures");
     }
 
     g_records.clear();
@@ -320,10 +323,10 @@ void TstFailureMapper::inspectsThrownValues_data() {
     request.path = QStringLiteral("/api/x");
     QTest::newRow("none") << std::exception_ptr() << false << false << false;
     QTest::newRow("socket error") << std::make_exception_ptr(SocketError(QStringLiteral("reset"))) << true << false << true;
-    QTest::newRow("transport error")
-        << std::make_exception_ptr(TransportError(request, TransportErrorKind::ConnectionError, std::nullopt,
-                                                  std::make_exception_ptr(SocketError(QStringLiteral("reset")))))
-        << true << true << false;
+    QTest::newRow("transport error") << std::make_exception_ptr(
+                                            TransportError(request, TransportErrorKind::ConnectionError, std::nullopt,
+                                                           std::make_exception_ptr(SocketError(QStringLiteral("reset")))))
+                                     << true << true << false;
     QTest::newRow("programming error") << std::make_exception_ptr(StateError("bad state")) << false << false << false;
     QTest::newRow("not an exception class") << std::make_exception_ptr(42) << false << false << false;
 }

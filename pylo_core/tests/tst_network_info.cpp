@@ -150,7 +150,8 @@ private slots:
     }
 
     void wrongPinIsUnreachable() {
-        ConnectivityNetworkInfo info(options(certs.otherPin()), std::make_unique<FakeInterfaces>(QStringList{QStringLiteral("ethernet")}));
+        ConnectivityNetworkInfo info(options(certs.otherPin()),
+                                     std::make_unique<FakeInterfaces>(QStringList{QStringLiteral("ethernet")}));
         QCOMPARE(await(info.isOnline()), false);
         QCOMPARE(server->bytesReceived(), 0);
     }

@@ -245,8 +245,7 @@ void TestPreferencesStore::corruptFileIsSetAside() {
         store.setString(QStringLiteral("theme"), QStringLiteral("светлая"));
     }
 
-    const QStringList aside =
-        QDir(m_dir->path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+    const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QFile kept(m_dir->filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -323,14 +322,16 @@ void TestPreferencesStore::aBatchIsWrittenInOrderWithOneRewrite() {
     QCOMPARE(reopened.getInt(QStringLiteral("b")), std::optional<qint64>(3));
     QCOMPARE(reopened.getDouble(QStringLiteral("c")), std::optional<double>(2.5));
     QCOMPARE(reopened.getString(QStringLiteral("d")), std::optional<QString>(QStringLiteral("четыре")));
-    QCOMPARE(reopened.getStringList(QStringLiteral("e")), std::optional<QStringList>({QStringLiteral("x"), QStringLiteral("y")}));
+    QCOMPARE(reopened.getStringList(QStringLiteral("e")),
+             std::optional<QStringList>({QStringLiteral("x"), QStringLiteral("y")}));
 
     // Each rewrite that cannot reach the disk says so once: a batch says it once for all its keys.
     QVERIFY(QFile::remove(path()));
     QVERIFY(QDir().mkpath(path()));
     pylo::test::LogCapture log;
     const QString failed = QStringLiteral("Cannot save the preferences file");
-    reopened.write(PreferencesBatch().setInt(QStringLiteral("w"), 1).setInt(QStringLiteral("h"), 2).remove(QStringLiteral("a")));
+    reopened.write(
+        PreferencesBatch().setInt(QStringLiteral("w"), 1).setInt(QStringLiteral("h"), 2).remove(QStringLiteral("a")));
     QCOMPARE(log.count(failed), 1);
     reopened.setInt(QStringLiteral("w"), 3);
     reopened.setInt(QStringLiteral("h"), 4);

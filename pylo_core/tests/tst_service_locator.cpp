@@ -89,11 +89,16 @@ private slots:
     void aLookupThatIsABugNamesTheType_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("fragment");
-        QTest::newRow("never registered") << "missing" << "No registration of sample::Other in the service locator";
-        QTest::newRow("registered twice") << "twice" << "sample::Other is already registered";
-        QTest::newRow("recipe looks itself up") << "cycle" << "The recipe of sample::Other looks sample::Other up itself";
-        QTest::newRow("recipe builds nothing") << "null" << "The recipe of sample::Other built nothing";
-        QTest::newRow("dependency missing inside a recipe") << "dependency" << "No registration of sample::Prefs";
+        QTest::newRow("never registered") << "missing"
+                                          << "No registration of sample::Other in the service locator";
+        QTest::newRow("registered twice") << "twice"
+                                          << "sample::Other is already registered";
+        QTest::newRow("recipe looks itself up") << "cycle"
+                                                << "The recipe of sample::Other looks sample::Other up itself";
+        QTest::newRow("recipe builds nothing") << "null"
+                                               << "The recipe of sample::Other built nothing";
+        QTest::newRow("dependency missing inside a recipe") << "dependency"
+                                                            << "No registration of sample::Prefs";
     }
     void aLookupThatIsABugNamesTheType() {
         QFETCH(QString, situation);
@@ -144,15 +149,16 @@ private slots:
     void theAwaitedSingletonIsBuiltOnceDuringItsRegistration() {
         ServiceLocator locator;
         int runs = 0;
-        auto registration = locator.registerSingletonAsync<sample::Prefs>([&runs]() -> QCoro::Task<std::shared_ptr<sample::Prefs>> {
-            ++runs;
-            QTimer timer;
-            timer.start(30ms);
-            co_await timer;
-            auto prefs = std::make_shared<sample::Prefs>();
-            prefs->path = QStringLiteral("prefs.json");
-            co_return prefs;
-        });
+        auto registration =
+            locator.registerSingletonAsync<sample::Prefs>([&runs]() -> QCoro::Task<std::shared_ptr<sample::Prefs>> {
+                ++runs;
+                QTimer timer;
+                timer.start(30ms);
+                co_await timer;
+                auto prefs = std::make_shared<sample::Prefs>();
+                prefs->path = QStringLiteral("prefs.json");
+                co_return prefs;
+            });
         // While the recipe waits the type is known but cannot be handed out.
         QVERIFY(locator.isRegistered<sample::Prefs>());
         QVERIFY(messageOf([&] { locator.get<sample::Prefs>(); }).contains("sample::Prefs is not ready yet"));
@@ -165,12 +171,13 @@ private slots:
 
     void aFailingAwaitedRecipeLeavesNothingRegistered() {
         ServiceLocator locator;
-        auto registration = locator.registerSingletonAsync<sample::Prefs>([]() -> QCoro::Task<std::shared_ptr<sample::Prefs>> {
-            QTimer timer;
-            timer.start(10ms);
-            co_await timer;
-            throw std::runtime_error("preferences unavailable");
-        });
+        auto registration =
+            locator.registerSingletonAsync<sample::Prefs>([]() -> QCoro::Task<std::shared_ptr<sample::Prefs>> {
+                QTimer timer;
+                timer.start(10ms);
+                co_await timer;
+                throw std::runtime_error("preferences unavailable");
+            });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(std::move(registration)));
         QVERIFY(!locator.isRegistered<sample::Prefs>());
         // The type can be registered again, for instance by a retry.

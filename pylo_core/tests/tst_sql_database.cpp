@@ -25,7 +25,8 @@ using pylo::test::RawSqlite;
 
 namespace {
 
-const QString kCreateItems = QStringLiteral("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, label TEXT NOT NULL)");
+const QString kCreateItems =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, label TEXT NOT NULL)");
 
 DatabaseOptions optionsFor(const QString &path) {
     DatabaseOptions o;
@@ -110,10 +111,13 @@ private slots:
         pylo::test::LogCapture log;
         await(db.execute(Statement(QStringLiteral("PRAGMA query_only = 1"))));
         for (int i = 0; i < 3; ++i)
-            QVERIFY_THROWS_EXCEPTION(SqlError, await(db.execute(Statement(QStringLiteral("INSERT INTO items (id, label) VALUES (?, 'x')"), {i}))));
+            QVERIFY_THROWS_EXCEPTION(
+                SqlError,
+                await(db.execute(Statement(QStringLiteral("INSERT INTO items (id, label) VALUES (?, 'x')"), {i}))));
         const QStringList said = log.lines().filter(QStringLiteral("TEST_DB: "));
         QCOMPARE(said.size(), 1);
-        QVERIFY2(said.first().contains(m_path) && said.first().contains(QStringLiteral("readonly")), qPrintable(said.first()));
+        QVERIFY2(said.first().contains(m_path) && said.first().contains(QStringLiteral("readonly")),
+                 qPrintable(said.first()));
         await(db.close());
     }
 
@@ -127,7 +131,8 @@ private slots:
         // Issued without waiting in between; they still run one after another in that order.
         std::vector<QCoro::Task<ExecResult>> pending;
         for (int i = 1; i <= 50; ++i)
-            pending.push_back(db.execute(Statement(QStringLiteral("INSERT INTO items (label) VALUES (?)"), {QString::number(i)})));
+            pending.push_back(
+                db.execute(Statement(QStringLiteral("INSERT INTO items (label) VALUES (?)"), {QString::number(i)})));
         auto read = db.query(Statement(QStringLiteral("SELECT count(*) AS n FROM items")));
         QCOMPARE(await(std::move(read))[0].integer("n"), 50); // the read was issued last, so it sees all
         for (auto &t : pending)

@@ -30,8 +30,8 @@ const TableDef &people() {
 const TableDef &notes() {
     static const TableDef t(QStringLiteral("notes"),
                             {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("body")),
-                             Column::text(QStringLiteral("author")).orNull(), Column::real(QStringLiteral("weight")).orNull(),
-                             Column::blob(QStringLiteral("data")).orNull()},
+                             Column::text(QStringLiteral("author")).orNull(),
+                             Column::real(QStringLiteral("weight")).orNull(), Column::blob(QStringLiteral("data")).orNull()},
                             QStringLiteral("key"));
     return t;
 }
@@ -54,10 +54,11 @@ private slots:
     }
 
     void createStatementFollowsTheStoredForms() {
-        QCOMPARE(people().createSql(),
-                 QStringLiteral("CREATE TABLE IF NOT EXISTS \"people\" (\"id\" INTEGER NOT NULL, \"name\" TEXT NOT NULL, "
-                                "\"nick\" TEXT NULL, \"is_admin\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_admin\" IN (0, 1)), "
-                                "\"seen_at\" INTEGER NULL, \"score\" INTEGER NOT NULL DEFAULT 300, PRIMARY KEY (\"id\"))"));
+        QCOMPARE(
+            people().createSql(),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"people\" (\"id\" INTEGER NOT NULL, \"name\" TEXT NOT NULL, "
+                           "\"nick\" TEXT NULL, \"is_admin\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_admin\" IN (0, 1)), "
+                           "\"seen_at\" INTEGER NULL, \"score\" INTEGER NOT NULL DEFAULT 300, PRIMARY KEY (\"id\"))"));
         QCOMPARE(people().addColumnSql(QStringLiteral("nick")),
                  QStringLiteral("ALTER TABLE \"people\" ADD COLUMN \"nick\" TEXT NULL"));
         QCOMPARE(people().dropSql(), QStringLiteral("DROP TABLE IF EXISTS \"people\""));
@@ -77,16 +78,16 @@ private slots:
     }
 
     void identifiersAndColumnsAreChecked() {
-        QVERIFY_THROWS_EXCEPTION(SqlUsageError, TableDef(QStringLiteral("x\"; DROP"), {Column::text(QStringLiteral("a"))},
-                                                         QStringLiteral("a")));
-        QVERIFY_THROWS_EXCEPTION(SqlUsageError, TableDef(QStringLiteral("x"), {Column::text(QStringLiteral("A b"))},
-                                                         QStringLiteral("A b")));
-        QVERIFY_THROWS_EXCEPTION(SqlUsageError, TableDef(QStringLiteral("x"), {Column::text(QStringLiteral("a"))},
-                                                         QStringLiteral("b")));
+        QVERIFY_THROWS_EXCEPTION(
+            SqlUsageError, TableDef(QStringLiteral("x\"; DROP"), {Column::text(QStringLiteral("a"))}, QStringLiteral("a")));
+        QVERIFY_THROWS_EXCEPTION(
+            SqlUsageError, TableDef(QStringLiteral("x"), {Column::text(QStringLiteral("A b"))}, QStringLiteral("A b")));
+        QVERIFY_THROWS_EXCEPTION(SqlUsageError,
+                                 TableDef(QStringLiteral("x"), {Column::text(QStringLiteral("a"))}, QStringLiteral("b")));
         QVERIFY_THROWS_EXCEPTION(SqlUsageError, notes().upsert(Values()
-                                                                    .set(QStringLiteral("key"), QStringLiteral("k"))
-                                                                    .set(QStringLiteral("body"), QStringLiteral("b"))
-                                                                    .set(QStringLiteral("nope"), 1)));
+                                                                   .set(QStringLiteral("key"), QStringLiteral("k"))
+                                                                   .set(QStringLiteral("body"), QStringLiteral("b"))
+                                                                   .set(QStringLiteral("nope"), 1)));
     }
 
     void rowLackingARequiredColumnIsRefusedBeforeAnySql_data() {
@@ -105,7 +106,8 @@ private slots:
             case 1:
                 return people().upsert(Values().set(QStringLiteral("id"), 1));
             case 2: // a NOT NULL column given null is not "left out": it is missing
-                return notes().insert(Values().set(QStringLiteral("key"), QStringLiteral("k")).set(QStringLiteral("body"), Value()));
+                return notes().insert(
+                    Values().set(QStringLiteral("key"), QStringLiteral("k")).set(QStringLiteral("body"), Value()));
             default:
                 return notes().update(Values(), QStringLiteral("key"), QStringLiteral("k"));
             }
@@ -139,8 +141,11 @@ private slots:
         // Defaults fill what an insert leaves out; an INTEGER key without a value gets the next row id.
         const ExecResult r = await(db.execute(people().insert(Values().set(QStringLiteral("name"), QStringLiteral("n")))));
         QCOMPARE(r.lastInsertRowId, 8);
-        QCOMPARE(raw.scalar(QStringLiteral("SELECT is_admin || ',' || score FROM people WHERE id = 8")), QStringLiteral("0,300"));
-        QCOMPARE(await(db.execute(people().update(Values().set(QStringLiteral("nick"), Value()), QStringLiteral("id"), 7))).changes, 1);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT is_admin || ',' || score FROM people WHERE id = 8")),
+                 QStringLiteral("0,300"));
+        QCOMPARE(await(db.execute(people().update(Values().set(QStringLiteral("nick"), Value()), QStringLiteral("id"), 7)))
+                     .changes,
+                 1);
         QCOMPARE(raw.scalar(QStringLiteral("SELECT nick FROM people WHERE id = 7")), QStringLiteral("NULL"));
         await(db.close());
     }
@@ -213,9 +218,9 @@ private slots:
         // The builders bind everything; a wrong number of values is caught before the statement runs.
         Database db(optionsFor(m_path));
         await(db.execute(Statement(notes().createSql())));
-        QVERIFY_THROWS_EXCEPTION(SqlUsageError, await(db.query(Statement(QStringLiteral("SELECT * FROM notes WHERE key = ?")))));
         QVERIFY_THROWS_EXCEPTION(SqlUsageError,
-                                 await(db.query(Statement(QStringLiteral("SELECT 1; SELECT 2")))));
+                                 await(db.query(Statement(QStringLiteral("SELECT * FROM notes WHERE key = ?")))));
+        QVERIFY_THROWS_EXCEPTION(SqlUsageError, await(db.query(Statement(QStringLiteral("SELECT 1; SELECT 2")))));
         await(db.close());
     }
 

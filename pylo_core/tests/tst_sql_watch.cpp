@@ -71,13 +71,16 @@ private slots:
         const QStringList unchanged{QStringLiteral("1=one")};
         QTest::newRow("insert of another row") << QStringLiteral("INSERT INTO a VALUES ('2', 'two')") << true
                                                << QStringList{QStringLiteral("1=one"), QStringLiteral("2=two")};
-        QTest::newRow("upsert with the same value") << QStringLiteral("INSERT INTO a VALUES ('1', 'one') ON CONFLICT (k) DO UPDATE SET v = excluded.v")
-                                                    << true << unchanged;
-        QTest::newRow("update that changed a row") << QStringLiteral("UPDATE a SET v = 'uno'") << true
-                                                   << QStringList{QStringLiteral("1=uno")};
+        QTest::newRow("upsert with the same value")
+            << QStringLiteral("INSERT INTO a VALUES ('1', 'one') ON CONFLICT (k) DO UPDATE SET v = excluded.v") << true
+            << unchanged;
+        QTest::newRow("update that changed a row")
+            << QStringLiteral("UPDATE a SET v = 'uno'") << true << QStringList{QStringLiteral("1=uno")};
         QTest::newRow("delete of every row") << QStringLiteral("DELETE FROM a") << true << QStringList{};
-        QTest::newRow("delete that matched nothing") << QStringLiteral("DELETE FROM a WHERE k = 'none'") << false << unchanged;
-        QTest::newRow("update that matched nothing") << QStringLiteral("UPDATE a SET v = 'x' WHERE k = 'none'") << false << unchanged;
+        QTest::newRow("delete that matched nothing")
+            << QStringLiteral("DELETE FROM a WHERE k = 'none'") << false << unchanged;
+        QTest::newRow("update that matched nothing")
+            << QStringLiteral("UPDATE a SET v = 'x' WHERE k = 'none'") << false << unchanged;
         QTest::newRow("write to another table") << QStringLiteral("INSERT INTO b VALUES ('1', 'b')") << false << unchanged;
         QTest::newRow("a read of the table") << QStringLiteral("SELECT * FROM a") << false << unchanged;
     }
@@ -153,7 +156,8 @@ private slots:
         QCOMPARE(keysOf(second.last()), (QStringList{QStringLiteral("1=one"), QStringLiteral("2=two")}));
         QCOMPARE(third.count(), 1);
         // A different value is a different query.
-        StreamRecorder<Rows> other(m_db->watch(Statement(QStringLiteral("SELECT k, v FROM a WHERE k = ?"), {QStringLiteral("2")})));
+        StreamRecorder<Rows> other(
+            m_db->watch(Statement(QStringLiteral("SELECT k, v FROM a WHERE k = ?"), {QStringLiteral("2")})));
         settle();
         QCOMPARE(keysOf(other.last()), QStringList{QStringLiteral("2=two")});
         QCOMPARE(first.count(), 2);

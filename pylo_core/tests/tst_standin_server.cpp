@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -14,12 +13,13 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-#include "standin_server.h"
 #include "addon_store.h"
 #include "calendar_weeks.h"
-#include "user_storage.h"
+#include "standin_server.h"
 #include "test_await.h"
+#include "user_storage.h"
 
 using pylo::standin::Json;
 using pylo::standin::ReceivedRequest;
@@ -29,10 +29,10 @@ using pylo::test::spinUntil;
 using namespace std::chrono_literals;
 
 // QCOMPARE would try Json's implicit conversions; this compares and prints both sides.
-#define COMPARE_JSON(actual, expected)                                                                     \
-    do {                                                                                                   \
-        const Json a_ = (actual), e_ = (expected);                                                         \
-        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump())));            \
+#define COMPARE_JSON(actual, expected)                                                                                      \
+    do {                                                                                                                    \
+        const Json a_ = (actual), e_ = (expected);                                                                          \
+        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + " != " + e_.dump())));                             \
     } while (false)
 
 namespace {
@@ -48,13 +48,9 @@ struct Answer {
     Json json() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
 };
 
-QString certDir() {
-    return qEnvironmentVariable("PYLO_TEST_CERT_DIR");
-}
+QString certDir() { return qEnvironmentVariable("PYLO_TEST_CERT_DIR"); }
 
-QString certFile(const QString &name) {
-    return certDir() + QLatin1Char('/') + name;
-}
+QString certFile(const QString &name) { return certDir() + QLatin1Char('/') + name; }
 
 } // namespace
 
@@ -142,13 +138,12 @@ private slots:
         auto server = start();
         QVERIFY(server);
         QSignalSpy spy(server.get(), &StandinServer::requestReceived);
-        server->script("POST", QStringLiteral("/api/items"),
-                       ScriptedAnswer::json(201, Json{{"id", 7}, {"name", "Задача"}}));
+        server->script("POST", QStringLiteral("/api/items"), ScriptedAnswer::json(201, Json{{"id", 7}, {"name", "Задача"}}));
 
         QNetworkAccessManager nam;
-        const Answer a = send(nam, "POST", at(*server, QStringLiteral("/api/items?page=2&name=%D0%98%D0%B2%D0%B0%D0%BD+I&flag")),
-                              R"({"title":"новая"})",
-                              {{"Content-Type", "application/json"}, {"X-Request-Tag", "abc"}});
+        const Answer a =
+            send(nam, "POST", at(*server, QStringLiteral("/api/items?page=2&name=%D0%98%D0%B2%D0%B0%D0%BD+I&flag")),
+                 R"({"title":"новая"})", {{"Content-Type", "application/json"}, {"X-Request-Tag", "abc"}});
         QCOMPARE(a.error, QNetworkReply::NoError);
         QCOMPARE(a.status, 201);
         QCOMPARE(a.contentType, QByteArray("application/json"));
@@ -192,42 +187,43 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("from"); // the tag that answered, "fixture" or "404"
+        QTest::addColumn<QString>("from");  // the tag that answered, "fixture" or "404"
         QTest::addColumn<QString>("param"); // the value of ":id" the answer saw, if any
 
         const QString me = QStringLiteral("/api/users/me");
         QTest::newRow("script beats route and fixture")
             << QStringList{"route GET /api/users/me r", "script GET /api/users/me s"} << QByteArray("GET") << me << 200
             << "s" << QString();
-        QTest::newRow("route beats fixture") << QStringList{"route GET /api/users/me r"} << QByteArray("GET") << me
-                                             << 200 << "r" << QString();
+        QTest::newRow("route beats fixture")
+            << QStringList{"route GET /api/users/me r"} << QByteArray("GET") << me << 200 << "r" << QString();
         QTest::newRow("fixture") << QStringList{} << QByteArray("GET") << me << 200 << "fixture" << QString();
         QTest::newRow("query is not part of the path")
             << QStringList{} << QByteArray("GET") << QStringLiteral("/api/users/me?fields=id") << 200 << "fixture"
             << QString();
         QTest::newRow("matched on the decoded path")
             << QStringList{} << QByteArray("GET") << QStringLiteral("/api/%75sers/me") << 200 << "fixture" << QString();
-        QTest::newRow("other method falls through")
-            << QStringList{"route GET /api/things r"} << QByteArray("DELETE") << QStringLiteral("/api/things") << 404
-            << "404" << QString();
+        QTest::newRow("other method falls through") << QStringList{"route GET /api/things r"} << QByteArray("DELETE")
+                                                    << QStringLiteral("/api/things") << 404 << "404" << QString();
         QTest::newRow("param in script") << QStringList{"script GET /api/users/:id/roles s"} << QByteArray("GET")
-                                         << QStringLiteral("/api/users/42/roles") << 200 << "s" << "42";
+                                         << QStringLiteral("/api/users/42/roles") << 200 << "s"
+                                         << "42";
         QTest::newRow("param in route") << QStringList{"route PUT /api/users/:id r"} << QByteArray("PUT")
-                                        << QStringLiteral("/api/users/%D0%B6") << 200 << "r" << "ж";
+                                        << QStringLiteral("/api/users/%D0%B6") << 200 << "r"
+                                        << "ж";
         QTest::newRow("param needs a non-empty segment")
-            << QStringList{"script GET /api/users/:id/roles s"} << QByteArray("GET")
-            << QStringLiteral("/api/users//roles") << 404 << "404" << QString();
-        QTest::newRow("param is exactly one segment")
-            << QStringList{"route GET /api/users/:id r"} << QByteArray("GET") << QStringLiteral("/api/users/1/2") << 404
-            << "404" << QString();
+            << QStringList{"script GET /api/users/:id/roles s"} << QByteArray("GET") << QStringLiteral("/api/users//roles")
+            << 404 << "404" << QString();
+        QTest::newRow("param is exactly one segment") << QStringList{"route GET /api/users/:id r"} << QByteArray("GET")
+                                                      << QStringLiteral("/api/users/1/2") << 404 << "404" << QString();
         QTest::newRow("literal beats an earlier pattern")
-            << QStringList{"script GET /api/users/:id p", "script GET /api/users/me s"} << QByteArray("GET") << me
-            << 200 << "s" << QString();
+            << QStringList{"script GET /api/users/:id p", "script GET /api/users/me s"} << QByteArray("GET") << me << 200
+            << "s" << QString();
         QTest::newRow("script pattern beats literal route")
-            << QStringList{"route GET /api/users/me r", "script GET /api/users/:id p"} << QByteArray("GET") << me
-            << 200 << "p" << "me";
-        QTest::newRow("unknown path") << QStringList{} << QByteArray("GET") << QStringLiteral("/api/nothing") << 404
-                                      << "404" << QString();
+            << QStringList{"route GET /api/users/me r", "script GET /api/users/:id p"} << QByteArray("GET") << me << 200
+            << "p"
+            << "me";
+        QTest::newRow("unknown path") << QStringList{} << QByteArray("GET") << QStringLiteral("/api/nothing") << 404 << "404"
+                                      << QString();
     }
 
     void answerSelection() {
@@ -247,8 +243,8 @@ private slots:
                 server->script(p[1].toLatin1(), p[2], ScriptedAnswer::json(200, Json{{"from", tag}}));
             } else {
                 server->route(p[1].toLatin1(), p[2], [tag](const ReceivedRequest &r) {
-                    return ScriptedAnswer::json(200, Json{{"from", tag},
-                                                          {"id", r.param(QStringLiteral("id")).value_or(QString()).toStdString()}});
+                    return ScriptedAnswer::json(
+                        200, Json{{"from", tag}, {"id", r.param(QStringLiteral("id")).value_or(QString()).toStdString()}});
                 });
             }
         }
@@ -310,9 +306,11 @@ private slots:
         const QByteArray admin =
             R"({"id":2,"lastname":"Смирнова","name":"Смирнова Анна","firstname":"Анна","username":"admin","isAdmin":true,"isDeveloper":true})";
         const QByteArray studentLogin =
-            R"({"success":true,"access_token":"standin-access-1","refresh_token":"standin-refresh-1","user":)" + student + "}";
+            R"({"success":true,"access_token":"standin-access-1","refresh_token":"standin-refresh-1","user":)" + student +
+            "}";
         const QByteArray adminLogin =
-            R"({"success":true,"access_token":"standin-access-admin","refresh_token":"standin-refresh-admin","user":)" + admin + "}";
+            R"({"success":true,"access_token":"standin-access-admin","refresh_token":"standin-refresh-admin","user":)" +
+            admin + "}";
         const QByteArray studentTokens = R"({"access_token":"standin-access-2","refresh_token":"standin-refresh-2"})";
         const QByteArray adminTokens = R"({"access_token":"standin-access-admin","refresh_token":"standin-refresh-admin"})";
         const QByteArray login = "POST", get = "GET";
@@ -330,29 +328,31 @@ private slots:
             << login << loginPath << QByteArray(R"({"username":"Admin","password":"x"})") << QByteArray() << studentLogin;
         QTest::newRow("login with admin nested deeper")
             << login << loginPath << QByteArray(R"({"user":{"username":"admin"}})") << QByteArray() << studentLogin;
-        QTest::newRow("login with a form body") << login << loginPath << QByteArray("username=admin&password=x")
-                                                << QByteArray() << studentLogin;
-        QTest::newRow("login with the admin's token") << login << loginPath << QByteArray("{}") << adminBearer
-                                                      << studentLogin;
+        QTest::newRow("login with a form body")
+            << login << loginPath << QByteArray("username=admin&password=x") << QByteArray() << studentLogin;
+        QTest::newRow("login with the admin's token")
+            << login << loginPath << QByteArray("{}") << adminBearer << studentLogin;
         QTest::newRow("refresh") << login << refreshPath << QByteArray(R"({"refresh_token":"standin-refresh-1"})")
                                  << QByteArray() << studentTokens;
-        QTest::newRow("refresh admin") << login << refreshPath
-                                       << QByteArray(R"({"refresh_token":"standin-refresh-admin"})") << QByteArray()
-                                       << adminTokens;
+        QTest::newRow("refresh admin") << login << refreshPath << QByteArray(R"({"refresh_token":"standin-refresh-admin"})")
+                                       << QByteArray() << adminTokens;
         QTest::newRow("refresh with the admin's access token")
             << login << refreshPath << QByteArray("{}") << adminBearer << adminTokens;
         QTest::newRow("me") << get << mePath << QByteArray() << QByteArray() << QByteArray(R"({"user":)" + student + "}");
-        QTest::newRow("me with the student's token") << get << mePath << QByteArray() << QByteArray("Bearer standin-access-2")
-                                                     << QByteArray(R"({"user":)" + student + "}");
+        QTest::newRow("me with the student's token")
+            << get << mePath << QByteArray() << QByteArray("Bearer standin-access-2")
+            << QByteArray(R"({"user":)" + student + "}");
         QTest::newRow("me as admin") << get << mePath << QByteArray() << adminBearer
                                      << QByteArray(R"({"user":)" + admin + "}");
-        QTest::newRow("me with a longer token") << get << mePath << QByteArray() << QByteArray(adminBearer + "x")
-                                                << QByteArray(R"({"user":)" + student + "}");
+        QTest::newRow("me with a longer token")
+            << get << mePath << QByteArray() << QByteArray(adminBearer + "x") << QByteArray(R"({"user":)" + student + "}");
         QTest::newRow("me with the admin's token in the body")
             << get << mePath << QByteArray(R"({"authorization":"Bearer standin-access-admin"})") << QByteArray()
             << QByteArray(R"({"user":)" + student + "}");
-        QTest::newRow("root") << get << QStringLiteral("/") << QByteArray() << QByteArray() << QByteArray(R"({"status":"ok"})");
-        QTest::newRow("root head") << QByteArray("HEAD") << QStringLiteral("/") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("root") << get << QStringLiteral("/") << QByteArray() << QByteArray()
+                              << QByteArray(R"({"status":"ok"})");
+        QTest::newRow("root head") << QByteArray("HEAD") << QStringLiteral("/") << QByteArray() << QByteArray()
+                                   << QByteArray();
     }
 
     // The pictures the news articles show: each path answers a PNG of the size the views expect,
@@ -380,7 +380,8 @@ private slots:
         QVERIFY(a.body.size() > 24);
         QCOMPARE(a.body.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
         const auto be32 = [&](int at) {
-            return (uchar(a.body[at]) << 24) | (uchar(a.body[at + 1]) << 16) | (uchar(a.body[at + 2]) << 8) | uchar(a.body[at + 3]);
+            return (uchar(a.body[at]) << 24) | (uchar(a.body[at + 1]) << 16) | (uchar(a.body[at + 2]) << 8) |
+                   uchar(a.body[at + 3]);
         };
         QCOMPARE(be32(16), width);
         QCOMPARE(be32(20), height);
@@ -424,20 +425,20 @@ private slots:
         QTest::newRow("both members") << post << items << QByteArray(R"({"a":1,"b":{"c":[true]},"z":0})") << QByteArray()
                                       << "both";
         QTest::newRow("one member of two") << post << items << QByteArray(R"({"a":1})") << QByteArray() << "plain";
-        QTest::newRow("member of another type") << post << items << QByteArray(R"({"a":"1","b":{"c":[true]}})")
-                                                << QByteArray() << "plain";
+        QTest::newRow("member of another type")
+            << post << items << QByteArray(R"({"a":"1","b":{"c":[true]}})") << QByteArray() << "plain";
         QTest::newRow("body and header") << post << items << QByteArray(R"({"a":2})") << QByteArray("X-Role: boss")
                                          << "mixed";
-        QTest::newRow("header in another case") << post << items << QByteArray(R"({"a":2})")
-                                                << QByteArray("x-ROLE: boss") << "mixed";
-        QTest::newRow("header value in another case") << post << items << QByteArray(R"({"a":2})")
-                                                      << QByteArray("X-Role: Boss") << "plain";
-        QTest::newRow("header without the body") << post << items << QByteArray("{}") << QByteArray("X-Role: boss")
-                                                 << "plain";
-        QTest::newRow("first that fits wins") << post << items << QByteArray(R"({"a":1,"b":{"c":[true]},"d":1})")
-                                              << QByteArray() << "both";
-        QTest::newRow("later route when the first does not fit") << post << items << QByteArray(R"({"d":1})")
-                                                                 << QByteArray() << "d";
+        QTest::newRow("header in another case")
+            << post << items << QByteArray(R"({"a":2})") << QByteArray("x-ROLE: boss") << "mixed";
+        QTest::newRow("header value in another case")
+            << post << items << QByteArray(R"({"a":2})") << QByteArray("X-Role: Boss") << "plain";
+        QTest::newRow("header without the body")
+            << post << items << QByteArray("{}") << QByteArray("X-Role: boss") << "plain";
+        QTest::newRow("first that fits wins")
+            << post << items << QByteArray(R"({"a":1,"b":{"c":[true]},"d":1})") << QByteArray() << "both";
+        QTest::newRow("later route when the first does not fit")
+            << post << items << QByteArray(R"({"d":1})") << QByteArray() << "d";
         QTest::newRow("pattern with when") << post << item << QByteArray(R"({"a":1})") << QByteArray() << "item a";
         QTest::newRow("pattern without") << post << item << QByteArray("[1]") << QByteArray() << "item";
         QTest::newRow("other method") << QByteArray("PUT") << items << QByteArray(R"({"a":1,"b":{"c":[true]}})")
@@ -550,10 +551,12 @@ private slots:
         pylo::standin::serveAddonStore(server, QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/store"));
         QVERIFY(server.listen());
         QNetworkAccessManager nam;
-        const auto call = [&](const QByteArray &method, const QString &path, const QByteArray &token, const Json &body = nullptr) {
+        const auto call = [&](const QByteArray &method, const QString &path, const QByteArray &token,
+                              const Json &body = nullptr) {
             std::vector<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"},
                                                                    {"Authorization", "Bearer " + token}};
-            return send(nam, method, at(server, path), body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), headers);
+            return send(nam, method, at(server, path),
+                        body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), headers);
         };
         const auto ids = [](const Answer &a) {
             QList<qint64> out;
@@ -575,12 +578,15 @@ private slots:
         // The fixture's icon addresses follow the port the server listens on.
         QVERIFY(QString::fromStdString(all.json()["addons"][0]["icon_url"].get<std::string>())
                     .startsWith(server.baseUrl().toString() + QStringLiteral("/app/assets/")));
-        QCOMPARE(ids(call("GET", QStringLiteral("/api/addons?search=%D0%97%D0%90%D0%9C%D0%95%D0%A2"), "student")), QList<qint64>{7});
+        QCOMPARE(ids(call("GET", QStringLiteral("/api/addons?search=%D0%97%D0%90%D0%9C%D0%95%D0%A2"), "student")),
+                 QList<qint64>{7});
         QCOMPARE(ids(call("GET", QStringLiteral("/api/addons?search=campus"), "student")), QList<qint64>{9});
 
         QCOMPARE(ids(call("GET", QStringLiteral("/api/addons/my"), "student")), QList<qint64>{5});
         QCOMPARE(call("POST", QStringLiteral("/api/addons/install"), "student", {{"addon_id", 7}}).status, 200);
-        QCOMPARE(call("POST", QStringLiteral("/api/addons/toggle"), "student", {{"addon_id", 7}, {"is_active", false}}).status, 200);
+        QCOMPARE(
+            call("POST", QStringLiteral("/api/addons/toggle"), "student", {{"addon_id", 7}, {"is_active", false}}).status,
+            200);
         QCOMPARE(call("POST", QStringLiteral("/api/addons/uninstall"), "student", {{"addon_id", 5}}).status, 200);
         const Answer mine = call("GET", QStringLiteral("/api/addons/my"), "student");
         QCOMPARE(ids(mine), QList<qint64>{7});
@@ -589,13 +595,19 @@ private slots:
         QCOMPARE(ids(call("GET", QStringLiteral("/api/addons/my"), "admin")), QList<qint64>{5});
         QCOMPARE(call("POST", QStringLiteral("/api/addons/install"), "student", {{"addon_id", 99}}).status, 404);
         QCOMPARE(call("POST", QStringLiteral("/api/addons/uninstall"), "student", {{"addon_id", 5}}).status, 404);
-        QCOMPARE(call("POST", QStringLiteral("/api/addons/toggle"), "student", {{"addon_id", 9}, {"is_active", true}}).status, 404);
+        QCOMPARE(
+            call("POST", QStringLiteral("/api/addons/toggle"), "student", {{"addon_id", 9}, {"is_active", true}}).status,
+            404);
         QCOMPARE(call("POST", QStringLiteral("/api/addons/install"), "student", {{"addon_id", "7"}}).status, 400);
 
         QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/save"), "admin",
-                      {{"id", 5}, {"name", "Таймер"}, {"slug", "timer"}, {"version", "1.1"}}).status, 200);
+                      {{"id", 5}, {"name", "Таймер"}, {"slug", "timer"}, {"version", "1.1"}})
+                     .status,
+                 200);
         QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/save"), "admin",
-                      {{"name", "Новое"}, {"slug", "new-one"}, {"version", "0.1"}}).status, 200);
+                      {{"name", "Новое"}, {"slug", "new-one"}, {"version", "0.1"}})
+                     .status,
+                 200);
         QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/13/submit"), "admin").status, 200);
         QCOMPARE(call("POST", QStringLiteral("/api/addons/dev/99/submit"), "admin").status, 404);
         const Json dev = call("GET", QStringLiteral("/api/addons/dev/list"), "admin").json()["addons"];
@@ -613,10 +625,13 @@ private slots:
         o.tls = false;
         StandinServer server(o);
         const QString dir = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/schedule/");
-        pylo::standin::serveCalendarWeeks(server, dir + QStringLiteral("week.json"), dir + QStringLiteral("teacher_week.json"));
+        pylo::standin::serveCalendarWeeks(server, dir + QStringLiteral("week.json"),
+                                          dir + QStringLiteral("teacher_week.json"));
         QVERIFY(server.listen());
         QNetworkAccessManager nam;
-        const auto date = [](const Json &v) { return QDate::fromString(QString::fromStdString(v.get<std::string>()), QStringLiteral("dd.MM.yyyy")); };
+        const auto date = [](const Json &v) {
+            return QDate::fromString(QString::fromStdString(v.get<std::string>()), QStringLiteral("dd.MM.yyyy"));
+        };
         const auto week = [&](const QString &pathAndQuery) { return send(nam, "GET", at(server, pathAndQuery)).json(); };
 
         const Json now = week(QStringLiteral("/api/schedule/week?faculty=x&group=y&offset=0"));
@@ -727,9 +742,9 @@ private slots:
             << QList<QByteArray>{"POST /api/echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5;ext=1\r\nhel",
                                  "lo\r\n6\r\n worl", "d\r\n0\r\nX-Trailer: t\r\n\r\n"}
             << QByteArray("hello world") << false;
-        QTest::newRow("chunked upper-case hex") << QList<QByteArray>{
-            "POST /api/echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\n0\r\n\r\n"}
-                                                << QByteArray("0123456789") << false;
+        QTest::newRow("chunked upper-case hex")
+            << QList<QByteArray>{"POST /api/echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\n0\r\n\r\n"}
+            << QByteArray("0123456789") << false;
         QTest::newRow("expect 100-continue")
             << QList<QByteArray>{"POST /api/echo HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n", "data"}
             << QByteArray("data") << true;
@@ -794,8 +809,8 @@ private slots:
         QTest::newRow("oversized headers, never ended")
             << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'a'));
         QTest::newRow("oversized headers, ended")
-            << QByteArray("GET / HTTP/1.1\r\n" + QByteArray("X-Many: 0123456789012345678901234567890123456789\r\n").repeated(1400) +
-                          "\r\n");
+            << QByteArray("GET / HTTP/1.1\r\n" +
+                          QByteArray("X-Many: 0123456789012345678901234567890123456789\r\n").repeated(1400) + "\r\n");
         QTest::newRow("binary noise") << [] {
             QByteArray b;
             for (int i = 0; i < 4096; ++i)
@@ -919,8 +934,10 @@ private slots:
             COMPARE_JSON(send(nam, "GET", at(server, QStringLiteral("/state/1"))).json(), (Json{{"by", "script"}}));
         }
         // A route with a description that makes no body, or with two bodies, fails the start.
-        for (const QByteArray &route : {QByteArray(R"({"method": "GET", "path": "/g", "generate": {"kind": "zip_bomb"}})"),
-                                        QByteArray(R"({"method": "GET", "path": "/g", "body": {}, "generate": {"kind": "nested_json", "depth": 3}})")}) {
+        for (const QByteArray &route :
+             {QByteArray(R"({"method": "GET", "path": "/g", "generate": {"kind": "zip_bomb"}})"),
+              QByteArray(
+                  R"({"method": "GET", "path": "/g", "body": {}, "generate": {"kind": "nested_json", "depth": 3}})")}) {
             write(QStringLiteral("sets/odd/routes.d/bodies.json"), '[' + route + ']');
             StandinServer bad(o);
             QVERIFY2(!bad.listen(), route.constData());
@@ -955,7 +972,8 @@ private slots:
         QFETCH(bool, tls);
         auto server = start(tls);
         QVERIFY(server);
-        server->script("GET", QStringLiteral("/forever.png"), ScriptedAnswer::streamForever(QByteArray(1000, 'x'), "image/png"));
+        server->script("GET", QStringLiteral("/forever.png"),
+                       ScriptedAnswer::streamForever(QByteArray(1000, 'x'), "image/png"));
         std::unique_ptr<QSslSocket> s;
         if (tls) {
             s = raw(*server);
@@ -1024,7 +1042,8 @@ private slots:
         const int acceptedBefore = server->connectionsAccepted();
         const qint64 bytesBefore = server->bytesReceived();
         QNetworkReply *reply = nam.get(request(at(*server, QStringLiteral("/api/users/me"))));
-        QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply] { reply->abort(); }, Qt::DirectConnection);
+        QObject::connect(
+            reply, &QNetworkReply::encrypted, reply, [reply] { reply->abort(); }, Qt::DirectConnection);
         const Answer a = finish(reply);
         QCOMPARE(a.error, QNetworkReply::OperationCanceledError);
         QVERIFY(spinUntil([&] { return server->handshakesCompleted() == before + 1 && server->openConnections() == 0; }));
@@ -1065,8 +1084,8 @@ private slots:
         QCOMPARE(send(nam, "POST", scriptUrl, R"({"method":"GET","path":"/drop","action":"drop","times":-1})").status, 200);
 
         for (int i = 0; i < 2; ++i) {
-            const Answer a = send(nam, "GET", at(*server, QStringLiteral("/api/items/%1?q=%D1%8F").arg(i)), {},
-                                  {{"X-Tag", "t"}});
+            const Answer a =
+                send(nam, "GET", at(*server, QStringLiteral("/api/items/%1?q=%D1%8F").arg(i)), {}, {{"X-Tag", "t"}});
             QCOMPARE(a.status, 202);
             QCOMPARE(QString::fromUtf8(a.body), QStringLiteral("готово"));
             QCOMPARE(a.contentType, QByteArray("text/plain; charset=utf-8"));
@@ -1112,16 +1131,16 @@ private slots:
         QTest::newRow("key is a certificate") << cert << cert << QByteArray() << false;
         QTest::newRow("routes not an array") << cert << key << QByteArray(R"({"method":"GET"})") << false;
         QTest::newRow("route without path") << cert << key << QByteArray(R"([{"method":"GET"}])") << false;
-        QTest::newRow("when not an object") << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":[1]}])")
-                                            << false;
+        QTest::newRow("when not an object")
+            << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":[1]}])") << false;
         QTest::newRow("when with an unknown condition")
             << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"query":{"a":"1"}}}])") << false;
         QTest::newRow("when json not an object")
             << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"json":["a"]}}])") << false;
         QTest::newRow("when header not a string")
             << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"headers":{"x-a":1}}}])") << false;
-        QTest::newRow("route file missing") << cert << key << QByteArray(R"([{"method":"GET","path":"/","file":"no.json"}])")
-                                            << false;
+        QTest::newRow("route file missing")
+            << cert << key << QByteArray(R"([{"method":"GET","path":"/","file":"no.json"}])") << false;
         QTest::newRow("port taken") << cert << key << QByteArray() << true;
     }
 
@@ -1180,8 +1199,9 @@ private slots:
             out += process.readAllStandardOutput();
             return out.contains('\n') || process.state() == QProcess::NotRunning;
         }));
-        const auto match = QRegularExpression(QStringLiteral("^standin_server listening on (https?://127\\.0\\.0\\.1:\\d+)\n$"))
-                               .match(QString::fromUtf8(out));
+        const auto match =
+            QRegularExpression(QStringLiteral("^standin_server listening on (https?://127\\.0\\.0\\.1:\\d+)\n$"))
+                .match(QString::fromUtf8(out));
         QVERIFY2(match.hasMatch(), out.constData());
         const QString base = match.captured(1);
         QCOMPARE(base.startsWith(QLatin1String("https:")), tls);

@@ -83,21 +83,50 @@ private slots:
         using P = ThemePreset;
         const auto light = Brightness::light;
         const auto dark = Brightness::dark;
-        row("classicBlue light primary", P::classicBlue, light, false, [](const ColorScheme &s) { return s.primary; }, 0xFF007DFF);
-        row("classicBlue dark primary", P::classicBlue, dark, false, [](const ColorScheme &s) { return s.primary; }, 0xFF007DFF);
-        row("deepSpace dark amoled surface", P::deepSpace, dark, true, [](const ColorScheme &s) { return s.surface; }, 0xFF000000);
-        row("deepSpace dark amoled low", P::deepSpace, dark, true, [](const ColorScheme &s) { return s.surfaceContainerLow; }, 0xFF0C0C0C);
-        row("deepSpace dark amoled highest", P::deepSpace, dark, true, [](const ColorScheme &s) { return s.surfaceContainerHighest; }, 0xFF161616);
-        row("deepSpace dark amoled primary", P::deepSpace, dark, true, [](const ColorScheme &s) { return s.primary; }, 0xFFB39DDB);
-        row("deepSpace dark surface", P::deepSpace, dark, false, [](const ColorScheme &s) { return s.surface; }, 0xFF07060B);
-        row("sunsetAmber light onSurfaceVariant", P::sunsetAmber, light, false, [](const ColorScheme &s) { return s.onSurfaceVariant; }, 0xFF52443C);
-        row("midnightCyberpunk dark tertiary", P::midnightCyberpunk, dark, false, [](const ColorScheme &s) { return s.tertiary; }, 0xFFCCFF00);
-        row("emeraldForest light outlineVariant", P::emeraldForest, light, true, [](const ColorScheme &s) { return s.outlineVariant; }, 0xFFC0C9C1);
-        row("sakuraDream light error", P::sakuraDream, light, false, [](const ColorScheme &s) { return s.error; }, 0xFFBA1A1A);
-        row("sakuraDream dark errorContainer", P::sakuraDream, dark, false, [](const ColorScheme &s) { return s.errorContainer; }, 0xFF93000A);
-        row("light disabled is black at 38 %", P::classicBlue, light, false, [](const ColorScheme &s) { return s.disabled; }, 0x61000000);
-        row("dark disabled is white at 38 %", P::classicBlue, dark, false, [](const ColorScheme &s) { return s.disabled; }, 0x62FFFFFF);
-        row("derived container lies between", P::classicBlue, light, false, [](const ColorScheme &s) { return s.surfaceContainer; }, 0xFFEBEDF5);
+        row(
+            "classicBlue light primary", P::classicBlue, light, false, [](const ColorScheme &s) { return s.primary; },
+            0xFF007DFF);
+        row(
+            "classicBlue dark primary", P::classicBlue, dark, false, [](const ColorScheme &s) { return s.primary; },
+            0xFF007DFF);
+        row(
+            "deepSpace dark amoled surface", P::deepSpace, dark, true, [](const ColorScheme &s) { return s.surface; },
+            0xFF000000);
+        row(
+            "deepSpace dark amoled low", P::deepSpace, dark, true,
+            [](const ColorScheme &s) { return s.surfaceContainerLow; }, 0xFF0C0C0C);
+        row(
+            "deepSpace dark amoled highest", P::deepSpace, dark, true,
+            [](const ColorScheme &s) { return s.surfaceContainerHighest; }, 0xFF161616);
+        row(
+            "deepSpace dark amoled primary", P::deepSpace, dark, true, [](const ColorScheme &s) { return s.primary; },
+            0xFFB39DDB);
+        row(
+            "deepSpace dark surface", P::deepSpace, dark, false, [](const ColorScheme &s) { return s.surface; }, 0xFF07060B);
+        row(
+            "sunsetAmber light onSurfaceVariant", P::sunsetAmber, light, false,
+            [](const ColorScheme &s) { return s.onSurfaceVariant; }, 0xFF52443C);
+        row(
+            "midnightCyberpunk dark tertiary", P::midnightCyberpunk, dark, false,
+            [](const ColorScheme &s) { return s.tertiary; }, 0xFFCCFF00);
+        row(
+            "emeraldForest light outlineVariant", P::emeraldForest, light, true,
+            [](const ColorScheme &s) { return s.outlineVariant; }, 0xFFC0C9C1);
+        row(
+            "sakuraDream light error", P::sakuraDream, light, false, [](const ColorScheme &s) { return s.error; },
+            0xFFBA1A1A);
+        row(
+            "sakuraDream dark errorContainer", P::sakuraDream, dark, false,
+            [](const ColorScheme &s) { return s.errorContainer; }, 0xFF93000A);
+        row(
+            "light disabled is black at 38 %", P::classicBlue, light, false, [](const ColorScheme &s) { return s.disabled; },
+            0x61000000);
+        row(
+            "dark disabled is white at 38 %", P::classicBlue, dark, false, [](const ColorScheme &s) { return s.disabled; },
+            0x62FFFFFF);
+        row(
+            "derived container lies between", P::classicBlue, light, false,
+            [](const ColorScheme &s) { return s.surfaceContainer; }, 0xFFEBEDF5);
     }
     void schemeRoles() {
         QFETCH(ThemePreset, preset);
@@ -156,8 +185,7 @@ private slots:
         QTest::newRow("deepSpace dark") << ThemePreset::deepSpace << Brightness::dark << 0xFF7E57C2u << 0xFFE91E63u
                                         << 0xFF546E7Au << 0xFF0F0E16u << 0xFF1A1728u << 0xFFE3E2E6u;
         QTest::newRow("midnightCyberpunk light") << ThemePreset::midnightCyberpunk << Brightness::light << 0xFF00E5FFu
-                                                 << 0xFFFF5252u << 0xFF90A4AEu << 0xFFF5F3FCu << 0xFFEAE5F7u
-                                                 << 0xFF0F0043u;
+                                                 << 0xFFFF5252u << 0xFF90A4AEu << 0xFFF5F3FCu << 0xFFEAE5F7u << 0xFF0F0043u;
         QTest::newRow("sunsetAmber dark") << ThemePreset::sunsetAmber << Brightness::dark << 0xFFEF6C00u << 0xFFE53935u
                                           << 0xFF795548u << 0xFF181310u << 0xFF231B17u << 0xFFE3E2E6u;
     }

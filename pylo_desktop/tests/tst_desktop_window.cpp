@@ -78,8 +78,8 @@ class TstDesktopWindow : public QObject {
     }
 
     void storeGeometry(const QVariantList &values) {
-        const QStringList keys{DesktopWindowManager::kXKey, DesktopWindowManager::kYKey,
-                               DesktopWindowManager::kWidthKey, DesktopWindowManager::kHeightKey};
+        const QStringList keys{DesktopWindowManager::kXKey, DesktopWindowManager::kYKey, DesktopWindowManager::kWidthKey,
+                               DesktopWindowManager::kHeightKey};
         for (int i = 0; i < values.size() && i < keys.size(); ++i)
             if (values.at(i).isValid())
                 prefs->setDouble(keys.at(i), values.at(i).toDouble());
@@ -111,14 +111,15 @@ private slots:
         QTest::newRow("three of four keys") << QVariantList{10.0, 20.0, 500.0} << start << "";
         QTest::newRow("saved place") << QVariantList{40.0, 30.0, 520.0, 380.0} << QRect(40, 30, 520, 380) << "";
         QTest::newRow("fractions round") << QVariantList{40.4, 30.6, 520.5, 380.2} << QRect(40, 31, 521, 380) << "";
-        QTest::newRow("partly off the left edge") << QVariantList{-200.0, 50.0, 400.0, 300.0} << QRect(-200, 50, 400, 300)
-                                                  << "";
+        QTest::newRow("partly off the left edge")
+            << QVariantList{-200.0, 50.0, 400.0, 300.0} << QRect(-200, 50, 400, 300) << "";
         QTest::newRow("on an unplugged monitor") << QVariantList{2500.0, 100.0, 400.0, 300.0} << start
                                                  << "⚠️ Saved window geometry lies outside every screen";
         QTest::newRow("no area") << QVariantList{40.0, 30.0, 0.0, 380.0} << start
                                  << "⚠️ Failed to restore window geometry: the saved geometry has no area";
-        QTest::newRow("absurd numbers") << QVariantList{1e12, 30.0, 400.0, 300.0} << start
-                                        << "⚠️ Failed to restore window geometry: the saved geometry holds an impossible value";
+        QTest::newRow("absurd numbers")
+            << QVariantList{1e12, 30.0, 400.0, 300.0} << start
+            << "⚠️ Failed to restore window geometry: the saved geometry holds an impossible value";
     }
     void restoresOnlyAReachableGeometry() {
         QFETCH(QVariantList, stored);
@@ -210,7 +211,8 @@ private slots:
         auto manager = initialized();
         QVERIFY(!log.contains("System tray initialization failed")); // the tray is a step of its own
         await(manager->setUpTray());
-        QVERIFY2(log.contains("⚠️ System tray initialization failed: no system tray on this desktop"), qPrintable(log.all()));
+        QVERIFY2(log.contains("⚠️ System tray initialization failed: no system tray on this desktop"),
+                 qPrintable(log.all()));
         QVERIFY(!manager->trayIcon());
         QVERIFY(!manager->hasTray());
 

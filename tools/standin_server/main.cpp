@@ -11,9 +11,9 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
-#include "standin_server.h"
 #include "addon_store.h"
 #include "calendar_weeks.h"
+#include "standin_server.h"
 #include "themes_service.h"
 #include "user_storage.h"
 
@@ -56,9 +56,8 @@ int main(int argc, char **argv) {
                                         QStringLiteral("FILE"));
     const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Private key (PEM, unencrypted)."),
                                        QStringLiteral("FILE"));
-    const QCommandLineOption fixturesOption(QStringLiteral("fixtures"),
-                                            QStringLiteral("Directory with routes.json and its files."),
-                                            QStringLiteral("DIR"));
+    const QCommandLineOption fixturesOption(
+        QStringLiteral("fixtures"), QStringLiteral("Directory with routes.json and its files."), QStringLiteral("DIR"));
     const QCommandLineOption noTlsOption(QStringLiteral("no-tls"), QStringLiteral("Plain HTTP instead of HTTPS."));
     const QCommandLineOption controlOption(QStringLiteral("control"),
                                            QStringLiteral("Serve the /__standin/ routes for scripting from outside."));
@@ -113,7 +112,8 @@ int main(int argc, char **argv) {
 
     pylo::standin::StandinServer server(options);
     // The themes service's catalog pages, likes and uploads answer from state, not from files.
-    const auto themesService = pylo::standin::ThemesService::install(server, options.fixturesDir + QStringLiteral("/themes/catalog.json"));
+    const auto themesService =
+        pylo::standin::ThemesService::install(server, options.fixturesDir + QStringLiteral("/themes/catalog.json"));
     // What the program stores on the server (the work mode, favourites) is kept for the run, so
     // a choice made in the window is what the next read of it answers.
     pylo::standin::serveUserStorage(server);

@@ -10,7 +10,8 @@
 
 namespace pylo::core {
 
-QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator, std::function<void(ServiceLocator &)> registerWindow) {
+QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator,
+                                              std::function<void(ServiceLocator &)> registerWindow) {
     ServiceLocator *const gh = &locator;
     const AppConfig config = m_config;
 
@@ -24,7 +25,8 @@ QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator, std::func
         registerWindow(locator);
     gh->registerLazySingleton<AppClock>([gh] { return std::make_shared<AppClock>(gh->get<PreferencesStore>()); });
     gh->registerLazySingleton<PyloApiClient>([gh, config, security] {
-        return std::make_shared<PyloApiClientImpl>(gh->get<SecureTokenStorage>(), ApiClientOptions::fromConfig(config, security));
+        return std::make_shared<PyloApiClientImpl>(gh->get<SecureTokenStorage>(),
+                                                   ApiClientOptions::fromConfig(config, security));
     });
     co_return;
 }

@@ -43,11 +43,11 @@ public:
     using ProgrammingError::ProgrammingError;
 };
 
-#define PYLO_EXCEPTION_TYPE(Name, Base)                                                            \
-    class Name : public Base {                                                                     \
-    public:                                                                                        \
-        using Base::Base;                                                                          \
-        QString typeName() const override { return QStringLiteral(#Name); }                        \
+#define PYLO_EXCEPTION_TYPE(Name, Base)                                                                                     \
+    class Name : public Base {                                                                                              \
+    public:                                                                                                                 \
+        using Base::Base;                                                                                                   \
+        QString typeName() const override { return QStringLiteral(#Name); }                                                 \
     };
 
 // Socket-level failures of the platform: refused, reset, host not found, network down.

@@ -12,11 +12,16 @@ Failure CacheFailure(QString message) { return Failure(Failure::Kind::Cache, std
 
 QString Failure::kindName() const {
     switch (m_kind) {
-    case Kind::Server: return QStringLiteral("ServerFailure");
-    case Kind::Auth: return QStringLiteral("AuthFailure");
-    case Kind::Timeout: return QStringLiteral("TimeoutFailure");
-    case Kind::Network: return QStringLiteral("NetworkFailure");
-    case Kind::Cache: return QStringLiteral("CacheFailure");
+    case Kind::Server:
+        return QStringLiteral("ServerFailure");
+    case Kind::Auth:
+        return QStringLiteral("AuthFailure");
+    case Kind::Timeout:
+        return QStringLiteral("TimeoutFailure");
+    case Kind::Network:
+        return QStringLiteral("NetworkFailure");
+    case Kind::Cache:
+        return QStringLiteral("CacheFailure");
     }
     return QStringLiteral("Failure");
 }

@@ -65,8 +65,7 @@ Failure mapByType(const std::exception_ptr &error, const QString &d) {
 
 Failure map(const std::exception_ptr &error, const QString &d, const QLoggingCategory &channel) {
     // The text form of a transport error carries no headers or bodies, so it is safe to log.
-    qCWarning(channel).noquote().nospace()
-        << "Exception encountered: " << d << " (error: " << textFormOf(error) << ')';
+    qCWarning(channel).noquote().nospace() << "Exception encountered: " << d << " (error: " << textFormOf(error) << ')';
 
     if (const auto transport = exceptionCopy<TransportError>(error)) {
         const std::exception_ptr &cause = transport->cause();
@@ -85,8 +84,8 @@ Failure map(const std::exception_ptr &error, const QString &d, const QLoggingCat
         if (isTimeoutKind(kind))
             return TimeoutFailure(d + QStringLiteral(": превышено время ожидания ответа"));
         if (const auto &response = transport->response()) {
-            const QString status = response->statusCode ? QString::number(*response->statusCode)
-                                                        : QStringLiteral("неизвестно");
+            const QString status =
+                response->statusCode ? QString::number(*response->statusCode) : QStringLiteral("неизвестно");
             return ServerFailure(d + QStringLiteral(": ошибка сервера (") + status + QLatin1Char(')'));
         }
     }

@@ -59,8 +59,9 @@ QCoro::Task<ErrorAction> AuthInterceptor::handleError(SetupPtr setup, TransportE
         qCDebug(lcApi).noquote() << "AuthInterceptor: Token refresh failed (" + *refreshFailure + "). Logging out...";
         if (setup->callbacks.refreshFailed)
             setup->callbacks.refreshFailed();
-        co_return TransportError(error.request(), TransportErrorKind::BadResponse, error.response(),
-                                 std::make_exception_ptr(TokenExpiredException(QStringLiteral("Сессия истекла. Войдите заново."))));
+        co_return TransportError(
+            error.request(), TransportErrorKind::BadResponse, error.response(),
+            std::make_exception_ptr(TokenExpiredException(QStringLiteral("Сессия истекла. Войдите заново."))));
     }
     if (!fresh)
         co_return error;

@@ -68,8 +68,8 @@ QCoro::Task<ErrorAction> ErrorInterceptor::onError(TransportError error) {
                                                     QStringLiteral("Время ожидания запроса истекло"))));
     }
     const QString t = causeAndMessageText(error);
-    if (exceptionIs<TlsError>(error.cause()) || containsTlsFailureMarker(t) || error.kind() == TransportErrorKind::ConnectionError ||
-        exceptionIs<SocketError>(error.cause())) {
+    if (exceptionIs<TlsError>(error.cause()) || containsTlsFailureMarker(t) ||
+        error.kind() == TransportErrorKind::ConnectionError || exceptionIs<SocketError>(error.cause())) {
         co_return error.withCause(error.kind(), std::make_exception_ptr(NetworkTimeoutException(
                                                     QStringLiteral("Нет сетевого подключения или сервер недоступен"))));
     }

@@ -15,7 +15,6 @@
 
 namespace pylo::core {
 
-
 ResponseBody decodeBody(const QByteArray &raw, const QByteArray &contentType) {
     if (raw.isEmpty())
         return std::monostate{};
@@ -26,7 +25,6 @@ ResponseBody decodeBody(const QByteArray &raw, const QByteArray &contentType) {
     }
     return QString::fromUtf8(raw);
 }
-
 
 namespace {
 QPointer<QNetworkAccessManager> &applicationThreadManager() {
@@ -93,7 +91,8 @@ QNetworkAccessManager *threadNetworkAccessManager() {
             qRemovePostRoutine(releaseApplicationThreadManager);
             qAddPostRoutine(releaseApplicationThreadManager);
         } else {
-            QObject::connect(thread, &QThread::finished, nam, [nam] { delete nam; }, Qt::DirectConnection);
+            QObject::connect(
+                thread, &QThread::finished, nam, [nam] { delete nam; }, Qt::DirectConnection);
         }
         shared = nam;
     }
@@ -197,8 +196,6 @@ TransportError wrapThrown(const HttpRequest &request, std::exception_ptr thrown)
         return TransportError(request, TransportErrorKind::Unknown, std::nullopt, thrown);
     }
 }
-
-
 
 // The whole chain on a client's core, held by value: the client may close while this runs, and
 // each step after a wait then ends the call as "cancel" instead of going on.
@@ -318,7 +315,9 @@ QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRe
 
 QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) { return fetchOn(m_core, std::move(request)); }
 
-QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) { return detail::transmitOn(m_core, std::move(request)); }
+QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
+    return detail::transmitOn(m_core, std::move(request));
+}
 
 QCoro::Task<HttpResponse> HttpClient::fetch(Handle client, HttpRequest request) {
     auto core = client.lock();

@@ -23,10 +23,10 @@ namespace pylo::core {
 struct HttpClientOptions {
     QUrl baseUrl;
     HttpTimeouts timeouts;
-    HttpHeaders defaultHeaders;          // lower-case names
-    bool acceptAnyStatus = false;        // otherwise only 200..299 are answers, the rest badResponse
-    std::shared_ptr<const TransportSecurity> security; // none: the platform's validation alone
-    ExtraCertificates extraCaCertificates;        // trusted in addition to the system's
+    HttpHeaders defaultHeaders;                         // lower-case names
+    bool acceptAnyStatus = false;                       // otherwise only 200..299 are answers, the rest badResponse
+    std::shared_ptr<const TransportSecurity> security;  // none: the platform's validation alone
+    ExtraCertificates extraCaCertificates;              // trusted in addition to the system's
     qint64 maxResponseBytes = limits::kJsonAnswerBytes; // a larger answer fails instead of eating memory
 };
 

@@ -47,7 +47,6 @@ QString sslErrorsText(const QList<QSslError> &errors) {
     return parts.join(QStringLiteral("; "));
 }
 
-
 // Watches one reply: the connect, send and receive deadlines (one timer, re-armed per phase), the
 // certificate pin and the size limit. It lives as the reply's child; when it aborts the reply it
 // records why, so the finished reply can be reported by its real reason rather than "cancel".
@@ -130,7 +129,8 @@ public:
                std::shared_ptr<const TransportSecurity> security, QString host, bool tls, qint64 maxBytes, bool hasBody)
         : QObject(reply), m_reply(reply), m_out(std::move(out)), m_timeouts(timeouts), m_security(std::move(security)),
           m_host(std::move(host)), m_tls(tls), m_maxBytes(maxBytes), m_hasBody(hasBody) {
-        connect(reply, &QNetworkReply::finished, this, [this] { m_out->done.complete(); }, Qt::DirectConnection);
+        connect(
+            reply, &QNetworkReply::finished, this, [this] { m_out->done.complete(); }, Qt::DirectConnection);
         // On a new TLS connection the pin is decided when the handshake completes, before any
         // request byte leaves. A reused connection has no handshake: its request goes out first,
         // so pinned requests keep to connections of their own (see transmitOn), and the peer is
@@ -138,8 +138,9 @@ public:
         // different certificates of one host.
         if (tls) {
             connect(reply, &QNetworkReply::encrypted, this, &ReplyWatch::onEncrypted, Qt::DirectConnection);
-            connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &e) { m_out->sslErrors = e; },
-                    Qt::DirectConnection);
+            connect(
+                reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &e) { m_out->sslErrors = e; },
+                Qt::DirectConnection);
         }
         if (hasBody)
             connect(reply, &QNetworkReply::uploadProgress, this, &ReplyWatch::onUploadProgress);
@@ -176,7 +177,9 @@ private:
         if (m_timer)
             killTimer(m_timer);
         m_timer = 0;
-        const auto limit = phase == Phase::Connect ? m_timeouts.connect : phase == Phase::Send ? m_timeouts.send : m_timeouts.receive;
+        const auto limit = phase == Phase::Connect ? m_timeouts.connect
+                           : phase == Phase::Send  ? m_timeouts.send
+                                                   : m_timeouts.receive;
         if (limit.count() > 0)
             m_timer = startTimer(limit, Qt::PreciseTimer);
     }
@@ -408,8 +411,8 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
         std::exception_ptr cause =
             out->sslErrors.isEmpty()
                 ? std::make_exception_ptr(TlsHandshakeError(QStringLiteral("HandshakeException: ") + reply->errorString()))
-                : std::make_exception_ptr(TlsCertificateError(QStringLiteral("CERTIFICATE_VERIFY_FAILED: ") +
-                                                              sslErrorsText(out->sslErrors)));
+                : std::make_exception_ptr(
+                      TlsCertificateError(QStringLiteral("CERTIFICATE_VERIFY_FAILED: ") + sslErrorsText(out->sslErrors)));
         throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt, cause, std::nullopt));
     }
     if (netError == QNetworkReply::InsecureRedirectError || netError == QNetworkReply::TooManyRedirectsError) {
@@ -418,8 +421,9 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     }
     if (!status) {
         if (netError == QNetworkReply::NoError) {
-            throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt,
-                                       std::make_exception_ptr(HttpProtocolError(QStringLiteral("Ответ без кода состояния")))));
+            throw raise(
+                TransportError(request, TransportErrorKind::Unknown, std::nullopt,
+                               std::make_exception_ptr(HttpProtocolError(QStringLiteral("Ответ без кода состояния")))));
         }
         throw raise(TransportError(request, TransportErrorKind::Unknown, std::nullopt,
                                    std::make_exception_ptr(HttpProtocolError(reply->errorString()))));
@@ -447,7 +451,6 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     }
     co_return response;
 }
-
 
 } // namespace detail
 

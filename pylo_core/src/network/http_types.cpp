@@ -53,22 +53,30 @@ std::optional<QByteArray> HttpRequest::header(const QByteArray &name) const {
 
 QString transportErrorKindName(TransportErrorKind kind) {
     switch (kind) {
-    case TransportErrorKind::ConnectionTimeout: return QStringLiteral("connectionTimeout");
-    case TransportErrorKind::SendTimeout: return QStringLiteral("sendTimeout");
-    case TransportErrorKind::ReceiveTimeout: return QStringLiteral("receiveTimeout");
-    case TransportErrorKind::BadCertificate: return QStringLiteral("badCertificate");
-    case TransportErrorKind::BadResponse: return QStringLiteral("badResponse");
-    case TransportErrorKind::Cancel: return QStringLiteral("cancel");
-    case TransportErrorKind::ConnectionError: return QStringLiteral("connectionError");
-    case TransportErrorKind::Unknown: return QStringLiteral("unknown");
+    case TransportErrorKind::ConnectionTimeout:
+        return QStringLiteral("connectionTimeout");
+    case TransportErrorKind::SendTimeout:
+        return QStringLiteral("sendTimeout");
+    case TransportErrorKind::ReceiveTimeout:
+        return QStringLiteral("receiveTimeout");
+    case TransportErrorKind::BadCertificate:
+        return QStringLiteral("badCertificate");
+    case TransportErrorKind::BadResponse:
+        return QStringLiteral("badResponse");
+    case TransportErrorKind::Cancel:
+        return QStringLiteral("cancel");
+    case TransportErrorKind::ConnectionError:
+        return QStringLiteral("connectionError");
+    case TransportErrorKind::Unknown:
+        return QStringLiteral("unknown");
     }
     return QStringLiteral("unknown");
 }
 
 QString TransportError::textForm() const {
     // Method, path without query, status and cause: enough to diagnose, nothing secret.
-    QString s = QStringLiteral("TransportError [%1]: %2 %3").arg(kindName(), QString::fromLatin1(m_request.method),
-                                                                  m_request.url().path());
+    QString s = QStringLiteral("TransportError [%1]: %2 %3")
+                    .arg(kindName(), QString::fromLatin1(m_request.method), m_request.url().path());
     if (m_response && m_response->statusCode)
         s += QStringLiteral(" (status %1)").arg(*m_response->statusCode);
     if (m_hasMessage && !message().isEmpty())

@@ -55,19 +55,19 @@ public:
 
 struct HttpRequest {
     QByteArray method = "GET";
-    QUrl baseUrl;              // the client's base address
-    QString path;              // relative to baseUrl, or an absolute address sent as given
+    QUrl baseUrl; // the client's base address
+    QString path; // relative to baseUrl, or an absolute address sent as given
     std::vector<std::pair<QString, QString>> query;
     HttpHeaders headers;
     RequestBody body;
-    QVariantMap extra;         // travels with the request through the interceptor chain
+    QVariantMap extra; // travels with the request through the interceptor chain
     HttpTimeouts timeouts;
     // A lower limit than the client's, for a call whose answer is small by nature; 0: the client's.
     qint64 maxResponseBytes = 0;
     // Where a 2xx answer's body goes, when it is not to be kept in the response.
     std::shared_ptr<ResponseSink> sink;
 
-    QUrl url() const;          // baseUrl + path + query
+    QUrl url() const; // baseUrl + path + query
     void setHeader(const QByteArray &name, const QByteArray &value) { headers[name.toLower()] = value; }
     std::optional<QByteArray> header(const QByteArray &name) const;
     bool flag(const char *key) const { return extra.value(QLatin1String(key)).toBool(); }

@@ -42,7 +42,9 @@ public:
     virtual QCoro::Task<ResponseAction> onResponse(HttpResponse &response, const HttpRequest &request);
     virtual QCoro::Task<ErrorAction> onError(TransportError error);
 
-    AsyncLock &queueOf(Phase phase) { return phase == RequestPhase ? m_requestQueue : phase == ResponsePhase ? m_responseQueue : m_errorQueue; }
+    AsyncLock &queueOf(Phase phase) {
+        return phase == RequestPhase ? m_requestQueue : phase == ResponsePhase ? m_responseQueue : m_errorQueue;
+    }
 
 private:
     AsyncLock m_requestQueue;

@@ -36,11 +36,20 @@ QStringList SystemInterfaceStatusSource::currentKinds() {
             continue;
         QString kind;
         switch (iface.type()) {
-        case QNetworkInterface::Loopback: kind = QStringLiteral("loopback"); break;
-        case QNetworkInterface::Ethernet: kind = QStringLiteral("ethernet"); break;
-        case QNetworkInterface::Wifi: kind = QStringLiteral("wifi"); break;
-        case QNetworkInterface::CanBus: continue;
-        default: kind = QStringLiteral("other"); break;
+        case QNetworkInterface::Loopback:
+            kind = QStringLiteral("loopback");
+            break;
+        case QNetworkInterface::Ethernet:
+            kind = QStringLiteral("ethernet");
+            break;
+        case QNetworkInterface::Wifi:
+            kind = QStringLiteral("wifi");
+            break;
+        case QNetworkInterface::CanBus:
+            continue;
+        default:
+            kind = QStringLiteral("other");
+            break;
         }
         if (!kinds.contains(kind))
             kinds << kind;
@@ -64,8 +73,8 @@ void SystemInterfaceStatusSource::reread() {
     emit kindsChanged(now);
 }
 
-ConnectivityNetworkInfo::Options ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config,
-                                                                             std::shared_ptr<const TransportSecurity> security) {
+ConnectivityNetworkInfo::Options
+ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config, std::shared_ptr<const TransportSecurity> security) {
     Options o;
     o.apiBaseUrl = config.apiBaseUrl;
     o.security = std::move(security);

@@ -64,10 +64,12 @@ PyloApiClientImpl::PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenSt
     AuthInterceptor::Options authOptions;
     authOptions.baseUrl = options.baseUrl;
     authOptions.repeatTimeouts = options.timeouts;
-    authOptions.refreshTimeouts = HttpTimeouts{options.timeouts.connect, std::chrono::milliseconds(0), options.timeouts.receive};
+    authOptions.refreshTimeouts =
+        HttpTimeouts{options.timeouts.connect, std::chrono::milliseconds(0), options.timeouts.receive};
     authOptions.checkAnswer = &ErrorInterceptor::checkAnswer;
 
-    m_http->addInterceptor(std::make_shared<AuthInterceptor>(m_http->handle(), std::move(callbacks), std::move(authOptions)));
+    m_http->addInterceptor(
+        std::make_shared<AuthInterceptor>(m_http->handle(), std::move(callbacks), std::move(authOptions)));
     m_http->addInterceptor(std::make_shared<ErrorInterceptor>());
     m_http->addInterceptor(std::make_shared<RetryInterceptor>(m_http->handle(), options.retry));
 
@@ -159,14 +161,20 @@ QString bodyTypeName(const HttpResponse &r) {
         return QStringLiteral("текст");
     const Json &j = *r.json();
     switch (j.type()) {
-    case Json::value_t::array: return QStringLiteral("список");
-    case Json::value_t::string: return QStringLiteral("строка");
-    case Json::value_t::boolean: return QStringLiteral("логическое значение");
+    case Json::value_t::array:
+        return QStringLiteral("список");
+    case Json::value_t::string:
+        return QStringLiteral("строка");
+    case Json::value_t::boolean:
+        return QStringLiteral("логическое значение");
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return QStringLiteral("число");
-    case Json::value_t::null: return QStringLiteral("null");
-    default: return QStringLiteral("неизвестный тип");
+    case Json::value_t::number_float:
+        return QStringLiteral("число");
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    default:
+        return QStringLiteral("неизвестный тип");
     }
 }
 } // namespace

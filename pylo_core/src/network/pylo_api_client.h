@@ -26,7 +26,8 @@ class PyloApiClient {
 public:
     virtual ~PyloApiClient() = default;
 
-    virtual QCoro::Task<Json> get(QString path, QueryParams queryParams = {}, bool skipAuth = false, bool skipRetry = false) = 0;
+    virtual QCoro::Task<Json> get(QString path, QueryParams queryParams = {}, bool skipAuth = false,
+                                  bool skipRetry = false) = 0;
     virtual QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool skipAuth = false,
                                    bool skipRetry = false) = 0;
     virtual QCoro::Task<Json> patch(QString path, Json body) = 0;
@@ -61,7 +62,8 @@ public:
     PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenStore, ApiClientOptions options, QObject *parent = nullptr);
     ~PyloApiClientImpl() override;
 
-    QCoro::Task<Json> get(QString path, QueryParams queryParams = {}, bool skipAuth = false, bool skipRetry = false) override;
+    QCoro::Task<Json> get(QString path, QueryParams queryParams = {}, bool skipAuth = false,
+                          bool skipRetry = false) override;
     QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool skipAuth = false,
                            bool skipRetry = false) override;
     QCoro::Task<Json> patch(QString path, Json body) override;
@@ -83,7 +85,8 @@ private:
     static QCoro::Task<Json> send(std::shared_ptr<State> state, HttpClient::Handle http, HttpRequest request);
     static QCoro::Task<void> loadTokens(std::weak_ptr<State> state, SharedResult<void> pending,
                                         std::shared_ptr<SecureTokenStorage> store);
-    static QCoro::Task<void> storeTokens(std::weak_ptr<State> state, QString accessToken, std::optional<QString> refreshToken);
+    static QCoro::Task<void> storeTokens(std::weak_ptr<State> state, QString accessToken,
+                                         std::optional<QString> refreshToken);
     static QCoro::Task<void> forgetTokens(std::weak_ptr<State> state);
 
     std::shared_ptr<State> m_state;

@@ -77,7 +77,8 @@ QCoro::Task<ErrorAction> RetryInterceptor::onError(TransportError error) {
     co_return co_await retry(m_client, std::move(error), delay, attempt);
 }
 
-QCoro::Task<ErrorAction> RetryInterceptor::retry(HttpClient::Handle client, TransportError error, qint64 delay, int attempt) {
+QCoro::Task<ErrorAction> RetryInterceptor::retry(HttpClient::Handle client, TransportError error, qint64 delay,
+                                                 int attempt) {
     if (!co_await HttpClient::pause(client, std::chrono::milliseconds(delay)))
         co_return cancelledError(error.request());
 

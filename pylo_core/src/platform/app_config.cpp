@@ -80,8 +80,7 @@ std::map<QString, QString> readServersGroup(const QString &path) {
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            inServers =
-                line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("servers"), Qt::CaseInsensitive) == 0;
+            inServers = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("servers"), Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -161,8 +160,8 @@ QStringList pinSetting(const Sources &sources) {
             if (pin.isEmpty())
                 continue;
             if (!AppConfig::isValidPin(pin)) {
-                qCWarning(lcConfig).noquote() << c.origin << "entry" << pin
-                                              << "is not a SHA-256 fingerprint of 64 lower-case hex digits; dropped";
+                qCWarning(lcConfig).noquote()
+                    << c.origin << "entry" << pin << "is not a SHA-256 fingerprint of 64 lower-case hex digits; dropped";
                 continue;
             }
             if (!pins.contains(pin))
@@ -197,16 +196,14 @@ AppConfig AppConfig::load(const QProcessEnvironment &environment, const QString 
     config.extraCaCertificates = ExtraCertificates::fromFile(config.extraCaFile);
 
     qCDebug(lcConfig).noquote() << "API" << config.apiBaseUrl.toString() << "site" << config.siteBaseUrl.toString()
-                                << "themes" << config.themesBaseUrl.toString() << "assets"
-                                << config.assetBaseUrl.toString() << "web" << config.webBaseUrl.toString() << "pins"
-                                << config.apiCertPins.size() << "extra CA file"
+                                << "themes" << config.themesBaseUrl.toString() << "assets" << config.assetBaseUrl.toString()
+                                << "web" << config.webBaseUrl.toString() << "pins" << config.apiCertPins.size()
+                                << "extra CA file"
                                 << (config.extraCaFile.isEmpty() ? QStringLiteral("none") : config.extraCaFile);
     return config;
 }
 
-AppConfig AppConfig::fromEnvironment() {
-    return load(QProcessEnvironment::systemEnvironment(), defaultConfigIniPath());
-}
+AppConfig AppConfig::fromEnvironment() { return load(QProcessEnvironment::systemEnvironment(), defaultConfigIniPath()); }
 
 QString AppConfig::defaultConfigIniPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/config.ini");

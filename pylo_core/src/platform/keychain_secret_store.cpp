@@ -172,7 +172,8 @@ QFuture<JobOutcome> startJob(JobKind kind, QString service, QString key, QString
 QCoro::Task<JobOutcome> settled(QFuture<JobOutcome> pending, QString key, std::chrono::milliseconds timeout) {
     const JobOutcome outcome = co_await pending;
     if (outcome.timedOut) {
-        qCWarning(lcSecureStorage).noquote() << "Keychain job for" << key << "did not finish within" << timeout.count() << "ms";
+        qCWarning(lcSecureStorage).noquote()
+            << "Keychain job for" << key << "did not finish within" << timeout.count() << "ms";
         throw PlatformError(QStringLiteral("Timeout"),
                             QStringLiteral("The keychain did not answer within %1 ms").arg(timeout.count()));
     }

@@ -129,8 +129,7 @@ void setAsideIfCorrupt(const QString &path) {
             << aside;
     } else {
         qCWarning(lcPreferences).noquote()
-            << "The preferences file" << path
-            << "is corrupt and could not be moved aside; starting with empty preferences";
+            << "The preferences file" << path << "is corrupt and could not be moved aside; starting with empty preferences";
         QFile::remove(path);
     }
 }
@@ -236,9 +235,7 @@ void SettingsPreferencesStore::write(const PreferencesBatch &batch) {
         sync();
 }
 
-bool SettingsPreferencesStore::contains(const QString &key) const {
-    return !key.isEmpty() && m_settings->contains(key);
-}
+bool SettingsPreferencesStore::contains(const QString &key) const { return !key.isEmpty() && m_settings->contains(key); }
 
 QStringList SettingsPreferencesStore::keys() const { return m_settings->allKeys(); }
 

@@ -92,13 +92,12 @@ std::unique_ptr<Connection> Connection::open(const QString &path, const OpenOpti
             throw;
         c.reset();
         const QString aside = setAside(path);
-        throw DatabaseDamagedError(e.code(), e.extendedCode(),
-                                   aside.isEmpty()
-                                       ? QStringLiteral("%1 is not a usable database (%2); it could not be moved aside")
-                                             .arg(path, e.message())
-                                       : QStringLiteral("%1 is not a usable database (%2); kept aside as %3")
-                                             .arg(path, e.message(), aside),
-                                   path, aside);
+        throw DatabaseDamagedError(
+            e.code(), e.extendedCode(),
+            aside.isEmpty()
+                ? QStringLiteral("%1 is not a usable database (%2); it could not be moved aside").arg(path, e.message())
+                : QStringLiteral("%1 is not a usable database (%2); kept aside as %3").arg(path, e.message(), aside),
+            path, aside);
     }
     return c;
 }
@@ -255,8 +254,8 @@ qint64 Connection::run(const Statement &statement, Rows *rows, QSet<QString> *ta
                                                       sqlite3_column_bytes(stmt, c)));
                 break;
             case SQLITE_BLOB:
-                values.emplace_back(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                               sqlite3_column_bytes(stmt, c)));
+                values.emplace_back(
+                    QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c)));
                 break;
             default:
                 values.emplace_back();
@@ -331,9 +330,7 @@ int Connection::userVersion() {
     return rows.isEmpty() ? 0 : static_cast<int>(rows.front().at(0).integer());
 }
 
-void Connection::setUserVersion(int version) {
-    execute(Statement(QStringLiteral("PRAGMA user_version = %1").arg(version)));
-}
+void Connection::setUserVersion(int version) { execute(Statement(QStringLiteral("PRAGMA user_version = %1").arg(version))); }
 
 QSet<QString> Connection::takeChangedTables() { return std::exchange(m_changed.front(), {}); }
 

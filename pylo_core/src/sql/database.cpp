@@ -163,7 +163,8 @@ private:
         // The re-runs wait behind the work already queued, so a burst of writes wakes a watcher once.
         if (any && !m_flushQueued) {
             m_flushQueued = true;
-            QMetaObject::invokeMethod(m_self, [this] { flush(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_self, [this] { flush(); }, Qt::QueuedConnection);
         }
     }
 

@@ -116,7 +116,8 @@ public:
     // between. `work` runs on another thread: it must capture values, never references to the
     // caller's state.
     template <typename R> QCoro::Task<R> transaction(std::function<R(Connection &)> work) {
-        return run<R>([work = std::move(work)](Connection &c) -> R { return c.transaction([&]() -> R { return work(c); }); });
+        return run<R>(
+            [work = std::move(work)](Connection &c) -> R { return c.transaction([&]() -> R { return work(c); }); });
     }
     // Like transaction(), without the transaction.
     template <typename R> QCoro::Task<R> run(std::function<R(Connection &)> work) {

@@ -25,8 +25,7 @@ public:
     Value(std::nullptr_t) {}
     Value(bool v) : m_v(static_cast<qint64>(v ? 1 : 0)) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-    Value(I v) : m_v(static_cast<qint64>(v)) {}
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>) Value(I v) : m_v(static_cast<qint64>(v)) {}
     Value(double v) : m_v(v) {}
     Value(QString v) : m_v(std::move(v)) {}
     Value(QByteArray blob) : m_v(std::move(blob)) {}
@@ -87,9 +86,7 @@ public:
     QDateTime dateTime(std::string_view column) const;
     std::optional<QDateTime> optionalDateTime(std::string_view column) const;
 
-    friend bool operator==(const Row &a, const Row &b) {
-        return *a.m_names == *b.m_names && a.m_values == b.m_values;
-    }
+    friend bool operator==(const Row &a, const Row &b) { return *a.m_names == *b.m_names && a.m_values == b.m_values; }
 
 private:
     int indexOf(std::string_view column) const;

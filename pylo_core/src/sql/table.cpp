@@ -168,7 +168,8 @@ Statement TableDef::build(Kind kind, const Values &values) const {
             // With only the key given, the conflict still counts as a write of that row.
             if (sets.isEmpty())
                 sets << QStringLiteral("%1 = excluded.%1").arg(quoted(m_primaryKey));
-            sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(quoted(m_primaryKey), sets.join(QStringLiteral(", ")));
+            sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+                       .arg(quoted(m_primaryKey), sets.join(QStringLiteral(", ")));
         }
     }
     return Statement(sql, std::move(args));
@@ -193,7 +194,8 @@ Statement TableDef::update(const Values &values, const QString &keyColumn, Value
         }
     }
     args.push_back(std::move(key));
-    return Statement(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(quoted(m_name), sets.join(QStringLiteral(", ")), quoted(keyColumn)),
+    return Statement(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                         .arg(quoted(m_name), sets.join(QStringLiteral(", ")), quoted(keyColumn)),
                      std::move(args));
 }
 

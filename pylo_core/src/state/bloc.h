@@ -103,8 +103,8 @@ public:
         }
         const Handler *handler = handlerFor(event);
         if (!handler) {
-            this->addError(std::make_exception_ptr(StateError(
-                ("no handler registered for " + typeNameOf(event) + " in " + this->holderName()).toStdString())));
+            this->addError(std::make_exception_ptr(
+                StateError(("no handler registered for " + typeNameOf(event) + " in " + this->holderName()).toStdString())));
             return;
         }
         // The running handler owns a reference to its holder, so handlers touch `this` after
@@ -125,8 +125,7 @@ protected:
 
     // Registers the handler for one event type (an alternative of the Event variant, or Event
     // itself). Registering a type twice is a programming error.
-    template <typename E, typename Derived>
-    void on(QCoro::Task<> (Derived::*handler)(E, Emitter<State>)) {
+    template <typename E, typename Derived> void on(QCoro::Task<> (Derived::*handler)(E, Emitter<State>)) {
         static_assert(std::is_base_of_v<Bloc, Derived>);
         const std::size_t key = indexOf<E>();
         if (m_handlers.count(key))
@@ -167,8 +166,8 @@ private:
         return it == m_handlers.end() ? nullptr : &it->second;
     }
 
-    static QCoro::Task<> runHandler(std::shared_ptr<StateHolderBase> alive, Bloc *self, Handler handler,
-                                    Event event, Emitter<State> emitter) {
+    static QCoro::Task<> runHandler(std::shared_ptr<StateHolderBase> alive, Bloc *self, Handler handler, Event event,
+                                    Emitter<State> emitter) {
         try {
             QCoro::Task<> task = handler(event, emitter);
             co_await std::move(task);

@@ -45,7 +45,8 @@ ErrorRecord ErrorRecord::from(const std::exception_ptr &error) {
 StateHolderBase::StateHolderBase() : m_observer(installedObserver()) {
     // The concrete class is not built yet, so its name is unknown here: creation is reported
     // from the event loop, or earlier at the first event, emit or close.
-    QMetaObject::invokeMethod(this, [this] { reportCreatedOnce(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { reportCreatedOnce(); }, Qt::QueuedConnection);
 }
 
 StateHolderBase::~StateHolderBase() = default;

@@ -9,20 +9,13 @@ struct ColorKey {
     Argb CustomThemeManifest::*field;
 };
 constexpr ColorKey kColorsAfterImage[] = {
-    {"_accent_color", &CustomThemeManifest::accentColor},
-    {"_default", &CustomThemeManifest::defaultColor},
-    {"_caption", &CustomThemeManifest::captionColor},
-    {"_link", &CustomThemeManifest::linkColor},
-    {"_box1_background", &CustomThemeManifest::box1Background},
-    {"_box2_background", &CustomThemeManifest::box2Background},
-    {"_color_lecture", &CustomThemeManifest::colorLecture},
-    {"_color_lab", &CustomThemeManifest::colorLab},
-    {"_color_practice", &CustomThemeManifest::colorPractice},
-    {"_color_exam", &CustomThemeManifest::colorExam},
-    {"_color_test", &CustomThemeManifest::colorTest},
-    {"_color_consult", &CustomThemeManifest::colorConsult},
-    {"_color_kusr", &CustomThemeManifest::colorKusr},
-    {"_color_other", &CustomThemeManifest::colorOther},
+    {"_accent_color", &CustomThemeManifest::accentColor},       {"_default", &CustomThemeManifest::defaultColor},
+    {"_caption", &CustomThemeManifest::captionColor},           {"_link", &CustomThemeManifest::linkColor},
+    {"_box1_background", &CustomThemeManifest::box1Background}, {"_box2_background", &CustomThemeManifest::box2Background},
+    {"_color_lecture", &CustomThemeManifest::colorLecture},     {"_color_lab", &CustomThemeManifest::colorLab},
+    {"_color_practice", &CustomThemeManifest::colorPractice},   {"_color_exam", &CustomThemeManifest::colorExam},
+    {"_color_test", &CustomThemeManifest::colorTest},           {"_color_consult", &CustomThemeManifest::colorConsult},
+    {"_color_kusr", &CustomThemeManifest::colorKusr},           {"_color_other", &CustomThemeManifest::colorOther},
 };
 
 Argb readColor(const Json &object, const char *key) { return ColorConverter::fromJson(json::requiredText(object, key)); }

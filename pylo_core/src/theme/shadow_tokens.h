@@ -27,8 +27,8 @@ public:
     static const ShadowList &floating();
     // Stronger on dark surfaces, where a faint shadow would vanish.
     static ShadowList card(bool isDark);
-    static ShadowList primaryGlow(Argb color, double blurRadius, double opacity, double offsetX = 0,
-                                  double offsetY = 4, double spreadRadius = 0);
+    static ShadowList primaryGlow(Argb color, double blurRadius, double opacity, double offsetX = 0, double offsetY = 4,
+                                  double spreadRadius = 0);
 };
 
 } // namespace pylo::core

@@ -10,9 +10,9 @@ namespace pylo::core {
 // The six built-in looks, in the order the appearance page offers them.
 enum class ThemePreset { classicBlue, emeraldForest, sunsetAmber, sakuraDream, midnightCyberpunk, deepSpace };
 
-inline constexpr std::array<ThemePreset, 6> kThemePresets{
-    ThemePreset::classicBlue, ThemePreset::emeraldForest,     ThemePreset::sunsetAmber,
-    ThemePreset::sakuraDream, ThemePreset::midnightCyberpunk, ThemePreset::deepSpace};
+inline constexpr std::array<ThemePreset, 6> kThemePresets{ThemePreset::classicBlue,       ThemePreset::emeraldForest,
+                                                          ThemePreset::sunsetAmber,       ThemePreset::sakuraDream,
+                                                          ThemePreset::midnightCyberpunk, ThemePreset::deepSpace};
 
 // The name a preset is stored under ("classicBlue").
 QString themePresetName(ThemePreset preset);

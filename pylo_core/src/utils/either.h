@@ -39,11 +39,11 @@ public:
     Either(Left<L> l) : m_value(std::in_place_index<0>, std::move(l.value)) {}
     Either(Right<R> r) : m_value(std::in_place_index<1>, std::move(r.value)) {}
     template <typename U>
-        requires std::is_convertible_v<U, L> && (!std::is_same_v<L, R>)
-    Either(Left<U> l) : m_value(std::in_place_index<0>, L(std::move(l.value))) {}
+    requires std::is_convertible_v<U, L> &&(!std::is_same_v<L, R>)Either(Left<U> l)
+        : m_value(std::in_place_index<0>, L(std::move(l.value))) {}
     template <typename U>
-        requires std::is_convertible_v<U, R> && (!std::is_same_v<L, R>)
-    Either(Right<U> r) : m_value(std::in_place_index<1>, R(std::move(r.value))) {}
+    requires std::is_convertible_v<U, R> &&(!std::is_same_v<L, R>)Either(Right<U> r)
+        : m_value(std::in_place_index<1>, R(std::move(r.value))) {}
 
     static Either left(L l) { return Either(Left<L>{std::move(l)}); }
     static Either right(R r) { return Either(Right<R>{std::move(r)}); }

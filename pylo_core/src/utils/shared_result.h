@@ -35,16 +35,13 @@ public:
     bool isCompleted() const { return m_state->completed(); }
 
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    void complete(U value) {
+    requires(!std::is_void_v<U>) void complete(U value) {
         if (m_state->completed())
             return;
         m_state->value.emplace(std::move(value));
         wakeAll();
     }
-    void complete()
-        requires std::is_void_v<T>
-    {
+    void complete() requires std::is_void_v<T> {
         if (m_state->completed())
             return;
         m_state->value.emplace();

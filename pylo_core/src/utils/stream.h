@@ -72,8 +72,7 @@ public:
 
     Stream() = default;
 
-    Subscription listen(std::function<void(const T &)> onData,
-                        std::function<void(std::exception_ptr)> onError = {},
+    Subscription listen(std::function<void(const T &)> onData, std::function<void(std::exception_ptr)> onError = {},
                         std::function<void()> onDone = {}) const {
         auto state = m_state.lock();
         if (!state) {
@@ -177,19 +176,18 @@ public:
         if (m_state->closed)
             return;
         std::weak_ptr<State> weak = m_state;
-        m_state->context.post(
-            [weak, error] {
-                auto s = weak.lock();
-                if (!s)
-                    return;
-                for (const auto &id : ids(*s)) {
-                    auto it = s->listeners.find(id);
-                    if (it != s->listeners.end() && it->second.onError) {
-                        auto fn = it->second.onError;
-                        fn(error);
-                    }
+        m_state->context.post([weak, error] {
+            auto s = weak.lock();
+            if (!s)
+                return;
+            for (const auto &id : ids(*s)) {
+                auto it = s->listeners.find(id);
+                if (it != s->listeners.end() && it->second.onError) {
+                    auto fn = it->second.onError;
+                    fn(error);
                 }
-            });
+            }
+        });
     }
 
     void close() {
@@ -198,14 +196,13 @@ public:
         m_state->closed = true;
         // The state must outlive this controller until the done events are out.
         auto keep = m_state;
-        m_state->context.post(
-            [keep] {
-                auto listeners = std::move(keep->listeners);
-                keep->listeners.clear();
-                for (auto &[id, l] : listeners)
-                    if (l.onDone)
-                        l.onDone();
-            });
+        m_state->context.post([keep] {
+            auto listeners = std::move(keep->listeners);
+            keep->listeners.clear();
+            for (auto &[id, l] : listeners)
+                if (l.onDone)
+                    l.onDone();
+        });
     }
 
     bool isClosed() const { return m_state->closed; }

@@ -16,8 +16,8 @@ namespace pylo::test {
 class RawSqlite {
 public:
     explicit RawSqlite(const QString &path) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path.toStdString());
         // The program's own connection may still be closing the file (its last checkpoint holds
         // the lock for a moment): wait for it as the program's connections do, not fail at once.

@@ -23,9 +23,9 @@ template <typename T> struct StreamRecorder {
     StreamRecorder &operator=(const StreamRecorder &) = delete;
 
     void listen(const core::Stream<T> &stream) {
-        subscription = stream.listen([this](const T &v) { values.push_back(v); },
-                                     [this](std::exception_ptr e) { errors << core::textFormOf(e); },
-                                     [this] { done = true; });
+        subscription =
+            stream.listen([this](const T &v) { values.push_back(v); },
+                          [this](std::exception_ptr e) { errors << core::textFormOf(e); }, [this] { done = true; });
     }
     int count() const { return static_cast<int>(values.size()); }
     const T &last() const { return values.back(); }

@@ -12,7 +12,6 @@
 
 #include <qcoro/qcorotask.h>
 
-
 namespace pylo::test {
 
 // What a short deadline that a TLS handshake with the stand-in in the same process must meet is

@@ -51,8 +51,7 @@ QJsonObject serverGeometry(QWindow *window) {
     out.insert(QStringLiteral("w"), geo->width);
     out.insert(QStringLiteral("h"), geo->height);
     free(geo);
-    xcb_get_window_attributes_reply_t *attrs =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    xcb_get_window_attributes_reply_t *attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
     if (attrs) {
         out.insert(QStringLiteral("mapped"), attrs->map_state == XCB_MAP_STATE_VIEWABLE);
         free(attrs);

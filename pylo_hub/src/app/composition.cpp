@@ -12,8 +12,8 @@ namespace pylo::hub {
 
 QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    core::AppConfig config =
-        core::AppConfig::load(QProcessEnvironment::systemEnvironment(), QDir(configDir).filePath(QStringLiteral("config.ini")));
+    core::AppConfig config = core::AppConfig::load(QProcessEnvironment::systemEnvironment(),
+                                                   QDir(configDir).filePath(QStringLiteral("config.ini")));
     // The configured authorities are trusted in addition to the system's by everything the program
     // loads, the views' pictures (covers, avatars, article images) included, not only by the
     // clients of the API; the API host stays pinned on top of that. They are read with the first

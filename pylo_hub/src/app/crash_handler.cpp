@@ -126,8 +126,7 @@ QString CrashHandler::handleViewError(const QString &typeName, const QString &te
         return masked;
     }
     record(analytics::event::uiCrash, typeName, text);
-    appendCrashLog(directory(), CrashLogFile::view(), text,
-                   stackTrace.isEmpty() ? QStringLiteral("null") : stackTrace);
+    appendCrashLog(directory(), CrashLogFile::view(), text, stackTrace.isEmpty() ? QStringLiteral("null") : stackTrace);
     return masked;
 }
 

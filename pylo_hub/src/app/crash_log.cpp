@@ -53,8 +53,8 @@ QString crashLogEntry(const CrashLogFile &file, const QString &timestamp, const 
            stackTrace + QStringLiteral("\n\n");
 }
 
-bool appendCrashLog(const QString &directory, const CrashLogFile &file, const QString &errorText,
-                    const QString &stackTrace, std::chrono::system_clock::time_point at) {
+bool appendCrashLog(const QString &directory, const CrashLogFile &file, const QString &errorText, const QString &stackTrace,
+                    std::chrono::system_clock::time_point at) {
     try {
         if (directory.isEmpty() || !QDir().mkpath(directory)) {
             qCWarning(rootLog).noquote() << "Crash log not written: no directory" << directory;

@@ -41,8 +41,7 @@ QString crashLogEntry(const CrashLogFile &file, const QString &timestamp, const 
 // Appends one entry to `file` in `directory` (created when missing), rotating first. Never
 // throws and never reports through the crash handler: a log that cannot be written is only
 // logged. Answers whether the entry was written.
-bool appendCrashLog(const QString &directory, const CrashLogFile &file, const QString &errorText,
-                    const QString &stackTrace,
+bool appendCrashLog(const QString &directory, const CrashLogFile &file, const QString &errorText, const QString &stackTrace,
                     std::chrono::system_clock::time_point at = std::chrono::system_clock::now());
 
 // The stack of the calling thread as far as the platform can tell ("null" when it cannot).

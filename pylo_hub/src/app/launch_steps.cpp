@@ -67,7 +67,8 @@ QCoro::Task<> runLaunchStep(std::shared_ptr<AnalyticsRepository> analytics, std:
                                         std::chrono::duration_cast<std::chrono::microseconds>(sinceStart),
                                         std::move(timing));
     } catch (...) {
-        qCWarning(analyticsLog()).noquote() << "analytics: launch track failed" << core::textFormOf(std::current_exception());
+        qCWarning(analyticsLog()).noquote()
+            << "analytics: launch track failed" << core::textFormOf(std::current_exception());
         co_return;
     }
     try {

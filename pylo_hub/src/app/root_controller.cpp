@@ -19,8 +19,7 @@ constexpr int kThemeDeadlineMs = 500;
 } // namespace
 
 RootController::RootController(Parts parts, QObject *parent)
-    : QObject(parent), m_parts(std::move(parts)),
-      m_titleBar(std::make_unique<TitleBarController>(m_parts.window)) {
+    : QObject(parent), m_parts(std::move(parts)), m_titleBar(std::make_unique<TitleBarController>(m_parts.window)) {
     m_themeDeadline.setSingleShot(true);
     m_themeDeadline.setInterval(kThemeDeadlineMs);
     connect(&m_themeDeadline, &QTimer::timeout, this, &RootController::applyPendingTheme);
@@ -127,7 +126,8 @@ void RootController::firstScreenShown() {
         if (m_parts.onFirstScreen)
             m_parts.onFirstScreen();
     } catch (...) {
-        qCWarning(rootLog).noquote() << "The first screen's start-up work failed" << core::textFormOf(std::current_exception());
+        qCWarning(rootLog).noquote() << "The first screen's start-up work failed"
+                                     << core::textFormOf(std::current_exception());
     }
 }
 

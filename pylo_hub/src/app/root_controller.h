@@ -5,18 +5,18 @@
 
 #include <QObject>
 #include <QTimer>
-#include <optional>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
 #include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
-#include "theme/app_theme.h"
 #include "presentation/title_bar/title_bar_controller.h"
 #include "presentation/update/bloc/update_bloc.h"
+#include "theme/app_theme.h"
 
 namespace pylo::hub {
 

@@ -79,7 +79,8 @@ SingleInstance::Claim SingleInstance::claim(const QStringList &arguments) {
     QLockFile lock(m_serverName + QStringLiteral(".lock"));
     const bool locked = lock.tryLock(kLockMs);
     if (!locked)
-        qCWarning(rootLog).noquote() << "Single instance: the lock" << lock.fileName() << "stayed taken; going on without it";
+        qCWarning(rootLog).noquote() << "Single instance: the lock" << lock.fileName()
+                                     << "stayed taken; going on without it";
     if (sendTo(arguments))
         return Claim::HandedOver;
     return listen() ? Claim::Primary : Claim::PrimaryWithoutChannel;
@@ -134,8 +135,8 @@ void SingleInstance::onNewConnection() {
             incoming->bytes += socket->read(kMaxMessageBytes + 1 - incoming->bytes.size());
             if (incoming->bytes.size() > kMaxMessageBytes) {
                 incoming->finished = true;
-                qCWarning(rootLog).noquote() << "[MultiInstanceHandler]: ERROR: ignored a message longer than"
-                                             << kMaxMessageBytes << "bytes";
+                qCWarning(rootLog).noquote()
+                    << "[MultiInstanceHandler]: ERROR: ignored a message longer than" << kMaxMessageBytes << "bytes";
                 socket->abort();
                 socket->deleteLater();
             }

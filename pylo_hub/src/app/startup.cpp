@@ -19,14 +19,14 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QStandardPaths>
-#include <QTimer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -38,12 +38,12 @@
 #include "app/launch_steps.h"
 #include "app/main_window.h"
 #include "app/root_controller.h"
-#include "core/services/notification_service.h"
 #include "app/single_instance.h"
 #include "core/analytics/analytics_bloc_observer.h"
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/services/notification_service.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/local_database_file.h"
 #include "data/models/server_addresses.h"
@@ -61,8 +61,8 @@
 #include "presentation/router/route_table.h"
 #include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/accessible_texts.h"
-#include "presentation/widgets/popup_focus_return.h"
 #include "presentation/widgets/image_loader.h"
+#include "presentation/widgets/popup_focus_return.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
@@ -149,17 +149,21 @@ void prepareViews(Run &run) {
     else
         prepare(run, {"qml/auth/LoginPage.qml"});
     if (run.rootComponent->isLoading())
-        QObject::connect(run.rootComponent, &QQmlComponent::statusChanged, run.engine.get(),
-                         [&run] { markStartup(run, "root view compiled"); }, Qt::SingleShotConnection);
+        QObject::connect(
+            run.rootComponent, &QQmlComponent::statusChanged, run.engine.get(),
+            [&run] { markStartup(run, "root view compiled"); }, Qt::SingleShotConnection);
     auto pending = std::make_shared<int>(0);
     for (const auto &page : run.preparedPages) {
         if (!page->isLoading())
             continue;
         ++*pending;
-        QObject::connect(page.get(), &QQmlComponent::statusChanged, run.engine.get(), [&run, pending] {
-            if (--*pending == 0)
-                markStartup(run, "pages compiled");
-        }, Qt::SingleShotConnection);
+        QObject::connect(
+            page.get(), &QQmlComponent::statusChanged, run.engine.get(),
+            [&run, pending] {
+                if (--*pending == 0)
+                    markStartup(run, "pages compiled");
+            },
+            Qt::SingleShotConnection);
     }
 }
 
@@ -334,13 +338,14 @@ void attachTimingInterceptor() {
         core::ServiceLocator &gh = getIt();
         auto client = gh.get<core::PyloApiClient>();
         std::weak_ptr<AnalyticsRepository> analytics = gh.get<AnalyticsRepository>();
-        client->addAnalyticsInterceptor(std::make_shared<core::AnalyticsInterceptor>([analytics](const core::ApiTimingRecord &r) {
-            if (auto held = analytics.lock())
-                recordApiTiming(held, r);
-        }));
+        client->addAnalyticsInterceptor(
+            std::make_shared<core::AnalyticsInterceptor>([analytics](const core::ApiTimingRecord &r) {
+                if (auto held = analytics.lock())
+                    recordApiTiming(held, r);
+            }));
     } catch (...) {
-        qCWarning(analyticsLog()).noquote() << "analytics: interceptor setup failed"
-                                            << core::textFormOf(std::current_exception());
+        qCWarning(analyticsLog()).noquote()
+            << "analytics: interceptor setup failed" << core::textFormOf(std::current_exception());
     }
 }
 
@@ -421,7 +426,8 @@ void showRootView(Run &run) {
             errors << error.toString();
         if (errors.isEmpty())
             errors << QStringLiteral("The root view could not be created");
-        showErrorScreen(run, run.crash->handleViewError(QStringLiteral("QmlComponentError"), errors.join(QLatin1Char('\n'))));
+        showErrorScreen(run,
+                        run.crash->handleViewError(QStringLiteral("QmlComponentError"), errors.join(QLatin1Char('\n'))));
         return;
     }
     run.window->setContent(kRootView, component, view);
@@ -450,8 +456,8 @@ void showRootView(Run &run) {
                                            [] { return getIt().get<NotificationService>(); }),
                              rootLog());
             } catch (...) {
-                qCWarning(analyticsLog()).noquote() << "analytics: launch track failed"
-                                                    << core::textFormOf(std::current_exception());
+                qCWarning(analyticsLog()).noquote()
+                    << "analytics: launch track failed" << core::textFormOf(std::current_exception());
             }
             core::detach(runWindowStep(&gh, QPointer<QWindow>(run.window.get())), rootLog());
             prepareWhatTheFirstFrameDefers(run);
@@ -482,7 +488,8 @@ QCoro::Task<> startServices(Run *run) {
         core::StateHolderBase::installObserver(getIt().get<AnalyticsBlocObserver>());
         core::detach(getIt().get<AnalyticsRepository>()->startSession(), analyticsLog());
     } catch (...) {
-        qCWarning(analyticsLog()).noquote() << "analytics: session start failed" << core::textFormOf(std::current_exception());
+        qCWarning(analyticsLog()).noquote()
+            << "analytics: session start failed" << core::textFormOf(std::current_exception());
     }
     attachTimingInterceptor();
     try {
@@ -550,8 +557,8 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     QmlSingleton<ThemeProvider>::provide(run.theme.get());
     QmlSingleton<SearchFocusRegistry>::provide(run.searchRegistry.get());
     // Pictures seen once stay on disk, so they still show offline.
-    run.images = std::make_unique<ImageLoader>(ImageLoader::Options{
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")});
+    run.images = std::make_unique<ImageLoader>(
+        ImageLoader::Options{QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images")});
     QmlSingleton<ImageLoader>::provide(run.images.get());
     run.window = std::make_unique<QQuickView>(run.engine.get(), nullptr);
     QObject::connect(run.instance.get(), &SingleInstance::argumentsReceived, run.window.get(), [&run](const QStringList &) {

@@ -7,11 +7,10 @@
 #include "core/analytics/analytics_bloc_observer.h"
 #include "core/analytics/analytics_router_observer.h"
 #include "core/analytics/ttuc_tracker.h"
-#include "core/services/session_bus_notifications.h"
-#include "core/services/notification_service.h"
 #include "core/services/installer/installer_signature_verifier.h"
 #include "core/services/installer/platform_installer_service.h"
-#include "di/process_state_holders.h"
+#include "core/services/notification_service.h"
+#include "core/services/session_bus_notifications.h"
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/datasources/local/local_storage_impl.h"
@@ -45,6 +44,7 @@
 #include "data/services/subgroup_registry_service.h"
 #include "di/deferred_analytics_repository.h"
 #include "di/page_recipes.h"
+#include "di/process_state_holders.h"
 #include "di/pylo_core_package_module.h"
 #include "di/pylo_desktop_package_module.h"
 #include "di/service_locator.h"
@@ -194,8 +194,7 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         return std::shared_ptr<NotificationService>(new NotificationService{
             r->edges().localNotifications(), r->use<core::PreferencesStore>(), r->use<AnalyticsRepository>()});
     });
-    r->lazy<DeviceProfileProvider>(
-        [r] { return std::make_shared<DeviceProfileProvider>(r->edges().deviceInformation()); });
+    r->lazy<DeviceProfileProvider>([r] { return std::make_shared<DeviceProfileProvider>(r->edges().deviceInformation()); });
     r->eager<AdminAnalyticsRepository>([r, addresses] {
         return std::make_shared<LocalAdminAnalyticsRepositoryImpl>(r->use<AnalyticsDatabase>(),
                                                                    QUrl(addresses.apiBase).host());
@@ -230,17 +229,15 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         return ThemeBloc::create(r->use<core::PreferencesStore>(), r->use<LocalStorageContract>(),
                                  r->use<AnalyticsRepository>());
     });
-    r->eager<ScheduleApiService>(
-        [r] { return std::make_shared<ScheduleApiServiceImpl>(r->use<core::PyloApiClient>()); });
+    r->eager<ScheduleApiService>([r] { return std::make_shared<ScheduleApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->eager<PushApiService>([r] { return std::make_shared<PushApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->factory<AnalyticsDao>([r] { return std::make_shared<AnalyticsDao>(*r->use<AnalyticsDatabase>()); });
     r->eager<NotificationApiService>(
         [r] { return std::make_shared<NotificationApiServiceImpl>(r->use<core::PyloApiClient>()); });
-    r->eager<SettingsApiService>(
-        [r] { return std::make_shared<SettingsApiServiceImpl>(r->use<core::PyloApiClient>()); });
+    r->eager<SettingsApiService>([r] { return std::make_shared<SettingsApiServiceImpl>(r->use<core::PyloApiClient>()); });
     r->factory<CustomThemesCubit>([r] {
-        auto cubit = std::shared_ptr<CustomThemesCubit>(
-            new CustomThemesCubit{r->use<LocalStorageContract>(), r->use<ThemeBloc>()});
+        auto cubit =
+            std::shared_ptr<CustomThemesCubit>(new CustomThemesCubit{r->use<LocalStorageContract>(), r->use<ThemeBloc>()});
         core::detach(cubit->loadThemes(), lcInjection());
         return cubit;
     });
@@ -268,9 +265,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
             new NewsRepositoryImpl{r->use<NewsApiService>(), r->use<LocalStorageContract>(), addresses});
     });
     r->lazy<DownloadAndInstallUseCase>([r] {
-        return std::shared_ptr<DownloadAndInstallUseCase>(
-            new DownloadAndInstallUseCase{r->use<UpdateRepository>(), r->use<PlatformInstallerService>(),
-                                          r->use<InstallerSignatureVerifier>()});
+        return std::shared_ptr<DownloadAndInstallUseCase>(new DownloadAndInstallUseCase{
+            r->use<UpdateRepository>(), r->use<PlatformInstallerService>(), r->use<InstallerSignatureVerifier>()});
     });
     r->factory<DevModeBloc>([r] { return std::make_shared<DevModeBloc>(r->use<DevRepository>()); });
     r->factory<GetNewsDetailUseCase>([r] { return std::make_shared<GetNewsDetailUseCase>(r->use<NewsRepository>()); });
@@ -280,8 +276,7 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
             r->use<AuthApiService>(), r->use<core::PyloApiClient>(), r->use<core::SecureTokenStorage>(),
             r->use<core::PlatformInfo>(), r->use<LocalStorageContract>(), r->use<AnalyticsRepository>(), addresses});
     });
-    r->lazy<AnalyticsBlocObserver>(
-        [r] { return std::make_shared<AnalyticsBlocObserver>(r->use<AnalyticsRepository>()); });
+    r->lazy<AnalyticsBlocObserver>([r] { return std::make_shared<AnalyticsBlocObserver>(r->use<AnalyticsRepository>()); });
     r->lazy<AnalyticsRouterObserver>(
         [r] { return std::make_shared<AnalyticsRouterObserver>(r->use<AnalyticsRepository>()); });
     r->factory<EndAnalyticsSessionUseCase>(
@@ -322,16 +317,14 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     r->factory<StorageGetMultipleUseCase>(
         [r] { return std::make_shared<StorageGetMultipleUseCase>(r->use<SettingsRepository>()); });
     r->factory<StorageSetUseCase>([r] { return std::make_shared<StorageSetUseCase>(r->use<SettingsRepository>()); });
-    r->factory<StorageDeleteUseCase>(
-        [r] { return std::make_shared<StorageDeleteUseCase>(r->use<SettingsRepository>()); });
+    r->factory<StorageDeleteUseCase>([r] { return std::make_shared<StorageDeleteUseCase>(r->use<SettingsRepository>()); });
     r->factory<CheckSessionUseCase>([r] { return std::make_shared<CheckSessionUseCase>(r->use<AuthRepository>()); });
     r->factory<LoginUseCase>([r] { return std::make_shared<LoginUseCase>(r->use<AuthRepository>()); });
     r->factory<LogoutUseCase>([r] { return std::make_shared<LogoutUseCase>(r->use<AuthRepository>()); });
     r->factory<AdminBloc>([r] {
         return std::shared_ptr<AdminBloc>(new AdminBloc{r->use<AdminRepository>(), r->use<AdminAnalyticsRepository>()});
     });
-    r->factory<GetTeacherInfoUseCase>(
-        [r] { return std::make_shared<GetTeacherInfoUseCase>(r->use<TeacherRepository>()); });
+    r->factory<GetTeacherInfoUseCase>([r] { return std::make_shared<GetTeacherInfoUseCase>(r->use<TeacherRepository>()); });
     r->lazy<SubgroupRegistryService>([r] {
         return std::shared_ptr<SubgroupRegistryService>(
             new SubgroupRegistryService{r->use<ScheduleRepository>(), r->use<core::PreferencesStore>()});
@@ -357,8 +350,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
         return cubit;
     });
     r->factory<UpdateBloc>([r] {
-        return std::shared_ptr<UpdateBloc>(new UpdateBloc{
-            r->use<CheckUpdateUseCase>(), r->use<DownloadAndInstallUseCase>(), r->use<core::PreferencesStore>()});
+        return std::shared_ptr<UpdateBloc>(new UpdateBloc{r->use<CheckUpdateUseCase>(), r->use<DownloadAndInstallUseCase>(),
+                                                          r->use<core::PreferencesStore>()});
     });
     r->factory<ScheduleBloc>([r] {
         return std::shared_ptr<ScheduleBloc>(new ScheduleBloc{r->use<GetWeekScheduleUseCase>(),
@@ -366,9 +359,9 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
                                                               r->use<core::NetworkInfo>()});
     });
     r->factory<WorkModeBloc>([r] {
-        return std::shared_ptr<WorkModeBloc>(new WorkModeBloc{
-            r->use<StorageGetMultipleUseCase>(), r->use<StorageSetUseCase>(), r->use<StorageDeleteUseCase>(),
-            r->use<ScheduleRepository>(), r->use<TeacherRepository>()});
+        return std::shared_ptr<WorkModeBloc>(new WorkModeBloc{r->use<StorageGetMultipleUseCase>(),
+                                                              r->use<StorageSetUseCase>(), r->use<StorageDeleteUseCase>(),
+                                                              r->use<ScheduleRepository>(), r->use<TeacherRepository>()});
     });
     r->factory<SettingsBloc>([r] { return std::make_shared<SettingsBloc>(r->use<SettingsRepository>()); });
     r->factory<SubgroupRegistryCubit>(

@@ -1,49 +1,48 @@
 #include "di/page_recipes.h"
 
+#include "core/services/notification_service.h"
+#include "data/datasources/local/local_storage_contract.h"
+#include "data/datasources/remote/admin_api_service.h"
+#include "data/datasources/remote/themes_api_service.h"
 #include "di/process_state_holders.h"
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "domain/usecases/get_teacher_info_use_case.h"
 #include "network/network_info.h"
-#include "data/datasources/remote/admin_api_service.h"
+#include "platform/log_channels.h"
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/admin/view/admin_news_editor_model.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
-#include "presentation/news/view/news_article_controller.h"
+#include "presentation/glass/glass_shader_state.h"
+#include "presentation/menu/view/menu_view_model.h"
 #include "presentation/news/bloc/news_bloc.h"
+#include "presentation/news/view/news_article_controller.h"
 #include "presentation/qml/qml_singletons.h"
+#include "presentation/report/view/report_view_model.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
-#include "core/services/notification_service.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
-#include "presentation/schedule/view/teacher_sheet_model.h"
 #include "presentation/schedule/view/schedule_page_model.h"
-#include "utils/app_clock.h"
+#include "presentation/schedule/view/teacher_sheet_model.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
+#include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/settings/view/about_view_model.h"
 #include "presentation/settings/view/appearance_view_model.h"
-#include "presentation/settings/bloc/settings_bloc.h"
 #include "presentation/shell/view/main_frame_controller.h"
-#include "presentation/menu/view/menu_view_model.h"
-#include "presentation/report/view/report_view_model.h"
-#include "presentation/glass/glass_shader_state.h"
 #include "presentation/store/bloc/store_bloc.h"
 #include "presentation/test/view/shader_test_view_model.h"
 #include "presentation/theme/bloc/custom_themes_cubit.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
 #include "presentation/theme/view/theme_editor_model.h"
-#include "data/datasources/local/local_storage_contract.h"
-#include "data/datasources/remote/themes_api_service.h"
-#include "platform/log_channels.h"
-#include "utils/detach.h"
 #include "presentation/timetravel/view/time_travel_card_model.h"
 #include "presentation/timetravel/view/time_travel_view_model.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "presentation/workmode/bloc/work_mode_bloc.h"
 #include "utils/app_clock.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -80,8 +79,7 @@ QObject *ownedByScope(std::shared_ptr<core::StateHolderBase> holder, QObject *sc
     return object;
 }
 
-void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl,
-                        QString assetBaseUrl) {
+void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl, QString assetBaseUrl) {
     core::ServiceLocator *const gh = &locator;
     // A new holder from its factory, owned by the page's scope.
     const auto own = [gh]<typename T>(std::type_identity<T>, QObject *scope) {
@@ -118,8 +116,8 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
                            {QStringLiteral("newsBloc"), objectValue(newsBloc)}};
     });
     router.setPageRecipe(r::menu, [gh, navigation, webBaseUrl](const RouteArguments &, QObject *scope) {
-        auto *viewModel = new MenuViewModel(gh->get<AuthBloc>(), gh->get<AnalyticsRepository>(), navigation(),
-                                            QUrl(webBaseUrl), scope);
+        auto *viewModel =
+            new MenuViewModel(gh->get<AuthBloc>(), gh->get<AnalyticsRepository>(), navigation(), QUrl(webBaseUrl), scope);
         return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
     router.setPageRecipe(r::report, [gh, navigation, webBaseUrl](const RouteArguments &, QObject *scope) {
@@ -179,8 +177,8 @@ void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QStrin
     // The About page follows the root view's update holder: its manual check is the one the
     // root view's listener answers with the update dialog.
     router.setPageRecipe(r::about, [gh, webBaseUrl](const RouteArguments &, QObject *scope) {
-        auto *viewModel = new AboutViewModel(gh->get<ProcessStateHolders>()->updateBloc(),
-                                             gh->get<AnalyticsRepository>(), QUrl(webBaseUrl), scope);
+        auto *viewModel = new AboutViewModel(gh->get<ProcessStateHolders>()->updateBloc(), gh->get<AnalyticsRepository>(),
+                                             QUrl(webBaseUrl), scope);
         return QVariantMap{{QStringLiteral("viewModel"), objectValue(viewModel)}};
     });
     // The article page makes its own news holder, which ends with the page; a missing id is the

@@ -43,8 +43,7 @@ inline const QString themeEditor = QStringLiteral("/theme_editor");
 // recipe makes end with the page's scope: they are closed and released when it goes.
 // webBaseUrl: the product's public web site, for the pages that link to it; assetBaseUrl: the
 // asset host the article views load their inline icons from.
-void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl,
-                        QString assetBaseUrl);
+void installPageRecipes(AppRouter &router, core::ServiceLocator &locator, QString webBaseUrl, QString assetBaseUrl);
 
 // Ties a state holder to a page's scope: the holder lives while the scope does and is closed
 // when it goes. Answers the holder as the page's property takes it.

@@ -140,10 +140,13 @@ private slots:
         QTest::newRow("duration key") << QStringList{R"({"duration": 500})"} << qint64(500);
         QTest::newRow("a real number counts 0 and lowers the mean")
             << QStringList{R"({"duration": 500})", R"({"duration_ms": 12.5})"} << qint64(250);
-        QTest::newRow("duration_ms before duration") << QStringList{R"({"duration_ms": 100, "duration": 900})"} << qint64(100);
+        QTest::newRow("duration_ms before duration")
+            << QStringList{R"({"duration_ms": 100, "duration": 900})"} << qint64(100);
         QTest::newRow("ms last") << QStringList{R"({"ms": 40})"} << qint64(40);
-        QTest::newRow("halves away from zero") << QStringList{R"({"duration_ms": 301})", R"({"duration_ms": 302})"} << qint64(302);
-        QTest::newRow("unreadable props count 0") << QStringList{"not json", R"([1,2])", R"({"duration_ms": "9"})", R"({"duration_ms": 90})"} << qint64(23);
+        QTest::newRow("halves away from zero")
+            << QStringList{R"({"duration_ms": 301})", R"({"duration_ms": 302})"} << qint64(302);
+        QTest::newRow("unreadable props count 0")
+            << QStringList{"not json", R"([1,2])", R"({"duration_ms": "9"})", R"({"duration_ms": 90})"} << qint64(23);
     }
     void responseTimeMeans() {
         QFETCH(QStringList, props);
@@ -163,17 +166,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("props");
         QTest::addColumn<QList<qint64>>("counts"); // windows, android, other
-        QTest::newRow("windows") << "session_start" << R"({"platform": "windows"})" << QList<qint64>{1, 0, 0};
-        QTest::newRow("case does not matter") << "app_launch" << R"({"platform": "Win32"})" << QList<qint64>{1, 0, 0};
-        QTest::newRow("desktop") << "session_start" << R"({"device_type": "Desktop"})" << QList<qint64>{1, 0, 0};
-        QTest::newRow("android") << "session_start" << R"({"os": "android 14"})" << QList<qint64>{0, 1, 0};
-        QTest::newRow("mobile") << "session_start" << R"({"platform": "MOBILE"})" << QList<qint64>{0, 1, 0};
-        QTest::newRow("unknown is other") << "session_start" << R"({"platform": "unknown"})" << QList<qint64>{0, 0, 1};
-        QTest::newRow("a number as text") << "session_start" << R"({"platform": 5})" << QList<qint64>{0, 0, 1};
-        QTest::newRow("platform before os") << "session_start" << R"({"platform": "linux", "os": "windows"})" << QList<qint64>{0, 0, 1};
-        QTest::newRow("no key counts nowhere") << "app_launch" << R"({"cold": true})" << QList<qint64>{0, 0, 0};
-        QTest::newRow("unreadable counts nowhere") << "session_start" << "{broken" << QList<qint64>{0, 0, 0};
-        QTest::newRow("other events do not count") << "schedule_loaded" << R"({"platform": "windows"})" << QList<qint64>{0, 0, 0};
+        QTest::newRow("windows") << "session_start"
+                                 << R"({"platform": "windows"})" << QList<qint64>{1, 0, 0};
+        QTest::newRow("case does not matter") << "app_launch"
+                                              << R"({"platform": "Win32"})" << QList<qint64>{1, 0, 0};
+        QTest::newRow("desktop") << "session_start"
+                                 << R"({"device_type": "Desktop"})" << QList<qint64>{1, 0, 0};
+        QTest::newRow("android") << "session_start"
+                                 << R"({"os": "android 14"})" << QList<qint64>{0, 1, 0};
+        QTest::newRow("mobile") << "session_start"
+                                << R"({"platform": "MOBILE"})" << QList<qint64>{0, 1, 0};
+        QTest::newRow("unknown is other") << "session_start"
+                                          << R"({"platform": "unknown"})" << QList<qint64>{0, 0, 1};
+        QTest::newRow("a number as text") << "session_start"
+                                          << R"({"platform": 5})" << QList<qint64>{0, 0, 1};
+        QTest::newRow("platform before os") << "session_start"
+                                            << R"({"platform": "linux", "os": "windows"})" << QList<qint64>{0, 0, 1};
+        QTest::newRow("no key counts nowhere") << "app_launch"
+                                               << R"({"cold": true})" << QList<qint64>{0, 0, 0};
+        QTest::newRow("unreadable counts nowhere") << "session_start"
+                                                   << "{broken" << QList<qint64>{0, 0, 0};
+        QTest::newRow("other events do not count") << "schedule_loaded"
+                                                   << R"({"platform": "windows"})" << QList<qint64>{0, 0, 0};
     }
     void platforms() {
         QFETCH(QString, name);
@@ -189,16 +203,30 @@ private slots:
         QTest::addColumn<QString>("props");
         QTest::addColumn<QString>("message");
         const QString sixty(60, QLatin1Char('a'));
-        QTest::newRow("error first") << "bloc_error" << R"({"bloc": "NewsBloc", "error": "boom"})" << "boom";
-        QTest::newRow("then message") << "api_error" << R"({"message": "m", "exception": "x"})" << "m";
-        QTest::newRow("then bloc") << "bloc_error" << R"({"bloc": "NewsBloc"})" << "NewsBloc";
-        QTest::newRow("none gives the name") << "crash" << R"({"error_type": "X"})" << "crash";
-        QTest::newRow("unreadable gives the name") << "ui_crash" << "][" << "ui_crash";
-        QTest::newRow("an object as text") << "api_error" << R"({"error": {"a": 1}})" << R"({"a":1})";
+        QTest::newRow("error first") << "bloc_error"
+                                     << R"({"bloc": "NewsBloc", "error": "boom"})"
+                                     << "boom";
+        QTest::newRow("then message") << "api_error"
+                                      << R"({"message": "m", "exception": "x"})"
+                                      << "m";
+        QTest::newRow("then bloc") << "bloc_error"
+                                   << R"({"bloc": "NewsBloc"})"
+                                   << "NewsBloc";
+        QTest::newRow("none gives the name") << "crash"
+                                             << R"({"error_type": "X"})"
+                                             << "crash";
+        QTest::newRow("unreadable gives the name") << "ui_crash"
+                                                   << "]["
+                                                   << "ui_crash";
+        QTest::newRow("an object as text") << "api_error"
+                                           << R"({"error": {"a": 1}})"
+                                           << R"({"a":1})";
         QTest::newRow("sixty stays whole") << "crash" << QStringLiteral(R"({"error": "%1"})").arg(sixty) << sixty;
         QTest::newRow("sixty-one is cut") << "crash" << QStringLiteral(R"({"error": "%1b"})").arg(sixty)
-                                        << QString(57, QLatin1Char('a')) + QStringLiteral("...");
-        QTest::newRow("html stays text") << "crash" << R"({"error": "<b>x</b>"})" << "<b>x</b>";
+                                          << QString(57, QLatin1Char('a')) + QStringLiteral("...");
+        QTest::newRow("html stays text") << "crash"
+                                         << R"({"error": "<b>x</b>"})"
+                                         << "<b>x</b>";
     }
     void errorMessages() {
         QFETCH(QString, name);

@@ -12,9 +12,9 @@
 #include "data/datasources/remote/teacher_api_service.h"
 #include "data/repositories/admin_repository_impl.h"
 #include "data/repositories/local_admin_analytics_repository_impl.h"
+#include "page_test_support.h"
 #include "presentation/admin/bloc/admin_bloc.h"
 #include "presentation/admin/view/admin_news_editor_model.h"
-#include "page_test_support.h"
 #include "repo_test_support.h"
 #include "theme/app_theme.h"
 #include "view_harness.h"
@@ -117,8 +117,8 @@ private slots:
         QCOMPARE(h->find(QStringLiteral("statBox_2"))->property("counter").toString(), T("0"));
         h->saveScreenshot(T("overview") + suffix);
         const QStringList names{T("overview"), T("analytics"), T("news"), T("users"), T("teachers"), T("addons"), T("push")};
-        const QStringList ready{T("statBox_0"), T("analyticsBars"), T("newsRow_n1"), T("userRow_1"), T("teacherRow_0"),
-                                T("addonCard_6"), T("pushSend")};
+        const QStringList ready{T("statBox_0"),    T("analyticsBars"), T("newsRow_n1"), T("userRow_1"),
+                                T("teacherRow_0"), T("addonCard_6"),   T("pushSend")};
         for (int i = 1; i < names.size(); ++i) {
             showTab(i);
             QTRY_VERIFY2(h->find(ready[i]) && ViewHarness::isShown(h->find(ready[i])), qPrintable(names[i]));
@@ -131,9 +131,13 @@ private slots:
     // error and no retry, until the counters come.
     void overviewWaitsForItsOwnLoad() {
         using namespace std::chrono_literals;
-        const pylo::standin::Json stats = {{"stats", {{"users", 10}, {"active_sessions", 4}, {"push_subs", 1},
-                                                      {"schedule_rows", 120}, {"addons_approved", 1},
-                                                      {"news_published", 1}}}};
+        const pylo::standin::Json stats = {{"stats",
+                                            {{"users", 10},
+                                             {"active_sessions", 4},
+                                             {"push_subs", 1},
+                                             {"schedule_rows", 120},
+                                             {"addons_approved", 1},
+                                             {"news_published", 1}}}};
         server->script("GET", T("/api/admin/stats"), pylo::standin::ScriptedAnswer::json(200, stats).after(2500ms));
         QVERIFY(open());
         showTab(2);
@@ -196,11 +200,12 @@ private slots:
     // question of an action that destroys nothing keeps the plain one.
     void destructiveConfirmationsAreFilled_data() {
         QTest::addColumn<int>("tab");
-        QTest::addColumn<QString>("row");    // the item that holds the opener; empty: the tab itself
+        QTest::addColumn<QString>("row"); // the item that holds the opener; empty: the tab itself
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<bool>("filled");
-        QTest::newRow("clear analytics") << 1 << QString() << T("analyticsClear") << T("analyticsClearDialogConfirm") << true;
+        QTest::newRow("clear analytics") << 1 << QString() << T("analyticsClear") << T("analyticsClearDialogConfirm")
+                                         << true;
         QTest::newRow("delete news") << 2 << T("newsRow_n1") << T("newsDelete") << T("newsDeleteDialogConfirm") << true;
         QTest::newRow("ban") << 3 << T("userRow_1") << T("userBan") << T("usersConfirmConfirm") << true;
         QTest::newRow("developer role") << 3 << T("userRow_1") << T("userDeveloper") << T("usersConfirmConfirm") << false;

@@ -55,21 +55,23 @@ QList<Operation> operations() {
          T("Нет подключения к интернету для загрузки списка расширений")},
         {"approve", [](AdminRepositoryImpl &r) { return r.reviewAddon(T("6"), T("approve"), QString()); }, "POST",
          "/api/admin/addons/6/review", R"({"action":"approve"})", T("Нет подключения к интернету для модерации расширения")},
-        {"reject with reason", [](AdminRepositoryImpl &r) { return r.reviewAddon(T("6"), T("reject"), T("Спам")); },
-         "POST", "/api/admin/addons/6/review", R"({"action":"reject","reason":"Спам"})",
+        {"reject with reason", [](AdminRepositoryImpl &r) { return r.reviewAddon(T("6"), T("reject"), T("Спам")); }, "POST",
+         "/api/admin/addons/6/review", R"({"action":"reject","reason":"Спам"})",
          T("Нет подключения к интернету для модерации расширения")},
-        {"delete addon", [](AdminRepositoryImpl &r) { return r.deleteAddon(T("007")); }, "DELETE", "/api/admin/addons/7",
-         "", T("Нет подключения к интернету для удаления расширения")},
+        {"delete addon", [](AdminRepositoryImpl &r) { return r.deleteAddon(T("007")); }, "DELETE", "/api/admin/addons/7", "",
+         T("Нет подключения к интернету для удаления расширения")},
         {"broadcast", [](AdminRepositoryImpl &r) { return r.broadcast(T("Заголовок"), T("Текст")); }, "POST",
          "/api/admin/broadcast", R"({"title":"Заголовок","body":"Текст"})",
          T("Нет подключения к интернету для отправки уведомлений")},
         {"news list", [](AdminRepositoryImpl &r) { return asUnit(r.getAdminNews()); }, "GET", "/api/admin/news", "",
          T("Нет подключения к интернету для загрузки списка новостей")},
-        {"create news", [](AdminRepositoryImpl &r) { return asUnit(r.saveNews(std::nullopt, T("Т"), T("<p>x</p>"), std::nullopt)); },
+        {"create news",
+         [](AdminRepositoryImpl &r) { return asUnit(r.saveNews(std::nullopt, T("Т"), T("<p>x</p>"), std::nullopt)); },
          "POST", "/api/admin/news", R"({"title":"Т","content":"<p>x</p>"})",
          T("Нет подключения к интернету для сохранения новости")},
-        {"change news", [](AdminRepositoryImpl &r) { return asUnit(r.saveNews(T("n1"), T("Т"), T("c"), T("https://x/c.png"))); },
-         "PATCH", "/api/admin/news/n1", R"({"title":"Т","content":"c","cover_url":"https://x/c.png"})",
+        {"change news",
+         [](AdminRepositoryImpl &r) { return asUnit(r.saveNews(T("n1"), T("Т"), T("c"), T("https://x/c.png"))); }, "PATCH",
+         "/api/admin/news/n1", R"({"title":"Т","content":"c","cover_url":"https://x/c.png"})",
          T("Нет подключения к интернету для сохранения новости")},
         {"delete news", [](AdminRepositoryImpl &r) { return r.deleteNews(T("n1")); }, "DELETE", "/api/admin/news/n1", "",
          T("Нет подключения к интернету для удаления новости")},
@@ -185,12 +187,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("seen");
-        QTest::newRow("stats at the top level") << "/api/admin/stats" << R"({"users": 12.7, "news_published": 3})" << "12/0/3";
-        QTest::newRow("stats missing") << "/api/admin/stats" << R"({})" << "0/0/0";
-        QTest::newRow("news under news") << "/api/admin/news" << R"({"news": [{"id": "a", "title": "x"}]})" << "1";
-        QTest::newRow("news under neither") << "/api/admin/news" << R"({"total": 0})" << "0";
-        QTest::newRow("users absent") << "/api/admin/users" << R"({})" << "0";
-        QTest::newRow("addons absent") << "/api/admin/addons/all" << R"({"addons": null})" << "0";
+        QTest::newRow("stats at the top level") << "/api/admin/stats"
+                                                << R"({"users": 12.7, "news_published": 3})"
+                                                << "12/0/3";
+        QTest::newRow("stats missing") << "/api/admin/stats"
+                                       << R"({})"
+                                       << "0/0/0";
+        QTest::newRow("news under news") << "/api/admin/news"
+                                         << R"({"news": [{"id": "a", "title": "x"}]})"
+                                         << "1";
+        QTest::newRow("news under neither") << "/api/admin/news"
+                                            << R"({"total": 0})"
+                                            << "0";
+        QTest::newRow("users absent") << "/api/admin/users"
+                                      << R"({})"
+                                      << "0";
+        QTest::newRow("addons absent") << "/api/admin/addons/all"
+                                       << R"({"addons": null})"
+                                       << "0";
     }
     void answerShapes() {
         QFETCH(QString, path);
@@ -216,14 +230,20 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("text");
-        QTest::newRow("user without isAdmin") << "/api/admin/users" << R"({"users": [{"id": 1, "name": "x"}]})"
+        QTest::newRow("user without isAdmin") << "/api/admin/users"
+                                              << R"({"users": [{"id": 1, "name": "x"}]})"
                                               << "Ошибка загрузки пользователей";
-        QTest::newRow("users not a list") << "/api/admin/users" << R"({"users": "all"})" << "Ошибка загрузки пользователей";
-        QTest::newRow("add-on name a number") << "/api/admin/addons/all" << R"({"addons": [{"id": 1, "name": 5}]})"
+        QTest::newRow("users not a list") << "/api/admin/users"
+                                          << R"({"users": "all"})"
+                                          << "Ошибка загрузки пользователей";
+        QTest::newRow("add-on name a number") << "/api/admin/addons/all"
+                                              << R"({"addons": [{"id": 1, "name": 5}]})"
                                               << "Ошибка загрузки списка расширений";
-        QTest::newRow("news title a number") << "/api/admin/news" << R"({"items": [{"id": "a", "title": 5}]})"
+        QTest::newRow("news title a number") << "/api/admin/news"
+                                             << R"({"items": [{"id": "a", "title": 5}]})"
                                              << "Ошибка загрузки списка новостей";
-        QTest::newRow("stats counter a text") << "/api/admin/stats" << R"({"stats": {"users": "many"}})"
+        QTest::newRow("stats counter a text") << "/api/admin/stats"
+                                              << R"({"stats": {"users": "many"}})"
                                               << "Ошибка загрузки статистики";
     }
     void mistypedRecordsFailWithTheirText() {
@@ -265,10 +285,14 @@ private slots:
     void createdNewsIdIsAnswered_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("id");
-        QTest::newRow("top-level id") << R"({"id": "n9"})" << "n9";
-        QTest::newRow("numeric id") << R"({"id": 12})" << "12";
-        QTest::newRow("wrapped") << R"({"news": {"id": "n10"}})" << "n10";
-        QTest::newRow("none") << R"({"success": true})" << "";
+        QTest::newRow("top-level id") << R"({"id": "n9"})"
+                                      << "n9";
+        QTest::newRow("numeric id") << R"({"id": 12})"
+                                    << "12";
+        QTest::newRow("wrapped") << R"({"news": {"id": "n10"}})"
+                                 << "n10";
+        QTest::newRow("none") << R"({"success": true})"
+                              << "";
     }
     void createdNewsIdIsAnswered() {
         QFETCH(QString, answer);

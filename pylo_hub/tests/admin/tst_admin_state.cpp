@@ -118,8 +118,12 @@ private slots:
              T("/api/admin/addons/all")},
             {"delete news", DeleteNewsEvent{T("n1")}, "DELETE", T("/api/admin/news/n1"), AdminBloc::kNewsDeleted,
              T("/api/admin/news")},
-            {"broadcast", BroadcastEvent{T("Важно"), T("Текст")}, "POST", T("/api/admin/broadcast"),
-             AdminBloc::kBroadcastSent, {}},
+            {"broadcast",
+             BroadcastEvent{T("Важно"), T("Текст")},
+             "POST",
+             T("/api/admin/broadcast"),
+             AdminBloc::kBroadcastSent,
+             {}},
         };
         for (const Row &r : rows) {
             for (bool fails : {false, true})
@@ -190,19 +194,19 @@ private slots:
         QTest::addColumn<double>("height");
         QTest::addColumn<QList<QRectF>>("expected");
         // Room for bars: 127 - 14 - 13 = 100; bars stand on 127 - 13 = 114.
-        QTest::newRow("largest fills the room") << dauPoints({10, 5}) << 100.0 << 127.0
-                                                << QList<QRectF>{QRectF(2, 14, 46, 100), QRectF(52, 64, 46, 50)};
+        QTest::newRow("largest fills the room")
+            << dauPoints({10, 5}) << 100.0 << 127.0 << QList<QRectF>{QRectF(2, 14, 46, 100), QRectF(52, 64, 46, 50)};
         QTest::newRow("a tenth at least") << dauPoints({100, 1, 0}) << 30.0 << 127.0
                                           << QList<QRectF>{QRectF(2, 14, 6, 100), QRectF(12, 104, 6, 10),
                                                            QRectF(22, 104, 6, 10)};
-        QTest::newRow("only zeros still show") << dauPoints({0, 0}) << 20.0 << 127.0
-                                               << QList<QRectF>{QRectF(2, 104, 6, 10), QRectF(12, 104, 6, 10)};
+        QTest::newRow("only zeros still show")
+            << dauPoints({0, 0}) << 20.0 << 127.0 << QList<QRectF>{QRectF(2, 104, 6, 10), QRectF(12, 104, 6, 10)};
         // Room 20: a tenth is 2, so the bar's 4 pixels hold.
-        QTest::newRow("four pixels at least") << dauPoints({50, 1}) << 20.0 << 47.0
-                                              << QList<QRectF>{QRectF(2, 14, 6, 20), QRectF(12, 30, 6, 4)};
+        QTest::newRow("four pixels at least")
+            << dauPoints({50, 1}) << 20.0 << 47.0 << QList<QRectF>{QRectF(2, 14, 6, 20), QRectF(12, 30, 6, 4)};
         QTest::newRow("no room") << dauPoints({3}) << 10.0 << 20.0 << QList<QRectF>{QRectF(2, 7, 6, 0)};
-        QTest::newRow("slots narrower than the gaps") << dauPoints({1, 1}) << 6.0 << 127.0
-                                                      << QList<QRectF>{QRectF(2, 14, 0, 100), QRectF(5, 14, 0, 100)};
+        QTest::newRow("slots narrower than the gaps")
+            << dauPoints({1, 1}) << 6.0 << 127.0 << QList<QRectF>{QRectF(2, 14, 0, 100), QRectF(5, 14, 0, 100)};
         QTest::newRow("no days") << QList<DauWauMauPoint>{} << 100.0 << 127.0 << QList<QRectF>{};
     }
     void bars() {
@@ -228,8 +232,8 @@ private slots:
         const QDateTime d(QDate(2025, 3, 1), QTime(12, 0));
         // Width 200, height 120.
         QTest::newRow("small values keep the scale at 120")
-            << QList<TtucTrendPoint>{{d, 60, 0, 0}, {d, 0, 0, 100}} << 120.0
-            << QList<QPointF>{{0, 60}, {200, 120}} << QList<QPointF>{{0, 120}, {200, 20}};
+            << QList<TtucTrendPoint>{{d, 60, 0, 0}, {d, 0, 0, 100}} << 120.0 << QList<QPointF>{{0, 60}, {200, 120}}
+            << QList<QPointF>{{0, 120}, {200, 20}};
         QTest::newRow("the largest value sets the scale")
             << QList<TtucTrendPoint>{{d, 500, 0, 0}, {d, 250, 0, 0}, {d, 0, 0, 1000}} << 1200.0
             << QList<QPointF>{{0, 70}, {100, 95}, {200, 120}} << QList<QPointF>{{0, 120}, {100, 120}, {200, 20}};
@@ -319,7 +323,8 @@ private slots:
         QCOMPARE(field(model.userTiles(), "value"), (QStringList{T("1"), T("1"), T("1")}));
         // The unreadable duration counts as zero in the mean: (300 + 0 + 501) / 3, rounded.
         QCOMPARE(field(model.ttucItems(), "value"), (QStringList{T("267 мс"), T("0 мс"), T("0 мс")}));
-        QCOMPARE(field(model.platformRows(), "label"), (QStringList{T("Windows"), T("Android"), T("Другие (macOS / Linux)")}));
+        QCOMPARE(field(model.platformRows(), "label"),
+                 (QStringList{T("Windows"), T("Android"), T("Другие (macOS / Linux)")}));
         QCOMPARE(field(model.platformRows(), "figures"),
                  (QStringList{T("2 сессий (50.0%)"), T("1 сессий (25.0%)"), T("1 сессий (25.0%)")}));
         QCOMPARE(field(model.featureRows(), "figures").mid(0, 3),
@@ -327,8 +332,9 @@ private slots:
         QCOMPARE(field(model.featureRows(), "label").mid(0, 2), (QStringList{T("Расписание"), T("Новости")}));
         QCOMPARE(field(model.errorRows(), "count"), QStringList{T("2×")});
         QCOMPARE(field(model.errorRows(), "message"), QStringList{T("<b>Сбой</b>")});
-        QCOMPARE(field(model.errorRows(), "details"),
-                 QStringList{T("Категория: api_error • ") + QDateTime(now.date(), QTime(11, 10)).toString(T("dd.MM HH:mm"))});
+        QCOMPARE(
+            field(model.errorRows(), "details"),
+            QStringList{T("Категория: api_error • ") + QDateTime(now.date(), QTime(11, 10)).toString(T("dd.MM HH:mm"))});
         dashboardBloc->close();
         pylo::test::await(db->close());
     }
@@ -349,7 +355,8 @@ private slots:
         QTRY_VERIFY(bloc->state().news && !bloc->state().news->isEmpty());
         const QString path = T("/api/collections/site_news/records/n1");
         if (contentLoads)
-            server->script("GET", path, ScriptedAnswer::json(200, {{"id", "n1"}, {"content", "<p>Полный <b>текст</b></p>"}}));
+            server->script("GET", path,
+                           ScriptedAnswer::json(200, {{"id", "n1"}, {"content", "<p>Полный <b>текст</b></p>"}}));
         else
             server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Нет записи"}}));
         editor.open(T("n1"));
@@ -371,7 +378,8 @@ private slots:
         QVERIFY(editor.saveEnabled());
         QCOMPARE(editor.save(1200), QString());
         QTRY_COMPARE(server->count("PATCH", T("/api/admin/news/n1")), 1);
-        QCOMPARE(lastBody("PATCH", T("/api/admin/news/n1")).value("content", std::string()), std::string("<p>Полный <b>текст</b></p>"));
+        QCOMPARE(lastBody("PATCH", T("/api/admin/news/n1")).value("content", std::string()),
+                 std::string("<p>Полный <b>текст</b></p>"));
         QCOMPARE(server->count("POST", T("/api/admin/news")), 0);
     }
 

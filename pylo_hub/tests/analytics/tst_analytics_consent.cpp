@@ -94,7 +94,8 @@ void TstAnalyticsConsent::decliningStoresDeniedAndOnlyCrashesAreRecorded() {
     Bench bench;
     auto repo = bench.repository();
     AnalyticsConsentDialog dialog;
-    AnalyticsConsentPrompt prompt(repo, &dialog, [] { return true; }, [] { return true; });
+    AnalyticsConsentPrompt prompt(
+        repo, &dialog, [] { return true; }, [] { return true; });
     auto check = prompt.check();
     QVERIFY(pylo::test::spinUntil([&] { return dialog.isOpen(); }));
     dialog.decline();
@@ -135,7 +136,8 @@ void TstAnalyticsConsent::nothingIsAsked() {
     if (alreadyOpen)
         pending.emplace(dialog.show());
     QSignalSpy opened(&dialog, &AnalyticsConsentDialog::openChanged);
-    AnalyticsConsentPrompt prompt(repo, &dialog, [shown] { return shown; }, [authenticated] { return authenticated; });
+    AnalyticsConsentPrompt prompt(
+        repo, &dialog, [shown] { return shown; }, [authenticated] { return authenticated; });
     QCOMPARE(await(prompt.check()), std::nullopt);
     QCOMPARE(opened.size(), 0);
     QCOMPARE(await(repo->getConsent()), analyticsConsentFromName(stored));
@@ -145,7 +147,8 @@ void TstAnalyticsConsent::noAnswerStoresNothingAndTheNextCheckAsksAgain() {
     Bench bench;
     auto repo = bench.repository();
     AnalyticsConsentDialog dialog;
-    AnalyticsConsentPrompt prompt(repo, &dialog, [] { return true; }, [] { return true; });
+    AnalyticsConsentPrompt prompt(
+        repo, &dialog, [] { return true; }, [] { return true; });
     auto check = prompt.check();
     QVERIFY(pylo::test::spinUntil([&] { return dialog.isOpen(); }));
     dialog.dismiss();
@@ -155,7 +158,8 @@ void TstAnalyticsConsent::noAnswerStoresNothingAndTheNextCheckAsksAgain() {
     QVERIFY(pylo::test::spinUntil([&] { return dialog.isOpen(); }));
     dialog.allow();
     QCOMPARE(await(std::move(again)), std::optional<AnalyticsConsent>(AnalyticsConsent::granted));
-    QCOMPARE(bench.prefs->getString(AnalyticsRepositoryImpl::kConsentKey), std::optional<QString>(QStringLiteral("granted")));
+    QCOMPARE(bench.prefs->getString(AnalyticsRepositoryImpl::kConsentKey),
+             std::optional<QString>(QStringLiteral("granted")));
 }
 
 void TstAnalyticsConsent::anAnswerAfterTheFrameWentIsNotStored() {
@@ -163,7 +167,8 @@ void TstAnalyticsConsent::anAnswerAfterTheFrameWentIsNotStored() {
     auto repo = bench.repository();
     AnalyticsConsentDialog dialog;
     bool shown = true;
-    AnalyticsConsentPrompt prompt(repo, &dialog, [&shown] { return shown; }, [] { return true; });
+    AnalyticsConsentPrompt prompt(
+        repo, &dialog, [&shown] { return shown; }, [] { return true; });
     auto check = prompt.check();
     QVERIFY(pylo::test::spinUntil([&] { return dialog.isOpen(); }));
     shown = false;
@@ -176,7 +181,8 @@ void TstAnalyticsConsent::aDialogThatGoesWhileOpenAnswersNothing() {
     Bench bench;
     auto repo = bench.repository();
     auto dialog = std::make_unique<AnalyticsConsentDialog>();
-    AnalyticsConsentPrompt prompt(repo, dialog.get(), [] { return true; }, [] { return true; });
+    AnalyticsConsentPrompt prompt(
+        repo, dialog.get(), [] { return true; }, [] { return true; });
     auto check = prompt.check();
     QVERIFY(pylo::test::spinUntil([&] { return dialog->isOpen(); }));
     auto direct = dialog->show(); // a second asker of the same question
@@ -204,14 +210,14 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
     QFETCH(bool, assistive);
     AnalyticsConsentDialog controller;
     pylo::test::ViewHarness h;
-    QQuickItem *view = h.loadQml("import QtQuick\nimport Pylo.Hub\n"
-                                 "Item {\n"
-                                 "    id: frame\n"
-                                 "    required property AnalyticsConsentQuestion consent\n"
-                                 "    AnalyticsConsentDialog { controller: frame.consent }\n"
-                                 "}\n",
-                                 {{QStringLiteral("consent"), QVariant::fromValue<QObject *>(&controller)}},
-                                 QSize(800, 700));
+    QQuickItem *view =
+        h.loadQml("import QtQuick\nimport Pylo.Hub\n"
+                  "Item {\n"
+                  "    id: frame\n"
+                  "    required property AnalyticsConsentQuestion consent\n"
+                  "    AnalyticsConsentDialog { controller: frame.consent }\n"
+                  "}\n",
+                  {{QStringLiteral("consent"), QVariant::fromValue<QObject *>(&controller)}}, QSize(800, 700));
     QVERIFY(view);
     QObject *dialog = view->findChild<QObject *>(QStringLiteral("analyticsConsentDialog"));
     QVERIFY(dialog);
@@ -219,13 +225,14 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
 
     auto question = controller.show();
     QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
-    QCOMPARE(textsInReadingOrder(h.window()->contentItem()), (QStringList{"Анонимная аналитика",
-                                 "Мы собираем анонимную статистику использования приложения, чтобы улучшать его работу и "
-                                 "находить ошибки.",
-                                 "Что мы собираем:", "• Время загрузки экранов", "• Использование функций",
-                                 "• Информация об ошибках", "• Тип устройства и версия ОС", "Мы НЕ собираем:",
-                                 "• Пароли и личные данные", "• Содержимое расписания", "• Тексты новостей",
-                                 "Вы можете изменить это решение в любое время в настройках.", "Отклонить", "Разрешить"}));
+    QCOMPARE(textsInReadingOrder(h.window()->contentItem()),
+             (QStringList{"Анонимная аналитика",
+                          "Мы собираем анонимную статистику использования приложения, чтобы улучшать его работу и "
+                          "находить ошибки.",
+                          "Что мы собираем:", "• Время загрузки экранов", "• Использование функций",
+                          "• Информация об ошибках", "• Тип устройства и версия ОС",
+                          "Мы НЕ собираем:", "• Пароли и личные данные", "• Содержимое расписания", "• Тексты новостей",
+                          "Вы можете изменить это решение в любое время в настройках.", "Отклонить", "Разрешить"}));
     h.saveScreenshot(QStringLiteral("consent_dialog"));
 
     // Neither a press outside it nor Escape closes it.

@@ -59,9 +59,10 @@ private slots:
         QCOMPARE(raw.userVersion(), 1);
         QCOMPARE(raw.tables(), (QStringList{QStringLiteral("analytics_events"), QStringLiteral("analytics_meta")}));
         const auto layout = [&](const QString &table) {
-            return raw.column(QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') "
-                                             "|| ' ' || pk FROM pragma_table_info('%1')")
-                                  .arg(table));
+            return raw.column(
+                QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') "
+                               "|| ' ' || pk FROM pragma_table_info('%1')")
+                    .arg(table));
         };
         QCOMPARE(layout(QStringLiteral("analytics_events")),
                  (QStringList{"event_uuid TEXT 1 - 1", "name TEXT 1 - 0", "client_ts INTEGER 1 - 0", "props_json TEXT 1 - 0",
@@ -109,8 +110,8 @@ private slots:
         AnalyticsDao &dao = db.analyticsDao();
         await(dao.insertEvent(completeEvent(QStringLiteral("u1"))));
         QVERIFY_THROWS_EXCEPTION(pylo::core::sql::SqlError, await(dao.insertEvent(completeEvent(QStringLiteral("u1")))));
-        QVERIFY_THROWS_EXCEPTION(pylo::core::sql::SqlError,
-                                 await(dao.insertEvents({completeEvent(QStringLiteral("u2")), completeEvent(QStringLiteral("u1"))})));
+        QVERIFY_THROWS_EXCEPTION(pylo::core::sql::SqlError, await(dao.insertEvents({completeEvent(QStringLiteral("u2")),
+                                                                                    completeEvent(QStringLiteral("u1"))})));
         QCOMPARE(await(dao.countEvents()), 1);
         await(dao.insertEvents({completeEvent(QStringLiteral("u2")), completeEvent(QStringLiteral("u3"))}));
         QCOMPARE(await(dao.countEvents()), 3);
@@ -123,7 +124,8 @@ private slots:
         QCOMPARE(await(dao.getMeta(QStringLiteral("install_activated_sent"))), std::nullopt);
         await(dao.setMeta(QStringLiteral("install_activated_sent"), QStringLiteral("false")));
         await(dao.setMeta(QStringLiteral("install_activated_sent"), QStringLiteral("true")));
-        QCOMPARE(await(dao.getMeta(QStringLiteral("install_activated_sent"))), std::optional<QString>(QStringLiteral("true")));
+        QCOMPARE(await(dao.getMeta(QStringLiteral("install_activated_sent"))),
+                 std::optional<QString>(QStringLiteral("true")));
         await(db.close());
         RawSqlite raw(db.filePath());
         QCOMPARE(raw.column(QStringLiteral("SELECT key || '=' || value FROM analytics_meta")),
@@ -167,15 +169,17 @@ private slots:
                                       std::nullopt,
                                       std::nullopt};
         QVERIFY(row == expected);
-        QCOMPARE(row.toString(), QStringLiteral("AnalyticsEvent(eventUuid: u1, name: screen_view, clientTs: 2026-03-02T12:30:15, "
-                                                "propsJson: {\"route\":\"/news\"}, userId: 42, installUuid: install-1, "
-                                                "sessionId: session-1, status: pending, retryCount: 0, nextRetryAt: null, "
-                                                "batchId: null)"));
-        QCOMPARE(QString::fromStdString(row.toJson().dump()),
-                 QStringLiteral("{\"eventUuid\":\"u1\",\"name\":\"screen_view\",\"clientTs\":\"2026-03-02T12:30:15+03:00\","
-                                "\"propsJson\":\"{\\\"route\\\":\\\"/news\\\"}\",\"userId\":\"42\",\"installUuid\":\"install-1\","
-                                "\"sessionId\":\"session-1\",\"status\":\"pending\",\"retryCount\":0,\"nextRetryAt\":null,"
-                                "\"batchId\":null}"));
+        QCOMPARE(row.toString(),
+                 QStringLiteral("AnalyticsEvent(eventUuid: u1, name: screen_view, clientTs: 2026-03-02T12:30:15, "
+                                "propsJson: {\"route\":\"/news\"}, userId: 42, installUuid: install-1, "
+                                "sessionId: session-1, status: pending, retryCount: 0, nextRetryAt: null, "
+                                "batchId: null)"));
+        QCOMPARE(
+            QString::fromStdString(row.toJson().dump()),
+            QStringLiteral("{\"eventUuid\":\"u1\",\"name\":\"screen_view\",\"clientTs\":\"2026-03-02T12:30:15+03:00\","
+                           "\"propsJson\":\"{\\\"route\\\":\\\"/news\\\"}\",\"userId\":\"42\",\"installUuid\":\"install-1\","
+                           "\"sessionId\":\"session-1\",\"status\":\"pending\",\"retryCount\":0,\"nextRetryAt\":null,"
+                           "\"batchId\":null}"));
         QCOMPARE(await(db.analyticsDao().eventsSince(from.addSecs(16))).size(), 0);
     }
 

@@ -59,7 +59,8 @@ void TstAnalyticsDeviceProfile::theRealPlatformIsDescribed() {
     QCOMPARE(p.platform, QStringLiteral("linux"));
 #endif
     QCOMPARE(p.deviceName, QSysInfo::machineHostName().isEmpty() ? QStringLiteral("Unknown") : QSysInfo::machineHostName());
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(p.osVersion).hasMatch(), qPrintable(p.osVersion));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(p.osVersion).hasMatch(),
+             qPrintable(p.osVersion));
     QCOMPARE(p.appVersion, QStringLiteral("3.1.0"));
     QCOMPARE(p.appBuild, QStringLiteral("100"));
     QVERIFY(!p.locale.isEmpty());
@@ -105,10 +106,22 @@ void TstAnalyticsDeviceProfile::whatCannotBeReadIsUnknown_data() {
     QTest::addColumn<QString>("deviceName");
     QTest::addColumn<QString>("osVersion");
     QTest::addColumn<QString>("locale");
-    QTest::newRow("device information") << "read" << "Unknown" << "Unknown" << "ru_RU";
-    QTest::newRow("version numbers only") << "version" << "DESKTOP-7Q2" << "Unknown" << "ru_RU";
-    QTest::newRow("empty computer name") << "name" << "Unknown" << "10.0.22631" << "ru_RU";
-    QTest::newRow("locale") << "locale" << "DESKTOP-7Q2" << "10.0.22631" << "Unknown";
+    QTest::newRow("device information") << "read"
+                                        << "Unknown"
+                                        << "Unknown"
+                                        << "ru_RU";
+    QTest::newRow("version numbers only") << "version"
+                                          << "DESKTOP-7Q2"
+                                          << "Unknown"
+                                          << "ru_RU";
+    QTest::newRow("empty computer name") << "name"
+                                         << "Unknown"
+                                         << "10.0.22631"
+                                         << "ru_RU";
+    QTest::newRow("locale") << "locale"
+                            << "DESKTOP-7Q2"
+                            << "10.0.22631"
+                            << "Unknown";
 }
 
 void TstAnalyticsDeviceProfile::whatCannotBeReadIsUnknown() {

@@ -181,8 +181,8 @@ void TstAnalyticsObservers::spinnerTiming_data() {
     QTest::newRow("loaded after 800 ms") << true << QStringLiteral("ok") << false
                                          << QStringLiteral("{\"result\":\"loaded\",\"duration_ms\":800}");
     QTest::newRow("error") << true << QString() << true << QStringLiteral("{\"result\":\"error\",\"duration_ms\":800}");
-    QTest::newRow("loaded text holding Error") << true << QStringLiteral("Error count 2") << false
-                                               << QStringLiteral("{\"result\":\"error\",\"duration_ms\":800}");
+    QTest::newRow("loaded text holding Error")
+        << true << QStringLiteral("Error count 2") << false << QStringLiteral("{\"result\":\"error\",\"duration_ms\":800}");
     QTest::newRow("no entry before the first transition") << false << QStringLiteral("ok") << false << QString();
 }
 
@@ -192,7 +192,8 @@ void TstAnalyticsObservers::spinnerTiming() {
     QFETCH(bool, failed);
     QFETCH(QString, expected);
     Observed o;
-    auto bloc = startLoading ? std::make_shared<ScheduleBloc>() : std::make_shared<ScheduleBloc>(test_holders::ScheduleLoading{});
+    auto bloc =
+        startLoading ? std::make_shared<ScheduleBloc>() : std::make_shared<ScheduleBloc>(test_holders::ScheduleLoading{});
     if (startLoading)
         bloc->add(test_holders::LoadWeek{});
     pylo::test::drainEvents();
@@ -274,10 +275,9 @@ void TstAnalyticsObservers::replacingAndPoppingTheLastRoute() {
     QCOMPARE(router.currentRoute(), std::nullopt);
     o.clock.advance(60);
     router.didPop(news, std::nullopt); // nothing current: nothing to time
-    QCOMPARE(o.summary(), (QStringList{"screen_view {\"route\":\"/login\"}",
-                                       "screen_duration {\"route\":\"/login\",\"duration_ms\":40}",
-                                       "screen_view {\"route\":\"/news\"}",
-                                       "screen_duration {\"route\":\"/news\",\"duration_ms\":60}"}));
+    QCOMPARE(o.summary(),
+             (QStringList{"screen_view {\"route\":\"/login\"}", "screen_duration {\"route\":\"/login\",\"duration_ms\":40}",
+                          "screen_view {\"route\":\"/news\"}", "screen_duration {\"route\":\"/news\",\"duration_ms\":60}"}));
 }
 
 void TstAnalyticsObservers::ttucMarksOncePerProcess() {
@@ -293,8 +293,9 @@ void TstAnalyticsObservers::ttucMarksOncePerProcess() {
     ttuc.markScheduleReady(3, QStringLiteral("network"));
     ttuc.markNewsReady(20, QStringLiteral("cache"));
     QCOMPARE(o.summary(),
-             (QStringList{"ttuc_schedule_ready {\"source\":\"cache\",\"pair_count\":14,\"is_cold_start\":true,\"duration_ms\":1234}",
-                          "ttuc_news_ready {\"source\":\"network\",\"item_count\":20,\"is_cold_start\":true,\"duration_ms\":1734}"}));
+             (QStringList{
+                 "ttuc_schedule_ready {\"source\":\"cache\",\"pair_count\":14,\"is_cold_start\":true,\"duration_ms\":1234}",
+                 "ttuc_news_ready {\"source\":\"network\",\"item_count\":20,\"is_cold_start\":true,\"duration_ms\":1734}"}));
 }
 
 void TstAnalyticsObservers::ttucColdStartAndEmptyWeek() {
@@ -306,8 +307,10 @@ void TstAnalyticsObservers::ttucColdStartAndEmptyWeek() {
     ttuc.markScheduleReady(0, QStringLiteral("network"));
     QVERIFY(ttuc.scheduleMarked());
     QVERIFY(!ttuc.newsMarked());
-    QCOMPARE(o.summary(),
-             QStringList{"ttuc_schedule_ready {\"source\":\"network\",\"pair_count\":0,\"is_cold_start\":false,\"duration_ms\":90}"});
+    QCOMPARE(
+        o.summary(),
+        QStringList{
+            "ttuc_schedule_ready {\"source\":\"network\",\"pair_count\":0,\"is_cold_start\":false,\"duration_ms\":90}"});
 }
 
 void TstAnalyticsObservers::aFailingRecordingStillTakesTheMark() {

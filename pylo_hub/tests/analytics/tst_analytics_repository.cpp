@@ -54,7 +54,8 @@ void TstAnalyticsRepository::consentDecidesWhatIsRecorded_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("recorded");
     const QStringList names{"crash", "ui_crash", "session_start", "screen_view", "bloc_event", "crash_report"};
-    const std::map<QString, QString> consents{{"granted", "granted"}, {"denied", "denied"}, {"missing", ""}, {"garbage", "maybe"}};
+    const std::map<QString, QString> consents{
+        {"granted", "granted"}, {"denied", "denied"}, {"missing", ""}, {"garbage", "maybe"}};
     for (const auto &[label, stored] : consents)
         for (const QString &name : names) {
             const bool crash = name == QLatin1String("crash") || name == QLatin1String("ui_crash");
@@ -203,13 +204,20 @@ void TstAnalyticsRepository::identifiersSurviveARestartAndEachStartHasItsOwnSess
     Json p2 = props(starts[1]);
     p1.erase("device");
     p2.erase("device");
-    QCOMPARE(text(p1), text(Json{{"platform", profile.platform.toStdString()}, {"launch_count", 1}, {"days_since_install", 0},
-                                 {"is_first_launch", true}, {"has_cached_session", false}}));
-    QCOMPARE(text(p2), text(Json{{"platform", profile.platform.toStdString()}, {"launch_count", 2}, {"days_since_install", 1},
-                                 {"is_first_launch", false}, {"has_cached_session", true}}));
+    QCOMPARE(text(p1), text(Json{{"platform", profile.platform.toStdString()},
+                                 {"launch_count", 1},
+                                 {"days_since_install", 0},
+                                 {"is_first_launch", true},
+                                 {"has_cached_session", false}}));
+    QCOMPARE(text(p2), text(Json{{"platform", profile.platform.toStdString()},
+                                 {"launch_count", 2},
+                                 {"days_since_install", 1},
+                                 {"is_first_launch", false},
+                                 {"has_cached_session", true}}));
     QCOMPARE(bench.prefs->getString(AnalyticsRepositoryImpl::kFirstLaunchAtKey), std::optional<QString>(firstLaunchAt));
     QCOMPARE(bench.prefs->getInt(AnalyticsRepositoryImpl::kLaunchCountKey), std::optional<qint64>(2));
-    QCOMPARE(bench.prefs->getString(AnalyticsRepositoryImpl::kLastSessionIdKey), std::optional<QString>(starts[1].sessionId));
+    QCOMPARE(bench.prefs->getString(AnalyticsRepositoryImpl::kLastSessionIdKey),
+             std::optional<QString>(starts[1].sessionId));
 
     // A process that records before (or without) starting a session goes on with the last one.
     second.reset();
@@ -281,7 +289,8 @@ void TstAnalyticsRepository::setConsentIsStoredAndAppliesToTheNextEvent() {
     auto next = bench.repository();
     QCOMPARE(await(next->getConsent()), AnalyticsConsent::denied);
     await(next->setConsent(AnalyticsConsent::unknown));
-    QCOMPARE(bench.prefs->getString(AnalyticsRepositoryImpl::kConsentKey), std::optional<QString>(QStringLiteral("unknown")));
+    QCOMPARE(bench.prefs->getString(AnalyticsRepositoryImpl::kConsentKey),
+             std::optional<QString>(QStringLiteral("unknown")));
     QCOMPARE(await(next->getConsent()), AnalyticsConsent::unknown);
 }
 
@@ -371,7 +380,8 @@ void TstAnalyticsRepository::aSecureStoreThatNeverAnswersIsGivenUpOn() {
     const auto rows = bench.rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.front().userId, std::nullopt);
-    QVERIFY2(log.contains(QStringLiteral("PYLO_HUB_ANALYTICS: the secure store did not answer within 200 ms")), qPrintable(log.all()));
+    QVERIFY2(log.contains(QStringLiteral("PYLO_HUB_ANALYTICS: the secure store did not answer within 200 ms")),
+             qPrintable(log.all()));
 }
 
 void TstAnalyticsRepository::aBrokenFileIsLoggedAndSwallowed_data() {
@@ -446,7 +456,8 @@ void TstAnalyticsRepository::nothingSecretEntersTheRowsOrTheLog() {
     pylo::test::LogCapture log;
     auto repo = bench.repository();
     await(repo->startSession());
-    await(repo->track(QStringLiteral("login_attempt"), Json{{"method", "password"}, {"username_hash", hashUsername("ivan").toStdString()}}));
+    await(repo->track(QStringLiteral("login_attempt"),
+                      Json{{"method", "password"}, {"username_hash", hashUsername("ivan").toStdString()}}));
     await(repo->flush());
     QCOMPARE(bench.rows().size(), 3);
     await(bench.db->close());

@@ -78,21 +78,27 @@ void TstCrashLog::masksSecretsOnly_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     const QString H = kHiddenToken;
-    QTest::newRow("web token inside text") << "Bearer " + kJwt + " rejected" << "Bearer " + H + " rejected";
+    QTest::newRow("web token inside text") << "Bearer " + kJwt + " rejected"
+                                           << "Bearer " + H + " rejected";
     QTest::newRow("two tokens") << kJwt + "," + kJwt << H + "," + H;
-    QTest::newRow("eyJ with one further run") << "eyJabc.def rest" << "eyJabc.def rest";
-    QTest::newRow("eyJ alone") << "eyJabc" << "eyJabc";
-    QTest::newRow("case matters") << "EYJabc.def.ghi eYJabc.def.ghi" << "EYJabc.def.ghi eYJabc.def.ghi";
-    QTest::newRow("token ends at a foreign character") << "x" + kJwt + "!y" << "x" + H + "!y";
-    QTest::newRow("opaque refresh token member")
-        << R"(body {"refresh_token":"r-123.opaque","user":"bob"})" << R"(body {"refresh_token":")" + H + R"(","user":"bob"})";
-    QTest::newRow("access token member with spaces")
-        << R"({"access_token" : "abc"})" << R"({"access_token" : ")" + H + R"("})";
-    QTest::newRow("password with an escaped quote")
-        << R"({"password":"se\"cret","username":"bob"})" << R"({"password":")" + H + R"(","username":"bob"})";
+    QTest::newRow("eyJ with one further run") << "eyJabc.def rest"
+                                              << "eyJabc.def rest";
+    QTest::newRow("eyJ alone") << "eyJabc"
+                               << "eyJabc";
+    QTest::newRow("case matters") << "EYJabc.def.ghi eYJabc.def.ghi"
+                                  << "EYJabc.def.ghi eYJabc.def.ghi";
+    QTest::newRow("token ends at a foreign character") << "x" + kJwt + "!y"
+                                                       << "x" + H + "!y";
+    QTest::newRow("opaque refresh token member") << R"(body {"refresh_token":"r-123.opaque","user":"bob"})"
+                                                 << R"(body {"refresh_token":")" + H + R"(","user":"bob"})";
+    QTest::newRow("access token member with spaces") << R"({"access_token" : "abc"})"
+                                                     << R"({"access_token" : ")" + H + R"("})";
+    QTest::newRow("password with an escaped quote") << R"({"password":"se\"cret","username":"bob"})"
+                                                    << R"({"password":")" + H + R"(","username":"bob"})";
     QTest::newRow("other members untouched") << R"({"username":"bob","token_type":"bearer"})"
                                              << R"({"username":"bob","token_type":"bearer"})";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstCrashLog::masksSecretsOnly() {

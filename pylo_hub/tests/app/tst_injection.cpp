@@ -435,8 +435,7 @@ private slots:
         QCOMPARE(s.pairReminderMinutes, 15);
         QVERIFY(s.isAuditoryChangeEnabled && s.isPairCancellationEnabled && s.isDailyDigestEnabled);
         QCOMPARE(s.dailyDigestTime, QStringLiteral("07:30"));
-        QVERIFY(s.isExamsScheduleEnabled && s.isAppNewsEnabled && s.isSecurityAlertsEnabled &&
-                s.isAdminBroadcastEnabled);
+        QVERIFY(s.isExamsScheduleEnabled && s.isAppNewsEnabled && s.isSecurityAlertsEnabled && s.isAdminBroadcastEnabled);
     }
 
     void aFailingPreferencesStoreEndsTheRegistrationThere() {

@@ -10,8 +10,8 @@
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "frame_test_support.h"
-#include "network/pylo_api_client.h"
 #include "injection_test_support.h"
+#include "network/pylo_api_client.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
@@ -40,7 +40,8 @@ class TstInjectionPages : public QObject {
             return locator.get<ThemeBloc>().get();
         if (className == QStringLiteral("GlassShaderState")) {
             QObject scope;
-            const QVariantMap visit = locator.get<AppRouter>()->pageRecipe(QStringLiteral("/shader_test"))(RouteArguments{}, &scope);
+            const QVariantMap visit =
+                locator.get<AppRouter>()->pageRecipe(QStringLiteral("/shader_test"))(RouteArguments{}, &scope);
             return visit.value(QStringLiteral("shaderState")).value<QObject *>();
         }
         return nullptr;
@@ -105,8 +106,8 @@ private slots:
         QTest::newRow("sign-in") << "/login" << none << QVariant() << no << QStringList{"authBloc:AuthBloc"} << no
                                  << QVariantMap{{"webBaseUrl", "https://web.test"}} << "LoginPage"
                                  << "";
-        QTest::newRow("work mode") << "/workmode" << none << QVariant() << QStringList{"workModeBloc:WorkModeBloc"}
-                                   << no << no << none << "WorkModePage"
+        QTest::newRow("work mode") << "/workmode" << none << QVariant() << QStringList{"workModeBloc:WorkModeBloc"} << no
+                                   << no << none << "WorkModePage"
                                    << "Режим работы";
         QTest::newRow("appearance") << "/appearance" << none << QVariant() << no << QStringList{"themeBloc:ThemeBloc"}
                                     << QStringList{"viewModel:AppearanceViewModel"} << none << "AppearancePage"
@@ -115,26 +116,25 @@ private slots:
                                  << QStringList{"authBloc:AuthBloc"} << no << none << "DevicesPage"
                                  << "Устройства";
         QTest::newRow("notifications") << "/notifications_settings" << none << QVariant()
-                                       << QStringList{"notificationsSettingsCubit:NotificationsSettingsCubit"} << no
-                                       << no << none << "NotificationsSettingsPage"
+                                       << QStringList{"notificationsSettingsCubit:NotificationsSettingsCubit"} << no << no
+                                       << none << "NotificationsSettingsPage"
                                        << "Уведомления";
-        QTest::newRow("about") << "/about" << none << QVariant() << no << no
-                               << QStringList{"viewModel:AboutViewModel"} << none << "AboutPage"
+        QTest::newRow("about") << "/about" << none << QVariant() << no << no << QStringList{"viewModel:AboutViewModel"}
+                               << none << "AboutPage"
                                << "О приложении";
         QTest::newRow("article") << "/news/:id" << QVariantMap{{"id", "rec_42"}} << QVariant() << no << no
                                  << QStringList{"controller:NewsArticleController"} << QVariantMap{{"newsId", "rec_42"}}
                                  << "NewsDetailPage"
                                  << "Статья";
-        QTest::newRow("article without id") << "/news/:id" << none << QVariant() << no << no
-                                            << QStringList{"controller:NewsArticleController"}
-                                            << QVariantMap{{"newsId", ""}} << "NewsDetailPage"
-                                            << "Статья";
-        QTest::newRow("store") << "/store" << none << QVariant() << QStringList{"storeBloc:StoreBloc"} << no << no
-                               << none << "StorePage"
+        QTest::newRow("article without id")
+            << "/news/:id" << none << QVariant() << no << no << QStringList{"controller:NewsArticleController"}
+            << QVariantMap{{"newsId", ""}} << "NewsDetailPage"
+            << "Статья";
+        QTest::newRow("store") << "/store" << none << QVariant() << QStringList{"storeBloc:StoreBloc"} << no << no << none
+                               << "StorePage"
                                << "Расширения";
         QTest::newRow("admin") << "/admin" << none << QVariant() << QStringList{"adminBloc:AdminBloc"} << no
-                               << QStringList{"newsContent:AdminNewsContentSource"}
-                               << none << "AdminPage"
+                               << QStringList{"newsContent:AdminNewsContentSource"} << none << "AdminPage"
                                << "Панель администратора";
         QTest::newRow("developer") << "/devmode" << none << QVariant() << QStringList{"devModeBloc:DevModeBloc"} << no
                                    << QStringList{"timeTravelCard:TimeTravelCardModel"} << none << "DevModePage"
@@ -158,16 +158,16 @@ private slots:
                                         << "";
         const QStringList editor{"editor:ThemeEditorModel"};
         QTest::newRow("theme editor, edit")
-            << "/theme_editor" << none << QVariant(7) << QStringList{"customThemesCubit:CustomThemesCubit"} << no
-            << editor << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
+            << "/theme_editor" << none << QVariant(7) << QStringList{"customThemesCubit:CustomThemesCubit"} << no << editor
+            << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
             << "";
         QTest::newRow("theme editor, id from a view")
-            << "/theme_editor" << none << QVariant(7.0) << QStringList{"customThemesCubit:CustomThemesCubit"} << no
-            << editor << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
+            << "/theme_editor" << none << QVariant(7.0) << QStringList{"customThemesCubit:CustomThemesCubit"} << no << editor
+            << QVariantMap{{"isEdit", true}, {"themeId", 7}} << "ThemeEditorPage"
             << "";
         QTest::newRow("theme editor, new")
-            << "/theme_editor" << none << QVariant() << QStringList{"customThemesCubit:CustomThemesCubit"} << no
-            << editor << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
+            << "/theme_editor" << none << QVariant() << QStringList{"customThemesCubit:CustomThemesCubit"} << no << editor
+            << QVariantMap{{"isEdit", false}, {"themeId", -1}} << "ThemeEditorPage"
             << "";
         QTest::newRow("theme editor, id not a number")
             << "/theme_editor" << none << QVariant(QStringLiteral("seven"))
@@ -274,8 +274,7 @@ private slots:
         const QStringList lettered{"Группа_3_а", "Группа_3_б"};
         const QStringList numbered{"ИС-21_1", "ИС-21_2", "ИС-21_3"};
         QTest::newRow("subgroups without a number") << "Группа_3" << lettered << lettered << "Группа_3";
-        QTest::newRow("an incomplete set") << "ИС-21" << numbered << QStringList{"ИС-21_1", "ИС-21_2"}
-                                           << "ИС-21_1, ИС-21_2";
+        QTest::newRow("an incomplete set") << "ИС-21" << numbered << QStringList{"ИС-21_1", "ИС-21_2"} << "ИС-21_1, ИС-21_2";
         QTest::newRow("a complete set beside another group")
             << "ИС-21" << numbered << (numbered + QStringList{"ЭК-11"}) << "ИС-21, ЭК-11";
     }
@@ -328,9 +327,9 @@ private slots:
         QTRY_VERIFY(groupLine() != QStringLiteral("<none>"));
         const QString line = groupLine();
         QVERIFY2(line == merged || line.endsWith(QStringLiteral(" • ") + merged), qPrintable(line));
-        h.saveScreenshot(QStringLiteral("teacher_week_") + QString::fromLatin1(QTest::currentDataTag())
-                                                               .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
-                                                                        QStringLiteral("_")));
+        h.saveScreenshot(QStringLiteral("teacher_week_") +
+                         QString::fromLatin1(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_")));
         harness.reset();
         scope.reset();
         schedule->close();
@@ -355,7 +354,8 @@ private slots:
         // The frame's recipe is what takes it.
         holders->prepareFrameSchedule();
         auto scope = std::make_unique<QObject>();
-        const QVariantMap frame = locator.get<AppRouter>()->pageRecipe(QStringLiteral("shell"))(RouteArguments{}, scope.get());
+        const QVariantMap frame =
+            locator.get<AppRouter>()->pageRecipe(QStringLiteral("shell"))(RouteArguments{}, scope.get());
         QVERIFY(objectOf(frame.value(QStringLiteral("scheduleBloc"))));
         QVERIFY(!asked(holders->frameSchedule()));
 

@@ -32,8 +32,8 @@ QDBusMessage callServer(const QString &interface, const QString &method, const Q
 }
 
 uint serverCount(const QString &property) {
-    const QDBusMessage reply = callServer(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                          {kServerControl, property});
+    const QDBusMessage reply =
+        callServer(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {kServerControl, property});
     return reply.arguments().value(0).value<QDBusVariant>().variant().toUInt();
 }
 
@@ -127,8 +127,7 @@ void NotificationDaemonTest::showReplacesAndCancelRemoves() {
     QCOMPARE(closed.size(), 1);
     QCOMPARE(closed[0].appName, QStringLiteral("Pylo Hub"));
     QCOMPARE(closed[0].title, QStringLiteral("⏳ Лекция: Механика [replace]"));
-    QCOMPARE(closed[0].body,
-             QStringLiteral("📍 Аудитория: 202\n👤 Преподаватель: Петрова А.С.\n⏳ Время окончания: 11:50"));
+    QCOMPARE(closed[0].body, QStringLiteral("📍 Аудитория: 202\n👤 Преподаватель: Петрова А.С.\n⏳ Время окончания: 11:50"));
 
     // Nothing is left to close: a second cancel asks the server nothing and succeeds.
     await(service.cancelNotification());
@@ -137,8 +136,8 @@ void NotificationDaemonTest::showReplacesAndCancelRemoves() {
 void NotificationDaemonTest::markupInTheTextsIsShownAsText() {
     SessionBusLocalNotifications platform;
     await(platform.initialize());
-    await(platform.show(7, LocalNotification{QStringLiteral("[markup]"),
-                                             QStringLiteral("Ауд. <b>5</b> & <a href=\"x\">ссылка</a>")}));
+    await(platform.show(
+        7, LocalNotification{QStringLiteral("[markup]"), QStringLiteral("Ауд. <b>5</b> & <a href=\"x\">ссылка</a>")}));
     await(platform.cancel(7));
     const QList<Closed> closed = closedWith(QStringLiteral("[markup]"));
     QCOMPARE(closed.size(), 1);
@@ -195,11 +194,12 @@ void NotificationDaemonTest::missingServerIsAFailureOfTheCall() {
         std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
     auto analytics = std::make_shared<auth_test::RecordingAnalytics>();
     NotificationService service{
-        std::make_shared<SessionBusLocalNotifications>(QStringLiteral("org.pylo.Test.NoNotificationServer")),
-        preferences, analytics};
+        std::make_shared<SessionBusLocalNotifications>(QStringLiteral("org.pylo.Test.NoNotificationServer")), preferences,
+        analytics};
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GetCapabilities failed: "
-                                                                         "org\\.freedesktop\\.DBus\\.Error\\.ServiceUnknown")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^GetCapabilities failed: "
+                                                           "org\\.freedesktop\\.DBus\\.Error\\.ServiceUnknown")));
     try {
         await(service.init());
         QFAIL("set-up succeeded without a server");
@@ -209,8 +209,8 @@ void NotificationDaemonTest::missingServerIsAFailureOfTheCall() {
     QVERIFY(!service.isInitialized());
     // Every later attempt fails the same way, without another warning each minute.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    QVERIFY_THROWS_EXCEPTION(pylo::core::PlatformError,
-                             await(service.showOngoingPairNotification(pairIn(QStringLiteral("Оптика"), QStringLiteral("1")))));
+    QVERIFY_THROWS_EXCEPTION(pylo::core::PlatformError, await(service.showOngoingPairNotification(
+                                                            pairIn(QStringLiteral("Оптика"), QStringLiteral("1")))));
     QVERIFY(analytics->events.empty());
 }
 

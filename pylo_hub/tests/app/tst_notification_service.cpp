@@ -112,28 +112,58 @@ void NotificationServiceTest::texts_data() {
 
     const QString countdown = QStringLiteral("До окончания 10:30");
     const QString fullDetails = QStringLiteral("📍 Аудитория: 301\n👤 Преподаватель: Иванов И.И.\n⏳ Время окончания: 10:30");
-    QTest::newRow("every field") << "Лекция" << "Математика" << "301" << "Иванов И.И." << "10:30:00"
-                                 << "⏳ Лекция: Математика" << "📍 301 • 👤 Иванов И.И." << fullDetails
-                                 << "⏳ Лекция: Математика" << fullDetails;
-    QTest::newRow("no type label") << "" << "Математика" << "301" << "Иванов И.И." << "10:30:00" << "⏳ Математика"
+    QTest::newRow("every field") << "Лекция"
+                                 << "Математика"
+                                 << "301"
+                                 << "Иванов И.И."
+                                 << "10:30:00"
+                                 << "⏳ Лекция: Математика"
+                                 << "📍 301 • 👤 Иванов И.И." << fullDetails << "⏳ Лекция: Математика" << fullDetails;
+    QTest::newRow("no type label") << ""
+                                   << "Математика"
+                                   << "301"
+                                   << "Иванов И.И."
+                                   << "10:30:00"
+                                   << "⏳ Математика"
                                    << "📍 301 • 👤 Иванов И.И." << fullDetails << "⏳ Математика" << fullDetails;
     const QString noTeacher = QStringLiteral("📍 Аудитория: 301\n👤 Преподаватель: —\n⏳ Время окончания: 10:30");
-    QTest::newRow("empty teacher") << "Лекция" << "Математика" << "301" << "" << "10:30:00" << "⏳ Лекция: Математика"
+    QTest::newRow("empty teacher") << "Лекция"
+                                   << "Математика"
+                                   << "301"
+                                   << ""
+                                   << "10:30:00"
+                                   << "⏳ Лекция: Математика"
                                    << "📍 301" << noTeacher << "⏳ Лекция: Математика" << noTeacher;
     const QString noEnd = QStringLiteral("📍 Аудитория: 301\n👤 Преподаватель: Иванов И.И.\n⏳ Время окончания: —");
-    QTest::newRow("no end time") << "Лекция" << "Математика" << "301" << "Иванов И.И." << kNone
-                                 << "⏳ Лекция: Математика" << "📍 301 • 👤 Иванов И.И." << noEnd
-                                 << "⏳ Лекция: Математика" << noEnd;
+    QTest::newRow("no end time") << "Лекция"
+                                 << "Математика"
+                                 << "301"
+                                 << "Иванов И.И." << kNone << "⏳ Лекция: Математика"
+                                 << "📍 301 • 👤 Иванов И.И." << noEnd << "⏳ Лекция: Математика" << noEnd;
     const QString early = QStringLiteral("📍 Аудитория: 7\n👤 Преподаватель: Иванов И.И.\n⏳ Время окончания: 09:05");
-    QTest::newRow("end time in two digits, seconds dropped")
-        << "ПЗ" << "Физика" << "7" << "Иванов И.И." << "09:05:59" << "⏳ ПЗ: Физика" << "📍 7 • 👤 Иванов И.И." << early
-        << "⏳ ПЗ: Физика" << early;
-    QTest::newRow("empty room: no location line, no details")
-        << "Лекция" << "Математика" << "" << "Иванов И.И." << "10:30:00" << "⏳ Лекция: Математика" << "" << ""
-        << "⏳ Лекция: Математика" << countdown;
-    QTest::newRow("empty subject: no subject line") << "Лекция" << "" << "301" << "Иванов И.И." << "10:30:00" << ""
-                                                    << "📍 301 • 👤 Иванов И.И." << fullDetails << countdown
-                                                    << fullDetails;
+    QTest::newRow("end time in two digits, seconds dropped") << "ПЗ"
+                                                             << "Физика"
+                                                             << "7"
+                                                             << "Иванов И.И."
+                                                             << "09:05:59"
+                                                             << "⏳ ПЗ: Физика"
+                                                             << "📍 7 • 👤 Иванов И.И." << early << "⏳ ПЗ: Физика" << early;
+    QTest::newRow("empty room: no location line, no details") << "Лекция"
+                                                              << "Математика"
+                                                              << ""
+                                                              << "Иванов И.И."
+                                                              << "10:30:00"
+                                                              << "⏳ Лекция: Математика"
+                                                              << ""
+                                                              << ""
+                                                              << "⏳ Лекция: Математика" << countdown;
+    QTest::newRow("empty subject: no subject line") << "Лекция"
+                                                    << ""
+                                                    << "301"
+                                                    << "Иванов И.И."
+                                                    << "10:30:00"
+                                                    << ""
+                                                    << "📍 301 • 👤 Иванов И.И." << fullDetails << countdown << fullDetails;
 }
 
 void NotificationServiceTest::texts() {
@@ -170,34 +200,54 @@ void NotificationServiceTest::quietHours_data() {
     const QStringList overnight[] = {{"23:30", "quiet"}, {"06:59", "quiet"}, {"07:00", "quiet"}, {"22:00", "quiet"},
                                      {"07:01", "shown"}, {"21:59", "shown"}, {"00:00", "quiet"}};
     for (const QStringList &row : overnight)
-        QTest::addRow("22:00-07:00 at %s", qPrintable(row[0]))
-            << "true" << "22:00" << "07:00" << row[0] << (row[1] == QLatin1String("shown"));
+        QTest::addRow("22:00-07:00 at %s", qPrintable(row[0])) << "true"
+                                                               << "22:00"
+                                                               << "07:00" << row[0] << (row[1] == QLatin1String("shown"));
     const QStringList daytime[] = {
         {"12:59", "shown"}, {"13:00", "quiet"}, {"14:00", "quiet"}, {"15:00", "quiet"}, {"15:01", "shown"}};
     for (const QStringList &row : daytime)
-        QTest::addRow("13:00-15:00 at %s", qPrintable(row[0]))
-            << "true" << "13:00" << "15:00" << row[0] << (row[1] == QLatin1String("shown"));
-    QTest::newRow("10:00-10:00 at 09:59") << "true" << "10:00" << "10:00" << "09:59" << true;
-    QTest::newRow("10:00-10:00 at 10:00") << "true" << "10:00" << "10:00" << "10:00" << false;
-    QTest::newRow("10:00-10:00 at 10:01") << "true" << "10:00" << "10:00" << "10:01" << true;
-    QTest::newRow("switched off") << "false" << "22:00" << "07:00" << "23:30" << true;
-    QTest::newRow("never switched on") << kNone << "22:00" << "07:00" << "23:30" << true;
+        QTest::addRow("13:00-15:00 at %s", qPrintable(row[0])) << "true"
+                                                               << "13:00"
+                                                               << "15:00" << row[0] << (row[1] == QLatin1String("shown"));
+    QTest::newRow("10:00-10:00 at 09:59") << "true"
+                                          << "10:00"
+                                          << "10:00"
+                                          << "09:59" << true;
+    QTest::newRow("10:00-10:00 at 10:00") << "true"
+                                          << "10:00"
+                                          << "10:00"
+                                          << "10:00" << false;
+    QTest::newRow("10:00-10:00 at 10:01") << "true"
+                                          << "10:00"
+                                          << "10:00"
+                                          << "10:01" << true;
+    QTest::newRow("switched off") << "false"
+                                  << "22:00"
+                                  << "07:00"
+                                  << "23:30" << true;
+    QTest::newRow("never switched on") << kNone << "22:00"
+                                       << "07:00"
+                                       << "23:30" << true;
     QTest::newRow("no times stored: 22:00-07:00 at 23:30") << "true" << kNone << kNone << "23:30" << false;
     QTest::newRow("no times stored: 22:00-07:00 at 12:00") << "true" << kNone << kNone << "12:00" << true;
 
     // A start that does not read counts as 22:00: with the end at 23:00 the period is 22:00-23:00.
     // Read leniently, "9:00" would be 09:00 and hide the notification at 21:00.
-    const QString badStarts[] = {"9:00", "09:0", "ab:cd", "24:00", "12:60", "09-00", "09:00:00", " 9:00", "",
-                                 "١٣:٠٠", kBool};
+    const QString badStarts[] = {"9:00",     "09:0",  "ab:cd", "24:00", "12:60", "09-00",
+                                 "09:00:00", " 9:00", "",      "١٣:٠٠", kBool};
     for (const QString &start : badStarts) {
-        QTest::addRow("start \"%s\" at 21:00", qPrintable(start)) << "true" << start << "23:00" << "21:00" << true;
-        QTest::addRow("start \"%s\" at 22:30", qPrintable(start)) << "true" << start << "23:00" << "22:30" << false;
+        QTest::addRow("start \"%s\" at 21:00", qPrintable(start)) << "true" << start << "23:00"
+                                                                  << "21:00" << true;
+        QTest::addRow("start \"%s\" at 22:30", qPrintable(start)) << "true" << start << "23:00"
+                                                                  << "22:30" << false;
     }
     // An end that does not read counts as 07:00: from 13:00 the period then runs over midnight.
     const QString badEnds[] = {"15:0", "3pm", "25:00", kBool};
     for (const QString &end : badEnds) {
-        QTest::addRow("end \"%s\" at 16:00", qPrintable(end)) << "true" << "13:00" << end << "16:00" << false;
-        QTest::addRow("end \"%s\" at 07:01", qPrintable(end)) << "true" << "13:00" << end << "07:01" << true;
+        QTest::addRow("end \"%s\" at 16:00", qPrintable(end)) << "true"
+                                                              << "13:00" << end << "16:00" << false;
+        QTest::addRow("end \"%s\" at 07:01", qPrintable(end)) << "true"
+                                                              << "13:00" << end << "07:01" << true;
     }
 }
 
@@ -234,7 +284,8 @@ void NotificationServiceTest::showsReplacesAndCancelsOneNotification() {
     QCOMPARE(f.platform->shown[1].first, NotificationService::kOngoingPairId);
     QVERIFY(f.platform->shown[1].second.body.startsWith(QStringLiteral("📍 Аудитория: 415\n")));
     QCOMPARE(f.analytics->texts(),
-             QStringList(2, QStringLiteral("push_received {\"notification_type\":\"pair_reminder\",\"app_state\":\"foreground\"}")));
+             QStringList(
+                 2, QStringLiteral("push_received {\"notification_type\":\"pair_reminder\",\"app_state\":\"foreground\"}")));
 
     // The preferences are read afresh on each show.
     f.preferences->setBool(QString::fromLatin1(notification_keys::quietEnabled), true);

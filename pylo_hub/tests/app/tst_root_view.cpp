@@ -12,6 +12,7 @@
 #include "app/crash_handler.h"
 #include "app/root_controller.h"
 #include "auth_test_support.h"
+#include "core/analytics/analytics_router_observer.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_impl.h"
@@ -19,10 +20,9 @@
 #include "data/repositories/device_profile_provider.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/services/subgroup_registry_service.h"
-#include "core/analytics/analytics_router_observer.h"
 #include "platform/desktop_window_manager.h"
-#include "presentation/router/app_router.h"
 #include "platform/preferences_store.h"
+#include "presentation/router/app_router.h"
 #include "repo_test_support.h"
 #include "state/state_holder.h"
 #include "view_harness.h"
@@ -74,7 +74,8 @@ public:
     int themeLoads = 0;
     int registryLoads = 0;
     void onEvent(const StateHolderBase &holder, const EventRecord &event) override {
-        if (holder.holderName() == QLatin1String("ThemeBloc") && event.typeName == QLatin1String("LoadActiveCustomThemeEvent"))
+        if (holder.holderName() == QLatin1String("ThemeBloc") &&
+            event.typeName == QLatin1String("LoadActiveCustomThemeEvent"))
             ++themeLoads;
     }
     void onChange(const StateHolderBase &holder, const ChangeRecord &change) override {
@@ -178,8 +179,8 @@ struct Fixture {
         parts.screenProperties = {{QStringLiteral("label"), QStringLiteral("экран")}};
         root = std::make_unique<RootController>(parts);
         root->start();
-        view = h.load(QStringLiteral("PyloHubApp"), {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(root.get())}},
-                      size);
+        view = h.load(QStringLiteral("PyloHubApp"),
+                      {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(root.get())}}, size);
         return view != nullptr;
     }
 
@@ -290,7 +291,8 @@ void TstRootView::aCustomDarkThemeOverridesTheChosenMode() {
 
     // What signing in does: the user's database is open, and it holds an active dark theme.
     f->storage->initDatabase(QStringLiteral("42"));
-    await(f->storage->db()->customThemesDao().insertTheme(CustomThemesCompanion{std::nullopt, QString::fromUtf8(kDarkManifest), true}));
+    await(f->storage->db()->customThemesDao().insertTheme(
+        CustomThemesCompanion{std::nullopt, QString::fromUtf8(kDarkManifest), true}));
     f->signIn(42);
     QTRY_VERIFY(f->h.theme().isDark());
     QCOMPARE(f->theme->themeModeText(), QStringLiteral("light"));
@@ -370,7 +372,8 @@ void TstRootView::aBrokenScreenGivesWayToTheErrorScreen() {
     QTRY_VERIFY(error = f->h.find(QStringLiteral("errorScreen")));
     QTRY_VERIFY(ViewHarness::isShown(error));
     QCOMPARE(f->firstScreens, 0);
-    QVERIFY(f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString().contains(QStringLiteral("Screen.qml")));
+    QVERIFY(
+        f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString().contains(QStringLiteral("Screen.qml")));
     QFile log(f->crash->directory() + QStringLiteral("/ui_crash.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("] UI Error: "));
@@ -382,8 +385,8 @@ void TstRootView::aBrokenScreenGivesWayToTheErrorScreen() {
 }
 
 void TstRootView::aPageTheRouterCannotBuildGivesWayToTheErrorScreen() {
-    f->router = std::make_shared<AppRouter>(f->auth, std::make_shared<AnalyticsRouterObserver>(
-                                                         std::make_shared<auth_test::RecordingAnalytics>()));
+    f->router = std::make_shared<AppRouter>(
+        f->auth, std::make_shared<AnalyticsRouterObserver>(std::make_shared<auth_test::RecordingAnalytics>()));
     f->h.expectWarning(QRegularExpression(QStringLiteral("A view could not be built")));
     QVERIFY(f->open());
     QTRY_VERIFY(f->h.find(QStringLiteral("testScreen")));
@@ -391,7 +394,8 @@ void TstRootView::aPageTheRouterCannotBuildGivesWayToTheErrorScreen() {
     QQuickItem *error = nullptr;
     QTRY_VERIFY(error = f->h.find(QStringLiteral("errorScreen")));
     QTRY_VERIFY(ViewHarness::isShown(error));
-    QVERIFY(f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString().contains(QStringLiteral("bad page")));
+    QVERIFY(
+        f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString().contains(QStringLiteral("bad page")));
     QFile log(f->crash->directory() + QStringLiteral("/ui_crash.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("bad page"));
@@ -411,8 +415,8 @@ void TstRootView::aPageTheRouterCannotBuildGivesWayToTheErrorScreen() {
 }
 
 void TstRootView::theErrorScreenShowsTheMaskedText() {
-    const QString text = f->crash->handleViewError(QStringLiteral("FormatException"),
-                                                   QStringLiteral("bad token eyJa.eyJb.c in the page"));
+    const QString text =
+        f->crash->handleViewError(QStringLiteral("FormatException"), QStringLiteral("bad token eyJa.eyJb.c in the page"));
     QVERIFY(f->h.load(QStringLiteral("ErrorScreen"), {{QStringLiteral("errorText"), text}}));
     QCOMPARE(f->h.find(QStringLiteral("errorScreenHeading"))->property("text").toString(),
              QStringLiteral("Произошла непредвиденная ошибка"));

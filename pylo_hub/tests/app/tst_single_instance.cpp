@@ -142,8 +142,8 @@ void TstSingleInstance::theChannelIsTheUsersOwn() {
     QCOMPARE(instance.claim({}), Claim::Primary);
     const QFileInfo socket(instance.serverName());
     QVERIFY(socket.exists());
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(socket.permissions() & others, QFileDevice::Permissions{});
 }
 

@@ -2,9 +2,9 @@
 // events and the end of the cold start, and the window's hand-over to the window service.
 #include <QtTest>
 
-#include <QTemporaryDir>
 #include <QQuickView>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include "app/launch_steps.h"
@@ -56,7 +56,11 @@ void TstStartup::timingsBecomeRequestOrErrorEvents() {
     QFETCH(bool, failed);
     QFETCH(QString, expected);
     auto analytics = std::make_shared<RecordingAnalytics>();
-    ApiTimingRecord record{QStringLiteral("/api/news/:id"), QStringLiteral("GET"), 200, 42, failed,
+    ApiTimingRecord record{QStringLiteral("/api/news/:id"),
+                           QStringLiteral("GET"),
+                           200,
+                           42,
+                           failed,
                            failed ? std::optional<QString>(QStringLiteral("timeout")) : std::nullopt};
     recordApiTiming(analytics, record);
     QTRY_COMPARE(analytics->texts(), QStringList{expected});

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "app/composition.h"
+#include "data/datasources/local/local_storage_contract.h"
 #include "di/injection.h"
 #include "di/service_locator.h"
 #include "domain/repositories/auth_repository.h"
@@ -26,7 +27,6 @@
 #include "platform/secret_store.h"
 #include "test_await.h"
 #include "test_certs.h"
-#include "data/datasources/local/local_storage_contract.h"
 #include "test_standin.h"
 #include "user_storage.h"
 
@@ -47,7 +47,8 @@ private slots:
     void aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen();
 
 private:
-    std::unique_ptr<QProcess> launch(const QStringList &arguments = {}, const QString &program = QStringLiteral(PYLO_HUB_BINARY),
+    std::unique_ptr<QProcess> launch(const QStringList &arguments = {},
+                                     const QString &program = QStringLiteral(PYLO_HUB_BINARY),
                                      const QProcessEnvironment &servers = {});
     QString socketPath() const { return runtime() + QStringLiteral("/pylo_hub_single_instance_checker"); }
     QString runtime() const { return dir->filePath(QStringLiteral("run")); }
@@ -122,13 +123,13 @@ void TstStartupE2e::storeSession(const QString &api) {
     QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
     using pylo::core::getIt;
     pylo::test::await(pylo::hub::registerServices(getIt()));
-    QVERIFY(pylo::test::await(getIt().get<pylo::hub::AuthRepository>()->login(QStringLiteral("student"),
-                                                                               QStringLiteral("student")))
+    QVERIFY(pylo::test::await(
+                getIt().get<pylo::hub::AuthRepository>()->login(QStringLiteral("student"), QStringLiteral("student")))
                 .isRight());
     auto settings = getIt().get<pylo::hub::SettingsRepository>();
     QVERIFY(pylo::test::await(settings->setSetting(QStringLiteral("work_mode"), QStringLiteral("student"))).isRight());
-    QVERIFY(pylo::test::await(settings->setSetting(QStringLiteral("faculty_name"),
-                                                   QStringLiteral("Факультет информационных технологий")))
+    QVERIFY(pylo::test::await(
+                settings->setSetting(QStringLiteral("faculty_name"), QStringLiteral("Факультет информационных технологий")))
                 .isRight());
     QVERIFY(pylo::test::await(settings->setSetting(QStringLiteral("group_name"), QStringLiteral("ИС-21_1"))).isRight());
     QVERIFY(pylo::test::await(getIt().get<pylo::hub::TeacherRepository>()->getTeachers()).isRight());
@@ -142,8 +143,7 @@ void TstStartupE2e::storeSession(const QString &api) {
 }
 
 void TstStartupE2e::forgetSession() {
-    pylo::test::await(
-        pylo::hub::PlatformEdges::ofThisComputer(pylo::core::AppConfig{}).secretStore()->removeAll());
+    pylo::test::await(pylo::hub::PlatformEdges::ofThisComputer(pylo::core::AppConfig{}).secretStore()->removeAll());
 }
 
 void TstStartupE2e::cleanup() {
@@ -238,7 +238,8 @@ void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
     started.push_back(launch({}, QStringLiteral(PYLO_FAILING_START_BINARY)));
     QProcess &failed = *started.back();
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT(said(failed, seen, "the error screen is shown") || failed.state() == QProcess::NotRunning, 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(failed, seen, "the error screen is shown") || failed.state() == QProcess::NotRunning,
+                             90000);
     QCOMPARE(failed.state(), QProcess::Running);
     // The failure reached the crash log, its token masked.
     QFile log(dataDir() + QStringLiteral("/crash.log"));

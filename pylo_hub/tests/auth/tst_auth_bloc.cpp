@@ -78,7 +78,8 @@ User user(qint64 id, QString first = QStringLiteral("Иван"), QString last = 
     return u;
 }
 
-const QString kTimeout = QStringLiteral("Произошла ошибка при выполнении операции: отсутствует подключение к интернету или сервер недоступен");
+const QString kTimeout =
+    QStringLiteral("Произошла ошибка при выполнении операции: отсутствует подключение к интернету или сервер недоступен");
 const QString kNoToken = QStringLiteral("Нет сохраненного токена сессии");
 
 } // namespace
@@ -90,18 +91,27 @@ void TstAuthBloc::eachEventGoesThroughLoading_data() {
     QTest::addColumn<QString>("message");
 
     const QString loading = QStringLiteral("AuthLoading()");
-    QTest::newRow("login ok") << "login" << "ok" << QStringList{loading, "Authenticated(userId: 5, isNewLogin: true)"} << "";
+    QTest::newRow("login ok") << "login"
+                              << "ok" << QStringList{loading, "Authenticated(userId: 5, isNewLogin: true)"} << "";
     QTest::newRow("login refused connection")
-        << "login" << "fail" << QStringList{loading, "AuthError(message: " + kTimeout + ")"} << kTimeout;
-    QTest::newRow("login broke")
-        << "login" << "break" << QStringList{loading, "AuthError(message: " + AuthBloc::kUnexpectedFailure + ")"}
-        << AuthBloc::kUnexpectedFailure;
-    QTest::newRow("logout ok") << "logout" << "ok" << QStringList{loading, "Unauthenticated()"} << "";
-    QTest::newRow("logout request failed") << "logout" << "fail" << QStringList{loading, "Unauthenticated()"} << "";
-    QTest::newRow("logout broke") << "logout" << "break" << QStringList{loading, "Unauthenticated()"} << "";
-    QTest::newRow("check ok") << "check" << "ok" << QStringList{loading, "Authenticated(userId: 5, isNewLogin: false)"} << "";
-    QTest::newRow("check without token") << "check" << "fail" << QStringList{loading, "Unauthenticated()"} << "";
-    QTest::newRow("check broke") << "check" << "break" << QStringList{loading, "Unauthenticated()"} << "";
+        << "login"
+        << "fail" << QStringList{loading, "AuthError(message: " + kTimeout + ")"} << kTimeout;
+    QTest::newRow("login broke") << "login"
+                                 << "break"
+                                 << QStringList{loading, "AuthError(message: " + AuthBloc::kUnexpectedFailure + ")"}
+                                 << AuthBloc::kUnexpectedFailure;
+    QTest::newRow("logout ok") << "logout"
+                               << "ok" << QStringList{loading, "Unauthenticated()"} << "";
+    QTest::newRow("logout request failed") << "logout"
+                                           << "fail" << QStringList{loading, "Unauthenticated()"} << "";
+    QTest::newRow("logout broke") << "logout"
+                                  << "break" << QStringList{loading, "Unauthenticated()"} << "";
+    QTest::newRow("check ok") << "check"
+                              << "ok" << QStringList{loading, "Authenticated(userId: 5, isNewLogin: false)"} << "";
+    QTest::newRow("check without token") << "check"
+                                         << "fail" << QStringList{loading, "Unauthenticated()"} << "";
+    QTest::newRow("check broke") << "check"
+                                 << "break" << QStringList{loading, "Unauthenticated()"} << "";
 }
 
 void TstAuthBloc::eachEventGoesThroughLoading() {
@@ -280,10 +290,22 @@ void TstAuthBloc::viewsReadTheStateThroughProperties_data() {
     QTest::addColumn<QString>("last");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("displayName");
-    QTest::newRow("both names") << "Иван" << "Петров" << "Петров И. С." << "Иван Петров";
-    QTest::newRow("first name only") << "Иван" << "" << "Петров И. С." << "Петров И. С.";
-    QTest::newRow("blank names") << " " << " " << "Петров И. С." << "Петров И. С.";
-    QTest::newRow("no name at all") << "" << "" << "" << "student2";
+    QTest::newRow("both names") << "Иван"
+                                << "Петров"
+                                << "Петров И. С."
+                                << "Иван Петров";
+    QTest::newRow("first name only") << "Иван"
+                                     << ""
+                                     << "Петров И. С."
+                                     << "Петров И. С.";
+    QTest::newRow("blank names") << " "
+                                 << " "
+                                 << "Петров И. С."
+                                 << "Петров И. С.";
+    QTest::newRow("no name at all") << ""
+                                    << ""
+                                    << ""
+                                    << "student2";
 }
 
 void TstAuthBloc::viewsReadTheStateThroughProperties() {

@@ -17,6 +17,7 @@
 #include "data/repositories/auth_repository_impl.h"
 #include "error/app_exception.h"
 #include "log_capture.h"
+#include "page_test_support.h"
 #include "platform/keychain_secret_store.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "raw_sqlite.h"
@@ -24,7 +25,6 @@
 #include "test_await.h"
 #include "test_certs.h"
 #include "test_standin.h"
-#include "page_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -77,8 +77,12 @@ const char *const kUserName = "i.petrov";
 const QString kWrongPassword = QStringLiteral("Неверный логин или пароль");
 
 Json profile() {
-    return Json{{"id", 31},          {"lastname", "Петров"},     {"name", "Петров Иван Сергеевич"},
-                {"firstname", "Иван"}, {"username", kUserName}, {"isAdmin", false},
+    return Json{{"id", 31},
+                {"lastname", "Петров"},
+                {"name", "Петров Иван Сергеевич"},
+                {"firstname", "Иван"},
+                {"username", kUserName},
+                {"isAdmin", false},
                 {"isDeveloper", false}};
 }
 } // namespace
@@ -157,7 +161,8 @@ void TstAuthFlow::init() {
     // The learning system's accounts: one user with one password.
     server->route("POST", "/api/auth/login", [this](const ReceivedRequest &request) {
         const Json body = request.jsonBody();
-        if (body.value("username", std::string()) != kUserName || body.value("password", std::string()) != password.toStdString())
+        if (body.value("username", std::string()) != kUserName ||
+            body.value("password", std::string()) != password.toStdString())
             return ScriptedAnswer::json(401, {{"error", kWrongPassword.toStdString()}, {"code", "INVALID_CREDENTIALS"}});
         return ScriptedAnswer::json(200, Json{{"success", true},
                                               {"access_token", accessToken.toStdString()},
@@ -257,7 +262,8 @@ void TstAuthFlow::aFailedRefreshSignsOutButKeepsTheUsersData() {
     await(run.storage->getSetting(AuthRepositoryImpl::kWarmupKey));
 
     // The server no longer takes the tokens, and the refresh is refused.
-    server->script("GET", "/api/users/sessions", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+    server->script("GET", "/api/users/sessions",
+                   ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
     server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
     bool failed = false;
     try {

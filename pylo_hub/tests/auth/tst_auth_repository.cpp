@@ -21,15 +21,20 @@
 using namespace pylo::hub;
 using namespace pylo::core;
 using namespace pylo::standin;
-using pylo::test::await;
 using auth_test::RecordingAnalytics;
+using pylo::test::await;
 using pylo::test::StreamRecorder;
 
 namespace {
 
 Json userJson(qint64 id, const char *first = "Иван") {
-    return Json{{"id", id},           {"lastname", "Петров"},  {"name", "Петров Иван"}, {"firstname", first},
-                {"username", "student" + std::to_string(id)}, {"isAdmin", false}, {"isDeveloper", id == 2}};
+    return Json{{"id", id},
+                {"lastname", "Петров"},
+                {"name", "Петров Иван"},
+                {"firstname", first},
+                {"username", "student" + std::to_string(id)},
+                {"isAdmin", false},
+                {"isDeveloper", id == 2}};
 }
 
 Json loginAnswer(qint64 id, std::optional<std::string> refresh = "refresh-" + std::string("1")) {
@@ -67,10 +72,9 @@ class TstAuthRepository : public QObject {
         o.timeouts = {std::chrono::seconds(3), std::chrono::seconds(3), std::chrono::seconds(3)};
         o.retry.baseDelay = std::chrono::milliseconds(5);
         client = std::make_shared<PyloApiClientImpl>(tokens, o);
-        repo = std::make_unique<AuthRepositoryImpl>(std::make_shared<AuthApiServiceImpl>(client), client, tokens,
-                                                    std::make_shared<auth_test::FixedPlatformInfo>(), storage, analytics,
-                                                    ServerAddresses{base.toString(), base.toString(),
-                                                                    QStringLiteral("https://web.test")});
+        repo = std::make_unique<AuthRepositoryImpl>(
+            std::make_shared<AuthApiServiceImpl>(client), client, tokens, std::make_shared<auth_test::FixedPlatformInfo>(),
+            storage, analytics, ServerAddresses{base.toString(), base.toString(), QStringLiteral("https://web.test")});
     }
     QString fileOf(const QString &userId) const { return QDir(home).filePath(AppDatabase::fileName(userId)); }
     std::optional<QString> openUserId() const {
@@ -143,17 +147,24 @@ void TstAuthRepository::loginAnswers_data() {
     QTest::addColumn<QString>("failure"); // empty: signed in
     QTest::addColumn<QString>("reason");  // login_result's reason
 
-    QTest::newRow("signed in") << "ok" << "" << "";
-    QTest::newRow("empty token") << "emptyToken" << "ServerFailure(message: " + AuthRepositoryImpl::kEmptyAnswer + ")"
+    QTest::newRow("signed in") << "ok"
+                               << ""
+                               << "";
+    QTest::newRow("empty token") << "emptyToken"
+                                 << "ServerFailure(message: " + AuthRepositoryImpl::kEmptyAnswer + ")"
                                  << "empty_token_or_user";
-    QTest::newRow("no user") << "noUser" << "ServerFailure(message: " + AuthRepositoryImpl::kEmptyAnswer + ")"
+    QTest::newRow("no user") << "noUser"
+                             << "ServerFailure(message: " + AuthRepositoryImpl::kEmptyAnswer + ")"
                              << "empty_token_or_user";
-    QTest::newRow("wrong password") << "wrongPassword" << "ServerFailure(message: Неверный логин или пароль)"
+    QTest::newRow("wrong password") << "wrongPassword"
+                                    << "ServerFailure(message: Неверный логин или пароль)"
                                     << "ServerException";
-    QTest::newRow("server error, not retried") << "overloaded" << "ServerFailure(message: Сервер перегружен)"
+    QTest::newRow("server error, not retried") << "overloaded"
+                                               << "ServerFailure(message: Сервер перегружен)"
                                                << "ServerException";
-    QTest::newRow("refused connection")
-        << "refused" << "TimeoutFailure(message: Нет сетевого подключения или сервер недоступен)" << "NetworkTimeoutException";
+    QTest::newRow("refused connection") << "refused"
+                                        << "TimeoutFailure(message: Нет сетевого подключения или сервер недоступен)"
+                                        << "NetworkTimeoutException";
 }
 
 void TstAuthRepository::loginAnswers() {
@@ -190,7 +201,8 @@ void TstAuthRepository::loginAnswers() {
         const ReceivedRequest sent = server->received().first();
         QCOMPARE(sent.header("authorization"), std::nullopt);
         QCOMPARE(QString::fromStdString(sent.jsonBody().dump()),
-                 QStringLiteral(R"({"username":"Student1","password":"Секрет 1","device_name":"Учебный ПК","device_type":"desktop"})"));
+                 QStringLiteral(
+                     R"({"username":"Student1","password":"Секрет 1","device_name":"Учебный ПК","device_type":"desktop"})"));
     }
 
     const QString hash = hashUsername(QStringLiteral("Student1"));
@@ -221,9 +233,8 @@ void TstAuthRepository::loginAnswers() {
         QCOMPARE(await(tokens->getUserId()), std::nullopt);
         QCOMPARE(openUserId(), std::nullopt);
         QCOMPARE(QDir(home).entryList(QDir::Files), QStringList{});
-        QCOMPARE(recorded().mid(1),
-                 (QStringList{"login_duration {\"method\":\"password\",\"result\":\"error\"}",
-                              "login_result {\"result\":\"error\",\"reason\":\"" + reason + "\"}"}));
+        QCOMPARE(recorded().mid(1), (QStringList{"login_duration {\"method\":\"password\",\"result\":\"error\"}",
+                                                 "login_result {\"result\":\"error\",\"reason\":\"" + reason + "\"}"}));
     }
     QVERIFY(analytics->events.at(1).durationUs.has_value());
 }
@@ -271,7 +282,8 @@ void TstAuthRepository::checkSessionAnswersTheCachedProfileAtOnce() {
     // The next check's refresh is answered: the newer profile arrives through watchUser.
     server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(1, "Пётр")}}));
     QCOMPARE(await(repo->checkSession()).rightValue().firstname, QStringLiteral("Иван"));
-    QVERIFY(pylo::test::spinUntil([&] { return users.count() > before && users.last()->firstname == QStringLiteral("Пётр"); }));
+    QVERIFY(
+        pylo::test::spinUntil([&] { return users.count() > before && users.last()->firstname == QStringLiteral("Пётр"); }));
     QCOMPARE(await(storage->getCachedUserProfile())->firstname, QStringLiteral("Пётр"));
     QCOMPARE(server->count("GET", "/api/users/me"), 2);
     QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer access-for-1"));
@@ -338,7 +350,8 @@ void TstAuthRepository::logout_data() {
 void TstAuthRepository::logout() {
     QFETCH(QString, kind);
     server->script("POST", "/api/auth/login",
-                   ScriptedAnswer::json(200, loginAnswer(4, kind == "noRefresh" ? std::nullopt : std::optional<std::string>("refresh-4"))));
+                   ScriptedAnswer::json(
+                       200, loginAnswer(4, kind == "noRefresh" ? std::nullopt : std::optional<std::string>("refresh-4"))));
     QVERIFY(await(repo->login(QStringLiteral("student4"), QStringLiteral("pw"))).isRight());
     settle();
     server->clearReceived();

@@ -58,9 +58,8 @@ pylo::hub::User student() {
 struct Page {
     // Both outlive the page.
     std::shared_ptr<auth_test::FakeAuthRepository> repo = std::make_shared<auth_test::FakeAuthRepository>();
-    std::shared_ptr<pylo::hub::AuthBloc> bloc =
-        std::make_shared<pylo::hub::AuthBloc>(pylo::hub::LoginUseCase(repo), pylo::hub::LogoutUseCase(repo),
-                                              pylo::hub::CheckSessionUseCase(repo), repo);
+    std::shared_ptr<pylo::hub::AuthBloc> bloc = std::make_shared<pylo::hub::AuthBloc>(
+        pylo::hub::LoginUseCase(repo), pylo::hub::LogoutUseCase(repo), pylo::hub::CheckSessionUseCase(repo), repo);
     ViewHarness h;
     QQuickItem *view = nullptr;
 
@@ -107,14 +106,13 @@ void TstLoginPage::validationDecidesWhatIsSent_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("userError");
     QTest::addColumn<QString>("passwordError");
-    QTest::newRow("empty password") << QStringLiteral("bob") << QString() << QString()
-                                    << QStringLiteral("Введите пароль");
-    QTest::newRow("blank user name") << QStringLiteral("   ") << QStringLiteral("secret")
-                                     << QStringLiteral("Введите логин") << QString();
+    QTest::newRow("empty password") << QStringLiteral("bob") << QString() << QString() << QStringLiteral("Введите пароль");
+    QTest::newRow("blank user name") << QStringLiteral("   ") << QStringLiteral("secret") << QStringLiteral("Введите логин")
+                                     << QString();
     QTest::newRow("both empty") << QString() << QString() << QStringLiteral("Введите логин")
                                 << QStringLiteral("Введите пароль");
-    QTest::newRow("blanks around the name are sent") << QStringLiteral("  bob ") << QStringLiteral(" pa ss ")
-                                                     << QString() << QString();
+    QTest::newRow("blanks around the name are sent")
+        << QStringLiteral("  bob ") << QStringLiteral(" pa ss ") << QString() << QString();
     QTest::newRow("Cyrillic") << QStringLiteral("иванов") << QStringLiteral("пароль") << QString() << QString();
 }
 
@@ -267,10 +265,14 @@ void TstLoginPage::everyControlIsNamedForAssistiveTools_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
-    QTest::newRow("user name") << "loginUserNameField" << "Логин" << int(QAccessible::EditableText);
-    QTest::newRow("password") << "loginPasswordField" << "Пароль" << int(QAccessible::EditableText);
-    QTest::newRow("eye") << "loginPasswordToggle" << "Показать пароль" << int(QAccessible::Button);
-    QTest::newRow("submit") << "loginSubmitButton" << "Войти" << int(QAccessible::Button);
+    QTest::newRow("user name") << "loginUserNameField"
+                               << "Логин" << int(QAccessible::EditableText);
+    QTest::newRow("password") << "loginPasswordField"
+                              << "Пароль" << int(QAccessible::EditableText);
+    QTest::newRow("eye") << "loginPasswordToggle"
+                         << "Показать пароль" << int(QAccessible::Button);
+    QTest::newRow("submit") << "loginSubmitButton"
+                            << "Войти" << int(QAccessible::Button);
 }
 
 void TstLoginPage::everyControlIsNamedForAssistiveTools() {

@@ -153,11 +153,12 @@ void TstAccountModels::avatar_data() {
 
     QTest::newRow("none") << QByteArray("") << QByteArray("null");
     QTest::newRow("all null") << QByteArray(R"("avatar": null, "avatar_path": null, "avatar_url": null,
-        "avatarUrl": null, "photo_url": null, "photoUrl": null,)") << QByteArray("null");
+        "avatarUrl": null, "photo_url": null, "photoUrl": null,)")
+                              << QByteArray("null");
     QTest::newRow("absolute kept") << QByteArray(R"("avatar": "https://cdn.test/a.png",)")
                                    << QByteArray(R"("https://cdn.test/a.png")");
-    QTest::newRow("leading slash gets the web site") << QByteArray(R"("avatar": "/media/a.png",)")
-                                                     << QByteArray(R"("https://web.test:8443/media/a.png")");
+    QTest::newRow("leading slash gets the web site")
+        << QByteArray(R"("avatar": "/media/a.png",)") << QByteArray(R"("https://web.test:8443/media/a.png")");
     QTest::newRow("relative name kept") << QByteArray(R"("avatar": "media/a.png",)") << QByteArray(R"("media/a.png")");
     QTest::newRow("null falls through to photoUrl")
         << QByteArray(R"("avatar": null, "photoUrl": "/u/1.jpg",)") << QByteArray(R"("https://web.test:8443/u/1.jpg")");
@@ -172,8 +173,8 @@ void TstAccountModels::avatar_data() {
     QTest::newRow("a number fails") << QByteArray(R"("avatar": 5,)") << kThrows;
     QTest::newRow("a later object fails") << QByteArray(R"("avatar": null, "avatar_url": {"src": "/a.png"},)") << kThrows;
     // The first non-null key decides; a bad value behind it is never looked at.
-    QTest::newRow("a later bad value is not read") << QByteArray(R"("avatar": "a.png", "photoUrl": 5,)")
-                                                   << QByteArray(R"("a.png")");
+    QTest::newRow("a later bad value is not read")
+        << QByteArray(R"("avatar": "a.png", "photoUrl": 5,)") << QByteArray(R"("a.png")");
 }
 
 void TstAccountModels::avatar() {
@@ -196,9 +197,11 @@ void TstAccountModels::toJsonWritesEveryKeyInOrder_data() {
 
     // Keys in field order, absent values as null; the avatar is written under "avatar" only.
     QTest::newRow("user") << u"user"_s
-                          << QByteArray(R"({"photoUrl": "/p.jpg", "isDeveloper": false, "isAdmin": true, "name": "Ann", "id": 5})")
-                          << QByteArray(R"({"id":5,"lastname":null,"name":"Ann","firstname":null,"username":"","isAdmin":true,)"
-                                        R"("isDeveloper":false,"isBanned":false,"avatar":"https://web.test:8443/p.jpg"})");
+                          << QByteArray(
+                                 R"({"photoUrl": "/p.jpg", "isDeveloper": false, "isAdmin": true, "name": "Ann", "id": 5})")
+                          << QByteArray(
+                                 R"({"id":5,"lastname":null,"name":"Ann","firstname":null,"username":"","isAdmin":true,)"
+                                 R"("isDeveloper":false,"isBanned":false,"avatar":"https://web.test:8443/p.jpg"})");
     QTest::newRow("session") << u"session"_s << QByteArray(R"({"device_type": "desktop", "device_name": "PC", "id": 1})")
                              << QByteArray(R"({"id":1,"device_name":"PC","device_type":"desktop","browser":null,"os":null,)"
                                            R"("ip":null,"last_used_at":null,"created_at":null})");
@@ -210,9 +213,10 @@ void TstAccountModels::toJsonWritesEveryKeyInOrder_data() {
                                << QByteArray(R"({"id":7,"lastname":"Иванов","name":"Иван Иванов","firstname":"Иван",)"
                                              R"("username":"ivanov","isAdmin":false,"isDeveloper":true,"isBanned":false,)"
                                              R"("avatar":"https://cdn.test/a.png"})");
-    QTest::newRow("full session") << u"session"_s << kSession
-                                  << QByteArray(R"({"id":3,"device_name":"Рабочий ПК","device_type":"desktop","browser":null,)"
-                                                R"("os":"Windows 11","ip":"10.0.0.1","last_used_at":1700000000,"created_at":1690000000})");
+    QTest::newRow("full session")
+        << u"session"_s << kSession
+        << QByteArray(R"({"id":3,"device_name":"Рабочий ПК","device_type":"desktop","browser":null,)"
+                      R"("os":"Windows 11","ip":"10.0.0.1","last_used_at":1700000000,"created_at":1690000000})");
 }
 
 void TstAccountModels::toJsonWritesEveryKeyInOrder() {
@@ -227,13 +231,13 @@ void TstAccountModels::toJsonWritesEveryKeyInOrder() {
 
 void TstAccountModels::mappers() {
     const UserProfileModel user = UserProfileModel::fromJson(parse(kUser), addresses());
-    const User expectedUser{7,    u"Иванов"_s, u"Иван Иванов"_s, u"Иван"_s, u"ivanov"_s, false, true, std::nullopt,
-                            false, u"https://cdn.test/a.png"_s};
+    const User expectedUser{7,     u"Иванов"_s, u"Иван Иванов"_s, u"Иван"_s, u"ivanov"_s,
+                            false, true,        std::nullopt,     false,     u"https://cdn.test/a.png"_s};
     QVERIFY(UserProfileModelMapper::toDomain(user) == expectedUser);
 
     const SessionModel session = SessionModel::fromJson(parse(kSession));
-    const UserSession expectedSession{3, u"Рабочий ПК"_s, u"desktop"_s, std::nullopt, u"Windows 11"_s, u"10.0.0.1"_s,
-                                      1700000000, 1690000000};
+    const UserSession expectedSession{
+        3, u"Рабочий ПК"_s, u"desktop"_s, std::nullopt, u"Windows 11"_s, u"10.0.0.1"_s, 1700000000, 1690000000};
     QVERIFY(SessionModelMapper::toDomain(session) == expectedSession);
 
     // Equality and hash cover every field.

@@ -23,8 +23,8 @@ namespace {
 // What secret-tool finds for one of our entries, or an empty text.
 QString lookup(const QString &service, const QString &key) {
     QProcess p;
-    p.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"), service,
-                                            QStringLiteral("user"), key});
+    p.start(QStringLiteral("secret-tool"),
+            {QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }

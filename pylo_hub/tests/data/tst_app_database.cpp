@@ -21,9 +21,9 @@ using pylo::test::RawSqlite;
 
 namespace {
 
-const QStringList kTablesInCreationOrder{QStringLiteral("cached_schedule_weeks"), QStringLiteral("app_settings"),
-                                         QStringLiteral("news_cache"),            QStringLiteral("news_detail_cache"),
-                                         QStringLiteral("user_profile_cache"),    QStringLiteral("custom_themes")};
+const QStringList kTablesInCreationOrder{
+    QStringLiteral("cached_schedule_weeks"), QStringLiteral("app_settings"),       QStringLiteral("news_cache"),
+    QStringLiteral("news_detail_cache"),     QStringLiteral("user_profile_cache"), QStringLiteral("custom_themes")};
 
 // Writes a file as the program left it at `version`: the tables the steps up to it had created,
 // in the layout of that time, each with one row.
@@ -31,19 +31,23 @@ void writeFixture(const QString &path, int version) {
     RawSqlite raw(path);
     if (version > AppDatabase::kSchemaVersion) {
         // A file from a later program: today's tables (as far as we know them), with rows.
-        for (const TableDef *t : {&AppDatabase::cachedScheduleWeeks(), &AppDatabase::appSettings(), &AppDatabase::newsCache(),
-                                  &AppDatabase::newsDetailCache(), &AppDatabase::userProfileCache(), &AppDatabase::customThemes()})
+        for (const TableDef *t :
+             {&AppDatabase::cachedScheduleWeeks(), &AppDatabase::appSettings(), &AppDatabase::newsCache(),
+              &AppDatabase::newsDetailCache(), &AppDatabase::userProfileCache(), &AppDatabase::customThemes()})
             raw.exec(t->createSql());
         raw.exec(QStringLiteral("INSERT INTO app_settings VALUES ('work_mode', 'student')"));
         raw.exec(QStringLiteral("INSERT INTO news_cache (id, title, preview_text) VALUES ('n1', 't', 'p')"));
-        raw.exec(QStringLiteral("INSERT INTO user_profile_cache (id, name, username, is_admin, is_developer) VALUES (7, 'Ann', 'ann', 0, 1)"));
+        raw.exec(QStringLiteral(
+            "INSERT INTO user_profile_cache (id, name, username, is_admin, is_developer) VALUES (7, 'Ann', 'ann', 0, 1)"));
         raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
         return;
     }
-    raw.exec(QStringLiteral("CREATE TABLE \"app_settings\" (\"key\" TEXT NOT NULL, \"value\" TEXT NOT NULL, PRIMARY KEY (\"key\"))"));
+    raw.exec(QStringLiteral(
+        "CREATE TABLE \"app_settings\" (\"key\" TEXT NOT NULL, \"value\" TEXT NOT NULL, PRIMARY KEY (\"key\"))"));
     raw.exec(QStringLiteral("INSERT INTO app_settings VALUES ('work_mode', 'student')"));
     if (version >= 3) {
-        raw.exec(QStringLiteral("CREATE TABLE \"news_cache\" (\"id\" TEXT NOT NULL, \"title\" TEXT NOT NULL, \"preview_text\" TEXT NOT NULL, "
+        raw.exec(QStringLiteral("CREATE TABLE \"news_cache\" (\"id\" TEXT NOT NULL, \"title\" TEXT NOT NULL, "
+                                "\"preview_text\" TEXT NOT NULL, "
                                 "\"date\" INTEGER NULL, \"image_url\" TEXT NULL, \"url\" TEXT NULL%1, PRIMARY KEY (\"id\"))")
                      .arg(version >= 5 ? QStringLiteral(", \"author_name\" TEXT NULL") : QString()));
         raw.exec(QStringLiteral("INSERT INTO news_cache (id, title, preview_text, date) VALUES ('n1', 't', 'p', 1)"));
@@ -54,16 +58,20 @@ void writeFixture(const QString &path, int version) {
     }
     if (version >= 4) {
         raw.exec(AppDatabase::cachedScheduleWeeks().createSql());
-        raw.exec(QStringLiteral("INSERT INTO cached_schedule_weeks (cache_key, json_payload, cached_at) VALUES ('week_0', '{}', 5)"));
+        raw.exec(QStringLiteral(
+            "INSERT INTO cached_schedule_weeks (cache_key, json_payload, cached_at) VALUES ('week_0', '{}', 5)"));
     }
     if (version >= 6) {
-        raw.exec(QStringLiteral("CREATE TABLE \"user_profile_cache\" (\"id\" INTEGER NOT NULL, \"lastname\" TEXT NULL, \"name\" TEXT NOT NULL, "
-                                "\"firstname\" TEXT NULL, \"username\" TEXT NOT NULL, "
-                                "\"is_admin\" INTEGER NOT NULL CHECK (\"is_admin\" IN (0, 1)), "
-                                "\"is_developer\" INTEGER NOT NULL CHECK (\"is_developer\" IN (0, 1)), \"moodle_username\" TEXT NULL, "
-                                "\"is_banned\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_banned\" IN (0, 1))%1, PRIMARY KEY (\"id\"))")
+        raw.exec(QStringLiteral(
+                     "CREATE TABLE \"user_profile_cache\" (\"id\" INTEGER NOT NULL, \"lastname\" TEXT NULL, \"name\" TEXT "
+                     "NOT NULL, "
+                     "\"firstname\" TEXT NULL, \"username\" TEXT NOT NULL, "
+                     "\"is_admin\" INTEGER NOT NULL CHECK (\"is_admin\" IN (0, 1)), "
+                     "\"is_developer\" INTEGER NOT NULL CHECK (\"is_developer\" IN (0, 1)), \"moodle_username\" TEXT NULL, "
+                     "\"is_banned\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_banned\" IN (0, 1))%1, PRIMARY KEY (\"id\"))")
                      .arg(version >= 8 ? QStringLiteral(", \"avatar\" TEXT NULL") : QString()));
-        raw.exec(QStringLiteral("INSERT INTO user_profile_cache (id, name, username, is_admin, is_developer) VALUES (7, 'Ann', 'ann', 0, 1)"));
+        raw.exec(QStringLiteral(
+            "INSERT INTO user_profile_cache (id, name, username, is_admin, is_developer) VALUES (7, 'Ann', 'ann', 0, 1)"));
     }
     if (version >= 7) {
         raw.exec(AppDatabase::customThemes().createSql());
@@ -74,9 +82,10 @@ void writeFixture(const QString &path, int version) {
 
 // Name, type, NOT NULL, default and key position of every column, as SQLite reports them.
 QStringList layoutOf(RawSqlite &raw, const QString &table) {
-    return raw.column(QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') || ' ' || pk "
-                                     "FROM pragma_table_info('%1')")
-                          .arg(table));
+    return raw.column(
+        QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') || ' ' || pk "
+                       "FROM pragma_table_info('%1')")
+            .arg(table));
 }
 
 } // namespace
@@ -103,8 +112,8 @@ private slots:
     void newFileLiesInTheDocumentsDirectoryWithSixTables() {
         pylo::test::LogCapture log;
         AppDatabase db(QStringLiteral("42"));
-        const QString expected =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("pylo_hub_42.db"));
+        const QString expected = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                     .filePath(QStringLiteral("pylo_hub_42.db"));
         QCOMPARE(db.filePath(), expected);
         QFile::remove(expected);
         QCOMPARE(db.userId(), QStringLiteral("42"));
@@ -178,11 +187,13 @@ private slots:
             QCOMPARE(layoutOf(raw, t), m_reference.value(t));
         // What the user had stays; only the news caches are rebuilt (step 9), so their rows go.
         QCOMPARE(raw.scalar(QStringLiteral("SELECT value FROM app_settings")), QStringLiteral("student"));
-        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM news_cache")), version == 12 ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM news_cache")),
+                 version == 12 ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM news_detail_cache")), QStringLiteral("0"));
         QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM cached_schedule_weeks")),
                  version >= 4 && version != 12 ? QStringLiteral("1") : QStringLiteral("0"));
-        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM user_profile_cache")), version >= 6 ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM user_profile_cache")),
+                 version >= 6 ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM custom_themes")),
                  version >= 7 && version != 12 ? QStringLiteral("1") : QStringLiteral("0"));
     }
@@ -236,12 +247,16 @@ private slots:
         QCOMPARE(await(themes.deleteTheme(2)), 1);
         QCOMPARE(await(themes.insertTheme({std::nullopt, QStringLiteral("{}"), std::nullopt})), 2); // the largest id again
         const auto exec = [&](const QString &sql) { return await(db.sql().execute(Statement(sql))); };
-        exec(QStringLiteral("INSERT INTO user_profile_cache (name, username, is_admin, is_developer) VALUES ('a', 'a', 0, 0)"));
+        exec(QStringLiteral(
+            "INSERT INTO user_profile_cache (name, username, is_admin, is_developer) VALUES ('a', 'a', 0, 0)"));
         exec(QStringLiteral("INSERT INTO cached_schedule_weeks (cache_key, json_payload, cached_at) VALUES ('k', '{}', 1)"));
         const Rows profile = await(db.sql().query(Statement(QStringLiteral("SELECT * FROM user_profile_cache"))));
         QCOMPARE(profile[0].integer("id"), 1);
         QCOMPARE(profile[0].value("is_banned"), Value(0));
-        QCOMPARE(await(db.sql().query(Statement(QStringLiteral("SELECT ttl_seconds FROM cached_schedule_weeks"))))[0].integer("ttl_seconds"), 300);
+        QCOMPARE(
+            await(db.sql().query(Statement(QStringLiteral("SELECT ttl_seconds FROM cached_schedule_weeks"))))[0].integer(
+                "ttl_seconds"),
+            300);
         for (const char *bad : {"UPDATE custom_themes SET is_active = 2", "UPDATE user_profile_cache SET is_banned = -1",
                                 "UPDATE user_profile_cache SET is_admin = 'yes'"}) {
             try {

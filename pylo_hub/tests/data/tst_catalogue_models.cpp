@@ -2,8 +2,8 @@
 
 #include "data/models/faculty_group_models.h"
 #include "data/models/teacher_info_model.h"
-#include "platform/app_config.h"
 #include "model_test_support.h"
+#include "platform/app_config.h"
 
 using namespace pylo::hub;
 using namespace model_test;
@@ -108,11 +108,12 @@ void TstCatalogueModels::toJsonRoundTrip_data() {
                                    << QByteArray(R"({"name":null,"full_name":null,"department":null,"email":null,)"
                                                  R"("phone":null,"description":null,"photo_url":null,"lessons_count":null,)"
                                                  R"("groups_count":null})");
-    QTest::newRow("full teacher") << u"teacher"_s << kTeacher
-                                  << QByteArray(R"({"name":"Петров П.П.","full_name":"Петров Пётр Петрович",)"
-                                                R"("department":"Кафедра ИТ","email":"petrov@pylo.test","phone":"+7 900 000-00-00",)"
-                                                R"("description":"Доцент","photo_url":"https://cdn.test/p.jpg",)"
-                                                R"("lessons_count":40,"groups_count":6})");
+    QTest::newRow("full teacher")
+        << u"teacher"_s << kTeacher
+        << QByteArray(R"({"name":"Петров П.П.","full_name":"Петров Пётр Петрович",)"
+                      R"("department":"Кафедра ИТ","email":"petrov@pylo.test","phone":"+7 900 000-00-00",)"
+                      R"("description":"Доцент","photo_url":"https://cdn.test/p.jpg",)"
+                      R"("lessons_count":40,"groups_count":6})");
 }
 
 void TstCatalogueModels::toJsonRoundTrip() {
@@ -125,14 +126,15 @@ void TstCatalogueModels::toJsonRoundTrip() {
 }
 
 void TstCatalogueModels::facultyAndGroupMappers() {
-    QVERIFY(FacultyModelMapper::toDomain(FacultyModel::fromJson(parse(kFaculty))) == (Faculty{2, u"Факультет информатики"_s}));
+    QVERIFY(FacultyModelMapper::toDomain(FacultyModel::fromJson(parse(kFaculty))) ==
+            (Faculty{2, u"Факультет информатики"_s}));
     QVERIFY(GroupModelMapper::toDomain(GroupModel::fromJson(parse(kGroup))) == (Group{31, u"ИС-21"_s}));
     QCOMPARE(GroupModel::fromJson(parse(kGroup)).toString(), u"GroupModel(id: 31, name: ИС-21)"_s);
 }
 
 void TstCatalogueModels::teacherNames_data() {
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QString>("name");     // "<none>" for absent
+    QTest::addColumn<QString>("name"); // "<none>" for absent
     QTest::addColumn<QString>("fullName");
     QTest::addColumn<QString>("lookupName");
     QTest::newRow("both") << QByteArray(R"({"name": "Петров П.П.", "full_name": "Петров Пётр"})") << u"Петров П.П."_s
@@ -170,8 +172,8 @@ void TstCatalogueModels::teacherPhoto_data() {
     QTest::newRow("case-sensitive") << u"http://LOCALHOST:8000/p.jpg"_s << u"http://LOCALHOST:8000/p.jpg"_s;
     QTest::newRow("other scheme unchanged") << u"ftp://localhost:21/p.jpg"_s << u"ftp://localhost:21/p.jpg"_s;
     // The match may sit anywhere; only the first one is replaced.
-    QTest::newRow("inside a proxy address") << u"https://img.test/?u=http://localhost:8000/p.jpg"_s
-                                            << u"https://img.test/?u=https://api.test/p.jpg"_s;
+    QTest::newRow("inside a proxy address")
+        << u"https://img.test/?u=http://localhost:8000/p.jpg"_s << u"https://img.test/?u=https://api.test/p.jpg"_s;
     QTest::newRow("first match only") << u"http://localhost:1/a?b=http://localhost:2/c"_s
                                       << u"https://api.test/a?b=http://localhost:2/c"_s;
     QTest::newRow("first without port, second with")

@@ -39,9 +39,20 @@ template <typename T> void everyFieldCounts(const char *entity, const T &base, c
 }
 
 Lesson sampleLesson() {
-    return Lesson{"101",          {"ИС-22"}, "02.09.2024", "Понедельник", "7",    1,       "Физика (Лек)",
-                  "Иванов И.И.", "Иванов Иван Иванович", "https://example.test/p.jpg", "08:00-09:35", "Лекция",
-                  {"ИС-21", "ИС-23"}, "ФИТ"};
+    return Lesson{"101",
+                  {"ИС-22"},
+                  "02.09.2024",
+                  "Понедельник",
+                  "7",
+                  1,
+                  "Физика (Лек)",
+                  "Иванов И.И.",
+                  "Иванов Иван Иванович",
+                  "https://example.test/p.jpg",
+                  "08:00-09:35",
+                  "Лекция",
+                  {"ИС-21", "ИС-23"},
+                  "ФИТ"};
 }
 
 User sampleUser() {
@@ -102,21 +113,21 @@ void EntitiesTest::everyFieldCountsInEqualityAndHash() {
                                        {"baseName", [](SubgroupInfo &v) { v.baseName = "ИС-22"; }},
                                        {"subgroups", [](SubgroupInfo &v) { v.subgroups.swapItemsAt(0, 1); }},
                                    });
-    everyFieldCounts<TeacherInfo>(
-        "TeacherInfo", TeacherInfo{"Иванов И.И.", "Иванов Иван", "Иванов И.И.", "Кафедра", "a@b.test", "+7", "Текст",
-                                   "https://example.test/t.jpg", 10, 3},
-        {
-            {"name", [](TeacherInfo &v) { v.name.reset(); }},
-            {"fullName", [](TeacherInfo &v) { v.fullName = "Иванов И."; }},
-            {"lookupName", [](TeacherInfo &v) { v.lookupName = "Иванов"; }},
-            {"department", [](TeacherInfo &v) { v.department.reset(); }},
-            {"email", [](TeacherInfo &v) { v.email = "c@d.test"; }},
-            {"phone", [](TeacherInfo &v) { v.phone.reset(); }},
-            {"description", [](TeacherInfo &v) { v.description = ""; }},
-            {"photoUrl", [](TeacherInfo &v) { v.photoUrl.reset(); }},
-            {"lessonsCount", [](TeacherInfo &v) { v.lessonsCount = 0; }},
-            {"groupsCount", [](TeacherInfo &v) { v.groupsCount.reset(); }},
-        });
+    everyFieldCounts<TeacherInfo>("TeacherInfo",
+                                  TeacherInfo{"Иванов И.И.", "Иванов Иван", "Иванов И.И.", "Кафедра", "a@b.test", "+7",
+                                              "Текст", "https://example.test/t.jpg", 10, 3},
+                                  {
+                                      {"name", [](TeacherInfo &v) { v.name.reset(); }},
+                                      {"fullName", [](TeacherInfo &v) { v.fullName = "Иванов И."; }},
+                                      {"lookupName", [](TeacherInfo &v) { v.lookupName = "Иванов"; }},
+                                      {"department", [](TeacherInfo &v) { v.department.reset(); }},
+                                      {"email", [](TeacherInfo &v) { v.email = "c@d.test"; }},
+                                      {"phone", [](TeacherInfo &v) { v.phone.reset(); }},
+                                      {"description", [](TeacherInfo &v) { v.description = ""; }},
+                                      {"photoUrl", [](TeacherInfo &v) { v.photoUrl.reset(); }},
+                                      {"lessonsCount", [](TeacherInfo &v) { v.lessonsCount = 0; }},
+                                      {"groupsCount", [](TeacherInfo &v) { v.groupsCount.reset(); }},
+                                  });
     everyFieldCounts<NewsItem>("NewsItem",
                                NewsItem{"n1", "Заголовок", "Автор", "Текст", "slug", 1700000000, 1690000000,
                                         "https://example.test/c.jpg", "published"},
@@ -175,19 +186,19 @@ void EntitiesTest::everyFieldCountsInEqualityAndHash() {
                                      {"refreshToken", [](AuthResult &v) { v.refreshToken.reset(); }},
                                      {"user", [](AuthResult &v) { v.user.isAdmin = true; }},
                                  });
-    everyFieldCounts<AppRelease>("AppRelease",
-                                 AppRelease{"r1", "3.1.0", "26w30g", "Windows", "stable", "https://example.test/s.exe",
-                                            "Изменения", "10"},
-                                 {
-                                     {"id", [](AppRelease &v) { v.id = "r2"; }},
-                                     {"version", [](AppRelease &v) { v.version = "3.1.1"; }},
-                                     {"buildNumber", [](AppRelease &v) { v.buildNumber = "26w31a"; }},
-                                     {"platform", [](AppRelease &v) { v.platform = "Linux"; }},
-                                     {"channel", [](AppRelease &v) { v.channel = "beta"; }},
-                                     {"downloadUrl", [](AppRelease &v) { v.downloadUrl = ""; }},
-                                     {"changelog", [](AppRelease &v) { v.changelog = ""; }},
-                                     {"minOsVersion", [](AppRelease &v) { v.minOsVersion.reset(); }},
-                                 });
+    everyFieldCounts<AppRelease>(
+        "AppRelease",
+        AppRelease{"r1", "3.1.0", "26w30g", "Windows", "stable", "https://example.test/s.exe", "Изменения", "10"},
+        {
+            {"id", [](AppRelease &v) { v.id = "r2"; }},
+            {"version", [](AppRelease &v) { v.version = "3.1.1"; }},
+            {"buildNumber", [](AppRelease &v) { v.buildNumber = "26w31a"; }},
+            {"platform", [](AppRelease &v) { v.platform = "Linux"; }},
+            {"channel", [](AppRelease &v) { v.channel = "beta"; }},
+            {"downloadUrl", [](AppRelease &v) { v.downloadUrl = ""; }},
+            {"changelog", [](AppRelease &v) { v.changelog = ""; }},
+            {"minOsVersion", [](AppRelease &v) { v.minOsVersion.reset(); }},
+        });
     everyFieldCounts<Addon>("Addon",
                             Addon{"a1", "Дополнение", "1.0", "Описание", "Автор", "https://example.test/i.png", "{}", 10,
                                   false, "approved", "addon", "42"},

@@ -7,14 +7,14 @@
 
 #include <QTemporaryDir>
 
+#include "addon_store.h"
+#include "calendar_weeks.h"
 #include "data/datasources/remote/news_api_service.h"
 #include "data/datasources/remote/schedule_api_service.h"
 #include "data/datasources/remote/store_api_service.h"
 #include "data/repositories/news_repository_impl.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/repositories/store_repository_impl.h"
-#include "addon_store.h"
-#include "calendar_weeks.h"
 #include "hostile_bodies.h"
 #include "network/http_client.h"
 #include "repo_test_support.h"
@@ -110,7 +110,7 @@ private slots:
     // Each body on each kind of call: past a limit the call fails with the text a bad answer has,
     // at the limit it is read as usual.
     void eachBodyIsRefusedAtItsLimit_data() {
-        QTest::addColumn<QString>("which");   // week, feed, article, store
+        QTest::addColumn<QString>("which");    // week, feed, article, store
         QTest::addColumn<Json>("description"); // of the generated body
         QTest::addColumn<QString>("message");  // empty: the call succeeds
         const qint64 mb = 1024 * 1024;
@@ -118,17 +118,16 @@ private slots:
         QTest::newRow("a week nested 10,000 deep") << "week" << nested(10000) << kNotAnObject;
         QTest::newRow("a feed of 50 MB") << "feed" << padded(50 * mb) << kTooLarge;
         QTest::newRow("a feed nested 10,000 deep") << "feed" << nested(10000) << kNotAnObject;
-        QTest::newRow("a feed nested as deep as allowed")
-            << "feed" << nested(qint64(limits::kJsonDepth) - 1) << QString();
+        QTest::newRow("a feed nested as deep as allowed") << "feed" << nested(qint64(limits::kJsonDepth) - 1) << QString();
         QTest::newRow("a feed of exactly the limit") << "feed" << padded(limits::kJsonAnswerBytes) << QString();
         QTest::newRow("a feed one byte past the limit") << "feed" << padded(limits::kJsonAnswerBytes + 1) << kTooLarge;
         QTest::newRow("a store of 50 MB") << "store" << padded(50 * mb) << kTooLarge;
         QTest::newRow("an article of 20 MB") << "article" << article(20 * mb) << kTooLarge;
         // Within the answer's limit, but longer than an article may be.
-        QTest::newRow("an article past its own limit") << "article" << article(limits::kArticleHtmlBytes + 1)
-                                                       << kAnswerTooLarge;
-        QTest::newRow("a long article within its limit") << "article" << article(limits::kArticleHtmlBytes - 4096)
-                                                         << QString();
+        QTest::newRow("an article past its own limit")
+            << "article" << article(limits::kArticleHtmlBytes + 1) << kAnswerTooLarge;
+        QTest::newRow("a long article within its limit")
+            << "article" << article(limits::kArticleHtmlBytes - 4096) << QString();
     }
     void eachBodyIsRefusedAtItsLimit() {
         QFETCH(QString, which);

@@ -93,7 +93,8 @@ private slots:
             dao.watchMultiple({QStringLiteral("work_mode"), QStringLiteral("group_name"), QStringLiteral("teacher_name")}));
         settle();
         QCOMPARE(rec.count(), 1);
-        const QMap<QString, QString> both{{QStringLiteral("work_mode"), QStringLiteral("student")}, {QStringLiteral("group_name"), QStringLiteral("A")}};
+        const QMap<QString, QString> both{{QStringLiteral("work_mode"), QStringLiteral("student")},
+                                          {QStringLiteral("group_name"), QStringLiteral("A")}};
         QCOMPARE(asMap(rec.last()), both);
         // A deletion that matches nothing changes nothing and wakes nothing.
         await(dao.deleteSetting(QStringLiteral("teacher_name")));
@@ -148,7 +149,8 @@ private slots:
 
     void newsRowsKeepStoredFieldsThatANewRowLacks() {
         NewsDao dao(*m_db);
-        await(dao.insertNewsList({news(QStringLiteral("1"), 100, QStringLiteral("Редакция"), QStringLiteral("https://c/1.png"))}));
+        await(dao.insertNewsList(
+            {news(QStringLiteral("1"), 100, QStringLiteral("Редакция"), QStringLiteral("https://c/1.png"))}));
         await(dao.insertNewsList({news(QStringLiteral("1"), 200)}));
         StreamRecorder<QList<NewsCacheData>> rec(dao.watchNewsList(20, 0));
         settle();
@@ -157,16 +159,17 @@ private slots:
         QCOMPARE(rec.last()[0].imageUrl, QStringLiteral("https://c/1.png"));
         QCOMPARE(rec.last()[0].date, 200);
 
-        await(dao.insertNewsDetail({QStringLiteral("1"), QStringLiteral("t"), QStringLiteral("<p>a</p>"), 5, QStringLiteral("c"),
-                                    QStringLiteral("author"), std::nullopt}));
+        await(dao.insertNewsDetail({QStringLiteral("1"), QStringLiteral("t"), QStringLiteral("<p>a</p>"), 5,
+                                    QStringLiteral("c"), QStringLiteral("author"), std::nullopt}));
         StreamRecorder<std::optional<NewsDetailCacheData>> detail(dao.watchNewsDetail(QStringLiteral("1")));
         StreamRecorder<std::optional<NewsDetailCacheData>> none(dao.watchNewsDetail(QStringLiteral("2")));
         settle();
         await(dao.insertNewsDetail({QStringLiteral("1"), QStringLiteral("t2"), QStringLiteral("<p>b</p>"), std::nullopt,
                                     std::nullopt, std::nullopt, std::nullopt}));
         settle();
-        const NewsDetailCacheData expected{QStringLiteral("1"), QStringLiteral("t2"), QStringLiteral("<p>b</p>"), 5,
-                                           QStringLiteral("c"), QStringLiteral("author"), std::nullopt};
+        const NewsDetailCacheData expected{
+            QStringLiteral("1"),      QStringLiteral("t2"), QStringLiteral("<p>b</p>"), 5, QStringLiteral("c"),
+            QStringLiteral("author"), std::nullopt};
         QCOMPARE(detail.last(), expected);
         QCOMPARE(none.last(), std::nullopt);
     }
@@ -194,9 +197,8 @@ private slots:
 
         StreamRecorder<QList<NewsCacheData>> tail(dao.watchNewsList(20, 20));
         settle();
-        QCOMPARE(idsOf(tail.last()),
-                 (QStringList{QStringLiteral("d5"), QStringLiteral("d4"), QStringLiteral("d3"), QStringLiteral("d2"),
-                              QStringLiteral("d1"), QStringLiteral("undated")}));
+        QCOMPARE(idsOf(tail.last()), (QStringList{QStringLiteral("d5"), QStringLiteral("d4"), QStringLiteral("d3"),
+                                                  QStringLiteral("d2"), QStringLiteral("d1"), QStringLiteral("undated")}));
         QCOMPARE(raw().scalar(QStringLiteral("SELECT count(*) FROM news_cache")), QStringLiteral("26")); // never trimmed
     }
 
@@ -206,8 +208,9 @@ private slots:
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         StreamRecorder<QList<NewsCacheData>> rec(dao.watchNewsList(20, 0));
         settle();
-        QVERIFY_THROWS_EXCEPTION(SqlError, await(dao.insertNewsList({news(QStringLiteral("ok1"), 1), news(QStringLiteral("bad"), 2),
-                                                                     news(QStringLiteral("ok2"), 3)})));
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 await(dao.insertNewsList({news(QStringLiteral("ok1"), 1), news(QStringLiteral("bad"), 2),
+                                                           news(QStringLiteral("ok2"), 3)})));
         settle();
         QCOMPARE(rec.count(), 1);
         QCOMPARE(raw().scalar(QStringLiteral("SELECT count(*) FROM news_cache")), QStringLiteral("0"));
@@ -219,8 +222,16 @@ private slots:
         StreamRecorder<std::optional<UserProfileCacheData>> rec(dao.watchUserProfile());
         settle();
         QCOMPARE(rec.last(), std::nullopt);
-        UserProfileCacheData ann{7, QStringLiteral("Иванова"), QStringLiteral("Анна"), std::nullopt, QStringLiteral("ann"),
-                                 false, true, QStringLiteral("moodle.ann"), false, QStringLiteral("https://a/7.png")};
+        UserProfileCacheData ann{7,
+                                 QStringLiteral("Иванова"),
+                                 QStringLiteral("Анна"),
+                                 std::nullopt,
+                                 QStringLiteral("ann"),
+                                 false,
+                                 true,
+                                 QStringLiteral("moodle.ann"),
+                                 false,
+                                 QStringLiteral("https://a/7.png")};
         await(dao.insertUserProfile(ann));
         UserProfileCacheData later = ann;
         later.avatar.reset();

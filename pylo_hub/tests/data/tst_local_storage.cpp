@@ -76,7 +76,8 @@ private slots:
             s.db();
             QFAIL("db() answered without a database");
         } catch (const StateError &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("AppDatabase has not been initialized. Call initDatabase first."));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("AppDatabase has not been initialized. Call initDatabase first."));
         }
         QCOMPARE(await(s.getSetting(QStringLiteral("work_mode"))), std::nullopt);
         QCOMPARE(await(s.getCachedSchedule(QStringLiteral("week"))), std::nullopt);
@@ -121,7 +122,8 @@ private slots:
         QCOMPARE(early.values.front(), std::nullopt);
         StreamRecorder<std::optional<User>> late(s.watchUserProfile());
         pylo::test::drainEvents();
-        QCOMPARE(late.values, (std::vector<std::optional<User>>{user(7, QStringLiteral("Аня"), QStringLiteral("https://a/7.png"))}));
+        QCOMPARE(late.values,
+                 (std::vector<std::optional<User>>{user(7, QStringLiteral("Аня"), QStringLiteral("https://a/7.png"))}));
 
         // A profile without an avatar keeps the cached one.
         await(s.insertUserProfile(user(7, QStringLiteral("Анна"))));
@@ -136,8 +138,8 @@ private slots:
             // User 8 signed in on this machine before.
             AppDatabase earlier(QStringLiteral("8"), m_home);
             auto t = earlier.sql().execute(AppDatabase::userProfileCache().upsert(
-                UserProfileCacheData{8, std::nullopt, QStringLiteral("Борис"), std::nullopt, QStringLiteral("b"), false, false,
-                                     std::nullopt, false, std::nullopt}
+                UserProfileCacheData{8, std::nullopt, QStringLiteral("Борис"), std::nullopt, QStringLiteral("b"), false,
+                                     false, std::nullopt, false, std::nullopt}
                     .toValues()));
             await(std::move(t));
             await(earlier.close());
@@ -227,7 +229,8 @@ private slots:
         expected.status.reset();
         QCOMPARE(article.last(), expected);
         RawSqlite raw(fileOf(QStringLiteral("7")));
-        QCOMPARE(raw.scalar(QStringLiteral("SELECT ifnull(gallery_urls, 'NULL') FROM news_detail_cache")), QStringLiteral("NULL"));
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT ifnull(gallery_urls, 'NULL') FROM news_detail_cache")),
+                 QStringLiteral("NULL"));
     }
 
     void settingsAndScheduleAreForwarded() {
@@ -249,7 +252,8 @@ private slots:
         QCOMPARE(await(s.db()->customThemesDao().insertTheme({std::nullopt, QStringLiteral("{}"), true})), 1);
         // Failures pass through unchanged.
         RawSqlite(fileOf(QStringLiteral("7")))
-            .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            .exec(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         QVERIFY_THROWS_EXCEPTION(sql::SqlError, await(s.setSetting(QStringLiteral("new_key"), QStringLiteral("v"))));
     }
 
@@ -262,9 +266,8 @@ private slots:
         garbage.close();
         StreamRecorder<std::optional<User>> current(s.watchUserProfile());
         s.initDatabase(QStringLiteral("13")); // the profile watch meets the damaged file first
-        QVERIFY(pylo::test::spinUntil([&] {
-            return !QDir(m_home).entryList({QStringLiteral("pylo_hub_13.db.damaged-*")}, QDir::Files).isEmpty();
-        }));
+        QVERIFY(pylo::test::spinUntil(
+            [&] { return !QDir(m_home).entryList({QStringLiteral("pylo_hub_13.db.damaged-*")}, QDir::Files).isEmpty(); }));
         QCOMPARE(QFileInfo(QDir(m_home).filePath(
                                QDir(m_home).entryList({QStringLiteral("pylo_hub_13.db.damaged-*")}, QDir::Files).front()))
                      .size(),

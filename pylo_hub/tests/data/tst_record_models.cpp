@@ -65,11 +65,10 @@ ReadWrite readWrite(const QString &model) {
 
 } // namespace
 
-
 void TstRecordModels::readingRules_data() {
     ruleColumns();
-    for (const char *key : {"id", "collectionId", "collectionName", "version", "build_number", "platform", "channel",
-                            "file", "changelog"}) {
+    for (const char *key :
+         {"id", "collectionId", "collectionName", "version", "build_number", "platform", "channel", "file", "changelog"}) {
         rule("release", key, kMissing, kThrows);
         rule("release", key, "null", kThrows);
         rule("release", key, "1", kThrows);
@@ -145,17 +144,20 @@ void TstRecordModels::toJsonRoundTrip_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("release") << u"release"_s << kRelease
-                             << QByteArray(R"({"id":"rel1","collectionId":"col9","collectionName":"releases",)"
-                                           R"("version":"3.2.0","build_number":"26w40a","platform":"Windows","channel":"stable",)"
-                                           R"("file":"PyloHubSetup.exe","changelog":"- Новое","min_os_version":"10.0.19041"})");
+                             << QByteArray(
+                                    R"({"id":"rel1","collectionId":"col9","collectionName":"releases",)"
+                                    R"("version":"3.2.0","build_number":"26w40a","platform":"Windows","channel":"stable",)"
+                                    R"("file":"PyloHubSetup.exe","changelog":"- Новое","min_os_version":"10.0.19041"})");
     QTest::newRow("addon") << u"addon"_s << kAddon
-                           << QByteArray(R"({"id":42,"name":"Таймер","version":"2.1","description":"Обратный отсчёт",)"
-                                         R"("dev_name":"Dev","icon_url":"https://cdn.test/i.png","manifest_json":"{}",)"
-                                         R"("downloads":17,"is_active":true,"status":"approved","slug":"timer","dev_user_id":9})");
+                           << QByteArray(
+                                  R"({"id":42,"name":"Таймер","version":"2.1","description":"Обратный отсчёт",)"
+                                  R"("dev_name":"Dev","icon_url":"https://cdn.test/i.png","manifest_json":"{}",)"
+                                  R"("downloads":17,"is_active":true,"status":"approved","slug":"timer","dev_user_id":9})");
     QTest::newRow("minimal addon") << u"addon"_s << QByteArray(R"({"name": "x"})")
-                                   << QByteArray(R"({"id":null,"name":"x","version":"1.0","description":null,"dev_name":null,)"
-                                                 R"("icon_url":null,"manifest_json":null,"downloads":0,"is_active":false,)"
-                                                 R"("status":null,"slug":null,"dev_user_id":null})");
+                                   << QByteArray(
+                                          R"({"id":null,"name":"x","version":"1.0","description":null,"dev_name":null,)"
+                                          R"("icon_url":null,"manifest_json":null,"downloads":0,"is_active":false,)"
+                                          R"("status":null,"slug":null,"dev_user_id":null})");
     QTest::newRow("stats") << u"stats"_s << QByteArray(R"({"last_update": null, "users": 12.7})")
                            << QByteArray(R"({"users":12,"active_sessions":0,"push_subs":0,"schedule_rows":0,)"
                                          R"("addons_approved":0,"news_published":0,"last_update":null})");
@@ -180,10 +182,12 @@ void TstRecordModels::releaseDownloadUrl_data() {
     QTest::newRow("plain") << u"col9"_s << u"rel1"_s << u"PyloHubSetup.exe"_s << files + u"col9/rel1/PyloHubSetup.exe"_s;
     QTest::newRow("query in the name") << u"col9"_s << u"rel1"_s << u"setup.exe?download=evil"_s
                                        << files + u"col9/rel1/setup.exe%3Fdownload%3Devil"_s;
-    QTest::newRow("fragment in the name") << u"col9"_s << u"rel1"_s << u"setup.exe#x"_s << files + u"col9/rel1/setup.exe%23x"_s;
+    QTest::newRow("fragment in the name") << u"col9"_s << u"rel1"_s << u"setup.exe#x"_s
+                                          << files + u"col9/rel1/setup.exe%23x"_s;
     QTest::newRow("path in the name") << u"col9"_s << u"rel1"_s << u"../../../evil/setup.exe"_s
                                       << files + u"col9/rel1/..%2F..%2F..%2Fevil%2Fsetup.exe"_s;
-    QTest::newRow("backslash and blank") << u"col9"_s << u"rel1"_s << u"a\\b c.exe"_s << files + u"col9/rel1/a%5Cb%20c.exe"_s;
+    QTest::newRow("backslash and blank") << u"col9"_s << u"rel1"_s << u"a\\b c.exe"_s
+                                         << files + u"col9/rel1/a%5Cb%20c.exe"_s;
     QTest::newRow("absolute name") << u"col9"_s << u"rel1"_s << u"https://evil.test/x.exe"_s
                                    << files + u"col9/rel1/https%3A%2F%2Fevil.test%2Fx.exe"_s;
     QTest::newRow("hostile ids") << u"../c"_s << u"r?1"_s << u"s.exe"_s << files + u"..%2Fc/r%3F1/s.exe"_s;
@@ -217,8 +221,8 @@ void TstRecordModels::releaseDownloadUrl() {
         // The last segment decodes back to exactly the stored name.
         QCOMPARE(QUrl::fromPercentEncoding(url.path(QUrl::FullyEncoded).section(u'/', -1).toUtf8()), file);
     }
-    const AppRelease expectedRelease{id,           u"3.2.0"_s, u"26w40a"_s, u"Windows"_s, u"stable"_s, expected,
-                                     u"- Новое"_s, u"10.0.19041"_s};
+    const AppRelease expectedRelease{id,          u"3.2.0"_s, u"26w40a"_s,  u"Windows"_s,
+                                     u"stable"_s, expected,   u"- Новое"_s, u"10.0.19041"_s};
     QVERIFY(release == expectedRelease);
 }
 
@@ -253,21 +257,25 @@ void TstRecordModels::addonIds() {
     QCOMPARE(addon.isActive, false);
 
     const Addon full = AddonModelMapper::toDomain(AddonModel::fromJson(parse(kAddon)));
-    const Addon expectedFull{u"42"_s, u"Таймер"_s,   u"2.1"_s,     u"Обратный отсчёт"_s, u"Dev"_s,   u"https://cdn.test/i.png"_s,
-                             u"{}"_s, 17,            true,         u"approved"_s,        u"timer"_s, u"9"_s};
+    const Addon expectedFull{u"42"_s, u"Таймер"_s, u"2.1"_s, u"Обратный отсчёт"_s, u"Dev"_s,   u"https://cdn.test/i.png"_s,
+                             u"{}"_s, 17,          true,     u"approved"_s,        u"timer"_s, u"9"_s};
     QVERIFY(full == expectedFull);
 }
 
 void TstRecordModels::addonEqualityIsDeep() {
     const AddonModel a = AddonModel::fromJson(parse(R"({"name": "x", "id": {"a": 1, "b": [1, 2]}, "dev_user_id": 42})"));
-    const AddonModel reordered = AddonModel::fromJson(parse(R"({"name": "x", "id": {"b": [1, 2], "a": 1}, "dev_user_id": 42.0})"));
+    const AddonModel reordered =
+        AddonModel::fromJson(parse(R"({"name": "x", "id": {"b": [1, 2], "a": 1}, "dev_user_id": 42.0})"));
     QVERIFY(a == reordered);
     QCOMPARE(qHash(a), qHash(reordered));
-    const AddonModel listOrder = AddonModel::fromJson(parse(R"({"name": "x", "id": {"a": 1, "b": [2, 1]}, "dev_user_id": 42})"));
+    const AddonModel listOrder =
+        AddonModel::fromJson(parse(R"({"name": "x", "id": {"a": 1, "b": [2, 1]}, "dev_user_id": 42})"));
     QVERIFY(a != listOrder);
-    const AddonModel textId = AddonModel::fromJson(parse(R"({"name": "x", "id": {"a": 1, "b": [1, 2]}, "dev_user_id": "42"})"));
+    const AddonModel textId =
+        AddonModel::fromJson(parse(R"({"name": "x", "id": {"a": 1, "b": [1, 2]}, "dev_user_id": "42"})"));
     QVERIFY(a != textId);
-    QVERIFY(AddonModel::fromJson(parse(R"({"name": "x", "id": 1})")) != AddonModel::fromJson(parse(R"({"name": "x", "id": 1.5})")));
+    QVERIFY(AddonModel::fromJson(parse(R"({"name": "x", "id": 1})")) !=
+            AddonModel::fromJson(parse(R"({"name": "x", "id": 1.5})")));
 
     const DevMyAddonsResponse list = DevMyAddonsResponse::fromJson(parse(R"({"addons": [{"name": "x", "id": 1}]})"));
     QCOMPARE(list.addons().size(), 1);
@@ -295,8 +303,9 @@ void TstRecordModels::hostileNestingIsRefused() {
 
 void TstRecordModels::devAddonRequest() {
     const DevAddonRequest edit{7, u"Таймер"_s, u"timer"_s, u"2.0"_s, u"Описание"_s, u"https://addons.test/t"_s};
-    QCOMPARE(dump(edit.toJson()), u"{\"id\":7,\"name\":\"Таймер\",\"slug\":\"timer\",\"version\":\"2.0\",\"description\":"
-                                  u"\"Описание\",\"external_url\":\"https://addons.test/t\",\"permissions\":[\"schedule\",\"storage\"]}"_s);
+    QCOMPARE(dump(edit.toJson()),
+             u"{\"id\":7,\"name\":\"Таймер\",\"slug\":\"timer\",\"version\":\"2.0\",\"description\":"
+             u"\"Описание\",\"external_url\":\"https://addons.test/t\",\"permissions\":[\"schedule\",\"storage\"]}"_s);
     const DevAddonRequest created{std::nullopt, u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     QVERIFY(created.toJson().at("id").is_null());
     QVERIFY(created != edit);

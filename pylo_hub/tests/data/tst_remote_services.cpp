@@ -91,14 +91,14 @@ const std::vector<Row> &rows() {
         {"sessions", [](Services &s) { return s.auth.getSessions(); }, "GET", "/api/users/sessions", "", "", true, 1},
         {"revoke", [](Services &s) { return s.auth.revokeSession(42); }, "POST", "/api/users/sessions/revoke", "",
          R"({"session_id":42})", true, -1},
-        {"revoke-all", [](Services &s) { return s.auth.revokeAllSessions(); }, "POST", "/api/users/sessions/revoke-all",
-         "", "", true, -1},
-        {"faculties", [](Services &s) { return s.schedule.getFaculties(); }, "GET", "/api/schedule/faculties", "", "",
-         true, 1},
+        {"revoke-all", [](Services &s) { return s.auth.revokeAllSessions(); }, "POST", "/api/users/sessions/revoke-all", "",
+         "", true, -1},
+        {"faculties", [](Services &s) { return s.schedule.getFaculties(); }, "GET", "/api/schedule/faculties", "", "", true,
+         1},
         {"groups", [](Services &s) { return s.schedule.getGroups(T("Факультет А&Б")); }, "GET", "/api/schedule/groups",
          T("faculty=Факультет А&Б"), "", true, 1},
-        {"week", [](Services &s) { return s.schedule.getWeek(T("Ф"), T("ИС-21"), -2, false); }, "GET",
-         "/api/schedule/week", T("faculty=Ф&group=ИС-21&offset=-2"), "", true, 1},
+        {"week", [](Services &s) { return s.schedule.getWeek(T("Ф"), T("ИС-21"), -2, false); }, "GET", "/api/schedule/week",
+         T("faculty=Ф&group=ИС-21&offset=-2"), "", true, 1},
         {"week quiet", [](Services &s) { return s.schedule.getWeek(T("Ф"), T("ИС-21"), 1, true); }, "GET",
          "/api/schedule/week", T("faculty=Ф&group=ИС-21&offset=1"), "", true, 0},
         {"teachers", [](Services &s) { return s.teachers.getTeachers(); }, "GET", "/api/teachers", "", "", true, 1},
@@ -108,7 +108,10 @@ const std::vector<Row> &rows() {
          "/api/teachers/%D0%9B%D0%B8/schedule", "offset=3", "", true, 1},
         {"teacher week quiet", [](Services &s) { return s.teachers.getTeacherSchedule(T("Ли"), 0, true); }, "GET",
          "/api/teachers/%D0%9B%D0%B8/schedule", "offset=0", "", true, 0},
-        {"storage get keys", [](Services &s) { return s.settings.storageGet(QStringList{T("work_mode"), T("group_name")}); },
+        {"storage get keys",
+         [](Services &s) {
+             return s.settings.storageGet(QStringList{T("work_mode"), T("group_name")});
+         },
          "POST", "/api/storage/get", "", R"({"keys":["work_mode","group_name"]})", true, -1},
         {"storage get none", [](Services &s) { return s.settings.storageGet(QStringList{}); }, "POST", "/api/storage/get",
          "", R"({"keys":[]})", true, -1},
@@ -138,15 +141,16 @@ const std::vector<Row> &rows() {
          true, 1},
         {"broadcast", [](Services &s) { return s.admin.adminBroadcast(T("Текст"), T("Заголовок")); }, "POST",
          "/api/admin/broadcast", "", R"({"title":"Заголовок","body":"Текст"})", true, -1},
-        {"addons all", [](Services &s) { return s.admin.adminAddonsAll(); }, "GET", "/api/admin/addons/all", "", "", true, 1},
+        {"addons all", [](Services &s) { return s.admin.adminAddonsAll(); }, "GET", "/api/admin/addons/all", "", "", true,
+         1},
         {"review no reason", [](Services &s) { return s.admin.adminAddonReview(T("approve"), 5, QString()); }, "POST",
          "/api/admin/addons/5/review", "", R"({"action":"approve"})", true, -1},
         {"review reason", [](Services &s) { return s.admin.adminAddonReview(T("reject"), 5, T("нет")); }, "POST",
          "/api/admin/addons/5/review", "", R"({"action":"reject","reason":"нет"})", true, -1},
         {"addon delete", [](Services &s) { return s.admin.adminAddonDelete(5); }, "DELETE", "/api/admin/addons/5", "", "",
          true, 1},
-        {"users", [](Services &s) { return s.admin.adminUsers(); }, "GET", "/api/admin/users", "limit=50&offset=0", "",
-         true, 1},
+        {"users", [](Services &s) { return s.admin.adminUsers(); }, "GET", "/api/admin/users", "limit=50&offset=0", "", true,
+         1},
         {"ban", [](Services &s) { return s.admin.adminBan(7); }, "POST", "/api/admin/users/7/ban", "", "", true, -1},
         {"unban", [](Services &s) { return s.admin.adminUnban(7); }, "POST", "/api/admin/users/7/unban", "", "", true, -1},
         {"grant", [](Services &s) { return s.admin.adminGrantDeveloper(7); }, "POST", "/api/admin/users/7/grant-developer",
@@ -166,8 +170,8 @@ const std::vector<Row> &rows() {
         {"toggle", [](Services &s) { return s.store.storeToggle(5, false); }, "POST", "/api/addons/toggle", "",
          R"({"addon_id":5,"is_active":false})", true, -1},
         {"dev list", &devList, "GET", "/api/addons/dev/list", "", "", true, 1},
-        {"dev save", &devSave, "POST", "/api/addons/dev/save",
-         "", R"({"id":null,"name":"Таймер","slug":"timer","version":"1.1","description":"","external_url":"","permissions":["schedule","storage"]})",
+        {"dev save", &devSave, "POST", "/api/addons/dev/save", "",
+         R"({"id":null,"name":"Таймер","slug":"timer","version":"1.1","description":"","external_url":"","permissions":["schedule","storage"]})",
          true, -1},
         {"dev submit", &devSubmit, "POST", "/api/addons/dev/5/submit", "", "", true, -1},
     };
@@ -181,9 +185,7 @@ QString queryText(const ReceivedRequest &r) {
     return parts.join(QLatin1Char('&'));
 }
 
-QString rawPathOnly(const ReceivedRequest &r) {
-    return r.rawPath.section(QLatin1Char('?'), 0, 0);
-}
+QString rawPathOnly(const ReceivedRequest &r) { return r.rawPath.section(QLatin1Char('?'), 0, 0); }
 
 } // namespace
 
@@ -242,7 +244,8 @@ private slots:
     void aSilentServerIsRetriedOnlyWhereAllowed() {
         QFETCH(int, index);
         const Row &row = rows()[std::size_t(index)];
-        services = std::make_unique<Services>(repo_test::makeClient(certs, server->baseUrl(), kSilentServerTimeout), siteBase());
+        services =
+            std::make_unique<Services>(repo_test::makeClient(certs, server->baseUrl(), kSilentServerTimeout), siteBase());
         // The first request times out unanswered; a repeat gets the fixture.
         server->script(row.method, QUrl::fromPercentEncoding(row.rawPath.toUtf8()), ScriptedAnswer::neverAnswer());
         bool failed = false;

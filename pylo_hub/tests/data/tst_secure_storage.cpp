@@ -168,14 +168,14 @@ QStringList filesContaining(const QString &root, const QString &needle) {
 
 // Inside the test session (test.sh) the keyring must be there: a missing one is a failure, not a
 // skip. QSKIP and QFAIL only leave the function they are written in, so this is a macro.
-#define REQUIRE_KEYRING()                                                                                              \
-    do {                                                                                                               \
-        if (!m_keyringReachable) {                                                                                     \
-            const QString why = QStringLiteral("real keyring not reachable: ") + m_keyringWhyNot;                      \
-            if (qEnvironmentVariable("PYLO_IN_TEST_SESSION") == QLatin1String("1"))                                    \
-                QFAIL(qPrintable(why));                                                                                \
-            QSKIP(qPrintable(why));                                                                                    \
-        }                                                                                                              \
+#define REQUIRE_KEYRING()                                                                                                   \
+    do {                                                                                                                    \
+        if (!m_keyringReachable) {                                                                                          \
+            const QString why = QStringLiteral("real keyring not reachable: ") + m_keyringWhyNot;                           \
+            if (qEnvironmentVariable("PYLO_IN_TEST_SESSION") == QLatin1String("1"))                                         \
+                QFAIL(qPrintable(why));                                                                                     \
+            QSKIP(qPrintable(why));                                                                                         \
+        }                                                                                                                   \
     } while (false)
 
 class TestSecureStorage : public QObject {
@@ -233,9 +233,9 @@ void TestSecureStorage::initTestCase() {
     int code = 0;
     const QByteArray out =
         runTool(QStringLiteral("dbus-send"),
-                {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                 QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.freedesktop.secrets")},
+                {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                 QStringLiteral("string:org.freedesktop.secrets")},
                 &code);
     m_keyringReachable = code == 0 && out.contains("boolean true");
     if (!m_keyringReachable)
@@ -247,13 +247,11 @@ void TestSecureStorage::init() { m_log = std::make_unique<pylo::test::LogCapture
 
 void TestSecureStorage::cleanup() {
     for (const QString &service : std::as_const(m_servicesToForget))
-        forgetService(service,
-                      SecureStorage::allKeys() + QStringList{QStringLiteral("known"), QStringLiteral("extra")});
+        forgetService(service, SecureStorage::allKeys() + QStringList{QStringLiteral("known"), QStringLiteral("extra")});
     m_servicesToForget.clear();
     const QStringList leaked = m_log->lines().filter(kMarker);
     m_log.reset();
-    QVERIFY2(leaked.isEmpty(),
-             qPrintable(QStringLiteral("a secret reached the log: ") + leaked.join(QLatin1Char('|'))));
+    QVERIFY2(leaked.isEmpty(), qPrintable(QStringLiteral("a secret reached the log: ") + leaked.join(QLatin1Char('|'))));
 }
 
 void TestSecureStorage::readFailureIsRepairedOnlyWhenCorrupt_data() {
@@ -286,9 +284,7 @@ void TestSecureStorage::readFailureIsRepairedOnlyWhenCorrupt() {
     FakeSecretStore store;
     seedAll(store);
     const auto before = store.entries;
-    store.afterRemoveAll = [](FakeSecretStore &s) {
-        s.entries[kAccess] = QStringLiteral("access-s3cr3t-after-repair");
-    };
+    store.afterRemoveAll = [](FakeSecretStore &s) { s.entries[kAccess] = QStringLiteral("access-s3cr3t-after-repair"); };
     const PlatformError error = platformError(code, message);
     store.failNext(FakeSecretStore::Op::Read, error);
     SecureStorage storage(store);
@@ -488,8 +484,8 @@ void TestSecureStorage::failedOrWipedReadsAreAskedAgain() {
                    kRefresh);
     QCOMPARE(await(storage.getRefreshToken()), std::nullopt);
     QCOMPARE(await(storage.getUserId()), std::nullopt);
-    QCOMPARE(store.calls.mid(2), (QStringList{"read:user_id", "read:refresh_token", "removeAll", "read:refresh_token",
-                                              "read:user_id"}));
+    QCOMPARE(store.calls.mid(2),
+             (QStringList{"read:user_id", "read:refresh_token", "removeAll", "read:refresh_token", "read:user_id"}));
 }
 
 void TestSecureStorage::operationOutlivesItsStorage() {
@@ -511,8 +507,7 @@ void TestSecureStorage::saveTokensWritesRefreshOnlyWhenGiven_data() {
     QTest::addColumn<QString>("expectedRefresh");
 
     QTest::newRow("with refresh token") << QVariant("refresh-s3cr3t-new")
-                                        << QStringList{"write:access_token", "write:refresh_token"}
-                                        << "refresh-s3cr3t-new";
+                                        << QStringList{"write:access_token", "write:refresh_token"} << "refresh-s3cr3t-new";
     QTest::newRow("access token only") << QVariant() << QStringList{"write:access_token"} << "refresh-s3cr3t-old";
 }
 

@@ -112,8 +112,7 @@ private slots:
                               << QStringList{"DevModeLoading", "DevModeActionSuccess", "DevModeLoading", "DevAddonsLoaded"}
                               << T("Манифест плагина сохранен");
         QTest::newRow("submit") << "submit" << false
-                                << QStringList{"DevModeLoading", "DevModeActionSuccess", "DevModeLoading",
-                                               "DevAddonsLoaded"}
+                                << QStringList{"DevModeLoading", "DevModeActionSuccess", "DevModeLoading", "DevAddonsLoaded"}
                                 << T("Расширение отправлено на модерацию");
         QTest::newRow("save fails") << "save" << true << QStringList{"DevModeLoading", "DevModeError"}
                                     << T("Slug уже занят");
@@ -134,8 +133,8 @@ private slots:
             b->server->script("POST", save ? "/api/addons/dev/save" : "/api/addons/dev/12/submit",
                               ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
         if (save)
-            QVERIFY(model->saveManifest(QStringLiteral("12"), T(" Цвет недели "), T("week-colour"), T("1.2"),
-                                        T("  Цвет  "), QString()));
+            QVERIFY(model->saveManifest(QStringLiteral("12"), T(" Цвет недели "), T("week-colour"), T("1.2"), T("  Цвет  "),
+                                        QString()));
         else
             bloc->submitAddon(QStringLiteral("12"));
         QVERIFY(settledOn(fails ? "DevModeError" : "DevAddonsLoaded"));
@@ -182,10 +181,13 @@ private slots:
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("slugError");
-        QTest::newRow("both empty") << "" << "" << T("Укажите название") << T("Укажите slug");
-        QTest::newRow("spaces") << "   " << " \t " << T("Укажите название") << T("Укажите slug");
+        QTest::newRow("both empty") << ""
+                                    << "" << T("Укажите название") << T("Укажите slug");
+        QTest::newRow("spaces") << "   "
+                                << " \t " << T("Укажите название") << T("Укажите slug");
         QTest::newRow("no slug") << T("Таймер") << " " << QString() << T("Укажите slug");
-        QTest::newRow("no name") << "\n" << "timer" << T("Укажите название") << QString();
+        QTest::newRow("no name") << "\n"
+                                 << "timer" << T("Укажите название") << QString();
     }
     void blankNameOrSlugIsRefusedBeforeSaving() {
         QFETCH(QString, name);

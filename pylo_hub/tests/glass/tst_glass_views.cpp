@@ -85,7 +85,6 @@ QImage grab(ViewHarness &h) {
     return h.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
 }
 
-
 // The glass widgets over the picture, each owned the way the shader page owns them, with what
 // the test reads from them on every change.
 const QByteArray kWidgets = R"(
@@ -198,8 +197,8 @@ private slots:
         QImage plain;
         {
             ViewHarness h;
-            QQuickItem *root = h.loadQml(kScene, {{"shaderState", QVariant::fromValue<QObject *>(&working)}},
-                                         QSize(480, 800));
+            QQuickItem *root =
+                h.loadQml(kScene, {{"shaderState", QVariant::fromValue<QObject *>(&working)}}, QSize(480, 800));
             QVERIFY(root);
             QTRY_VERIFY(h.findInWindow(QStringLiteral("panel")));
             QQuickItem *panel = h.findInWindow(QStringLiteral("panel"));
@@ -221,7 +220,8 @@ private slots:
         QImage blurred;
         {
             ViewHarness h;
-            h.expectWarning(QRegularExpression(QStringLiteral("^⚠️ Failed to load shader in LiquidGlassContainer: .*broken\\.qsb is not a compiled shader pack$")));
+            h.expectWarning(QRegularExpression(QStringLiteral(
+                "^⚠️ Failed to load shader in LiquidGlassContainer: .*broken\\.qsb is not a compiled shader pack$")));
             QVERIFY(h.loadQml(kScene, {{"shaderState", QVariant::fromValue<QObject *>(&failing)}}, QSize(480, 800)));
             QTRY_VERIFY(h.findInWindow(QStringLiteral("panel")));
             QQuickItem *panel = h.findInWindow(QStringLiteral("panel"));
@@ -236,7 +236,8 @@ private slots:
         const int fromPlain = differingPixels(shaded, plain);
         const int fromBlur = differingPixels(shaded, blurred);
         const int blurFromPlain = differingPixels(blurred, plain);
-        QVERIFY2(fromPlain > total / 4, qPrintable(QStringLiteral("%1 of %2 differ from the picture").arg(fromPlain).arg(total)));
+        QVERIFY2(fromPlain > total / 4,
+                 qPrintable(QStringLiteral("%1 of %2 differ from the picture").arg(fromPlain).arg(total)));
         QVERIFY2(fromBlur > total / 4, qPrintable(QStringLiteral("%1 of %2 differ from the blur").arg(fromBlur).arg(total)));
         // The fallback itself is no copy of the picture either.
         QVERIFY(blurFromPlain > total / 4);
@@ -355,7 +356,8 @@ Item {
             QVERIFY2(root->property("minLeft").toDouble() >= 8, qPrintable(root->property("minLeft").toString()));
             QVERIFY2(root->property("maxRight").toDouble() <= 432 - 8, qPrintable(root->property("maxRight").toString()));
             for (int i = 0; i < 4; ++i)
-                QCOMPARE(itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0)->property("selected").toBool(), i == step.item);
+                QCOMPARE(itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0)->property("selected").toBool(),
+                         i == step.item);
         }
     }
 
@@ -552,18 +554,18 @@ Item {
             r.value.angle = angle;
             return r;
         };
-        QTest::newRow("inside: moves and turns") << p(100, 100, 200, -100, 80) << 0.5 << QSizeF(480, 800)
-                                                 << turned(p(200, 50, 200, -100, 80), 0.5);
-        QTest::newRow("right edge: placed at the limit, turned back") << p(390, 100, 100, 0, 80) << 0.2 << QSizeF(480, 800)
-                                                                      << turned(p(400, 100, -100, 0, 80), 0.2);
-        QTest::newRow("left edge: placed at 0") << p(10, 100, -100, 0, 80) << 0.2 << QSizeF(480, 800)
-                                                << turned(p(0, 100, 100, 0, 80), 0.2);
+        QTest::newRow("inside: moves and turns")
+            << p(100, 100, 200, -100, 80) << 0.5 << QSizeF(480, 800) << turned(p(200, 50, 200, -100, 80), 0.5);
+        QTest::newRow("right edge: placed at the limit, turned back")
+            << p(390, 100, 100, 0, 80) << 0.2 << QSizeF(480, 800) << turned(p(400, 100, -100, 0, 80), 0.2);
+        QTest::newRow("left edge: placed at 0")
+            << p(10, 100, -100, 0, 80) << 0.2 << QSizeF(480, 800) << turned(p(0, 100, 100, 0, 80), 0.2);
         QTest::newRow("bottom edge") << p(10, 700, 0, 300, 80) << 0.1 << QSizeF(480, 800)
                                      << turned(p(10, 720, 0, -300, 80), 0.1);
-        QTest::newRow("window narrower than the tile: kept at 0") << p(0, 100, 50, 0, 180) << 0.1 << QSizeF(100, 800)
-                                                                  << turned(p(0, 100, -50, 0, 180), 0.1);
-        QTest::newRow("shrunk window brings the tile back") << p(900, 100, 10, 0, 80) << 0.0 << QSizeF(480, 800)
-                                                            << turned(p(400, 100, -10, 0, 80), 0.0);
+        QTest::newRow("window narrower than the tile: kept at 0")
+            << p(0, 100, 50, 0, 180) << 0.1 << QSizeF(100, 800) << turned(p(0, 100, -50, 0, 180), 0.1);
+        QTest::newRow("shrunk window brings the tile back")
+            << p(900, 100, 10, 0, 80) << 0.0 << QSizeF(480, 800) << turned(p(400, 100, -10, 0, 80), 0.0);
     }
     void particleStep() {
         QFETCH(GlassParticleRow, start);

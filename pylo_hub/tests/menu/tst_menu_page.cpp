@@ -21,9 +21,9 @@ Q_DECLARE_METATYPE(pylo::core::Brightness)
 
 namespace {
 
-const QStringList kUserRows{QStringLiteral("workmode"), QStringLiteral("devices"),   QStringLiteral("notifications"),
+const QStringList kUserRows{QStringLiteral("workmode"),   QStringLiteral("devices"), QStringLiteral("notifications"),
                             QStringLiteral("appearance"), QStringLiteral("report"),  QStringLiteral("timetravel"),
-                            QStringLiteral("about"),    QStringLiteral("logout")};
+                            QStringLiteral("about"),      QStringLiteral("logout")};
 
 struct Menu {
     std::shared_ptr<auth_test::FakeAuthRepository> repo = std::make_shared<auth_test::FakeAuthRepository>();
@@ -45,8 +45,8 @@ struct Menu {
     }
     bool open(QSize size = QSize(480, 900)) {
         model = std::make_unique<MenuViewModel>(auth, analytics, navigation, QUrl(QStringLiteral("https://web.test")));
-        view = h.load(QStringLiteral("MenuPage"), {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(model.get())}},
-                      size);
+        view = h.load(QStringLiteral("MenuPage"),
+                      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(model.get())}}, size);
         return view != nullptr;
     }
     QQuickItem *row(const QString &id) const { return h.find(QStringLiteral("menuRow_") + id); }
@@ -168,8 +168,7 @@ void TstMenuPage::aRowTapIsRecordedThenOpensItsPage() {
     QVERIFY(m.open());
     m.h.click(m.row(itemId));
     QCOMPARE(m.navigation->pushed, QStringList{location});
-    const QStringList expected =
-        failing ? QStringList{} : QStringList{QStringLiteral(R"({"item_id":"%1"})").arg(itemId)};
+    const QStringList expected = failing ? QStringList{} : QStringList{QStringLiteral(R"({"item_id":"%1"})").arg(itemId)};
     QTRY_COMPARE(m.analytics->named(QStringLiteral("menu_item_tap")), expected);
 }
 
@@ -190,7 +189,8 @@ void TstMenuPage::signingOutAsksFirst() {
     QVERIFY(m.auth->authenticated());
     QVERIFY(m.repo->logoutCalls.empty());
     // Recorded even though the user stayed.
-    QTRY_COMPARE(m.analytics->named(QStringLiteral("menu_item_tap")), QStringList{QStringLiteral(R"({"item_id":"logout"})")});
+    QTRY_COMPARE(m.analytics->named(QStringLiteral("menu_item_tap")),
+                 QStringList{QStringLiteral(R"({"item_id":"logout"})")});
 
     m.h.click(m.row(QStringLiteral("logout")));
     QTRY_VERIFY(dialog->property("opened").toBool());

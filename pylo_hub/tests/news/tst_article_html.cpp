@@ -33,12 +33,12 @@ private slots:
         QTest::newRow("plain paragraph") << QStringLiteral("<p>Текст</p>") << QStringLiteral("<p>Текст</p>");
         QTest::newRow("star marker") << QStringLiteral("<p>a <span data-n=\"star\">★</span> b</p>")
                                      << (QStringLiteral("<p>a ") + icon(QStringLiteral("star")) + QStringLiteral(" b</p>"));
-        QTest::newRow("span without data-n stays") << QStringLiteral("<span class=\"x\">t</span>")
-                                                   << QStringLiteral("<span class=\"x\">t</span>");
-        QTest::newRow("empty data-n stays") << QStringLiteral("<span data-n=\"\">t</span>")
-                                            << QStringLiteral("<span data-n=\"\">t</span>");
-        QTest::newRow("single-quoted data-n stays") << QStringLiteral("<span data-n='star'>t</span>")
-                                                    << QStringLiteral("<span data-n='star'>t</span>");
+        QTest::newRow("span without data-n stays")
+            << QStringLiteral("<span class=\"x\">t</span>") << QStringLiteral("<span class=\"x\">t</span>");
+        QTest::newRow("empty data-n stays")
+            << QStringLiteral("<span data-n=\"\">t</span>") << QStringLiteral("<span data-n=\"\">t</span>");
+        QTest::newRow("single-quoted data-n stays")
+            << QStringLiteral("<span data-n='star'>t</span>") << QStringLiteral("<span data-n='star'>t</span>");
         QTest::newRow("two markers in a paragraph")
             << QStringLiteral("<p><span data-n=\"a\">x</span>-<span data-n=\"b_2\">y</span></p>")
             << (QStringLiteral("<p>") + icon(QStringLiteral("a")) + QStringLiteral("-") + icon(QStringLiteral("b_2")) +
@@ -54,20 +54,18 @@ private slots:
             << QStringLiteral("<span data-n=\"x.png onerror=alert(1) a\">t</span>");
         QTest::newRow("path name stays") << QStringLiteral("<span data-n=\"../../secret\">t</span>")
                                          << QStringLiteral("<span data-n=\"../../secret\">t</span>");
-        QTest::newRow("non-latin name stays") << QStringLiteral("<span data-n=\"звезда\">t</span>")
-                                              << QStringLiteral("<span data-n=\"звезда\">t</span>");
+        QTest::newRow("non-latin name stays")
+            << QStringLiteral("<span data-n=\"звезда\">t</span>") << QStringLiteral("<span data-n=\"звезда\">t</span>");
         QTest::newRow("bad name does not stop the next marker")
             << QStringLiteral("<span data-n=\"a b\">t</span><span data-n=\"ok\">u</span>")
             << (QStringLiteral("<span data-n=\"a b\">t</span>") + icon(QStringLiteral("ok")));
-        QTest::newRow("unclosed marker stays") << QStringLiteral("<span data-n=\"a\">t")
-                                               << QStringLiteral("<span data-n=\"a\">t");
-        QTest::newRow("private use glyphs go")
-            << (QStringLiteral("a") + cp(0xE000) + cp(0xF8FF) + QStringLiteral("b") + cp(0x100000) + cp(0x10FFFD) +
-                QStringLiteral("c"))
-            << QStringLiteral("abc");
-        QTest::newRow("neighbours of the private use areas stay")
-            << (cp(0xF900) + cp(0xFFFD) + cp(0x1F600) + cp(0xFFFFF))
-            << (cp(0xF900) + cp(0xFFFD) + cp(0x1F600) + cp(0xFFFFF));
+        QTest::newRow("unclosed marker stays")
+            << QStringLiteral("<span data-n=\"a\">t") << QStringLiteral("<span data-n=\"a\">t");
+        QTest::newRow("private use glyphs go") << (QStringLiteral("a") + cp(0xE000) + cp(0xF8FF) + QStringLiteral("b") +
+                                                   cp(0x100000) + cp(0x10FFFD) + QStringLiteral("c"))
+                                               << QStringLiteral("abc");
+        QTest::newRow("neighbours of the private use areas stay") << (cp(0xF900) + cp(0xFFFD) + cp(0x1F600) + cp(0xFFFFF))
+                                                                  << (cp(0xF900) + cp(0xFFFD) + cp(0x1F600) + cp(0xFFFFF));
         QTest::newRow("glyph inside a marker goes with it")
             << (QStringLiteral("<span data-n=\"i\">") + cp(0xE001) + QStringLiteral("</span>")) << icon(QStringLiteral("i"));
     }
@@ -105,9 +103,8 @@ private slots:
                                  << QStringLiteral("5 марта 2024, 14:30");
         QTest::newRow("january, padded time") << QDateTime(QDate(2025, 1, 31), QTime(6, 5), utc) << QByteArray("UTC")
                                               << QStringLiteral("31 января 2025, 06:05");
-        QTest::newRow("local day differs from UTC")
-            << QDateTime(QDate(2024, 12, 31), QTime(22, 0), utc) << QByteArray("Europe/Moscow")
-            << QStringLiteral("1 января 2025, 01:00");
+        QTest::newRow("local day differs from UTC") << QDateTime(QDate(2024, 12, 31), QTime(22, 0), utc)
+                                                    << QByteArray("Europe/Moscow") << QStringLiteral("1 января 2025, 01:00");
         QTest::newRow("may") << QDateTime(QDate(2024, 5, 9), QTime(0, 0), utc) << QByteArray("UTC")
                              << QStringLiteral("9 мая 2024, 00:00");
         QTest::newRow("december, evening") << QDateTime(QDate(2023, 12, 1), QTime(23, 59), utc) << QByteArray("UTC")
@@ -128,7 +125,6 @@ private slots:
         QCOMPARE(article_html::articleDateLine(std::nullopt, QTimeZone::utc()), QString());
     }
 
-
     // What the rich-text engine is given: pictures through the picture cache, the asset host's
     // icons tinted at the icon height with room at either side, wide pictures capped to the
     // column, relative addresses resolved or left out, hidden elements gone with their text.
@@ -146,7 +142,8 @@ private slots:
         };
         QTest::newRow("inline icon") << QStringLiteral("<p>a ") + icon(QStringLiteral("star")) + QStringLiteral(" b</p>")
                                      << QString()
-                                     << QStringLiteral("<p>a ") + iconAt(QStringLiteral("https://assets.test/app/assets/star.png")) +
+                                     << QStringLiteral("<p>a ") +
+                                            iconAt(QStringLiteral("https://assets.test/app/assets/star.png")) +
                                             QStringLiteral(" b</p>");
         QTest::newRow("other host keeps its colours")
             << QStringLiteral("<img src='https://pics.test/a.jpg?x=1&amp;y=2'>") << QString()
@@ -156,18 +153,19 @@ private slots:
             << QString()
             << pictureAt(QStringLiteral("https://pics.test/a.jpg"),
                          QStringLiteral(" width=\"400\" height=\"300\" title=\"&lt;b&gt;Подпись&lt;/b&gt;\""));
-        QTest::newRow("relative against the base") << QStringLiteral("<img src=\"uploads/a.png\">")
-                                                   << QStringLiteral("https://assets.test/api/")
-                                                   << pictureAt(QStringLiteral("https://assets.test/api/uploads/a.png"));
-        QTest::newRow("relative without a base is left out") << QStringLiteral("<p>x<img src=\"uploads/a.png\"></p>")
-                                                             << QString() << QStringLiteral("<p>x</p>");
+        QTest::newRow("relative against the base")
+            << QStringLiteral("<img src=\"uploads/a.png\">") << QStringLiteral("https://assets.test/api/")
+            << pictureAt(QStringLiteral("https://assets.test/api/uploads/a.png"));
+        QTest::newRow("relative without a base is left out")
+            << QStringLiteral("<p>x<img src=\"uploads/a.png\"></p>") << QString() << QStringLiteral("<p>x</p>");
         QTest::newRow("other schemes are left out")
             << QStringLiteral("<img src=\"javascript:alert(1)\"><img src=\"file:///etc/passwd\"><img>") << QString()
             << QString();
         QTest::newRow("this computer's files, the program's resources and inline data are left out")
-            << QStringLiteral("<p>a<img src=\"file:///dev/zero\"><img src=\"file:///proc/self/environ\">"
-                              "<img src=\"qrc:/Pylo/Hub/assets/images/logo.png\"><img src=\"data:image/png;base64,iVBORw0KGgo=\">"
-                              "<img src=\"https:///proc/self/environ\">b</p>")
+            << QStringLiteral(
+                   "<p>a<img src=\"file:///dev/zero\"><img src=\"file:///proc/self/environ\">"
+                   "<img src=\"qrc:/Pylo/Hub/assets/images/logo.png\"><img src=\"data:image/png;base64,iVBORw0KGgo=\">"
+                   "<img src=\"https:///proc/self/environ\">b</p>")
             << QStringLiteral("https://assets.test/api/") << QStringLiteral("<p>ab</p>");
         QTest::newRow("hidden elements go with their text")
             << QStringLiteral("<p>до</p><iframe src=\"https://evil.test\">рамка</iframe><SCRIPT>x()</script >"
@@ -177,10 +175,11 @@ private slots:
             << QStringLiteral("<p>a</p><scr<script>x</script>ipt>y()</script><p>b</p>") << QString()
             << QStringLiteral("<p>a</p><p>b</p>");
         QTest::newRow("deeper joins end up as text")
-            << QStringLiteral("<s<s<s<s<s<script></script>cript></script>cript></script>cript></script>cript></script>cript>z")
+            << QStringLiteral(
+                   "<s<s<s<s<s<script></script>cript></script>cript></script>cript></script>cript></script>cript>z")
             << QString() << QStringLiteral("<s&lt;script></script>cript>z");
-        QTest::newRow("an unclosed hidden element loses its tag") << QStringLiteral("<p>a</p><script src=x>")
-                                                                  << QString() << QStringLiteral("<p>a</p>");
+        QTest::newRow("an unclosed hidden element loses its tag")
+            << QStringLiteral("<p>a</p><script src=x>") << QString() << QStringLiteral("<p>a</p>");
     }
     void renderableHtml() {
         QFETCH(QString, cleaned);
@@ -198,9 +197,9 @@ private slots:
     // Qt's rich-text engine runs nothing: script and style bodies, frames and event attributes
     // leave no text and no handler behind, and the safe text still shows.
     void hostileBody_showsOnlyItsText() {
-        const QString body = QStringLiteral(
-            "<p onclick=\"alert(1)\">Видно</p><script>alert('x')</script><style>p{color:red}</style>"
-            "<iframe src=\"https://evil.test\">рамка</iframe><a href=\"javascript:alert(1)\">ссылка</a>");
+        const QString body =
+            QStringLiteral("<p onclick=\"alert(1)\">Видно</p><script>alert('x')</script><style>p{color:red}</style>"
+                           "<iframe src=\"https://evil.test\">рамка</iframe><a href=\"javascript:alert(1)\">ссылка</a>");
         QTextDocument document;
         document.setHtml(article_html::cleanArticle(body, kHost));
         const QString text = document.toPlainText();

@@ -25,8 +25,7 @@ private slots:
 
         // Tags.
         QTest::newRow("two paragraphs") << QStringLiteral("<p>A</p><p>B</p>") << QStringLiteral("A\n\nB");
-        QTest::newRow("list items") << QStringLiteral("<ul><li>One</li><li>Two</li></ul>")
-                                    << QStringLiteral("• One\n• Two");
+        QTest::newRow("list items") << QStringLiteral("<ul><li>One</li><li>Two</li></ul>") << QStringLiteral("• One\n• Two");
         QTest::newRow("tags ignore case") << QStringLiteral("A<BR/>B<Br >C</P>D</DIV>E</H3>F")
                                           << QStringLiteral("A\nB\nC\n\nD\nE\n\nF");
         QTest::newRow("li with attributes is no bullet")
@@ -36,9 +35,9 @@ private slots:
 
         // Entities and references.
         QTest::newRow("amp then lt") << QStringLiteral("&amp;lt;") << QStringLiteral("<");
-        QTest::newRow("named entities")
-            << QStringLiteral("&laquo;a&raquo; &mdash; 5&deg; 10&euro; 3&rub; &hellip;&quot;&#39;&apos;")
-            << QStringLiteral("«a» — 5° 10€ 3₽ …\"''");
+        QTest::newRow("named entities") << QStringLiteral(
+                                               "&laquo;a&raquo; &mdash; 5&deg; 10&euro; 3&rub; &hellip;&quot;&#39;&apos;")
+                                        << QStringLiteral("«a» — 5° 10€ 3₽ …\"''");
         QTest::newRow("named entities are case-sensitive") << QStringLiteral("&AMP;") << QStringLiteral("&AMP;");
         QTest::newRow("decimal reference") << QStringLiteral("a&#8212;b") << QStringLiteral("a—b");
         QTest::newRow("hex reference") << QStringLiteral("a&#x2014;b") << QStringLiteral("a—b");
@@ -51,17 +50,15 @@ private slots:
             << QStringLiteral("&#99999999999999999999999;") << QStringLiteral("&#99999999999999999999999;");
         QTest::newRow("surrogate decimal stays") << QStringLiteral("a&#55357;b") << QStringLiteral("a&#55357;b");
         QTest::newRow("surrogate hex stays") << QStringLiteral("&#xDFFF;") << QStringLiteral("&#xDFFF;");
-        QTest::newRow("several references in a row")
-            << QStringLiteral("&#65;&#x42;&#0;&#67;") << QStringLiteral("AB&#0;C");
+        QTest::newRow("several references in a row") << QStringLiteral("&#65;&#x42;&#0;&#67;") << QStringLiteral("AB&#0;C");
 
         // Markdown.
         QTest::newRow("heading marks") << QStringLiteral("# Title\n  ### Sub") << QStringLiteral("Title\nSub");
         QTest::newRow("hash without blank stays") << QStringLiteral("#tag") << QStringLiteral("#tag");
-        QTest::newRow("link keeps its text") << QStringLiteral("see [the site](https://x.ru/a)")
-                                             << QStringLiteral("see the site");
-        QTest::newRow("emphasis spans")
-            << QStringLiteral("**bold** *it* __under__ _u_ `code` ~~gone~~")
-            << QStringLiteral("bold it under u code gone");
+        QTest::newRow("link keeps its text")
+            << QStringLiteral("see [the site](https://x.ru/a)") << QStringLiteral("see the site");
+        QTest::newRow("emphasis spans") << QStringLiteral("**bold** *it* __under__ _u_ `code` ~~gone~~")
+                                        << QStringLiteral("bold it under u code gone");
         QTest::newRow("underscores inside a word") << QStringLiteral("a_b_c") << QStringLiteral("abc");
 
         // Bullets.
@@ -90,10 +87,9 @@ private slots:
             << QStringLiteral("a — b ’s");
         QTest::newRow("mojibake bullet starts a list line")
             << (cp(0x00E2) + cp(0x20AC) + cp(0x00A2) + QStringLiteral(" item")) << QStringLiteral("• item");
-        QTest::newRow("mojibake read twice")
-            << (QStringLiteral("x") + cp(0x00C3) + cp(0x00A2) + cp(0x00E2) + cp(0x201A) + cp(0x00AC) + cp(0x00C2) +
-                cp(0x00A2) + QStringLiteral("y"))
-            << QStringLiteral("x•y");
+        QTest::newRow("mojibake read twice") << (QStringLiteral("x") + cp(0x00C3) + cp(0x00A2) + cp(0x00E2) + cp(0x201A) +
+                                                 cp(0x00AC) + cp(0x00C2) + cp(0x00A2) + QStringLiteral("y"))
+                                             << QStringLiteral("x•y");
         QTest::newRow("closing quote mojibake")
             << (cp(0x00E2) + cp(0x20AC) + cp(0x0153) + QStringLiteral("q") + cp(0x00E2) + cp(0x20AC) + cp(0x009D))
             << QStringLiteral("“q”");

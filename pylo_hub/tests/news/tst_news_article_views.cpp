@@ -3,7 +3,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-
 #include "page_test_support.h"
 #include "presentation/news/view/news_article_model.h"
 #include "standin_server.h"
@@ -135,7 +134,8 @@ private slots:
                         .arg(host.baseUrl().toString());
         NewsArticleModel model(d, host.baseUrl().toString(), QTimeZone::utc());
         ViewHarness h;
-        h.theme().setTheme(AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
+        h.theme().setTheme(
+            AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
         QVERIFY(h.load(sheet ? QStringLiteral("NewsModal") : QStringLiteral("NewsDetailPage"),
                        sheet ? sheetProperties(&model) : pageProperties(&model), QSize(420, 700)));
         QTRY_COMPARE(host.count("GET", QStringLiteral("/app/assets/star.png")), 1);
@@ -155,7 +155,8 @@ private slots:
         QTRY_VERIFY2(count(ink) > 150, qPrintable(QString::number(count(ink))));
         QCOMPARE(count(QColor(200, 30, 30)), 0);
         QTRY_VERIFY(count(QColor(0, 200, 0)) > 500);
-        h.saveScreenshot(QStringLiteral("inline_pictures_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+        h.saveScreenshot(QStringLiteral("inline_pictures_") +
+                         QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     }
 
     void emptyContent_showsTheMissingContentParagraph() {
@@ -177,7 +178,8 @@ private slots:
         QVERIFY(body);
         const auto open = [&](const char *link) {
             QVariant answer;
-            QMetaObject::invokeMethod(body, "openLink", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, QString::fromLatin1(link)));
+            QMetaObject::invokeMethod(body, "openLink", Q_RETURN_ARG(QVariant, answer),
+                                      Q_ARG(QVariant, QString::fromLatin1(link)));
             return answer.toBool();
         };
         QVERIFY(!open("javascript:alert(1)"));

@@ -9,8 +9,8 @@
 #include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
 #include "news_test_support.h"
-#include "presentation/news/view/news_article_controller.h"
 #include "presentation/news/bloc/news_bloc.h"
+#include "presentation/news/view/news_article_controller.h"
 #include "test_await.h"
 #include "view_harness.h"
 
@@ -103,10 +103,14 @@ private slots:
     void pageRoads_data() {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("shownItem");
-        QTest::newRow("cached: at once, offline too") << "cached" << "articleBody";
-        QTest::newRow("not cached: loading until stored") << "stored" << "articleBody";
-        QTest::newRow("not cached, fetch fails: message and retry") << "failed" << "articleError";
-        QTest::newRow("cached, refresh fails: the article stays") << "cachedFailed" << "articleBody";
+        QTest::newRow("cached: at once, offline too") << "cached"
+                                                      << "articleBody";
+        QTest::newRow("not cached: loading until stored") << "stored"
+                                                          << "articleBody";
+        QTest::newRow("not cached, fetch fails: message and retry") << "failed"
+                                                                    << "articleError";
+        QTest::newRow("cached, refresh fails: the article stays") << "cachedFailed"
+                                                                  << "articleBody";
     }
     // The page asks for its own article at once and shows what the cache gives; a failure is
     // shown only while nothing is, and "Повторить" asks again for the same article.

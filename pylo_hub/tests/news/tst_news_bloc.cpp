@@ -5,10 +5,10 @@
 #include <map>
 
 #include "auth_test_support.h"
-#include "news_test_support.h"
 #include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
 #include "error/exceptions.h"
+#include "news_test_support.h"
 #include "presentation/news/bloc/news_bloc.h"
 
 using namespace pylo::hub;
@@ -171,8 +171,7 @@ private slots:
         QCOMPARE(idsOf(loaded()->news), shownIds);
         QCOMPARE(bloc->cards().size(), shownIds.size());
         QTRY_COMPARE(recorded("news_list_loaded").size(), 1);
-        QVERIFY(recorded("news_list_loaded").at(0).contains(
-            QStringLiteral("\"item_count\":%1").arg(shownIds.size())));
+        QVERIFY(recorded("news_list_loaded").at(0).contains(QStringLiteral("\"item_count\":%1").arg(shownIds.size())));
     }
 
     // A failed sync never replaces news on screen; with nothing on screen it is shown, and the
@@ -249,8 +248,8 @@ private slots:
         bloc->add(LoadNewsList{});
         QTRY_COMPARE(repo->listSyncs.size(), size_t(1));
         settle();
-        repo->list.addError(std::make_exception_ptr(
-            closedDatabase ? StateError("database is closed") : StateError("disk I/O error")));
+        repo->list.addError(
+            std::make_exception_ptr(closedDatabase ? StateError("database is closed") : StateError("disk I/O error")));
         settle();
         QCOMPARE(bloc->errorMessage(), shown);
         QCOMPARE(kindOf(bloc->state()), closedDatabase ? QStringLiteral("NewsInitial") : QStringLiteral("NewsError"));
@@ -310,8 +309,9 @@ private slots:
             fresh.title = QStringLiteral("Обновлённая статья");
             repo->detailSyncs.back().second->answerWith(Right(Unit{}));
             repo->detail(id).add(Right(fresh));
-            QTRY_COMPARE(std::get_if<NewsDetailLoaded>(&bloc->state()) ? std::get<NewsDetailLoaded>(bloc->state()).detail.title
-                                                                         : QString(),
+            QTRY_COMPARE(std::get_if<NewsDetailLoaded>(&bloc->state())
+                             ? std::get<NewsDetailLoaded>(bloc->state()).detail.title
+                             : QString(),
                          fresh.title);
         } else {
             repo->detailSyncs.back().second->answerWith(Left(NetworkFailure(kOffline)));

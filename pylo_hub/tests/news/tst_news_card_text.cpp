@@ -36,10 +36,9 @@ private slots:
             << (T("Иконка") + ucs4(0x100000) + ucs4(0x10FFFD) + T(" текст") + ucs4(0x10FFFF)) << T("Иконка текст");
         QTest::newRow("other supplementary kept") << (T("Смайл ") + ucs4(0x1F600)) << (T("Смайл ") + ucs4(0x1F600));
         QTest::newRow("plane 15 private use kept") << ucs4(0xFFFFD) << ucs4(0xFFFFD);
-        QTest::newRow("glyph between end and capital")
-            << (T("Конец.") + ucs4(0x100001) + T("Начало")) << T("Конец. Начало");
-        QTest::newRow("decoded tags stay text") << T("&lt;script&gt;alert(1)&lt;/script&gt;")
-                                                << T("<script>alert(1)</script>");
+        QTest::newRow("glyph between end and capital") << (T("Конец.") + ucs4(0x100001) + T("Начало")) << T("Конец. Начало");
+        QTest::newRow("decoded tags stay text")
+            << T("&lt;script&gt;alert(1)&lt;/script&gt;") << T("<script>alert(1)</script>");
     }
     void preview() {
         QFETCH(QString, input);
@@ -75,8 +74,8 @@ private slots:
                                             << QByteArray("Europe/Moscow") << T("06.03.2024");
         QTest::newRow("epoch") << std::optional<qint64>(0) << std::optional<qint64>() << QByteArray("UTC")
                                << T("01.01.1970");
-        QTest::newRow("double-digit day and month") << std::optional<qint64>(1734998400) << std::optional<qint64>()
-                                                    << QByteArray("UTC") << T("24.12.2024");
+        QTest::newRow("double-digit day and month")
+            << std::optional<qint64>(1734998400) << std::optional<qint64>() << QByteArray("UTC") << T("24.12.2024");
     }
     void date() {
         QFETCH(std::optional<qint64>, publishedAt);

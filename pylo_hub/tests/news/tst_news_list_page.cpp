@@ -23,10 +23,10 @@
 using namespace pylo::hub;
 using namespace pylo::core;
 using news_test::ScriptedNewsRepository;
-using pylo::test::ViewHarness;
 using pylo::core::AppTheme;
 using pylo::core::Brightness;
 using pylo::core::ThemePreset;
+using pylo::test::ViewHarness;
 
 namespace {
 
@@ -38,8 +38,8 @@ NewsItem newsItem(int n, const QString &cover = QString()) {
     item.slug = QStringLiteral("news-%1").arg(n);
     item.title = n % 3 == 0 ? T("Короткий заголовок") : T("Студенты университета заняли первое место на олимпиаде");
     item.authorName = T("Пресс-служба");
-    item.previewText = n % 2 ? T("Первая строка.Вторая строка &amp;quot;в кавычках&quot; и ещё немного текста о событии.")
-                             : T("Кратко.");
+    item.previewText =
+        n % 2 ? T("Первая строка.Вторая строка &amp;quot;в кавычках&quot; и ещё немного текста о событии.") : T("Кратко.");
     item.publishedAt = 1709634600 + n * 86400;
     if (!cover.isEmpty())
         item.coverUrl = cover;
@@ -52,7 +52,6 @@ QList<NewsItem> feed(int count) {
         out << newsItem(i);
     return out;
 }
-
 
 } // namespace
 
@@ -79,10 +78,9 @@ class TstNewsListPage : public QObject {
                                 pylo::standin::ScriptedAnswer::text(200, png, "image/png").after(late), -1);
             QImage wide(320, 180, QImage::Format_RGB32);
             wide.fill(Qt::darkCyan);
-            m_coverHost->script("GET", QStringLiteral("/late/wide.png"),
-                                pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(wide), "image/png")
-                                    .after(late),
-                                -1);
+            m_coverHost->script(
+                "GET", QStringLiteral("/late/wide.png"),
+                pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(wide), "image/png").after(late), -1);
             m_coverHost->script("GET", QStringLiteral("/late/gone.png"),
                                 pylo::standin::ScriptedAnswer::text(404, "", "text/plain").after(late), -1);
         }
@@ -101,8 +99,7 @@ class TstNewsListPage : public QObject {
         bloc->add(LoadNewsList{});
     }
     QQuickItem *loadPage(ViewHarness &h, QSize size = QSize(480, 800)) {
-        return h.load(QStringLiteral("NewsListPage"), {{QStringLiteral("newsBloc"), QVariant::fromValue(bloc.get())}},
-                      size);
+        return h.load(QStringLiteral("NewsListPage"), {{QStringLiteral("newsBloc"), QVariant::fromValue(bloc.get())}}, size);
     }
     bool showList(const QList<NewsItem> &news) {
         repo->list.add(Right(news));
@@ -140,11 +137,16 @@ private slots:
     void viewsByState_data() {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("nothing yet") << "initial" << "newsShimmers";
-        QTest::newRow("failure before anything") << "failed" << "newsError";
-        QTest::newRow("empty cache, sync failed") << "emptyFailed" << "newsError";
-        QTest::newRow("empty cache, sync done") << "empty" << "newsEmpty";
-        QTest::newRow("news") << "list" << "newsMasonry";
+        QTest::newRow("nothing yet") << "initial"
+                                     << "newsShimmers";
+        QTest::newRow("failure before anything") << "failed"
+                                                 << "newsError";
+        QTest::newRow("empty cache, sync failed") << "emptyFailed"
+                                                  << "newsError";
+        QTest::newRow("empty cache, sync done") << "empty"
+                                                << "newsEmpty";
+        QTest::newRow("news") << "list"
+                              << "newsMasonry";
     }
     void viewsByState() {
         QFETCH(QString, road);
@@ -202,8 +204,8 @@ private slots:
         QVERIFY(loadPage(h, QSize(width, 900)));
         QVERIFY(showList(news));
         QTRY_VERIFY(h.find(QStringLiteral("newsCard_6")));
-        QTRY_VERIFY(h.find(QStringLiteral("newsCard_1"))->findChild<QQuickItem *>(QStringLiteral("newsCardCover"))
-                        ->isVisible());
+        QTRY_VERIFY(
+            h.find(QStringLiteral("newsCard_1"))->findChild<QQuickItem *>(QStringLiteral("newsCardCover"))->isVisible());
         QVERIFY(h.waitForFrame());
         const QList<QQuickItem *> placed = cards(h, 6);
         QSet<qreal> xs;
@@ -248,8 +250,9 @@ private slots:
             [&] {
                 bool texts = true;
                 for (int i = 0; i < masonry->count(); ++i)
-                    texts = texts && masonry->itemAt(i)->findChild<QQuickItem *>(QStringLiteral("newsCardTitle"))
-                                             ->property("text") == news.at(i).title;
+                    texts = texts &&
+                            masonry->itemAt(i)->findChild<QQuickItem *>(QStringLiteral("newsCardTitle"))->property("text") ==
+                                news.at(i).title;
                 frames << qMakePair(masonry->count(), texts);
             },
             Qt::DirectConnection);

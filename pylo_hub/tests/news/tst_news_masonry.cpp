@@ -82,15 +82,15 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QList<QPointF>>("expected");
         QTest::addColumn<QList<qreal>>("nextTops");
-        QTest::newRow("one column stacks") << QList<qreal>{100, 50, 80} << 1
-                                           << QList<QPointF>{{0, 0}, {0, 110}, {0, 170}} << QList<qreal>{260};
+        QTest::newRow("one column stacks")
+            << QList<qreal>{100, 50, 80} << 1 << QList<QPointF>{{0, 0}, {0, 110}, {0, 170}} << QList<qreal>{260};
         QTest::newRow("two columns, shortest first")
             << QList<qreal>{100, 50, 80, 120} << 2 << QList<QPointF>{{0, 0}, {205, 0}, {205, 60}, {0, 110}}
             << QList<qreal>{240, 150};
         QTest::newRow("equal columns fill from the left")
             << QList<qreal>{50, 50, 50} << 2 << QList<QPointF>{{0, 0}, {205, 0}, {0, 60}} << QList<qreal>{120, 60};
-        QTest::newRow("more columns than cards") << QList<qreal>{70} << 3 << QList<QPointF>{{0, 0}}
-                                                 << QList<qreal>{80, 0, 0};
+        QTest::newRow("more columns than cards")
+            << QList<qreal>{70} << 3 << QList<QPointF>{{0, 0}} << QList<qreal>{80, 0, 0};
         QTest::newRow("no cards") << QList<qreal>{} << 2 << QList<QPointF>{} << QList<qreal>{0, 0};
     }
     void placements() {

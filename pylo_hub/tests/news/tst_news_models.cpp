@@ -17,18 +17,26 @@ Json number(const std::optional<qint64> &v) { return v ? Json(*v) : Json(nullptr
 
 // The readers have no toJson of their own; this view of their fields keeps the tables short.
 Json fieldsOf(const NewsModel &m) {
-    return Json{{"id", m.id.toStdString()},       {"title", m.title.toStdString()},
-                {"authorName", m.authorName.toStdString()}, {"previewText", m.previewText.toStdString()},
-                {"slug", m.slug.toStdString()},   {"publishedAt", number(m.publishedAt)},
-                {"createdAt", number(m.createdAt)}, {"coverUrl", text(m.coverUrl)},
+    return Json{{"id", m.id.toStdString()},
+                {"title", m.title.toStdString()},
+                {"authorName", m.authorName.toStdString()},
+                {"previewText", m.previewText.toStdString()},
+                {"slug", m.slug.toStdString()},
+                {"publishedAt", number(m.publishedAt)},
+                {"createdAt", number(m.createdAt)},
+                {"coverUrl", text(m.coverUrl)},
                 {"status", m.status.toStdString()}};
 }
 
 Json fieldsOf(const NewsDetailModel &m) {
-    return Json{{"id", m.id.toStdString()},         {"title", m.title.toStdString()},
-                {"authorName", m.authorName.toStdString()}, {"content", m.content.toStdString()},
-                {"slug", m.slug.toStdString()},     {"createdAt", number(m.createdAt)},
-                {"publishedAt", number(m.publishedAt)}, {"coverUrl", text(m.coverUrl)},
+    return Json{{"id", m.id.toStdString()},
+                {"title", m.title.toStdString()},
+                {"authorName", m.authorName.toStdString()},
+                {"content", m.content.toStdString()},
+                {"slug", m.slug.toStdString()},
+                {"createdAt", number(m.createdAt)},
+                {"publishedAt", number(m.publishedAt)},
+                {"coverUrl", text(m.coverUrl)},
                 {"status", m.status.toStdString()}};
 }
 
@@ -64,9 +72,7 @@ void TstNewsModels::lenientReading_data() {
     QTest::addColumn<QByteArray>("expected"); // JSON of the field, or kThrows
 
     auto row = [](const char *name, const QByteArray &reader, const QByteArray &record, const char *field,
-                  const QByteArray &expected) {
-        QTest::newRow(name) << reader << record << QByteArray(field) << expected;
-    };
+                  const QByteArray &expected) { QTest::newRow(name) << reader << record << QByteArray(field) << expected; };
     // Missing keys never fail: every field has a default.
     row("empty record: id", kBoth, "{}", "id", R"("")");
     row("empty record: title", kBoth, "{}", "title", R"("")");
@@ -191,14 +197,15 @@ void TstNewsModels::coverAddress_data() {
     both("dot name", R"({"id": "r1", "collectionId": "c1", "preview": "."})", QString());
     both("dot-dot record id", R"({"id": "..", "collectionId": "c1", "preview": "p.png"})", QString());
     // Absolute addresses are used as they are, without a thumbnail suffix.
-    QTest::newRow("https kept") << QByteArray(R"({"id": "r1", "collectionId": "c1", "preview": "https://cdn.test/a.png?x=1"})")
+    QTest::newRow("https kept") << QByteArray(
+                                       R"({"id": "r1", "collectionId": "c1", "preview": "https://cdn.test/a.png?x=1"})")
                                 << u"https://cdn.test/a.png?x=1"_s << u"https://cdn.test/a.png?x=1"_s;
     QTest::newRow("http kept") << QByteArray(R"({"preview": "http://cdn.test/a.png"})") << u"http://cdn.test/a.png"_s
                                << u"http://cdn.test/a.png"_s;
     QTest::newRow("preview wrong type") << QByteArray(R"({"preview": 5})") << u"<throws>"_s << u"<throws>"_s;
     QTest::newRow("cover_url wrong type") << QByteArray(R"({"cover_url": false})") << u"<throws>"_s << u"<throws>"_s;
-    QTest::newRow("cover_url not read behind preview") << QByteArray(R"({"preview": "", "cover_url": false})") << QString()
-                                                       << QString();
+    QTest::newRow("cover_url not read behind preview")
+        << QByteArray(R"({"preview": "", "cover_url": false})") << QString() << QString();
 }
 
 void TstNewsModels::coverAddress() {
@@ -310,26 +317,32 @@ void TstNewsModels::mappers() {
         "title": "Новость", "content": "<p>Текст</p>", "preview": "c.png", "url": "novost", "status": "published"})");
     const NewsModel feed = NewsModel::fromJson(record, addresses());
     const NewsItem item = NewsModelMapper::toDomain(feed);
-    const NewsItem expectedItem{u"r1"_s,           u"Новость"_s,    u"Pylo Hub Team"_s,
-                                u"Текст"_s,        u"novost"_s,     kMarch1At10Utc,
-                                kMarch1At10Utc,    u"https://site.test/api/files/c1/r1/c.png?thumb=512x0"_s,
-                                u"published"_s};
+    const NewsItem expectedItem{
+        u"r1"_s,       u"Новость"_s,   u"Pylo Hub Team"_s, u"Текст"_s,
+        u"novost"_s,   kMarch1At10Utc, kMarch1At10Utc,     u"https://site.test/api/files/c1/r1/c.png?thumb=512x0"_s,
+        u"published"_s};
     QVERIFY(item == expectedItem);
 
     const NewsDetailModel article = NewsDetailModel::fromJson(record, addresses());
     QCOMPARE(article.slug, u"novost"_s);
     const NewsDetail detail = NewsDetailModelMapper::toDomain(article);
-    const NewsDetail expectedDetail{u"r1"_s,       u"Новость"_s,    u"Pylo Hub Team"_s,
-                                    u"<p>Текст</p>"_s, kMarch1At10Utc, kMarch1At10Utc,
-                                    u"https://site.test/api/files/c1/r1/c.png"_s, u"published"_s};
+    const NewsDetail expectedDetail{u"r1"_s,
+                                    u"Новость"_s,
+                                    u"Pylo Hub Team"_s,
+                                    u"<p>Текст</p>"_s,
+                                    kMarch1At10Utc,
+                                    kMarch1At10Utc,
+                                    u"https://site.test/api/files/c1/r1/c.png"_s,
+                                    u"published"_s};
     QVERIFY(detail == expectedDetail);
 
     NewsModel changed = feed;
     QCOMPARE(qHash(changed), qHash(feed));
     changed.createdAt.reset();
     QVERIFY(changed != feed);
-    QVERIFY2(feed.toString().startsWith(u"NewsModel(id: r1, title: Новость, authorName: Pylo Hub Team, previewText: Текст, "),
-             qPrintable(feed.toString()));
+    QVERIFY2(
+        feed.toString().startsWith(u"NewsModel(id: r1, title: Новость, authorName: Pylo Hub Team, previewText: Текст, "),
+        qPrintable(feed.toString()));
 }
 
 QTEST_GUILESS_MAIN(TstNewsModels)

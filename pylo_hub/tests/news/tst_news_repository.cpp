@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(items[2].slug, QString());
         QCOMPARE(items[3].slug, QString());
         // Without a preview text the preview is made from the article.
-        QCOMPARE(items[3].previewText, T("Заявки принимаются до 1 октября &amp; призовой фонд — 100&nbsp;000 ₽."));
+        QCOMPARE(items[3].previewText, T("Заявки принимаются до 1 октября &amp; призовой фонд — 100&nbsp;000 "
+                                         "₽."));
         QVERIFY2(feed.errors.isEmpty(), qPrintable(feed.errors.join(u'\n')));
 
         QVERIFY(spinUntil([&] { return article.last().isRight(); }));
@@ -157,8 +158,7 @@ private slots:
         QTest::addColumn<QStringList>("cached");
         QTest::newRow("items") << T(R"({"items":[{"id":"a","title":"А"}]})") << QStringList{"a"};
         QTest::newRow("news") << T(R"({"news":[{"id":"b","title":"Б"}]})") << QStringList{"b"};
-        QTest::newRow("items null, then news") << T(R"({"items":null,"news":[{"id":"c","title":"В"}]})")
-                                               << QStringList{"c"};
+        QTest::newRow("items null, then news") << T(R"({"items":null,"news":[{"id":"c","title":"В"}]})") << QStringList{"c"};
         QTest::newRow("items wins over news") << T(R"({"items":[{"id":"a"}],"news":[{"id":"b"}]})") << QStringList{"a"};
         QTest::newRow("neither") << T(R"({"page":1,"totalItems":0})") << QStringList{};
         QTest::newRow("an empty list") << T(R"({"items":[]})") << QStringList{};
@@ -226,10 +226,10 @@ private slots:
     // record sent again without a date or a cover keeps the ones cached before.
     void overlappingSyncsMergeByRecord() {
         const QString base = server->baseUrl().toString();
-        syncAndRead(feed({record("a", "А", "2024-03-01 10:00:00.000Z", "a.png"),
-                          record("b", "Б", "2024-02-01 10:00:00.000Z", "b.png")}));
-        const QList<NewsItem> after = syncAndRead(feed({record("b", "Б новое"), record("c", "В", "2024-04-01 10:00:00.000Z"),
-                                                        record("d", "Без даты")}));
+        syncAndRead(feed(
+            {record("a", "А", "2024-03-01 10:00:00.000Z", "a.png"), record("b", "Б", "2024-02-01 10:00:00.000Z", "b.png")}));
+        const QList<NewsItem> after = syncAndRead(
+            feed({record("b", "Б новое"), record("c", "В", "2024-04-01 10:00:00.000Z"), record("d", "Без даты")}));
         QCOMPARE(idsOf(after), (QStringList{"c", "a", "b", "d"})); // no date: after every dated record
         QCOMPARE(after[2].title, T("Б новое"));
         QCOMPARE(after[2].publishedAt, std::optional<qint64>(1706781600));
@@ -341,7 +341,8 @@ private slots:
         StreamRecorder<Result<QList<NewsItem>>> first(repo->watchNewsList(20, 0));
         syncAndRead(feed({record("a", "Первому", "2024-03-01 10:00:00.000Z")}));
         // The watch's first delivery may already hold the synced item on a slow machine.
-        QVERIFY(spinUntil([&] { return first.count() >= 1 && first.last().isRight() && !first.last().rightValue().isEmpty(); }));
+        QVERIFY(
+            spinUntil([&] { return first.count() >= 1 && first.last().isRight() && !first.last().rightValue().isEmpty(); }));
 
         await(storage->closeDatabase());
         QVERIFY(spinUntil([&] { return first.done || !first.errors.isEmpty(); }));

@@ -50,10 +50,12 @@ void TstReportPage::theFormsAddress_data() {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("form");
     QTest::newRow("site") << QStringLiteral("https://pylo.example") << QStringLiteral("https://pylo.example/report");
-    QTest::newRow("trailing slash") << QStringLiteral("https://pylo.example/") << QStringLiteral("https://pylo.example/report");
-    QTest::newRow("under a path") << QStringLiteral("https://pylo.example/hub") << QStringLiteral("https://pylo.example/hub/report");
-    QTest::newRow("plain http goes over TLS") << QStringLiteral("http://pylo.example?x=1")
-                                              << QStringLiteral("https://pylo.example/report");
+    QTest::newRow("trailing slash") << QStringLiteral("https://pylo.example/")
+                                    << QStringLiteral("https://pylo.example/report");
+    QTest::newRow("under a path") << QStringLiteral("https://pylo.example/hub")
+                                  << QStringLiteral("https://pylo.example/hub/report");
+    QTest::newRow("plain http goes over TLS")
+        << QStringLiteral("http://pylo.example?x=1") << QStringLiteral("https://pylo.example/report");
     QTest::newRow("no host") << QStringLiteral("not a site") << QString();
 }
 
@@ -99,8 +101,8 @@ void TstReportPage::picture() {
     Report r;
     QVERIFY(r.open(QUrl(QStringLiteral("https://web.test"))));
     r.h.saveScreenshot(QStringLiteral("report_light"));
-    r.h.theme().setTheme(pylo::core::AppTheme::buildThemeData(pylo::core::Brightness::dark,
-                                                              pylo::core::ThemePreset::classicBlue, false));
+    r.h.theme().setTheme(
+        pylo::core::AppTheme::buildThemeData(pylo::core::Brightness::dark, pylo::core::ThemePreset::classicBlue, false));
     r.h.waitForFrame();
     r.h.saveScreenshot(QStringLiteral("report_dark"));
 }

@@ -38,8 +38,8 @@ QString stateOf(const AuthBloc &bloc) { return bloc.stateName(); }
 
 struct Fixture {
     std::shared_ptr<auth_test::FakeAuthRepository> repo = std::make_shared<auth_test::FakeAuthRepository>();
-    std::shared_ptr<AuthBloc> bloc = std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo),
-                                                                CheckSessionUseCase(repo), repo);
+    std::shared_ptr<AuthBloc> bloc =
+        std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo), CheckSessionUseCase(repo), repo);
     std::shared_ptr<auth_test::RecordingAnalytics> analytics = std::make_shared<auth_test::RecordingAnalytics>();
     QDateTime clock = QDateTime(QDate(2025, 3, 3), QTime(10, 0));
     std::shared_ptr<AnalyticsRouterObserver> observer =
@@ -488,8 +488,7 @@ void TstAppRouter::theObserverSeesTheRootStackOnly() {
     QCOMPARE(f.analytics->events[3].durationUs, std::optional<qint64>(250'000));
     // The sign-in page replacing the frame is a new screen.
     QVERIFY(f.signOut());
-    QCOMPARE(f.analytics->texts().mid(5),
-             (QStringList{"screen_duration " + frame, "screen_view {\"route\":\"/login\"}"}));
+    QCOMPARE(f.analytics->texts().mid(5), (QStringList{"screen_duration " + frame, "screen_view {\"route\":\"/login\"}"}));
 }
 
 void TstAppRouter::unknownLocationsAreLoggedAndSurvived() {
@@ -547,9 +546,12 @@ void TstAppRouter::aLaunchLocationOpensOnceSignedIn_data() {
     QTest::addColumn<QString>("requested");
     QTest::addColumn<QStringList>("root");
     QTest::addColumn<QString>("location");
-    QTest::newRow("a developer's stored session") << true << true << "/devmode" << QStringList{"[frame]", "/devmode"} << "/devmode";
-    QTest::newRow("the cabinet stays closed to others") << true << false << "/devmode" << QStringList{"[frame]"} << "/schedule";
-    QTest::newRow("signed in at the sign-in page") << false << false << "/store" << QStringList{"[frame]", "/store"} << "/store";
+    QTest::newRow("a developer's stored session")
+        << true << true << "/devmode" << QStringList{"[frame]", "/devmode"} << "/devmode";
+    QTest::newRow("the cabinet stays closed to others")
+        << true << false << "/devmode" << QStringList{"[frame]"} << "/schedule";
+    QTest::newRow("signed in at the sign-in page")
+        << false << false << "/store" << QStringList{"[frame]", "/store"} << "/store";
     QTest::newRow("a tab") << false << false << "/news" << QStringList{"[frame]"} << "/news";
 }
 

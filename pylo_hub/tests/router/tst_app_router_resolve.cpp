@@ -43,7 +43,8 @@ QString kindName(Resolution::Kind kind) {
 RouteTable chainTable() {
     RouteTable table;
     for (int i = 0; i < 7; ++i)
-        table.push_back(RouteDefinition{QStringLiteral("/r%1").arg(i), QString(), -1, QStringLiteral("/r%1").arg(i + 1), nullptr});
+        table.push_back(
+            RouteDefinition{QStringLiteral("/r%1").arg(i), QString(), -1, QStringLiteral("/r%1").arg(i + 1), nullptr});
     table.push_back(RouteDefinition{QStringLiteral("/r7"), QStringLiteral("qml/R7.qml"), -1, std::nullopt, nullptr});
     table.push_back(RouteDefinition{QStringLiteral("/ping"), QString(), -1, QStringLiteral("/pong"), nullptr});
     table.push_back(RouteDefinition{QStringLiteral("/pong"), QString(), -1, QStringLiteral("/ping"), nullptr});
@@ -77,46 +78,150 @@ void TstAppRouterResolve::redirectsAndGuards_data() {
     QTest::addColumn<int>("redirects");
 
     // Signed out: the sign-in page and nothing else.
-    QTest::newRow("signed out, about") << "signedOut" << "/about" << "page" << "/login" << 1;
-    QTest::newRow("signed out, a tab") << "signedOut" << "/schedule" << "page" << "/login" << 1;
-    QTest::newRow("signed out, home") << "signedOut" << "/" << "page" << "/login" << 1;
-    QTest::newRow("signed out, admin") << "signedOut" << "/admin" << "page" << "/login" << 1;
-    QTest::newRow("signed out, unknown") << "signedOut" << "/nowhere" << "page" << "/login" << 1;
-    QTest::newRow("signed out, sign-in") << "signedOut" << "/login" << "page" << "/login" << 0;
-    QTest::newRow("signed out, sign-in with a query") << "signedOut" << "/login?from=menu" << "page"
+    QTest::newRow("signed out, about") << "signedOut"
+                                       << "/about"
+                                       << "page"
+                                       << "/login" << 1;
+    QTest::newRow("signed out, a tab") << "signedOut"
+                                       << "/schedule"
+                                       << "page"
+                                       << "/login" << 1;
+    QTest::newRow("signed out, home") << "signedOut"
+                                      << "/"
+                                      << "page"
+                                      << "/login" << 1;
+    QTest::newRow("signed out, admin") << "signedOut"
+                                       << "/admin"
+                                       << "page"
+                                       << "/login" << 1;
+    QTest::newRow("signed out, unknown") << "signedOut"
+                                         << "/nowhere"
+                                         << "page"
+                                         << "/login" << 1;
+    QTest::newRow("signed out, sign-in") << "signedOut"
+                                         << "/login"
+                                         << "page"
+                                         << "/login" << 0;
+    QTest::newRow("signed out, sign-in with a query") << "signedOut"
+                                                      << "/login?from=menu"
+                                                      << "page"
                                                       << "/login?from=menu" << 0;
     // Signed in.
-    QTest::newRow("signed in, sign-in") << "student" << "/login" << "page" << "/schedule" << 1;
-    QTest::newRow("signed in, sign-in with a query") << "student" << "/login?x=1" << "page" << "/schedule" << 1;
-    QTest::newRow("signed in, home") << "student" << "/" << "page" << "/schedule" << 1;
-    QTest::newRow("signed in, home with a query") << "student" << "/?a=b" << "page" << "/schedule" << 1;
-    QTest::newRow("signed in, about") << "student" << "/about" << "page" << "/about" << 0;
-    QTest::newRow("signed in, news tab") << "student" << "/news" << "page" << "/news" << 0;
-    QTest::newRow("signed in, trailing slash") << "student" << "/about/" << "page" << "/about" << 0;
-    QTest::newRow("signed in, query kept") << "student" << "/news?tag=1" << "page" << "/news?tag=1" << 0;
+    QTest::newRow("signed in, sign-in") << "student"
+                                        << "/login"
+                                        << "page"
+                                        << "/schedule" << 1;
+    QTest::newRow("signed in, sign-in with a query") << "student"
+                                                     << "/login?x=1"
+                                                     << "page"
+                                                     << "/schedule" << 1;
+    QTest::newRow("signed in, home") << "student"
+                                     << "/"
+                                     << "page"
+                                     << "/schedule" << 1;
+    QTest::newRow("signed in, home with a query") << "student"
+                                                  << "/?a=b"
+                                                  << "page"
+                                                  << "/schedule" << 1;
+    QTest::newRow("signed in, about") << "student"
+                                      << "/about"
+                                      << "page"
+                                      << "/about" << 0;
+    QTest::newRow("signed in, news tab") << "student"
+                                         << "/news"
+                                         << "page"
+                                         << "/news" << 0;
+    QTest::newRow("signed in, trailing slash") << "student"
+                                               << "/about/"
+                                               << "page"
+                                               << "/about" << 0;
+    QTest::newRow("signed in, query kept") << "student"
+                                           << "/news?tag=1"
+                                           << "page"
+                                           << "/news?tag=1" << 0;
     // The administrator's and the developer's pages.
-    QTest::newRow("student, admin") << "student" << "/admin" << "page" << "/schedule" << 1;
-    QTest::newRow("student, below admin") << "student" << "/admin/users" << "page" << "/schedule" << 1;
-    QTest::newRow("admin, admin") << "admin" << "/admin" << "page" << "/admin" << 0;
-    QTest::newRow("admin, devmode") << "admin" << "/devmode" << "page" << "/schedule" << 1;
-    QTest::newRow("student, devmode") << "student" << "/devmode" << "page" << "/schedule" << 1;
-    QTest::newRow("developer, devmode") << "developer" << "/devmode" << "page" << "/devmode" << 0;
-    QTest::newRow("developer, admin") << "developer" << "/admin" << "page" << "/schedule" << 1;
-    QTest::newRow("admin below admin: no such page") << "admin" << "/admin/users" << "notFound" << "/admin/users" << 0;
+    QTest::newRow("student, admin") << "student"
+                                    << "/admin"
+                                    << "page"
+                                    << "/schedule" << 1;
+    QTest::newRow("student, below admin") << "student"
+                                          << "/admin/users"
+                                          << "page"
+                                          << "/schedule" << 1;
+    QTest::newRow("admin, admin") << "admin"
+                                  << "/admin"
+                                  << "page"
+                                  << "/admin" << 0;
+    QTest::newRow("admin, devmode") << "admin"
+                                    << "/devmode"
+                                    << "page"
+                                    << "/schedule" << 1;
+    QTest::newRow("student, devmode") << "student"
+                                      << "/devmode"
+                                      << "page"
+                                      << "/schedule" << 1;
+    QTest::newRow("developer, devmode") << "developer"
+                                        << "/devmode"
+                                        << "page"
+                                        << "/devmode" << 0;
+    QTest::newRow("developer, admin") << "developer"
+                                      << "/admin"
+                                      << "page"
+                                      << "/schedule" << 1;
+    QTest::newRow("admin below admin: no such page") << "admin"
+                                                     << "/admin/users"
+                                                     << "notFound"
+                                                     << "/admin/users" << 0;
     // While the session is being found out, and after a failed sign-in, nothing moves.
-    QTest::newRow("initial, about") << "initial" << "/about" << "page" << "/about" << 0;
-    QTest::newRow("initial, admin") << "initial" << "/admin" << "page" << "/admin" << 0;
-    QTest::newRow("loading, sign-in") << "loading" << "/login" << "page" << "/login" << 0;
-    QTest::newRow("loading, a tab") << "loading" << "/schedule" << "page" << "/schedule" << 0;
-    QTest::newRow("error, sign-in") << "error" << "/login" << "page" << "/login" << 0;
-    QTest::newRow("error, devmode") << "error" << "/devmode" << "page" << "/devmode" << 0;
-    QTest::newRow("error, home still goes on") << "error" << "/" << "page" << "/schedule" << 1;
+    QTest::newRow("initial, about") << "initial"
+                                    << "/about"
+                                    << "page"
+                                    << "/about" << 0;
+    QTest::newRow("initial, admin") << "initial"
+                                    << "/admin"
+                                    << "page"
+                                    << "/admin" << 0;
+    QTest::newRow("loading, sign-in") << "loading"
+                                      << "/login"
+                                      << "page"
+                                      << "/login" << 0;
+    QTest::newRow("loading, a tab") << "loading"
+                                    << "/schedule"
+                                    << "page"
+                                    << "/schedule" << 0;
+    QTest::newRow("error, sign-in") << "error"
+                                    << "/login"
+                                    << "page"
+                                    << "/login" << 0;
+    QTest::newRow("error, devmode") << "error"
+                                    << "/devmode"
+                                    << "page"
+                                    << "/devmode" << 0;
+    QTest::newRow("error, home still goes on") << "error"
+                                               << "/"
+                                               << "page"
+                                               << "/schedule" << 1;
     // Locations of no route.
-    QTest::newRow("unknown") << "student" << "/nowhere" << "notFound" << "/nowhere" << 0;
-    QTest::newRow("prefix of a route") << "student" << "/abou" << "notFound" << "/abou" << 0;
-    QTest::newRow("below a tab") << "student" << "/schedule/2" << "notFound" << "/schedule/2" << 0;
-    QTest::newRow("case matters") << "student" << "/About" << "notFound" << "/About" << 0;
-    QTest::newRow("two article ids") << "student" << "/news/1/2" << "notFound" << "/news/1/2" << 0;
+    QTest::newRow("unknown") << "student"
+                             << "/nowhere"
+                             << "notFound"
+                             << "/nowhere" << 0;
+    QTest::newRow("prefix of a route") << "student"
+                                       << "/abou"
+                                       << "notFound"
+                                       << "/abou" << 0;
+    QTest::newRow("below a tab") << "student"
+                                 << "/schedule/2"
+                                 << "notFound"
+                                 << "/schedule/2" << 0;
+    QTest::newRow("case matters") << "student"
+                                  << "/About"
+                                  << "notFound"
+                                  << "/About" << 0;
+    QTest::newRow("two article ids") << "student"
+                                     << "/news/1/2"
+                                     << "notFound"
+                                     << "/news/1/2" << 0;
 }
 
 void TstAppRouterResolve::redirectsAndGuards() {
@@ -139,25 +244,44 @@ void TstAppRouterResolve::everyPageOfTheTable_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("branch");
-    QTest::newRow("schedule") << "/schedule" << "qml/schedule/SchedulePage.qml" << 0;
-    QTest::newRow("news") << "/news" << "qml/news/NewsListPage.qml" << 1;
-    QTest::newRow("menu") << "/menu" << "qml/menu/MenuPage.qml" << 2;
-    QTest::newRow("workmode") << "/workmode" << "qml/workmode/WorkModePage.qml" << -1;
-    QTest::newRow("appearance") << "/appearance" << "qml/settings/AppearancePage.qml" << -1;
-    QTest::newRow("devices") << "/devices" << "qml/settings/DevicesPage.qml" << -1;
-    QTest::newRow("notifications") << "/notifications_settings" << "qml/settings/NotificationsSettingsPage.qml" << -1;
-    QTest::newRow("about") << "/about" << "qml/settings/AboutPage.qml" << -1;
-    QTest::newRow("article") << "/news/12" << "qml/news/NewsDetailPage.qml" << -1;
-    QTest::newRow("store") << "/store" << "qml/store/StorePage.qml" << -1;
-    QTest::newRow("admin") << "/admin" << "qml/admin/AdminPage.qml" << -1;
-    QTest::newRow("devmode") << "/devmode" << "qml/devmode/DevModePage.qml" << -1;
-    QTest::newRow("timetravel") << "/timetravel" << "qml/timetravel/TimeTravelPage.qml" << -1;
-    QTest::newRow("shader test") << "/shader_test" << "qml/test/ShaderTestPage.qml" << -1;
-    QTest::newRow("report") << "/report" << "qml/report/ReportPage.qml" << -1;
-    QTest::newRow("custom themes") << "/custom_themes" << "qml/theme/CustomThemesPage.qml" << -1;
-    QTest::newRow("themes catalog") << "/themes_catalog" << "qml/theme/ThemesCatalogPage.qml" << -1;
-    QTest::newRow("theme editor") << "/theme_editor" << "qml/theme/ThemeEditorPage.qml" << -1;
-    QTest::newRow("sign-in") << "/login" << "qml/auth/LoginPage.qml" << -1;
+    QTest::newRow("schedule") << "/schedule"
+                              << "qml/schedule/SchedulePage.qml" << 0;
+    QTest::newRow("news") << "/news"
+                          << "qml/news/NewsListPage.qml" << 1;
+    QTest::newRow("menu") << "/menu"
+                          << "qml/menu/MenuPage.qml" << 2;
+    QTest::newRow("workmode") << "/workmode"
+                              << "qml/workmode/WorkModePage.qml" << -1;
+    QTest::newRow("appearance") << "/appearance"
+                                << "qml/settings/AppearancePage.qml" << -1;
+    QTest::newRow("devices") << "/devices"
+                             << "qml/settings/DevicesPage.qml" << -1;
+    QTest::newRow("notifications") << "/notifications_settings"
+                                   << "qml/settings/NotificationsSettingsPage.qml" << -1;
+    QTest::newRow("about") << "/about"
+                           << "qml/settings/AboutPage.qml" << -1;
+    QTest::newRow("article") << "/news/12"
+                             << "qml/news/NewsDetailPage.qml" << -1;
+    QTest::newRow("store") << "/store"
+                           << "qml/store/StorePage.qml" << -1;
+    QTest::newRow("admin") << "/admin"
+                           << "qml/admin/AdminPage.qml" << -1;
+    QTest::newRow("devmode") << "/devmode"
+                             << "qml/devmode/DevModePage.qml" << -1;
+    QTest::newRow("timetravel") << "/timetravel"
+                                << "qml/timetravel/TimeTravelPage.qml" << -1;
+    QTest::newRow("shader test") << "/shader_test"
+                                 << "qml/test/ShaderTestPage.qml" << -1;
+    QTest::newRow("report") << "/report"
+                            << "qml/report/ReportPage.qml" << -1;
+    QTest::newRow("custom themes") << "/custom_themes"
+                                   << "qml/theme/CustomThemesPage.qml" << -1;
+    QTest::newRow("themes catalog") << "/themes_catalog"
+                                    << "qml/theme/ThemesCatalogPage.qml" << -1;
+    QTest::newRow("theme editor") << "/theme_editor"
+                                  << "qml/theme/ThemeEditorPage.qml" << -1;
+    QTest::newRow("sign-in") << "/login"
+                             << "qml/auth/LoginPage.qml" << -1;
 }
 
 void TstAppRouterResolve::everyPageOfTheTable() {
@@ -208,11 +332,21 @@ void TstAppRouterResolve::redirectLimit_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("one redirect") << "/r6" << "page" << "/r7";
-    QTest::newRow("five redirects: the limit") << "/r2" << "page" << "/r7";
-    QTest::newRow("six redirects: one too many") << "/r1" << "tooMany" << "/r7";
-    QTest::newRow("seven redirects") << "/r0" << "tooMany" << "/r6";
-    QTest::newRow("a loop") << "/ping" << "tooMany" << "/ping";
+    QTest::newRow("one redirect") << "/r6"
+                                  << "page"
+                                  << "/r7";
+    QTest::newRow("five redirects: the limit") << "/r2"
+                                               << "page"
+                                               << "/r7";
+    QTest::newRow("six redirects: one too many") << "/r1"
+                                                 << "tooMany"
+                                                 << "/r7";
+    QTest::newRow("seven redirects") << "/r0"
+                                     << "tooMany"
+                                     << "/r6";
+    QTest::newRow("a loop") << "/ping"
+                            << "tooMany"
+                            << "/ping";
 }
 
 void TstAppRouterResolve::redirectLimit() {
@@ -245,10 +379,14 @@ void TstAppRouterResolve::theTopLevelRedirectCountsTowardsTheLimit() {
 void TstAppRouterResolve::startLocation_data() {
     QTest::addColumn<QString>("platformRoute");
     QTest::addColumn<QString>("start");
-    QTest::newRow("no route of the platform") << "" << "/schedule";
-    QTest::newRow("the platform's home") << "/" << "/schedule";
-    QTest::newRow("a route of the platform") << "/about" << "/about";
-    QTest::newRow("an empty path with a query") << "?a=1" << "/?a=1";
+    QTest::newRow("no route of the platform") << ""
+                                              << "/schedule";
+    QTest::newRow("the platform's home") << "/"
+                                         << "/schedule";
+    QTest::newRow("a route of the platform") << "/about"
+                                             << "/about";
+    QTest::newRow("an empty path with a query") << "?a=1"
+                                                << "/?a=1";
 }
 
 void TstAppRouterResolve::startLocation() {

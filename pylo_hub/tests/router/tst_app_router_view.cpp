@@ -51,7 +51,8 @@ Item {
 }
 )"},
     {"qml/schedule/SchedulePage.qml", "import QtQuick\nRectangle { objectName: \"schedulePage\"; color: \"#e0f0e0\" }\n"},
-    {"qml/news/NewsListPage.qml", "import QtQuick\nRectangle { objectName: \"newsPage\"; property QtObject frameHolder: null; color: \"#e0e0f0\" }\n"},
+    {"qml/news/NewsListPage.qml",
+     "import QtQuick\nRectangle { objectName: \"newsPage\"; property QtObject frameHolder: null; color: \"#e0e0f0\" }\n"},
     {"qml/menu/MenuPage.qml", R"(import QtQuick
 import Pylo.Hub
 Rectangle {
@@ -117,8 +118,8 @@ User student() {
 
 struct Fixture {
     std::shared_ptr<auth_test::FakeAuthRepository> repo = std::make_shared<auth_test::FakeAuthRepository>();
-    std::shared_ptr<AuthBloc> bloc = std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo),
-                                                                CheckSessionUseCase(repo), repo);
+    std::shared_ptr<AuthBloc> bloc =
+        std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo), CheckSessionUseCase(repo), repo);
     std::shared_ptr<auth_test::RecordingAnalytics> analytics = std::make_shared<auth_test::RecordingAnalytics>();
     std::unique_ptr<AppRouter> router =
         std::make_unique<AppRouter>(bloc, std::make_shared<AnalyticsRouterObserver>(analytics));
@@ -388,10 +389,10 @@ void TstAppRouterView::theNotFoundPageLeadsHome() {
 
 void TstAppRouterView::theErrorPageNamesTheRedirects() {
     Fixture f;
-    QQuickItem *page = f.h->load(QStringLiteral("RouterErrorPage"),
-                                 {{"router", QVariant::fromValue<QObject *>(f.router.get())},
-                                  {"location", QStringLiteral("/a")},
-                                  {"redirects", QStringList{"/a", "/b", "/a"}}});
+    QQuickItem *page =
+        f.h->load(QStringLiteral("RouterErrorPage"), {{"router", QVariant::fromValue<QObject *>(f.router.get())},
+                                                      {"location", QStringLiteral("/a")},
+                                                      {"redirects", QStringList{"/a", "/b", "/a"}}});
     QVERIFY(page);
     QCOMPARE(f.item("routerNoticeTitle")->property("text").toString(), QStringLiteral("Не удалось открыть страницу"));
     QCOMPARE(f.item("routerNoticeMessage")->property("text").toString(),

@@ -57,14 +57,14 @@ void LessonModelTest::lenientFields_data() {
 
     const QStringList none;
     QTest::newRow("groups mix texts and objects, group last")
-        << QByteArray(R"({"groups": ["Б", {"group_name": "А"}], "group": "В"})") << none << "В"
-        << QStringList{"Б", "А", "В"} << none << kNone << kNone << "Иванов И.И." << QStringList{"В", "Б", "А"};
+        << QByteArray(R"({"groups": ["Б", {"group_name": "А"}], "group": "В"})") << none << "В" << QStringList{"Б", "А", "В"}
+        << none << kNone << kNone << "Иванов И.И." << QStringList{"В", "Б", "А"};
     QTest::newRow("a single text where a list belongs")
         << QByteArray(R"({"groups": "ИС-21"})") << none << kNone << QStringList{"ИС-21"} << none << kNone << kNone
         << "Иванов И.И." << QStringList{"ИС-21"};
-    QTest::newRow("repeated names once")
-        << QByteArray(R"({"group": "ИС-21", "groups": ["ИС-21", "ИС-21"]})") << none << "ИС-21"
-        << QStringList{"ИС-21"} << none << kNone << kNone << "Иванов И.И." << QStringList{"ИС-21"};
+    QTest::newRow("repeated names once") << QByteArray(R"({"group": "ИС-21", "groups": ["ИС-21", "ИС-21"]})") << none
+                                         << "ИС-21" << QStringList{"ИС-21"} << none << kNone << kNone << "Иванов И.И."
+                                         << QStringList{"ИС-21"};
     QTest::newRow("group object with only a title")
         << QByteArray(R"({"group": {"title": "ИС-22"}})") << none << "ИС-22" << QStringList{"ИС-22"} << none << kNone
         << kNone << "Иванов И.И." << QStringList{"ИС-22"};
@@ -73,46 +73,45 @@ void LessonModelTest::lenientFields_data() {
         << none << kNone << QStringList{"Н", "21", "42"} << none << kNone << kNone << "Иванов И.И."
         << QStringList{"Н", "21", "42"};
     QTest::newRow("scalar names trimmed, object names not")
-        << QByteArray(R"({"groups": ["  ИС-21 ", {"name": " ИС-22 "}]})") << none << kNone
-        << QStringList{"ИС-21", " ИС-22 "} << none << kNone << kNone << "Иванов И.И." << QStringList{"ИС-21", " ИС-22 "};
+        << QByteArray(R"({"groups": ["  ИС-21 ", {"name": " ИС-22 "}]})") << none << kNone << QStringList{"ИС-21", " ИС-22 "}
+        << none << kNone << kNone << "Иванов И.И." << QStringList{"ИС-21", " ИС-22 "};
     QTest::newRow("empty group name is no group")
         << QByteArray(R"({"group": {"name": ""}, "groups": ["ИС-21"]})") << none << "" << QStringList{"ИС-21"} << none
         << kNone << kNone << "Иванов И.И." << QStringList{"ИС-21"};
-    QTest::newRow("combined_with not a list")
-        << QByteArray(R"({"combined_with": "ИС-22"})") << none << kNone << none << none << kNone << kNone
-        << "Иванов И.И." << none;
+    QTest::newRow("combined_with not a list") << QByteArray(R"({"combined_with": "ИС-22"})") << none << kNone << none << none
+                                              << kNone << kNone << "Иванов И.И." << none;
     QTest::newRow("combined_with null falls back to combinedWith")
-        << QByteArray(R"({"combined_with": null, "combinedWith": ["ИС-22", {"name": "ИС-23"}, "ИС-22"]})") << none
-        << kNone << none << QStringList{"ИС-22", "ИС-23", "ИС-22"} << kNone << kNone << "Иванов И.И." << none;
+        << QByteArray(R"({"combined_with": null, "combinedWith": ["ИС-22", {"name": "ИС-23"}, "ИС-22"]})") << none << kNone
+        << none << QStringList{"ИС-22", "ИС-23", "ИС-22"} << kNone << kNone << "Иванов И.И." << none;
     QTest::newRow("combined_with wins over combinedWith")
         << QByteArray(R"({"combined_with": [], "combinedWith": ["ИС-22"]})") << none << kNone << none << none << kNone
         << kNone << "Иванов И.И." << none;
-    QTest::newRow("teacher missing") << QByteArray("{}") << QStringList{"teacher"} << kNone << none << none << kNone
-                                     << kNone << "" << none;
-    QTest::newRow("teacher null") << QByteArray(R"({"teacher": null})") << none << kNone << none << none << kNone
-                                  << kNone << "" << none;
+    QTest::newRow("teacher missing") << QByteArray("{}") << QStringList{"teacher"} << kNone << none << none << kNone << kNone
+                                     << "" << none;
+    QTest::newRow("teacher null") << QByteArray(R"({"teacher": null})") << none << kNone << none << none << kNone << kNone
+                                  << "" << none;
     QTest::newRow("faculty from the second group")
-        << QByteArray(R"({"faculty_name": "  ", "groups": [{"name": "ИС-21"}, {"name": "ИС-22", "faculty": "Факультет А"}]})")
+        << QByteArray(
+               R"({"faculty_name": "  ", "groups": [{"name": "ИС-21"}, {"name": "ИС-22", "faculty": "Факультет А"}]})")
         << none << kNone << QStringList{"ИС-21", "ИС-22"} << none << "Факультет А" << kNone << "Иванов И.И."
         << QStringList{"ИС-21", "ИС-22"};
     // Only the first non-null key is looked at: a blank faculty_name hides the lesson's faculty.
     QTest::newRow("blank faculty_name hides faculty")
-        << QByteArray(R"({"faculty_name": "", "faculty": "Факультет Б"})") << none << kNone << none << none << kNone
-        << kNone << "Иванов И.И." << none;
+        << QByteArray(R"({"faculty_name": "", "faculty": "Факультет Б"})") << none << kNone << none << none << kNone << kNone
+        << "Иванов И.И." << none;
     QTest::newRow("null faculty_name passes to faculty")
         << QByteArray(R"({"faculty_name": null, "faculty": " Факультет Б "})") << none << kNone << none << none
         << "Факультет Б" << kNone << "Иванов И.И." << none;
-    QTest::newRow("facultyName of the lesson")
-        << QByteArray(R"({"facultyName": "ФИТ", "groups": [{"faculty": "Другой"}]})") << none << kNone << none << none
-        << "ФИТ" << kNone << "Иванов И.И." << none;
+    QTest::newRow("facultyName of the lesson") << QByteArray(R"({"facultyName": "ФИТ", "groups": [{"faculty": "Другой"}]})")
+                                               << none << kNone << none << none << "ФИТ" << kNone << "Иванов И.И." << none;
     QTest::newRow("numeric faculty is its decimal text")
         << QByteArray(R"({"faculty": 12})") << none << kNone << none << none << "12" << kNone << "Иванов И.И." << none;
     QTest::newRow("lesson_type when lessonType is missing")
         << QByteArray(R"({"lesson_type": "Лекция"})") << none << kNone << none << none << kNone << "Лекция"
         << "Иванов И.И." << none;
-    QTest::newRow("lessonType wins")
-        << QByteArray(R"({"lessonType": "ПЗ", "lesson_type": "Лекция"})") << none << kNone << none << none << kNone
-        << "ПЗ" << "Иванов И.И." << none;
+    QTest::newRow("lessonType wins") << QByteArray(R"({"lessonType": "ПЗ", "lesson_type": "Лекция"})") << none << kNone
+                                     << none << none << kNone << "ПЗ"
+                                     << "Иванов И.И." << none;
     QTest::newRow("lenient fields of any type")
         << QByteArray(R"({"groups": {"x": 1}, "group": true, "combined_with": 5, "faculty": [], "combinedWith": {}})")
         << none << "true" << QStringList{"true"} << none << "[]" << kNone << "Иванов И.И." << QStringList{"true"};
@@ -194,9 +193,9 @@ void LessonModelTest::toJsonKeepsKeysAndRoundTrips() {
     std::vector<std::string> keys;
     for (auto it = out.begin(); it != out.end(); ++it)
         keys.push_back(it.key());
-    const std::vector<std::string> expected{"id",      "classroom", "combined_with", "date",        "dateTs",
-                                            "day",     "number",    "subject",       "teacher",     "time",
-                                            "lessonType", "is_combined", "group",    "groups",      "faculty"};
+    const std::vector<std::string> expected{"id",         "classroom",   "combined_with", "date",    "dateTs",
+                                            "day",        "number",      "subject",       "teacher", "time",
+                                            "lessonType", "is_combined", "group",         "groups",  "faculty"};
     QCOMPARE(keys, expected);
     QCOMPARE(LessonModel::fromJson(out), m);
 

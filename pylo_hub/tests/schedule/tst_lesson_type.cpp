@@ -43,60 +43,114 @@ void LessonTypeTest::labels_data() {
     QTest::addColumn<QString>("clean");
 
     // The type text is read in table order: "экзамен" comes before "консультац".
-    QTest::newRow("consultation before exam is exam")
-        << "Консультация перед экзаменом" << "Физика" << LessonType::exam << "ЭКЗАМЕН" << kNone << "Экз"
-        << "ЭКЗАМЕН" << "Экз" << "Физика";
-    QTest::newRow("outside-plan suffix has no kind")
-        << kNone << "Физика (Вне)" << LessonType::unknown << "ПАРА" << "Вне" << "Вне" << kNone << "Вне" << "Физика";
-    QTest::newRow("credit with ё is exam")
-        << "зачёт" << "История" << LessonType::exam << "ЭКЗАМЕН" << kNone << "Экз" << "ЭКЗАМЕН" << "Экз" << "История";
-    QTest::newRow("seminar is practice")
-        << "Семинар" << "Философия" << LessonType::practice << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ" << kNone << "ПЗ"
-        << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ" << "ПЗ" << "Философия";
-    QTest::newRow("lower-case subject suffix")
-        << kNone << "История (лек)" << LessonType::lecture << "ЛЕКЦИЯ" << "лек" << "лек" << "ЛЕКЦИЯ" << "лек"
-        << "История";
-    QTest::newRow("first of two suffixes, both removed")
-        << kNone << "Алгебра (Лек) (ПЗ)" << LessonType::lecture << "ЛЕКЦИЯ" << "Лек" << "Лек" << "ЛЕКЦИЯ" << "Лек"
-        << "Алгебра";
+    QTest::newRow("consultation before exam is exam") << "Консультация перед экзаменом"
+                                                      << "Физика" << LessonType::exam << "ЭКЗАМЕН" << kNone << "Экз"
+                                                      << "ЭКЗАМЕН"
+                                                      << "Экз"
+                                                      << "Физика";
+    QTest::newRow("outside-plan suffix has no kind") << kNone << "Физика (Вне)" << LessonType::unknown << "ПАРА"
+                                                     << "Вне"
+                                                     << "Вне" << kNone << "Вне"
+                                                     << "Физика";
+    QTest::newRow("credit with ё is exam") << "зачёт"
+                                           << "История" << LessonType::exam << "ЭКЗАМЕН" << kNone << "Экз"
+                                           << "ЭКЗАМЕН"
+                                           << "Экз"
+                                           << "История";
+    QTest::newRow("seminar is practice") << "Семинар"
+                                         << "Философия" << LessonType::practice << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ" << kNone << "ПЗ"
+                                         << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ"
+                                         << "ПЗ"
+                                         << "Философия";
+    QTest::newRow("lower-case subject suffix") << kNone << "История (лек)" << LessonType::lecture << "ЛЕКЦИЯ"
+                                               << "лек"
+                                               << "лек"
+                                               << "ЛЕКЦИЯ"
+                                               << "лек"
+                                               << "История";
+    QTest::newRow("first of two suffixes, both removed") << kNone << "Алгебра (Лек) (ПЗ)" << LessonType::lecture << "ЛЕКЦИЯ"
+                                                         << "Лек"
+                                                         << "Лек"
+                                                         << "ЛЕКЦИЯ"
+                                                         << "Лек"
+                                                         << "Алгебра";
     QTest::newRow("blanks collapsed and trimmed")
-        << kNone << "  Алгебра   и  геометрия (Лаб)  " << LessonType::laboratory << "ЛАБОРАТОРНАЯ РАБОТА" << "Лаб"
-        << "Лаб" << "ЛАБОРАТОРНАЯ РАБОТА" << "Лаб" << "Алгебра и геометрия";
-    QTest::newRow("suffix without a blank")
-        << kNone << "Химия(Экз)" << LessonType::exam << "ЭКЗАМЕН" << "Экз" << "Экз" << "ЭКЗАМЕН" << "Экз" << "Химия";
-    QTest::newRow("course work is consultation")
-        << kNone << "Курсовая (Куср)" << LessonType::consultation << "КОНСУЛЬТАЦИЯ" << "Куср" << "Куср"
-        << "КОНСУЛЬТАЦИЯ" << "Куср" << "Курсовая";
+        << kNone << "  Алгебра   и  геометрия (Лаб)  " << LessonType::laboratory << "ЛАБОРАТОРНАЯ РАБОТА"
+        << "Лаб"
+        << "Лаб"
+        << "ЛАБОРАТОРНАЯ РАБОТА"
+        << "Лаб"
+        << "Алгебра и геометрия";
+    QTest::newRow("suffix without a blank") << kNone << "Химия(Экз)" << LessonType::exam << "ЭКЗАМЕН"
+                                            << "Экз"
+                                            << "Экз"
+                                            << "ЭКЗАМЕН"
+                                            << "Экз"
+                                            << "Химия";
+    QTest::newRow("course work is consultation") << kNone << "Курсовая (Куср)" << LessonType::consultation << "КОНСУЛЬТАЦИЯ"
+                                                 << "Куср"
+                                                 << "Куср"
+                                                 << "КОНСУЛЬТАЦИЯ"
+                                                 << "Куср"
+                                                 << "Курсовая";
     // The type text decides the kind, the subject's suffix the short label.
-    QTest::newRow("type text wins the kind, suffix the short label")
-        << "Лекция" << "Физика (ПЗ)" << LessonType::lecture << "ЛЕКЦИЯ" << "ПЗ" << "ПЗ" << "ЛЕКЦИЯ" << "ПЗ" << "Физика";
+    QTest::newRow("type text wins the kind, suffix the short label") << "Лекция"
+                                                                     << "Физика (ПЗ)" << LessonType::lecture << "ЛЕКЦИЯ"
+                                                                     << "ПЗ"
+                                                                     << "ПЗ"
+                                                                     << "ЛЕКЦИЯ"
+                                                                     << "ПЗ"
+                                                                     << "Физика";
     QTest::newRow("exam practice suffix is not cut to Экз")
-        << kNone << "Программирование (ЭкзПр)" << LessonType::exam << "ЭКЗАМЕН" << "ЭкзПр" << "ЭкзПр" << "ЭКЗАМЕН"
-        << "ЭкзПр" << "Программирование";
+        << kNone << "Программирование (ЭкзПр)" << LessonType::exam << "ЭКЗАМЕН"
+        << "ЭкзПр"
+        << "ЭкзПр"
+        << "ЭКЗАМЕН"
+        << "ЭкзПр"
+        << "Программирование";
     QTest::newRow("upper-case type abbreviation")
-        << "ПЗ" << "Сети" << LessonType::practice << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ" << kNone << "ПЗ" << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ"
-        << "ПЗ" << "Сети";
-    QTest::newRow("laboratory type text")
-        << "Лабораторная работа" << "Химия" << LessonType::laboratory << "ЛАБОРАТОРНАЯ РАБОТА" << kNone << "Лаб"
-        << "ЛАБОРАТОРНАЯ РАБОТА" << "Лаб" << "Химия";
-    QTest::newRow("consultation type text")
-        << "консультация" << "Химия" << LessonType::consultation << "КОНСУЛЬТАЦИЯ" << kNone << "Конс" << "КОНСУЛЬТАЦИЯ"
-        << "Конс" << "Химия";
+        << "ПЗ"
+        << "Сети" << LessonType::practice << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ" << kNone << "ПЗ"
+        << "ПРАКТИЧЕСКОЕ ЗАНЯТИЕ"
+        << "ПЗ"
+        << "Сети";
+    QTest::newRow("laboratory type text") << "Лабораторная работа"
+                                          << "Химия" << LessonType::laboratory << "ЛАБОРАТОРНАЯ РАБОТА" << kNone << "Лаб"
+                                          << "ЛАБОРАТОРНАЯ РАБОТА"
+                                          << "Лаб"
+                                          << "Химия";
+    QTest::newRow("consultation type text") << "консультация"
+                                            << "Химия" << LessonType::consultation << "КОНСУЛЬТАЦИЯ" << kNone << "Конс"
+                                            << "КОНСУЛЬТАЦИЯ"
+                                            << "Конс"
+                                            << "Химия";
     QTest::newRow("unrecognised type text falls back to the subject")
-        << "Мероприятие" << "Физика (Лаб)" << LessonType::laboratory << "ЛАБОРАТОРНАЯ РАБОТА" << "Лаб" << "Лаб"
-        << "ЛАБОРАТОРНАЯ РАБОТА" << "Лаб" << "Физика";
-    QTest::newRow("abbreviation inside the subject")
-        << kNone << "Физика (зач) итог" << LessonType::exam << "ЭКЗАМЕН" << "зач" << "зач" << "ЭКЗАМЕН" << "зач"
-        << "Физика итог";
-    QTest::newRow("nothing known")
-        << kNone << "Классный час" << LessonType::unknown << "ПАРА" << kNone << kNone << kNone << kNone
-        << "Классный час";
+        << "Мероприятие"
+        << "Физика (Лаб)" << LessonType::laboratory << "ЛАБОРАТОРНАЯ РАБОТА"
+        << "Лаб"
+        << "Лаб"
+        << "ЛАБОРАТОРНАЯ РАБОТА"
+        << "Лаб"
+        << "Физика";
+    QTest::newRow("abbreviation inside the subject") << kNone << "Физика (зач) итог" << LessonType::exam << "ЭКЗАМЕН"
+                                                     << "зач"
+                                                     << "зач"
+                                                     << "ЭКЗАМЕН"
+                                                     << "зач"
+                                                     << "Физика итог";
+    QTest::newRow("nothing known") << kNone << "Классный час" << LessonType::unknown << "ПАРА" << kNone << kNone << kNone
+                                   << kNone << "Классный час";
     QTest::newRow("unknown abbreviation stays in the subject")
-        << "" << "Физика (Сем)" << LessonType::unknown << "ПАРА" << kNone << kNone << kNone << kNone << "Физика (Сем)";
+        << ""
+        << "Физика (Сем)" << LessonType::unknown << "ПАРА" << kNone << kNone << kNone << kNone << "Физика (Сем)";
     // The server's texts carry no-break spaces; they count as blanks.
     QTest::newRow("no-break spaces are blanks")
         << kNone << QStringLiteral("Физика\u00A0\u00A0и\u00A0химия\u00A0(Лек)") << LessonType::lecture << "ЛЕКЦИЯ"
-        << "Лек" << "Лек" << "ЛЕКЦИЯ" << "Лек" << "Физика и химия";
+        << "Лек"
+        << "Лек"
+        << "ЛЕКЦИЯ"
+        << "Лек"
+        << "Физика и химия";
 }
 
 void LessonTypeTest::labels() {

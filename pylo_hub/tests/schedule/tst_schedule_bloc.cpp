@@ -76,7 +76,7 @@ class TstScheduleBloc : public QObject {
     // What the server answers for the week of each offset: the version goes into the subjects,
     // so a new version is a changed week.
     std::map<qint64, int> versions;
-    QStringList weekRequests; // "group/offset"
+    QStringList weekRequests;                                // "group/offset"
     std::map<QString, std::chrono::milliseconds> weekDelays; // "group/offset" answered this late
     bool weekFails = false;
 
@@ -130,8 +130,8 @@ private slots:
         routes.attach(*server);
         server->route("GET", "/api/schedule/week", [this](const ReceivedRequest &r) {
             const qint64 offset = r.queryValue(QStringLiteral("offset")).value_or(QStringLiteral("0")).toLongLong();
-            const QString asked = r.queryValue(QStringLiteral("group")).value_or(QString()) + QLatin1Char('/') +
-                                  QString::number(offset);
+            const QString asked =
+                r.queryValue(QStringLiteral("group")).value_or(QString()) + QLatin1Char('/') + QString::number(offset);
             weekRequests << asked;
             const auto late = weekDelays.find(asked);
             const std::chrono::milliseconds delay = late == weekDelays.end() ? std::chrono::milliseconds(0) : late->second;
@@ -322,7 +322,8 @@ private slots:
 
         states.clear();
         net->set(true);
-        QVERIFY(spinUntil([&] { return settledOn(0) && !loaded()->showRestoredBanner && loaded()->week.days[0].lessons.size() > 0; }));
+        QVERIFY(spinUntil(
+            [&] { return settledOn(0) && !loaded()->showRestoredBanner && loaded()->week.days[0].lessons.size() > 0; }));
         // The banner went up at once with the placeholder still flagged as one, never as an empty week.
         const auto &restored = std::get<ScheduleLoaded>(states.at(0));
         QVERIFY(restored.showRestoredBanner);
@@ -376,30 +377,31 @@ private slots:
         ScheduleLoaded errored = shownWeek();
         errored.syncError = T("старая ошибка");
 
-        QTest::newRow("work mode on a shown week") << ScheduleState(shownWeek()) << student << qint64(0)
-                                                   << ScheduleState(ScheduleUnconfigured{});
-        QTest::newRow("work mode on the initial state") << ScheduleState(ScheduleInitial{}) << GetWeekScheduleUseCase::kNotConfigured
-                                                        << qint64(0) << ScheduleState(ScheduleUnconfigured{});
+        QTest::newRow("work mode on a shown week")
+            << ScheduleState(shownWeek()) << student << qint64(0) << ScheduleState(ScheduleUnconfigured{});
+        QTest::newRow("work mode on the initial state")
+            << ScheduleState(ScheduleInitial{}) << GetWeekScheduleUseCase::kNotConfigured << qint64(0)
+            << ScheduleState(ScheduleUnconfigured{});
         ScheduleLoaded offline = errored;
         offline.isSyncing = false;
         offline.isOffline = true;
-        QTest::newRow("timeout word keeps the old error") << ScheduleState(errored) << QStringLiteral("Connection timeout")
-                                                          << qint64(0) << ScheduleState(offline);
+        QTest::newRow("timeout word keeps the old error")
+            << ScheduleState(errored) << QStringLiteral("Connection timeout") << qint64(0) << ScheduleState(offline);
         ScheduleLoaded failed = shownWeek();
         failed.isSyncing = false;
         failed.syncError = serverText;
-        QTest::newRow("other text on a shown week") << ScheduleState(shownWeek()) << serverText << qint64(0)
-                                                    << ScheduleState(failed);
+        QTest::newRow("other text on a shown week")
+            << ScheduleState(shownWeek()) << serverText << qint64(0) << ScheduleState(failed);
         QTest::newRow("network while loading") << ScheduleState(ScheduleLoading{}) << noLink << qint64(0)
                                                << ScheduleState(ScheduleError{noLink, 0, false, true, false});
         QTest::newRow("other while loading") << ScheduleState(ScheduleLoading{}) << serverText << qint64(0)
                                              << ScheduleState(ScheduleError{serverText, 0, false, false, false});
         QTest::newRow("other on an error") << ScheduleState(ScheduleError{T("x"), 0, false, true, false}) << serverText
                                            << qint64(0) << ScheduleState(ScheduleError{serverText, 0, false, true, false});
-        QTest::newRow("unconfigured stays") << ScheduleState(ScheduleUnconfigured{}) << serverText << qint64(0)
-                                            << ScheduleState(ScheduleUnconfigured{});
-        QTest::newRow("another week's failure") << ScheduleState(shownWeek()) << student << qint64(3)
-                                                << ScheduleState(shownWeek());
+        QTest::newRow("unconfigured stays")
+            << ScheduleState(ScheduleUnconfigured{}) << serverText << qint64(0) << ScheduleState(ScheduleUnconfigured{});
+        QTest::newRow("another week's failure")
+            << ScheduleState(shownWeek()) << student << qint64(3) << ScheduleState(shownWeek());
     }
     void syncFailureTexts() {
         QFETCH(ScheduleState, before);
@@ -476,20 +478,21 @@ private slots:
         weekDelays[G + QStringLiteral("/-1")] = std::chrono::milliseconds(1500);
         start();
         bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(1) && weekRequests.contains(G + QStringLiteral("/-1")); }));
+        QVERIFY(spinUntil(
+            [&] { return settledOn(0) && bloc->holdsWeek(1) && weekRequests.contains(G + QStringLiteral("/-1")); }));
         bool probed = false;
-        auto probe = storage->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"),
-                                             QStringLiteral("teacher_name")})
-                         .listen([&](const QMap<QString, QString> &) { probed = true; });
+        auto probe =
+            storage
+                ->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"), QStringLiteral("teacher_name")})
+                .listen([&](const QMap<QString, QString> &) { probed = true; });
         QVERIFY(spinUntil([&] { return probed; }));
         probe.cancel();
 
         const QString other = T("ИС-22");
         routes.stored["group_name"] = other.toStdString();
         await(storage->setSetting(QStringLiteral("group_name"), other));
-        QVERIFY(spinUntil([&] {
-            return settledOn(0) && weekRequests.contains(other + QStringLiteral("/-1")) && bloc->holdsWeek(-1);
-        }));
+        QVERIFY(spinUntil(
+            [&] { return settledOn(0) && weekRequests.contains(other + QStringLiteral("/-1")) && bloc->holdsWeek(-1); }));
     }
 
     // The first delivery of the settings watch only remembers; a later change of the group
@@ -506,9 +509,10 @@ private slots:
         // delivery, the holder has had its own, which only remembers, and the change below is a
         // change to it even on a slow machine.
         bool probed = false;
-        auto probe = storage->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"),
-                                             QStringLiteral("teacher_name")})
-                         .listen([&](const QMap<QString, QString> &) { probed = true; });
+        auto probe =
+            storage
+                ->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"), QStringLiteral("teacher_name")})
+                .listen([&](const QMap<QString, QString> &) { probed = true; });
         QVERIFY(spinUntil([&] { return probed; }));
         probe.cancel();
 

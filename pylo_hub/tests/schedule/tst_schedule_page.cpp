@@ -27,9 +27,9 @@ using namespace schedule_view_test;
 using pylo::core::AppTheme;
 using pylo::core::Brightness;
 using pylo::core::ThemePreset;
-using pylo::test::ViewHarness;
 using pylo::standin::ScriptedAnswer;
 using pylo::standin::StandinServer;
+using pylo::test::ViewHarness;
 
 namespace {
 
@@ -48,9 +48,9 @@ struct Page {
     QQuickItem *view = nullptr;
 
     explicit Page(const QDateTime &now) : clock(now) {
-        theme = ThemeBloc::create(
-            std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))), nullptr,
-            nullptr);
+        theme =
+            ThemeBloc::create(std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("p.json"))),
+                              nullptr, nullptr);
         // The log lists what the page sends to the holder.
         pylo::core::StateHolderBase::installObserver(log);
         bloc = std::make_shared<frame_test::PlacedSchedule>();
@@ -66,8 +66,8 @@ struct Page {
         theme->close();
     }
     bool load(QSize size, bool dark = false) {
-        h.theme().setTheme(AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light,
-                                                    ThemePreset::classicBlue, false));
+        h.theme().setTheme(
+            AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
         view = h.load(QStringLiteral("SchedulePage"),
                       {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
                        {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}},
@@ -139,12 +139,18 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<QString>("text");
-        QTest::newRow("loading") << 0 << "scheduleSkeleton" << "";
-        QTest::newRow("error") << 1 << "scheduleErrorMessage" << "Сервер не отвечает";
-        QTest::newRow("unconfigured") << 2 << "unconfiguredTitle" << "Режим работы не выбран";
-        QTest::newRow("placeholder") << 3 << "scheduleEmptyTitle" << "Данные отсутствуют в кэше";
-        QTest::newRow("empty week") << 4 << "scheduleEmptyTitle" << "На этой неделе пар нет";
-        QTest::newRow("day without lessons") << 5 << "scheduleEmptyTitle" << "На этот день пар нет";
+        QTest::newRow("loading") << 0 << "scheduleSkeleton"
+                                 << "";
+        QTest::newRow("error") << 1 << "scheduleErrorMessage"
+                               << "Сервер не отвечает";
+        QTest::newRow("unconfigured") << 2 << "unconfiguredTitle"
+                                      << "Режим работы не выбран";
+        QTest::newRow("placeholder") << 3 << "scheduleEmptyTitle"
+                                     << "Данные отсутствуют в кэше";
+        QTest::newRow("empty week") << 4 << "scheduleEmptyTitle"
+                                    << "На этой неделе пар нет";
+        QTest::newRow("day without lessons") << 5 << "scheduleEmptyTitle"
+                                             << "На этот день пар нет";
     }
     void statesShowTheirViews() {
         QFETCH(int, state);
@@ -153,9 +159,15 @@ private slots:
         Page p(wednesdayAt("10:00:00"));
         QVERIFY(p.load(QSize(480, 800)));
         switch (state) {
-        case 0: p.bloc->put(ScheduleLoading{}); break;
-        case 1: p.bloc->put(ScheduleError{QStringLiteral("Сервер не отвечает")}); break;
-        case 2: p.bloc->put(ScheduleUnconfigured{}); break;
+        case 0:
+            p.bloc->put(ScheduleLoading{});
+            break;
+        case 1:
+            p.bloc->put(ScheduleError{QStringLiteral("Сервер не отвечает")});
+            break;
+        case 2:
+            p.bloc->put(ScheduleUnconfigured{});
+            break;
         case 3: {
             ScheduleLoaded l = loaded(week(kMonday, {}), 0);
             l.isPlaceholder = true;
@@ -163,8 +175,12 @@ private slots:
             p.bloc->put(l);
             break;
         }
-        case 4: p.bloc->put(loaded(week(kMonday, {}), 0)); break;
-        default: p.bloc->put(loaded(sampleWeek(), 1)); break;
+        case 4:
+            p.bloc->put(loaded(week(kMonday, {}), 0));
+            break;
+        default:
+            p.bloc->put(loaded(sampleWeek(), 1));
+            break;
         }
         QTRY_VERIFY(p.shown(shownName));
         if (!text.isEmpty())
@@ -272,8 +288,7 @@ private slots:
         p.bloc->put(loaded(sampleWeek(), 2));
         QTRY_VERIFY(p.shown(QStringLiteral("lessonSubject")));
         p.model->setMode(SchedulePageModel::Mode::Week);
-        QTRY_COMPARE(p.texts(QStringLiteral("scheduleDayHeading")),
-                     (QStringList{"01.09.2025", "03.09.2025", "06.09.2025"}));
+        QTRY_COMPARE(p.texts(QStringLiteral("scheduleDayHeading")), (QStringList{"01.09.2025", "03.09.2025", "06.09.2025"}));
         QVERIFY(!p.shown(QStringLiteral("daySelector")));
         QTRY_COMPARE(p.all(QStringLiteral("lessonCard")).size(), 6);
         QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_week_group_01.09.2025_1")), 1.0);
@@ -315,7 +330,8 @@ private slots:
         const QColor primary = bar->property("color").value<QColor>();
         QCOMPARE(glow.rgb(), primary.rgb());
         QVERIFY(qAbs(glow.alphaF() - 0.4) < 0.01);
-        p.h.saveScreenshot(QStringLiteral("timeline_") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("_800"));
+        p.h.saveScreenshot(QStringLiteral("timeline_") + QString::fromLatin1(QTest::currentDataTag()) +
+                           QStringLiteral("_800"));
     }
 
     // Stepping between weeks that place their pairs differently: the grid shows each week's
@@ -465,15 +481,17 @@ private slots:
         QVERIFY(p.load(QSize(480, 900)));
         p.bloc->put(loaded(sampleWeek(), 2));
         QTRY_COMPARE(p.all(rowName).size(), 3);
-        QTRY_COMPARE(p.opacityOf(timeline ? QStringLiteral("timelineRow_timeline_end") : QStringLiteral("scheduleRow_day_group_4")),
-                     1.0);
+        QTRY_COMPARE(
+            p.opacityOf(timeline ? QStringLiteral("timelineRow_timeline_end") : QStringLiteral("scheduleRow_day_group_4")),
+            1.0);
         QQuickItem *row = p.all(rowName).at(1);
         QQuickWindow *window = p.h.window();
         p.h.hover(row);
         QTRY_COMPARE(window->cursor().shape(), Qt::PointingHandCursor);
         // The subject of the same card, above the row.
         QQuickItem *card = row->parentItem();
-        while (card && card->objectName() != (timeline ? QStringLiteral("timelineLessonCard") : QStringLiteral("lessonCard")))
+        while (card &&
+               card->objectName() != (timeline ? QStringLiteral("timelineLessonCard") : QStringLiteral("lessonCard")))
             card = card->parentItem();
         QVERIFY(card);
         QTest::mouseMove(window, card->mapToScene(QPointF(card->width() / 2, 8)).toPoint());
@@ -523,8 +541,8 @@ private slots:
         p.bloc->put(l);
         bool bothAtOnce = false;
         for (int frame = 0; frame < 600 && p.opacityOf(QStringLiteral("offlineBannerRestored")) < 1; ++frame) {
-            bothAtOnce = bothAtOnce ||
-                         p.texts(QStringLiteral("offlineBannerText")) == QStringList{offlineText, restoredText};
+            bothAtOnce =
+                bothAtOnce || p.texts(QStringLiteral("offlineBannerText")) == QStringList{offlineText, restoredText};
             QVERIFY(p.h.waitForFrame());
         }
         QVERIFY(bothAtOnce);
@@ -593,8 +611,8 @@ private slots:
         QCOMPARE(onGradient.size(), 3);
         for (QQuickItem *frame : onGradient) {
             const auto [top, bottom] = ends(frame);
-            QVERIFY2(near(top, from) && near(bottom, to),
-                     qPrintable(top.name() + QLatin1Char(' ') + bottom.name() + QStringLiteral(" on ") + frame->objectName()));
+            QVERIFY2(near(top, from) && near(bottom, to), qPrintable(top.name() + QLatin1Char(' ') + bottom.name() +
+                                                                     QStringLiteral(" on ") + frame->objectName()));
         }
         const auto [top, bottom] = ends(p.all(QStringLiteral("lessonCardFrame")).at(2));
         QVERIFY2(near(top, bottom) && !near(top, from), qPrintable(top.name() + QLatin1Char(' ') + bottom.name()));
@@ -622,7 +640,7 @@ private slots:
         QTRY_COMPARE(p.shown(QStringLiteral("desktopScheduleGrid")), grid);
         QCOMPARE(p.shown(QStringLiteral("daySelector")), !grid);
         QTRY_COMPARE(p.text(QStringLiteral("offlineBannerText")),
-                 QStringLiteral("Автономный режим • Отображаются сохранённые данные"));
+                     QStringLiteral("Автономный режим • Отображаются сохранённые данные"));
         if (grid) {
             QCOMPARE(p.text(QStringLiteral("gridDayDate")), QStringLiteral("1 сентября 2025 г."));
             QCOMPARE(p.all(QStringLiteral("gridDayEmpty")).size(), 3);

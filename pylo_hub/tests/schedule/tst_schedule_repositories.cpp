@@ -5,11 +5,11 @@
 
 #include <QTemporaryDir>
 
+#include "data/datasources/local/app_database.h"
 #include "data/datasources/remote/schedule_api_service.h"
 #include "data/datasources/remote/teacher_api_service.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/repositories/teacher_repository_impl.h"
-#include "data/datasources/local/app_database.h"
 #include "log_capture.h"
 #include "raw_sqlite.h"
 #include "repo_test_support.h"
@@ -33,8 +33,8 @@ const QString kOfflineGroups = T("Нет подключения к интерн�
 Json weekAnswer(const char *subject, bool reversedKeys = false) {
     Json lesson = Json::object();
     const std::vector<std::pair<const char *, Json>> fields = {
-        {"id", 1}, {"classroom", "1-101"}, {"date", "02.09.2024"}, {"day", "Понедельник"}, {"number", 1},
-        {"subject", subject}, {"teacher", "Иванов И.И."}, {"time", "08:00-09:35"}};
+        {"id", 1},     {"classroom", "1-101"}, {"date", "02.09.2024"},     {"day", "Понедельник"},
+        {"number", 1}, {"subject", subject},   {"teacher", "Иванов И.И."}, {"time", "08:00-09:35"}};
     if (reversedKeys)
         for (auto it = fields.rbegin(); it != fields.rend(); ++it)
             lesson[it->first] = it->second;
@@ -116,7 +116,8 @@ private slots:
             pylo::test::LogCapture log;
             server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, {{"faculties", {{{"id", "x"}}}}}));
             QCOMPARE(await(schedule->getFaculties()).rightValue(), first.rightValue());
-            QVERIFY(spinUntil([&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
+            QVERIFY(spinUntil(
+                [&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
             QCOMPARE(setting(QStringLiteral("cache_faculties")), fixtureText(QStringLiteral("schedule/faculties.json")));
         }
 
@@ -140,12 +141,14 @@ private slots:
         for (bool groups : {false, true}) {
             const char *list = groups ? "groups" : "faculties";
             const QString what = groups ? T("Ошибка загрузки групп") : T("Ошибка загрузки факультетов");
-            QTest::addRow("%s offline", list) << groups << T("offline") << int(Failure::Kind::Network)
-                                              << (groups ? kOfflineGroups : kOfflineFaculties);
-            QTest::addRow("%s server error", list) << groups << T("500") << int(Failure::Kind::Server) << T("Сбой расписания");
-            QTest::addRow("%s html", list) << groups << T("html") << int(Failure::Kind::Server)
-                                           << T("Сервер вернул HTML-код ошибки (502)");
-            QTest::addRow("%s empty", list) << groups << T("empty") << int(Failure::Kind::Server) << T("Сервер вернул пустой ответ");
+            QTest::addRow("%s offline", list)
+                << groups << T("offline") << int(Failure::Kind::Network) << (groups ? kOfflineGroups : kOfflineFaculties);
+            QTest::addRow("%s server error", list)
+                << groups << T("500") << int(Failure::Kind::Server) << T("Сбой расписания");
+            QTest::addRow("%s html", list)
+                << groups << T("html") << int(Failure::Kind::Server) << T("Сервер вернул HTML-код ошибки (502)");
+            QTest::addRow("%s empty", list)
+                << groups << T("empty") << int(Failure::Kind::Server) << T("Сервер вернул пустой ответ");
             QTest::addRow("%s mistyped", list) << groups << T("mistyped") << int(Failure::Kind::Server) << what + T(": …");
         }
     }
@@ -211,19 +214,21 @@ private slots:
     }
 
     void cachedListOfflineAnswersAtOnceAndOnlyLogs() {
-        await(storage->real->setSetting(QStringLiteral("cache_faculties"), fixtureText(QStringLiteral("schedule/faculties.json"))));
+        await(storage->real->setSetting(QStringLiteral("cache_faculties"),
+                                        fixtureText(QStringLiteral("schedule/faculties.json"))));
         goOffline();
         pylo::test::LogCapture log;
         const Result<QList<Faculty>> faculties = await(schedule->getFaculties());
         QCOMPARE(faculties.rightValue().size(), 2);
-        QVERIFY(spinUntil([&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
+        QVERIFY(
+            spinUntil([&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
         QCOMPARE(setting(QStringLiteral("cache_faculties")), fixtureText(QStringLiteral("schedule/faculties.json")));
     }
 
     void withoutADatabaseEveryCallFetches() {
         auto bare = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("none")));
-        ScheduleRepositoryImpl repo(std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())),
-                                    bare);
+        ScheduleRepositoryImpl repo(
+            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), bare);
         QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
         QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
         QCOMPARE(server->count("GET", "/api/schedule/faculties"), 2);
@@ -249,7 +254,8 @@ private slots:
             QVERIFY(QDir().mkpath(file));
         } else {
             pylo::test::RawSqlite raw(file);
-            raw.exec(QStringLiteral("CREATE TABLE unrelated (x TEXT); PRAGMA user_version = %1").arg(AppDatabase::kSchemaVersion));
+            raw.exec(QStringLiteral("CREATE TABLE unrelated (x TEXT); PRAGMA user_version = %1")
+                         .arg(AppDatabase::kSchemaVersion));
         }
         // From before the first statement: the opening itself may be what fails.
         pylo::test::LogCapture log;
@@ -291,7 +297,8 @@ private slots:
         server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, a), 2);
         QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, -2, false)).isRight());
         QCOMPARE(server->received().last().query,
-                 (std::vector<std::pair<QString, QString>>{{T("faculty"), kFaculty}, {T("group"), kGroup}, {T("offset"), T("-2")}}));
+                 (std::vector<std::pair<QString, QString>>{
+                     {T("faculty"), kFaculty}, {T("group"), kGroup}, {T("offset"), T("-2")}}));
         QCOMPARE(cachedWeek(key), repo_test::dump(a));
         QVERIFY(spinUntil([&] { return watch.count() >= 2 && watch.last().isRight(); }));
         QCOMPARE(repo_test::dump(watch.last().rightValue()), repo_test::dump(a));
@@ -335,7 +342,8 @@ private slots:
         else if (answer == QLatin1String("empty"))
             server->script("GET", T("/api/teachers/Иванов И.И./schedule"), ScriptedAnswer::empty(200));
         else
-            server->script("GET", T("/api/teachers/Иванов И.И./schedule"), ScriptedAnswer::text(200, "[1]", "application/json"));
+            server->script("GET", T("/api/teachers/Иванов И.И./schedule"),
+                           ScriptedAnswer::text(200, "[1]", "application/json"));
         const Result<Unit> r = await(teachers->syncTeacherWeeklySchedule(T("Иванов И.И."), 0, true));
         QVERIFY(r.isLeft());
         QCOMPARE(int(r.leftValue().kind()), kind);
@@ -345,7 +353,7 @@ private slots:
 
     void cachedWeekReads_data() {
         QTest::addColumn<bool>("teacher");
-        QTest::addColumn<QString>("stored"); // "" for nothing stored
+        QTest::addColumn<QString>("stored");  // "" for nothing stored
         QTest::addColumn<QString>("failure"); // "" for a week; else the message's opening
         for (bool teacher : {false, true}) {
             const char *who = teacher ? "teacher" : "group";
@@ -364,8 +372,8 @@ private slots:
         const QString key = teacher ? T("teacher_Ли Ю_1") : T("Факультет А_ИС-21_1");
         if (!stored.isEmpty())
             await(storage->real->cacheSchedule(key, stored, 3600));
-        const Result<ScheduleWeek> week =
-            teacher ? await(teachers->getTeacherSchedule(T("Ли Ю"), 1)) : await(schedule->getWeekSchedule(kFaculty, kGroup, 1));
+        const Result<ScheduleWeek> week = teacher ? await(teachers->getTeacherSchedule(T("Ли Ю"), 1))
+                                                  : await(schedule->getWeekSchedule(kFaculty, kGroup, 1));
         if (failure.isEmpty()) {
             QCOMPARE(week.rightValue().days.size(), 6);
             QCOMPARE(week.rightValue().days[0].lessons.size(), 1);
@@ -445,13 +453,14 @@ private slots:
     }
 
     void teacherCards_data() {
-        QTest::addColumn<QString>("answer");  // JSON the server answers, or "" for the fixture
+        QTest::addColumn<QString>("answer"); // JSON the server answers, or "" for the fixture
         QTest::addColumn<bool>("online");
-        QTest::addColumn<QString>("stored");  // the card text in the cache before, "" for none
+        QTest::addColumn<QString>("stored");   // the card text in the cache before, "" for none
         QTest::addColumn<QString>("fullName"); // expected; "" when a failure is expected
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("storedAfter");
-        const QString ivanov = repo_test::dump(Json::parse(fixtureText(QStringLiteral("teachers/card.json")).toStdString())["teacher"]);
+        const QString ivanov =
+            repo_test::dump(Json::parse(fixtureText(QStringLiteral("teachers/card.json")).toStdString())["teacher"]);
         QTest::newRow("online card") << QString() << true << QString() << T("Иванов Иван Иванович") << QString() << ivanov;
         QTest::newRow("online bare card") << T(R"({"name":"Ли Ю.","full_name":"Ли Юн"})") << true << QString() << T("Ли Юн")
                                           << QString() << T(R"({"name":"Ли Ю.","full_name":"Ли Юн"})");
@@ -459,10 +468,11 @@ private slots:
                                              << QString() << T(R"({"teacher":null,"name":"Ли Ю."})");
         QTest::newRow("online mistyped") << T(R"({"teacher":5})") << true << T(R"({"name":"Старый"})") << QString()
                                          << T("Ошибка загрузки информации о преподавателе: ") << T(R"({"name":"Старый"})");
-        QTest::newRow("online html") << T("<html>") << true << QString() << QString() << T("Сервер вернул HTML-код ошибки (500)")
-                                     << QString();
+        QTest::newRow("online html") << T("<html>") << true << QString() << QString()
+                                     << T("Сервер вернул HTML-код ошибки (500)") << QString();
         QTest::newRow("offline cached") << QString() << false << T(R"({"name":"Старый","full_name":"Старый С.С."})")
-                                        << T("Старый С.С.") << QString() << T(R"({"name":"Старый","full_name":"Старый С.С."})");
+                                        << T("Старый С.С.") << QString()
+                                        << T(R"({"name":"Старый","full_name":"Старый С.С."})");
         QTest::newRow("offline nothing cached")
             << QString() << false << QString() << QString()
             << T("Нет подключения к интернету для загрузки информации о преподавателе") << QString();
@@ -483,7 +493,8 @@ private slots:
         if (answer == QLatin1String("<html>"))
             server->script("GET", T("/api/teachers/") + name, ScriptedAnswer::html(500, "<html>oops</html>"));
         else if (!answer.isEmpty())
-            server->script("GET", T("/api/teachers/") + name, ScriptedAnswer::text(200, answer.toUtf8(), "application/json"));
+            server->script("GET", T("/api/teachers/") + name,
+                           ScriptedAnswer::text(200, answer.toUtf8(), "application/json"));
         if (!online)
             goOffline();
         const Result<TeacherInfo> card = await(teachers->getTeacherInfo(name));

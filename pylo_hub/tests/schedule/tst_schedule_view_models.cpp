@@ -5,14 +5,14 @@
 
 #include <ctime>
 
+#include "frame_test_support.h"
+#include "presentation/schedule/utils/timetable_slots.h"
 #include "presentation/schedule/view/break_card_view.h"
 #include "presentation/schedule/view/lesson_card_content.h"
 #include "presentation/schedule/view/lesson_card_view.h"
 #include "presentation/schedule/view/schedule_page_content.h"
 #include "presentation/schedule/view/schedule_page_model.h"
 #include "presentation/schedule/view/schedule_view_texts.h"
-#include "presentation/schedule/utils/timetable_slots.h"
-#include "frame_test_support.h"
 #include "schedule_view_test_support.h"
 
 using namespace pylo::hub;
@@ -21,7 +21,9 @@ using namespace schedule_view_test;
 namespace {
 
 const QDate kDay(2025, 9, 3); // a Wednesday
-QDateTime at(const QString &hms, QDate day = kDay) { return QDateTime(day, QTime::fromString(hms, QStringLiteral("HH:mm:ss"))); }
+QDateTime at(const QString &hms, QDate day = kDay) {
+    return QDateTime(day, QTime::fromString(hms, QStringLiteral("HH:mm:ss")));
+}
 QString iso(QDate day) { return day.toString(Qt::ISODate); }
 
 ScheduleLoaded loadedOf(const ScheduleWeek &week, int day, qint64 offset = 0) {
@@ -58,14 +60,22 @@ private slots:
     void weekRanges_data() {
         QTest::addColumn<QString>("monday");
         QTest::addColumn<QString>("range");
-        QTest::newRow("iso") << "2025-09-01" << "01.09.2025 — 07.09.2025";
-        QTest::newRow("dotted") << "01.09.2025" << "01.09.2025 — 07.09.2025";
-        QTest::newRow("words") << "1 сентября 2025 г." << "01.09.2025 — 07.09.2025";
-        QTest::newRow("day beyond the month rolls over") << "32.08.2025" << "01.09.2025 — 07.09.2025";
-        QTest::newRow("two parts") << "01.09" << "";
-        QTest::newRow("a word") << "понедельник" << "";
-        QTest::newRow("no text") << "" << "";
-        QTest::newRow("over the new year") << "29.12.2025" << "29.12.2025 — 04.01.2026";
+        QTest::newRow("iso") << "2025-09-01"
+                             << "01.09.2025 — 07.09.2025";
+        QTest::newRow("dotted") << "01.09.2025"
+                                << "01.09.2025 — 07.09.2025";
+        QTest::newRow("words") << "1 сентября 2025 г."
+                               << "01.09.2025 — 07.09.2025";
+        QTest::newRow("day beyond the month rolls over") << "32.08.2025"
+                                                         << "01.09.2025 — 07.09.2025";
+        QTest::newRow("two parts") << "01.09"
+                                   << "";
+        QTest::newRow("a word") << "понедельник"
+                                << "";
+        QTest::newRow("no text") << ""
+                                 << "";
+        QTest::newRow("over the new year") << "29.12.2025"
+                                           << "29.12.2025 — 04.01.2026";
     }
     void weekRanges() {
         QFETCH(QString, monday);
@@ -82,12 +92,18 @@ private slots:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("monday");
         QTest::addColumn<QString>("range");
-        QTest::newRow("Beirut, dotted") << QByteArray("Asia/Beirut") << "20.10.2025" << "20.10.2025 — 26.10.2025";
-        QTest::newRow("Beirut, iso") << QByteArray("Asia/Beirut") << "2025-10-20" << "20.10.2025 — 26.10.2025";
-        QTest::newRow("Beirut, words") << QByteArray("Asia/Beirut") << "20 октября 2025 г." << "20.10.2025 — 26.10.2025";
-        QTest::newRow("Cairo, dotted") << QByteArray("Africa/Cairo") << "27.10.2025" << "27.10.2025 — 02.11.2025";
-        QTest::newRow("Cairo, iso") << QByteArray("Africa/Cairo") << "2025-10-27" << "27.10.2025 — 02.11.2025";
-        QTest::newRow("Berlin, dotted") << QByteArray("Europe/Berlin") << "20.10.2025" << "20.10.2025 — 26.10.2025";
+        QTest::newRow("Beirut, dotted") << QByteArray("Asia/Beirut") << "20.10.2025"
+                                        << "20.10.2025 — 26.10.2025";
+        QTest::newRow("Beirut, iso") << QByteArray("Asia/Beirut") << "2025-10-20"
+                                     << "20.10.2025 — 26.10.2025";
+        QTest::newRow("Beirut, words") << QByteArray("Asia/Beirut") << "20 октября 2025 г."
+                                       << "20.10.2025 — 26.10.2025";
+        QTest::newRow("Cairo, dotted") << QByteArray("Africa/Cairo") << "27.10.2025"
+                                       << "27.10.2025 — 02.11.2025";
+        QTest::newRow("Cairo, iso") << QByteArray("Africa/Cairo") << "2025-10-27"
+                                    << "27.10.2025 — 02.11.2025";
+        QTest::newRow("Berlin, dotted") << QByteArray("Europe/Berlin") << "20.10.2025"
+                                        << "20.10.2025 — 26.10.2025";
     }
     void weekRangeEndsOnTheRightDayWhenClocksChange() {
         QFETCH(QByteArray, zone);
@@ -114,14 +130,22 @@ private slots:
     void dayTileLabels_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
-        QTest::newRow("dotted") << "02.09.2025" << "02.09";
-        QTest::newRow("short dotted") << "2.9" << "02.09";
-        QTest::newRow("short dotted with year") << "2.9.2025" << "02.09";
-        QTest::newRow("words with year suffix") << "2 сентября 2025 г." << "02.09";
-        QTest::newRow("words, month capitalised") << "2 Сентября 2025" << "02.09";
-        QTest::newRow("iso") << "2025-09-02" << "02.09";
-        QTest::newRow("a word") << "вторник" << "вторник";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("dotted") << "02.09.2025"
+                                << "02.09";
+        QTest::newRow("short dotted") << "2.9"
+                                      << "02.09";
+        QTest::newRow("short dotted with year") << "2.9.2025"
+                                                << "02.09";
+        QTest::newRow("words with year suffix") << "2 сентября 2025 г."
+                                                << "02.09";
+        QTest::newRow("words, month capitalised") << "2 Сентября 2025"
+                                                  << "02.09";
+        QTest::newRow("iso") << "2025-09-02"
+                             << "02.09";
+        QTest::newRow("a word") << "вторник"
+                                << "вторник";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void dayTileLabels() {
         QFETCH(QString, text);
@@ -132,13 +156,20 @@ private slots:
     void gridHeaderDates_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("header");
-        QTest::newRow("dotted") << "01.09.2025" << "1 сентября 2025 г.";
-        QTest::newRow("iso") << "2025-09-01" << "1 сентября 2025 г.";
-        QTest::newRow("december") << "31.12.2025" << "31 декабря 2025 г.";
-        QTest::newRow("month 13") << "13.13.2025" << "13.13.2025";
-        QTest::newRow("a word") << "пн" << "пн";
-        QTest::newRow("day not a number") << "xx.09.2025" << "xx.09.2025";
-        QTest::newRow("iso date-time") << "2025-09-01T10:00" << "2025-09-01T10:00";
+        QTest::newRow("dotted") << "01.09.2025"
+                                << "1 сентября 2025 г.";
+        QTest::newRow("iso") << "2025-09-01"
+                             << "1 сентября 2025 г.";
+        QTest::newRow("december") << "31.12.2025"
+                                  << "31 декабря 2025 г.";
+        QTest::newRow("month 13") << "13.13.2025"
+                                  << "13.13.2025";
+        QTest::newRow("a word") << "пн"
+                                << "пн";
+        QTest::newRow("day not a number") << "xx.09.2025"
+                                          << "xx.09.2025";
+        QTest::newRow("iso date-time") << "2025-09-01T10:00"
+                                       << "2025-09-01T10:00";
     }
     void gridHeaderDates() {
         QFETCH(QString, text);
@@ -159,35 +190,50 @@ private slots:
         QTest::addColumn<double>("progress");
         const QString today = iso(kDay);
         QTest::newRow("running, minutes left") << today << "09:45-11:20" << at("10:38:53") << false << "running"
-                                               << "До окончания: 41:07" << "" << 0 << 3233.0 / 5700.0;
+                                               << "До окончания: 41:07"
+                                               << "" << 0 << 3233.0 / 5700.0;
         QTest::newRow("running, seconds left") << today << "09:45-11:20" << at("11:19:51") << false << "running"
-                                               << "До окончания: 9 с." << "" << 0 << 5691.0 / 5700.0;
-        QTest::newRow("running from its first second") << today << "09:45-11:20" << at("09:45:00") << false
-                                                       << "running" << "До окончания: 01:35:00" << "" << 0 << 0.0;
-        QTest::newRow("an hour and nine seconds left") << today << "09:00-11:20" << at("10:19:51") << false
-                                                       << "running" << "До окончания: 01:00:09" << "" << 0
-                                                       << 4791.0 / 8400.0;
-        QTest::newRow("over today") << today << "09:45-11:20" << at("11:21:00") << false << "finished" << "" << ""
-                                    << 0 << 0.0;
-        QTest::newRow("next, four minutes") << today << "11:30-13:05" << at("11:26:00") << true << "upcoming" << ""
+                                               << "До окончания: 9 с."
+                                               << "" << 0 << 5691.0 / 5700.0;
+        QTest::newRow("running from its first second") << today << "09:45-11:20" << at("09:45:00") << false << "running"
+                                                       << "До окончания: 01:35:00"
+                                                       << "" << 0 << 0.0;
+        QTest::newRow("an hour and nine seconds left") << today << "09:00-11:20" << at("10:19:51") << false << "running"
+                                                       << "До окончания: 01:00:09"
+                                                       << "" << 0 << 4791.0 / 8400.0;
+        QTest::newRow("over today") << today << "09:45-11:20" << at("11:21:00") << false << "finished"
+                                    << ""
+                                    << "" << 0 << 0.0;
+        QTest::newRow("next, four minutes") << today << "11:30-13:05" << at("11:26:00") << true << "upcoming"
+                                            << ""
                                             << "Начнётся через 04:00" << 2 << 0.0;
-        QTest::newRow("next, twenty minutes") << today << "11:30-13:05" << at("11:10:00") << true << "upcoming" << ""
+        QTest::newRow("next, twenty minutes") << today << "11:30-13:05" << at("11:10:00") << true << "upcoming"
+                                              << ""
                                               << "Начнётся через 20 мин" << 0 << 0.0;
-        QTest::newRow("next, fifteen minutes") << today << "11:30-13:05" << at("11:15:00") << true << "upcoming" << ""
+        QTest::newRow("next, fifteen minutes") << today << "11:30-13:05" << at("11:15:00") << true << "upcoming"
+                                               << ""
                                                << "Начнётся через 15 мин" << 1 << 0.0;
         QTest::newRow("ahead but not the next") << today << "11:30-13:05" << at("11:26:00") << false << "upcoming"
-                                                << "" << "" << 0 << 0.0;
-        QTest::newRow("tomorrow") << iso(kDay.addDays(1)) << "09:45-11:20" << at("10:00:00") << true << "neutral" << ""
+                                                << ""
+                                                << "" << 0 << 0.0;
+        QTest::newRow("tomorrow") << iso(kDay.addDays(1)) << "09:45-11:20" << at("10:00:00") << true << "neutral"
+                                  << ""
                                   << "" << 0 << 0.0;
-        QTest::newRow("yesterday") << iso(kDay.addDays(-1)) << "09:45-11:20" << at("10:00:00") << false
-                                   << "finished" << "" << "" << 0 << 0.0;
-        QTest::newRow("unreadable date") << "скоро" << "09:45-11:20" << at("10:00:00") << false << "neutral" << ""
+        QTest::newRow("yesterday") << iso(kDay.addDays(-1)) << "09:45-11:20" << at("10:00:00") << false << "finished"
+                                   << ""
+                                   << "" << 0 << 0.0;
+        QTest::newRow("unreadable date") << "скоро"
+                                         << "09:45-11:20" << at("10:00:00") << false << "neutral"
+                                         << ""
                                          << "" << 0 << 0.0;
-        QTest::newRow("unreadable times") << today << "утром" << at("10:00:00") << true << "neutral" << "" << ""
-                                          << 0 << 0.0;
+        QTest::newRow("unreadable times") << today << "утром" << at("10:00:00") << true << "neutral"
+                                          << ""
+                                          << "" << 0 << 0.0;
         QTest::newRow("start equal to end") << today << "10:00-10:00" << at("10:00:00") << false << "running"
-                                            << "До окончания: 0 с." << "" << 0 << 0.0;
-        QTest::newRow("end before start") << today << "11:20-09:45" << at("10:00:00") << false << "upcoming" << ""
+                                            << "До окончания: 0 с."
+                                            << "" << 0 << 0.0;
+        QTest::newRow("end before start") << today << "11:20-09:45" << at("10:00:00") << false << "upcoming"
+                                          << ""
                                           << "" << 0 << 0.0;
     }
     void lessonCardAtAMoment() {
@@ -226,17 +272,24 @@ private slots:
         QTest::addColumn<QStringList>("groups");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QString>("groupLine");
-        QTest::newRow("short badge from the suffix") << "Физика (Лаб)" << "Лабораторная" << false << false
-                                                      << QStringList{} << "Лаб" << "";
-        QTest::newRow("full badge") << "Физика" << "Лекция" << true << false << QStringList{} << "ЛЕКЦИЯ" << "";
-        QTest::newRow("unknown type, full names: no badge") << "Физкультура" << "" << true << false << QStringList{}
-                                                            << "" << "";
-        QTest::newRow("teacher mode merges subgroups") << "Физика" << "Лекция" << false << true
-                                                       << QStringList{"A_1", "A_2"} << "Лек" << "A";
-        QTest::newRow("teacher mode, incomplete set") << "Физика" << "Лекция" << false << true
-                                                      << QStringList{"A_1", "A_3"} << "Лек" << "A_1, A_3";
-        QTest::newRow("student mode shows no groups") << "Физика" << "Лекция" << false << false
-                                                      << QStringList{"A_1", "A_2"} << "Лек" << "";
+        QTest::newRow("short badge from the suffix") << "Физика (Лаб)"
+                                                     << "Лабораторная" << false << false << QStringList{} << "Лаб"
+                                                     << "";
+        QTest::newRow("full badge") << "Физика"
+                                    << "Лекция" << true << false << QStringList{} << "ЛЕКЦИЯ"
+                                    << "";
+        QTest::newRow("unknown type, full names: no badge") << "Физкультура"
+                                                            << "" << true << false << QStringList{} << ""
+                                                            << "";
+        QTest::newRow("teacher mode merges subgroups") << "Физика"
+                                                       << "Лекция" << false << true << QStringList{"A_1", "A_2"} << "Лек"
+                                                       << "A";
+        QTest::newRow("teacher mode, incomplete set") << "Физика"
+                                                      << "Лекция" << false << true << QStringList{"A_1", "A_3"} << "Лек"
+                                                      << "A_1, A_3";
+        QTest::newRow("student mode shows no groups") << "Физика"
+                                                      << "Лекция" << false << false << QStringList{"A_1", "A_2"} << "Лек"
+                                                      << "";
     }
     void lessonFaces() {
         QFETCH(QString, subject);
@@ -331,11 +384,11 @@ private slots:
             << at("10:00:00") << at("10:00:01") << QStringList{"progressChanged", "remainingTextChanged"};
         QTest::newRow("over, then ahead") << at("10:00:00", kDay.addDays(1)) << at("10:00:00", kDay.addDays(-1))
                                           << QStringList{"isFinishedChanged", "statusChanged"};
-        QTest::newRow("the lesson ends")
-            << at("11:19:59") << at("11:20:01")
-            << QStringList{"isFinishedChanged", "isRunningChanged", "progressChanged", "remainingTextChanged", "statusChanged"};
-        QTest::newRow("a second of another day") << at("10:00:00", kDay.addDays(1)) << at("10:00:01", kDay.addDays(1))
-                                                 << QStringList{};
+        QTest::newRow("the lesson ends") << at("11:19:59") << at("11:20:01")
+                                         << QStringList{"isFinishedChanged", "isRunningChanged", "progressChanged",
+                                                        "remainingTextChanged", "statusChanged"};
+        QTest::newRow("a second of another day")
+            << at("10:00:00", kDay.addDays(1)) << at("10:00:01", kDay.addDays(1)) << QStringList{};
     }
     void aTickSignalsOnlyTheChangedProperties() {
         QFETCH(QDateTime, from);
@@ -448,7 +501,8 @@ private slots:
         QTest::newRow("a past day") << iso(kDay.addDays(-1)) << "11:30-13:05" << at("08:00:00") << true << "13:05";
         QTest::newRow("a future day") << iso(kDay.addDays(1)) << "08:00-08:30" << at("23:00:00") << false << "08:30";
         QTest::newRow("no dash") << today << "08:00" << at("23:00:00") << false << "08:00";
-        QTest::newRow("unreadable date") << "x" << "08:00-08:30" << at("23:00:00") << false << "08:30";
+        QTest::newRow("unreadable date") << "x"
+                                         << "08:00-08:30" << at("23:00:00") << false << "08:30";
     }
     void endsOfTheDay() {
         QFETCH(QString, date);
@@ -532,29 +586,29 @@ private slots:
         QTest::addColumn<bool>("selector");
         using K = ScheduleContentKind;
         QTest::newRow("loading") << 0 << 500.0 << 0 << false << int(K::Skeleton) << "loading_2" << true << true << false;
-        QTest::newRow("839 wide: day list") << 1 << 839.0 << 0 << false << int(K::DayList) << "day_1_2" << true << true
-                                            << true;
+        QTest::newRow("839 wide: day list")
+            << 1 << 839.0 << 0 << false << int(K::DayList) << "day_1_2" << true << true << true;
         QTest::newRow("840 wide: grid") << 1 << 840.0 << 0 << false << int(K::Grid) << "week_2" << true << false << false;
-        QTest::newRow("wide ignores the timeline") << 1 << 1280.0 << 1 << true << int(K::Grid) << "week_2" << true
-                                                   << false << false;
+        QTest::newRow("wide ignores the timeline")
+            << 1 << 1280.0 << 1 << true << int(K::Grid) << "week_2" << true << false << false;
         QTest::newRow("week list") << 1 << 500.0 << 1 << false << int(K::WeekList) << "week_2" << true << true << false;
-        QTest::newRow("day timeline") << 1 << 500.0 << 0 << true << int(K::DayTimeline) << "timeline_1_2" << true
-                                      << true << true;
+        QTest::newRow("day timeline") << 1 << 500.0 << 0 << true << int(K::DayTimeline) << "timeline_1_2" << true << true
+                                      << true;
         QTest::newRow("week timeline") << 1 << 500.0 << 1 << true << int(K::WeekTimeline) << "week_2" << true << true
                                        << false;
         QTest::newRow("error") << 2 << 500.0 << 0 << false << int(K::Error) << "error_2" << true << true << false;
-        QTest::newRow("unconfigured, narrow: nothing above") << 3 << 500.0 << 0 << false << int(K::Unconfigured)
-                                                             << "unconfigured_2" << false << false << false;
-        QTest::newRow("unconfigured, wide") << 3 << 1280.0 << 0 << false << int(K::Unconfigured) << "unconfigured_2"
-                                            << false << false << false;
-        QTest::newRow("work-mode error keeps the navigator") << 4 << 500.0 << 0 << false << int(K::Unconfigured)
-                                                             << "unconfigured_2" << true << true << false;
+        QTest::newRow("unconfigured, narrow: nothing above")
+            << 3 << 500.0 << 0 << false << int(K::Unconfigured) << "unconfigured_2" << false << false << false;
+        QTest::newRow("unconfigured, wide")
+            << 3 << 1280.0 << 0 << false << int(K::Unconfigured) << "unconfigured_2" << false << false << false;
+        QTest::newRow("work-mode error keeps the navigator")
+            << 4 << 500.0 << 0 << false << int(K::Unconfigured) << "unconfigured_2" << true << true << false;
         QTest::newRow("placeholder") << 5 << 500.0 << 0 << false << int(K::Placeholder) << "empty_2" << true << true
                                      << false;
-        QTest::newRow("empty week: no day selector") << 6 << 500.0 << 0 << false << int(K::EmptyWeek) << "empty_2"
-                                                     << true << true << false;
-        QTest::newRow("day without lessons keeps the selector") << 7 << 500.0 << 0 << false << int(K::EmptyDay)
-                                                                << "day_6_2" << true << true << true;
+        QTest::newRow("empty week: no day selector")
+            << 6 << 500.0 << 0 << false << int(K::EmptyWeek) << "empty_2" << true << true << false;
+        QTest::newRow("day without lessons keeps the selector")
+            << 7 << 500.0 << 0 << false << int(K::EmptyDay) << "day_6_2" << true << true << true;
     }
     void pageContents() {
         QFETCH(int, stateKind);
@@ -570,19 +624,33 @@ private slots:
         const ScheduleWeek none = week(QDate(2025, 9, 1), {});
         ScheduleState state;
         switch (stateKind) {
-        case 0: state = ScheduleLoading{2}; break;
-        case 1: state = loadedOf(lessons, 1, 2); break;
-        case 2: state = ScheduleError{QStringLiteral("Сервер не отвечает"), 2}; break;
-        case 3: state = ScheduleUnconfigured{2}; break;
-        case 4: state = ScheduleError{QStringLiteral("Режим работы не настроен"), 2}; break;
+        case 0:
+            state = ScheduleLoading{2};
+            break;
+        case 1:
+            state = loadedOf(lessons, 1, 2);
+            break;
+        case 2:
+            state = ScheduleError{QStringLiteral("Сервер не отвечает"), 2};
+            break;
+        case 3:
+            state = ScheduleUnconfigured{2};
+            break;
+        case 4:
+            state = ScheduleError{QStringLiteral("Режим работы не настроен"), 2};
+            break;
         case 5: {
             ScheduleLoaded placeholder = loadedOf(none, 0, 2);
             placeholder.isPlaceholder = true;
             state = placeholder;
             break;
         }
-        case 6: state = loadedOf(none, 0, 2); break;
-        default: state = loadedOf(lessons, 6, 2); break;
+        case 6:
+            state = loadedOf(none, 0, 2);
+            break;
+        default:
+            state = loadedOf(lessons, 6, 2);
+            break;
         }
         const ScheduleContent content = describeScheduleContent(state, ScheduleMode(mode), isWideSchedule(width), timeline);
         QCOMPARE(int(content.kind), kind);
@@ -687,18 +755,17 @@ private slots:
         QTest::newRow("same pairs") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3}
                                     << QStringList{"grid_group_1", "grid_group_2", "grid_group_3"} << false << 0;
         QTest::newRow("pairs move") << QList<qint64>{1, 2, 3, 4, 5} << QList<qint64>{1, 2, 4, 5, 6}
-                                    << QStringList{"grid_group_1", "grid_group_2", "grid_break_3_3", "grid_group_4",
-                                                   "grid_group_5", "grid_group_6"}
+                                    << QStringList{"grid_group_1", "grid_group_2", "grid_break_3_3",
+                                                   "grid_group_4", "grid_group_5", "grid_group_6"}
                                     << true << 1;
-        QTest::newRow("shorter") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{2} << QStringList{"grid_group_2"}
-                                 << true << 0;
+        QTest::newRow("shorter") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{2} << QStringList{"grid_group_2"} << true
+                                 << 0;
         QTest::newRow("longer") << QList<qint64>{2} << QList<qint64>{1, 2, 3}
                                 << QStringList{"grid_group_1", "grid_group_2", "grid_group_3"} << true << 2;
         QTest::newRow("subgroups") << QList<qint64>{1, 2, 2} << QList<qint64>{1, 1, 2}
                                    << QStringList{"grid_group_1", "grid_group_2"} << false << 1;
         QTest::newRow("a break becomes a pair") << QList<qint64>{1, 3} << QList<qint64>{1, 2, 3}
-                                                << QStringList{"grid_group_1", "grid_group_2", "grid_group_3"} << true
-                                                << 1;
+                                                << QStringList{"grid_group_1", "grid_group_2", "grid_group_3"} << true << 1;
         QTest::newRow("no lessons") << QList<qint64>{1, 2} << QList<qint64>{} << QStringList{} << true << 0;
     }
     void rowPlacesAreReusedAcrossLists() {
@@ -707,13 +774,14 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(bool, replaced);
         QFETCH(int, madeCards);
-        static const char *times[] = {"", "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55", "17:05-18:40"};
+        static const char *times[] = {
+            "", "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55", "17:05-18:40"};
         const auto dayOf = [](const QList<qint64> &pairs) {
             ScheduleDay day;
             day.date = kDay.toString(QStringLiteral("dd.MM.yyyy"));
             for (qint64 pair : pairs)
-                day.lessons.append(lesson(iso(kDay), QString::fromLatin1(times[pair]), pair,
-                                          QStringLiteral("Предмет %1 (Лек)").arg(pair)));
+                day.lessons.append(
+                    lesson(iso(kDay), QString::fromLatin1(times[pair]), pair, QStringLiteral("Предмет %1 (Лек)").arg(pair)));
             return day;
         };
         TestClock clock(at("10:00:00"));

@@ -20,7 +20,8 @@ namespace {
 QString T(const char *s) { return QString::fromUtf8(s); }
 constexpr qint64 kNow = 1'800'000'000'000;
 constexpr qint64 kDay = 86'400'000;
-const QString kStoredRegistry = T(R"({"bases":{"ИС-21":["ИС-21_1","ИС-21_2"]},"groups":{"ИС-21_1":"ИС-21","ИС-21_2":"ИС-21"}})");
+const QString kStoredRegistry =
+    T(R"({"bases":{"ИС-21":["ИС-21_1","ИС-21_2"]},"groups":{"ИС-21_1":"ИС-21","ИС-21_2":"ИС-21"}})");
 } // namespace
 
 class TstSubgroupRegistry : public QObject {
@@ -90,13 +91,15 @@ private slots:
     void baseNames() {
         QFETCH(QString, name);
         QFETCH(QString, base);
-        QCOMPARE(SubgroupRegistryService::parseBase(name), base == QLatin1String("-") ? std::nullopt : std::optional<QString>(base));
+        QCOMPARE(SubgroupRegistryService::parseBase(name),
+                 base == QLatin1String("-") ? std::nullopt : std::optional<QString>(base));
     }
 
     void baseIndexKeepsBasesWithTwoMembers() {
         const BaseIndex index = SubgroupRegistryService::buildBaseIndex(
             {T("ИС-21_1"), T("Группа"), T("ИС-22_1"), T("ИС-21_2"), T("ИС-21_1"), T("Группа_3_а"), T("Группа_3б")});
-        QCOMPARE(index, (BaseIndex{{T("ИС-21"), {T("ИС-21_1"), T("ИС-21_2")}}, {T("Группа_3"), {T("Группа_3_а"), T("Группа_3б")}}}));
+        QCOMPARE(index, (BaseIndex{{T("ИС-21"), {T("ИС-21_1"), T("ИС-21_2")}},
+                                   {T("Группа_3"), {T("Группа_3_а"), T("Группа_3б")}}}));
     }
 
     void builtFromTheServerAndStored() {

@@ -50,7 +50,8 @@ constexpr qint64 kNow = 1'800'000'000'000;
 void TstSubgroupRegistryCubit::serve(std::chrono::milliseconds delay) {
     server->clearScripts();
     server->script("GET", "/api/schedule/faculties",
-                   ScriptedAnswer::json(200, {{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}).after(delay), -1);
+                   ScriptedAnswer::json(200, {{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}).after(delay),
+                   -1);
     server->script("GET", "/api/schedule/groups",
                    ScriptedAnswer::json(200, {{"groups", Json::array({Json{{"id", 1}, {"name", "ИС-21_1"}},
                                                                       Json{{"id", 2}, {"name", "ИС-21_2"}}})}}),
@@ -61,7 +62,8 @@ std::shared_ptr<SubgroupRegistryCubit> TstSubgroupRegistryCubit::makeCubit() {
     auto cubit = std::make_shared<SubgroupRegistryCubit>(service);
     seen.clear();
     seen.push_back(cubit->stateName());
-    connect(cubit.get(), &StateHolderBase::stateChanged, this, [this, raw = cubit.get()] { seen.push_back(raw->stateName()); });
+    connect(cubit.get(), &StateHolderBase::stateChanged, this,
+            [this, raw = cubit.get()] { seen.push_back(raw->stateName()); });
     return cubit;
 }
 

@@ -30,7 +30,9 @@ const QString kOffline = T("Нет подключения к интернету 
 // A repository whose card lookup breaks with a programming error instead of answering.
 class BrokenTeachers final : public TeacherRepository {
 public:
-    QCoro::Task<pylo::core::Result<QList<TeacherInfo>>> getTeachers() override { co_return pylo::core::Right(QList<TeacherInfo>{}); }
+    QCoro::Task<pylo::core::Result<QList<TeacherInfo>>> getTeachers() override {
+        co_return pylo::core::Right(QList<TeacherInfo>{});
+    }
     QCoro::Task<pylo::core::Result<TeacherInfo>> getTeacherInfo(QString) override {
         throw pylo::core::StateError("the card reader broke");
         co_return pylo::core::Right(TeacherInfo{});
@@ -120,10 +122,10 @@ private slots:
                                             {"phone", "+7 000 000-00-01"},
                                             {"description", "Доцент"}})
                                    << T("Иванов Иван Иванович") << T("Кафедра высшей математики") << false;
-        QTest::newRow("only a department: no note") << card({{"name", "Иванов И.И."}, {"department", "Кафедра"}})
-                                                    << raw << T("Кафедра") << false;
-        QTest::newRow("no full name: the lesson's text") << card({{"email", "ivanov@pylo.example"}}) << raw << QString()
-                                                         << false;
+        QTest::newRow("only a department: no note")
+            << card({{"name", "Иванов И.И."}, {"department", "Кафедра"}}) << raw << T("Кафедра") << false;
+        QTest::newRow("no full name: the lesson's text")
+            << card({{"email", "ivanov@pylo.example"}}) << raw << QString() << false;
         QTest::newRow("empty texts count as absent")
             << card({{"full_name", ""}, {"department", ""}, {"email", ""}, {"phone", ""}, {"description", ""}}) << raw
             << QString() << true;

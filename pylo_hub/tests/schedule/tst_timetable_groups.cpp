@@ -70,7 +70,8 @@ private slots:
         QTest::newRow("no first subgroup") << L("A_2,A_3") << L("A_2,A_3");
         QTest::newRow("nine subgroups") << L("A_1,A_2,A_3,A_4,A_5,A_6,A_7,A_8,A_9") << L("A");
         QTest::newRow("largest above nine") << L("A_1,A_2,A_10") << L("A_1,A_2,A_10");
-        QTest::newRow("ten subgroups") << L("A_1,A_2,A_3,A_4,A_5,A_6,A_7,A_8,A_9,A_10") << L("A_1,A_2,A_3,A_4,A_5,A_6,A_7,A_8,A_9,A_10");
+        QTest::newRow("ten subgroups") << L("A_1,A_2,A_3,A_4,A_5,A_6,A_7,A_8,A_9,A_10")
+                                       << L("A_1,A_2,A_3,A_4,A_5,A_6,A_7,A_8,A_9,A_10");
         QTest::newRow("one name after repeats") << L("A_1,A_1") << L("A_1");
         QTest::newRow("same number twice") << L("A_1,A_01") << L("A_1,A_01");
         QTest::newRow("same number twice beside a complete set") << L("A_1,A_01,A_2") << L("A");
@@ -121,7 +122,8 @@ private slots:
         QTest::addColumn<QStringList>("groups");
         QTest::addColumn<QString>("expected");
         QTest::newRow("stem") << T("Факультет информационных технологий") << L0() << T("ФИТ");
-        QTest::newRow("two stems before the first one alone") << T("Факультет информационной безопасности") << L0() << T("ФИБ");
+        QTest::newRow("two stems before the first one alone")
+            << T("Факультет информационной безопасности") << L0() << T("ФИБ");
         QTest::newRow("abbreviation") << T(" ФИТ ") << L0() << T("ФИТ");
         QTest::newRow("stem of the faculty beats the groups") << T("Экономический факультет") << L("ИВТ-21") << T("ЭФ");
         QTest::newRow("branch campus first") << T("Филиал в г. Северск, экономика") << L0() << T("Филиал");
@@ -213,8 +215,8 @@ private slots:
         QTest::addColumn<QString>("registry"); // none when empty
         QTest::newRow("registry merges names without suffixes")
             << T("<none>") << L("ИВТ-21а") << L("ИВТ-21б") << true << T("ФИТ • ИВТ-21") << T("ИВТ-21:ИВТ-21а,ИВТ-21б");
-        QTest::newRow("label and merged names")
-            << T("Факультет информационных технологий") << L("ИВТ-21_1") << L("ИВТ-21_2,ПИ-22") << true << T("ФИТ • ИВТ-21, ПИ-22") << QString();
+        QTest::newRow("label and merged names") << T("Факультет информационных технологий") << L("ИВТ-21_1")
+                                                << L("ИВТ-21_2,ПИ-22") << true << T("ФИТ • ИВТ-21, ПИ-22") << QString();
         QTest::newRow("merging off") << T("<none>") << L("ИВТ-21_1") << L("ИВТ-21_2,ИВТ-21_1") << false
                                      << T("ФИТ • ИВТ-21_1, ИВТ-21_2") << QString();
         QTest::newRow("no label") << T("<none>") << L("Z-1") << L0() << true << T("Z-1") << QString();

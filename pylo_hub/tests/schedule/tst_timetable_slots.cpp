@@ -58,9 +58,8 @@ private slots:
         QTest::addColumn<QList<Lesson>>("lessons");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no lessons") << QList<Lesson>{} << QString();
-        QTest::newRow("one missing pair")
-            << day({{1, "08:00-09:35"}, {2, "09:45-11:20"}, {4, "13:20-14:55"}})
-            << T("G1[0] G2[1] B3-3(1 пара 11:20-13:20 2 ч @2 сентября 2025) G4[2]");
+        QTest::newRow("one missing pair") << day({{1, "08:00-09:35"}, {2, "09:45-11:20"}, {4, "13:20-14:55"}})
+                                          << T("G1[0] G2[1] B3-3(1 пара 11:20-13:20 2 ч @2 сентября 2025) G4[2]");
         QTest::newRow("three missing pairs") << day({{1, "08:00-09:35"}, {5, "15:05-16:40"}})
                                              << T("G1[0] B2-4(3 пары 09:35-15:05 5 ч 30 мин @1 сентября 2025) G5[1]");
         QTest::newRow("five missing pairs") << day({{1, "08:00-09:35"}, {7, "18:30-20:05"}})
@@ -83,7 +82,8 @@ private slots:
             << day({{1, "утро"}, {3, "—"}}) << T("G1[0] B2-2(1 пара утро-— - @1 сентября 2025) G3[1]");
         QTest::newRow("empty time text") << day({{1, ""}, {3, ""}}) << T("G1[0] B2-2(1 пара - - @1 сентября 2025) G3[1]");
         QTest::newRow("pair numbers at the ends of the range do not overflow")
-            << day({{std::numeric_limits<qint64>::min(), "08:00-09:35"}, {std::numeric_limits<qint64>::max(), "11:30-13:05"}})
+            << day({{std::numeric_limits<qint64>::min(), "08:00-09:35"},
+                    {std::numeric_limits<qint64>::max(), "11:30-13:05"}})
             << T("G%1[0] B%2-%3(%4 пар 09:35-11:30 1 ч 55 мин @1 сентября 2025) G%5[1]")
                    .arg(std::numeric_limits<qint64>::min())
                    .arg(std::numeric_limits<qint64>::min() + 1)
@@ -126,10 +126,9 @@ private slots:
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("expected");
         const std::pair<qint64, const char *> rows[] = {
-            {1, "1 пара"},    {2, "2 пары"},     {3, "3 пары"},     {4, "4 пары"},   {5, "5 пар"},
-            {10, "10 пар"},   {11, "11 пар"},    {12, "12 пар"},    {13, "13 пар"},  {14, "14 пар"},
-            {21, "21 пара"},  {22, "22 пары"},   {25, "25 пар"},    {101, "101 пара"}, {111, "111 пар"},
-            {112, "112 пар"}, {122, "122 пары"}, {1011, "1011 пар"},
+            {1, "1 пара"},  {2, "2 пары"},     {3, "3 пары"},    {4, "4 пары"},    {5, "5 пар"},      {10, "10 пар"},
+            {11, "11 пар"}, {12, "12 пар"},    {13, "13 пар"},   {14, "14 пар"},   {21, "21 пара"},   {22, "22 пары"},
+            {25, "25 пар"}, {101, "101 пара"}, {111, "111 пар"}, {112, "112 пар"}, {122, "122 пары"}, {1011, "1011 пар"},
         };
         for (const auto &[n, text] : rows)
             QTest::addRow("%lld", static_cast<long long>(n)) << n << T(text);

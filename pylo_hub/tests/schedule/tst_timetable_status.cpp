@@ -54,8 +54,7 @@ private slots:
         QTest::newRow("ISO moment in UTC is read as a local date")
             << T("2025-09-01T22:30:00Z") << QDateTime(kDay, QTime(22, 30), QTimeZone::utc()).toLocalTime().date();
         QTest::newRow("ISO with an offset")
-            << T("2025-09-01T01:00:00+05:00")
-            << QDateTime(kDay, QTime(1, 0), QTimeZone(5 * 3600)).toLocalTime().date();
+            << T("2025-09-01T01:00:00+05:00") << QDateTime(kDay, QTime(1, 0), QTimeZone(5 * 3600)).toLocalTime().date();
         QTest::newRow("ISO day the month lacks") << T("2025-02-30") << QDate();
         QTest::newRow("dotted") << T("01.09.2025") << kDay;
         QTest::newRow("dotted without zeros") << T("1.9.2025") << kDay;
@@ -136,17 +135,21 @@ private slots:
         QTest::addColumn<QString>("text"); // "-" for none
         QTest::addColumn<bool>("imminent");
         QTest::addColumn<bool>("soon");
-        QTest::newRow("seconds under five minutes") << T("11:30-13:05") << at(11, 25, 1) << T("Начнётся через 04:59") << true << false;
+        QTest::newRow("seconds under five minutes")
+            << T("11:30-13:05") << at(11, 25, 1) << T("Начнётся через 04:59") << true << false;
         QTest::newRow("last second") << T("11:30-13:05") << at(11, 29, 59) << T("Начнётся через 00:01") << true << false;
-        QTest::newRow("exactly five minutes") << T("11:30-13:05") << at(11, 25) << T("Начнётся через 5 мин") << false << true;
+        QTest::newRow("exactly five minutes")
+            << T("11:30-13:05") << at(11, 25) << T("Начнётся через 5 мин") << false << true;
         QTest::newRow("fifteen minutes") << T("11:30-13:05") << at(11, 15) << T("Начнётся через 15 мин") << false << true;
         QTest::newRow("fifteen minutes and seconds is still soon")
             << T("11:30-13:05") << at(11, 14, 1) << T("Начнётся через 15 мин") << false << true;
         QTest::newRow("sixteen minutes") << T("11:30-13:05") << at(11, 14) << T("Начнётся через 16 мин") << false << false;
         QTest::newRow("59 minutes") << T("11:30-13:05") << at(10, 30, 1) << T("Начнётся через 59 мин") << false << false;
         QTest::newRow("one hour") << T("11:30-13:05") << at(10, 30) << T("Начнётся через 1 ч 0 мин") << false << false;
-        QTest::newRow("hours and minutes") << T("11:30-13:05") << at(10, 10) << T("Начнётся через 1 ч 20 мин") << false << false;
-        QTest::newRow("just under two hours") << T("11:30-13:05") << at(9, 30, 1) << T("Начнётся через 1 ч 59 мин") << false << false;
+        QTest::newRow("hours and minutes")
+            << T("11:30-13:05") << at(10, 10) << T("Начнётся через 1 ч 20 мин") << false << false;
+        QTest::newRow("just under two hours")
+            << T("11:30-13:05") << at(9, 30, 1) << T("Начнётся через 1 ч 59 мин") << false << false;
         QTest::newRow("two hours ahead") << T("11:30-13:05") << at(9, 30) << T("-") << false << false;
         QTest::newRow("at the start") << T("11:30-13:05") << at(11, 30) << T("-") << false << false;
         QTest::newRow("after the start") << T("11:30-13:05") << at(12, 0) << T("-") << false << false;
@@ -178,18 +181,18 @@ private slots:
         QTest::addColumn<double>("progress");
         const Lesson second = lesson("09:45-11:20");
         QTest::newRow("running") << second << at(10, 0) << false << T("current|СЕЙЧАС|01:20:00 до конца") << 15.0 / 95.0;
-        QTest::newRow("running, isNext ignored") << second << at(10, 0) << true << T("current|СЕЙЧАС|01:20:00 до конца")
-                                                  << 15.0 / 95.0;
+        QTest::newRow("running, isNext ignored")
+            << second << at(10, 0) << true << T("current|СЕЙЧАС|01:20:00 до конца") << 15.0 / 95.0;
         QTest::newRow("at the start") << second << at(9, 45) << false << T("current|СЕЙЧАС|01:35:00 до конца") << 0.0;
         QTest::newRow("seconds left") << second << at(11, 19, 55) << false << T("current|СЕЙЧАС|00:00:05 до конца")
-                                       << (5700.0 - 5.0) / 5700.0;
+                                      << (5700.0 - 5.0) / 5700.0;
         QTest::newRow("at the end") << second << at(11, 20) << false << T("current|СЕЙЧАС|00:00:00 до конца") << 1.0;
         QTest::newRow("after the end") << second << at(11, 21) << false << T("past||") << 1.0;
         QTest::newRow("next") << second << at(9, 0) << true << T("next|СЛЕДУЮЩАЯ|через 45 мин") << 0.0;
         QTest::newRow("next, imminent") << second << at(9, 42, 30) << true << T("next|СЛЕДУЮЩАЯ|через 02:30") << 0.0;
         QTest::newRow("next, two hours or more ahead") << second << at(7, 45) << true << T("next|СЛЕДУЮЩАЯ|") << 0.0;
         QTest::newRow("now given in UTC") << second << at(10, 0).toUTC() << false << T("current|СЕЙЧАС|01:20:00 до конца")
-                                           << 15.0 / 95.0;
+                                          << 15.0 / 95.0;
         QTest::newRow("ahead, not next") << second << at(9, 0) << false << T("||") << 0.0;
         QTest::newRow("yesterday") << second << at(10, 0, 0, kDay.addDays(1)) << false << T("past||") << 1.0;
         QTest::newRow("yesterday, marked next") << second << at(10, 0, 0, kDay.addDays(1)) << true << T("past||") << 1.0;
@@ -200,7 +203,8 @@ private slots:
             << lesson("утро") << at(10, 0, 0, kDay.addDays(1)) << false << T("past||") << 1.0;
         QTest::newRow("start equals end, at that moment")
             << lesson("10:00-10:00") << at(10, 0) << false << T("current|СЕЙЧАС|00:00:00 до конца") << 1.0;
-        QTest::newRow("start equals end, a second later") << lesson("10:00-10:00") << at(10, 0, 1) << false << T("past||") << 1.0;
+        QTest::newRow("start equals end, a second later")
+            << lesson("10:00-10:00") << at(10, 0, 1) << false << T("past||") << 1.0;
         QTest::newRow("end before start") << lesson("11:20-09:45") << at(10, 0) << true << T("past||") << 1.0;
         QTest::newRow("long lesson, hours of two digits")
             << lesson("00:00-23:59") << at(0, 0, 1) << false << T("current|СЕЙЧАС|23:58:59 до конца") << 1.0 / 86340.0;
@@ -231,7 +235,8 @@ private slots:
         QTest::newRow("half way") << T("09:45-11:20") << at(10, 32, 30) << 0.5;
         QTest::newRow("at the end") << T("09:45-11:20") << at(11, 20) << 1.0;
         QTest::newRow("after") << T("09:45-11:20") << at(12, 0) << 1.0;
-        QTest::newRow("another day: only the time of day counts") << T("09:45-11:20") << at(10, 32, 30, kDay.addDays(5)) << 0.5;
+        QTest::newRow("another day: only the time of day counts")
+            << T("09:45-11:20") << at(10, 32, 30, kDay.addDays(5)) << 0.5;
         QTest::newRow("unreadable") << T("09:45") << at(10, 0) << 0.0;
         QTest::newRow("start equals end, at it") << T("10:00-10:00") << at(10, 0) << 0.0;
         QTest::newRow("start equals end, after it") << T("10:00-10:00") << at(10, 0, 1) << 1.0;

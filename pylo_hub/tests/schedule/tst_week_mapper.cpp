@@ -109,8 +109,8 @@ void WeekMapperTest::weekWindow_data() {
     QTest::newRow("previous week") << QByteArray("null") << qint64(-1) << wed << "26.08.2024" << QDate(2024, 8, 26);
     QTest::newRow("sunday belongs to the week before")
         << QByteArray("null") << qint64(0) << QDate(2024, 9, 8) << "02.09.2024" << QDate(2024, 9, 2);
-    QTest::newRow("monday is its own week") << QByteArray("null") << qint64(0) << QDate(2024, 9, 2) << "02.09.2024"
-                                            << QDate(2024, 9, 2);
+    QTest::newRow("monday is its own week")
+        << QByteArray("null") << qint64(0) << QDate(2024, 9, 2) << "02.09.2024" << QDate(2024, 9, 2);
     QTest::newRow("across a year") << QByteArray("null") << qint64(1) << QDate(2024, 12, 28) << "30.12.2024"
                                    << QDate(2024, 12, 30);
     QTest::newRow("answer's monday wins over any offset")
@@ -121,14 +121,13 @@ void WeekMapperTest::weekWindow_data() {
         << QByteArray(R"({"monday": "", "offset": -1})") << kNoValue << wed << "" << QDate(2024, 8, 26);
     QTest::newRow("given offset wins over the answer's")
         << QByteArray(R"({"offset": 2})") << qint64(0) << wed << "02.09.2024" << QDate(2024, 9, 2);
-    QTest::newRow("answer's offset without a monday")
-        << QByteArray(R"({"offset": 2, "week": 38, "sunday": "22.09.2024"})") << kNoValue << wed << "16.09.2024"
-        << QDate(2024, 9, 16);
+    QTest::newRow("answer's offset without a monday") << QByteArray(R"({"offset": 2, "week": 38, "sunday": "22.09.2024"})")
+                                                      << kNoValue << wed << "16.09.2024" << QDate(2024, 9, 16);
     // Monday text is shown as it comes even when it cannot be read; the window falls back.
-    QTest::newRow("words are not a monday form") << QByteArray(R"({"monday": "9 сентября 2024"})") << kNoValue << wed
-                                                 << "9 сентября 2024" << QDate(2024, 9, 2);
-    QTest::newRow("monday that does not exist") << QByteArray(R"({"monday": "31.02.2025"})") << qint64(1) << wed
-                                                << "31.02.2025" << QDate(2024, 9, 9);
+    QTest::newRow("words are not a monday form")
+        << QByteArray(R"({"monday": "9 сентября 2024"})") << kNoValue << wed << "9 сентября 2024" << QDate(2024, 9, 2);
+    QTest::newRow("monday that does not exist")
+        << QByteArray(R"({"monday": "31.02.2025"})") << qint64(1) << wed << "31.02.2025" << QDate(2024, 9, 9);
     QTest::newRow("null monday") << QByteArray(R"({"monday": null})") << kNoValue << wed << "02.09.2024"
                                  << QDate(2024, 9, 2);
 }
@@ -145,10 +144,10 @@ void WeekMapperTest::weekWindow() {
     // The window: a lesson on that Monday at 00:00 is in, one on the Monday before is out.
     const QString mondayText = monday.toString(QStringLiteral("dd.MM.yyyy"));
     const QString before = monday.addDays(-7).toString(QStringLiteral("dd.MM.yyyy"));
-    const ScheduleWeek withLessons = mapAnswer(
-        answer({lesson(mondayText, "пн", R"({"subject": "in"})"), lesson(before, "пн", R"({"subject": "out"})")},
-               Json::parse(weekInfo.toStdString())),
-        optInt(offset), {today, kMoscow});
+    const ScheduleWeek withLessons =
+        mapAnswer(answer({lesson(mondayText, "пн", R"({"subject": "in"})"), lesson(before, "пн", R"({"subject": "out"})")},
+                         Json::parse(weekInfo.toStdString())),
+                  optInt(offset), {today, kMoscow});
     QCOMPARE(layout(withLessons), QStringLiteral("in|-|-|-|-|-"));
 }
 
@@ -310,8 +309,8 @@ void WeekMapperTest::mergeKeepsDistinctClasses() {
     QFETCH(QString, secondDate);
     Json second = lesson(secondDate, "пн", secondPatch);
     second["group"] = "ИС-22";
-    const ScheduleWeek w = mapAnswer(answer({lesson("02.09.2024", "пн", R"({"group": "ИС-21"})"), second},
-                                            Json::parse(R"({"monday": "02.09.2024"})")));
+    const ScheduleWeek w = mapAnswer(
+        answer({lesson("02.09.2024", "пн", R"({"group": "ИС-21"})"), second}, Json::parse(R"({"monday": "02.09.2024"})")));
     QCOMPARE(w.days[0].lessons.size(), 2);
     QCOMPARE(w.days[0].lessons[0].combinedWith, QStringList{});
     QCOMPARE(w.days[0].lessons[1].groups, QStringList{"ИС-22"});
@@ -362,8 +361,8 @@ void WeekMapperTest::placesByDayTextOnly() {
 }
 
 void WeekMapperTest::dayDatesAndNames() {
-    const ScheduleWeek w = mapAnswer(answer({lesson("2024-09-03", "Вт"), lesson("3 сентября 2024 г.", "Вт", R"({"subject": "X"})")}),
-                                     std::nullopt);
+    const ScheduleWeek w = mapAnswer(
+        answer({lesson("2024-09-03", "Вт"), lesson("3 сентября 2024 г.", "Вт", R"({"subject": "X"})")}), std::nullopt);
     QCOMPARE(w.weekStart, QStringLiteral("02.09.2024"));
     QCOMPARE(dayDates(w), (QStringList{"02.09.2024", "2024-09-03", "04.09.2024", "05.09.2024", "06.09.2024", "07.09.2024"}));
     QStringList names;
@@ -418,7 +417,8 @@ void WeekMapperTest::modelForms() {
     const Json a = answer({lesson("02.09.2024", "пн")}, Json::parse(R"({"monday": "02.09.2024", "offset": 1.0})"));
     const ScheduleWeekResponse r = ScheduleWeekResponse::fromJson(a);
     QCOMPARE(r.weekInfo, (WeekInfoModel{"02.09.2024", std::nullopt, std::nullopt, 1}));
-    QCOMPARE(r.weekInfo->toString(), QStringLiteral("WeekInfoModel(monday: 02.09.2024, sunday: null, week: null, offset: 1)"));
+    QCOMPARE(r.weekInfo->toString(),
+             QStringLiteral("WeekInfoModel(monday: 02.09.2024, sunday: null, week: null, offset: 1)"));
     QVERIFY(r.toString().startsWith(QStringLiteral("ScheduleWeekResponse(schedule: [LessonModel(id: 1, ")));
     QVERIFY(r.toString().endsWith(QStringLiteral("faculty: null)], weekInfo: WeekInfoModel(monday: 02.09.2024, "
                                                  "sunday: null, week: null, offset: 1))")));
@@ -426,7 +426,8 @@ void WeekMapperTest::modelForms() {
     QCOMPARE(out.begin().key(), std::string("schedule"));
     QCOMPARE(out["week_info"].dump(), std::string(R"({"monday":"02.09.2024","sunday":null,"week":null,"offset":1})"));
     QCOMPARE(ScheduleWeekResponse::fromJson(out), r);
-    QCOMPARE(ScheduleWeekResponse::fromJson(Json::object()).toJson().dump(), std::string(R"({"schedule":[],"week_info":null})"));
+    QCOMPARE(ScheduleWeekResponse::fromJson(Json::object()).toJson().dump(),
+             std::string(R"({"schedule":[],"week_info":null})"));
     QCOMPARE(qHash(r), qHash(ScheduleWeekResponse::fromJson(out)));
 }
 

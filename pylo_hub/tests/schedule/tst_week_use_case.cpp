@@ -151,7 +151,8 @@ private slots:
     }
 
     void aGroupWeekFromNothingToEnriched() {
-        configure({{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
+        configure(
+            {{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
         QCOMPARE(await(useCase->get(0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
         StreamRecorder<Result<ScheduleWeek>> watch(useCase->watch(0));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
@@ -192,7 +193,8 @@ private slots:
     // The first week of a start is read with what this computer stored: no request before it
     // shows, and the server's newer choice is left to the sync that follows.
     void theStoredSourceAsksTheServerNothing() {
-        configure({{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
+        configure(
+            {{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
         QVERIFY(await(useCase->sync(0)).isRight());
         const ScheduleWeek followed = await(useCase->get(0)).rightValue();
         configure({{"group_name", "ИС-22_2"}});
@@ -243,7 +245,8 @@ private slots:
     }
     void quickWeekStepsLeaveOneLiveWatch() {
         QFETCH(int, turns);
-        configure({{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
+        configure(
+            {{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
         const int steps = 5;
         for (int week = 0; week <= steps; ++week)
             QVERIFY(await(useCase->sync(week)).isRight());
@@ -301,7 +304,8 @@ private slots:
         QCOMPARE(normalizeTeacherLookupKey(name), key);
         QCOMPARE(normalizeTeacherLookupKey(std::nullopt), QString());
         const auto keys = teacherInfoLookupKeys(card(T("Иванов И.И."), T("Иванов Иван Иванович"), T("Иванов И.И.")));
-        QCOMPARE(QStringList(keys.begin(), keys.end()), (QStringList{T("ивановии"), T("ивановиваниванович"), T("ивановии")}));
+        QCOMPARE(QStringList(keys.begin(), keys.end()),
+                 (QStringList{T("ивановии"), T("ивановиваниванович"), T("ивановии")}));
         const auto none = teacherInfoLookupKeys(card(std::nullopt, std::nullopt, std::nullopt));
         QCOMPARE(QStringList(none.begin(), none.end()), (QStringList{QString(), QString(), QString()}));
     }
@@ -313,19 +317,24 @@ private slots:
         QTest::addColumn<std::optional<QString>>("photo");
         const TeacherInfo ivanov = card(T("Иванов И.И."), T("Иванов Иван Иванович"), T("Иванов И.И."), T("https://p/i.jpg"));
         QTest::newRow("by teacher text") << QList<TeacherInfo>{ivanov} << lessonOf(T("Иванов И. И."))
-                                         << std::optional<QString>(T("Иванов Иван Иванович")) << std::optional<QString>(T("https://p/i.jpg"));
+                                         << std::optional<QString>(T("Иванов Иван Иванович"))
+                                         << std::optional<QString>(T("https://p/i.jpg"));
         QTest::newRow("by full name") << QList<TeacherInfo>{ivanov} << lessonOf(T("Иванов Иван Иванович"))
-                                      << std::optional<QString>(T("Иванов Иван Иванович")) << std::optional<QString>(T("https://p/i.jpg"));
+                                      << std::optional<QString>(T("Иванов Иван Иванович"))
+                                      << std::optional<QString>(T("https://p/i.jpg"));
         QTest::newRow("by display name") << QList<TeacherInfo>{ivanov} << lessonOf(QString(), T("ИВАНОВ И.И."))
-                                         << std::optional<QString>(T("Иванов Иван Иванович")) << std::optional<QString>(T("https://p/i.jpg"));
-        QTest::newRow("later card wins")
-            << QList<TeacherInfo>{ivanov, card(T("Иванов И.И."), T("Иванов Игорь Ильич"), std::nullopt)}
-            << lessonOf(T("Иванов И.И.")) << std::optional<QString>(T("Иванов Игорь Ильич")) << std::optional<QString>();
+                                         << std::optional<QString>(T("Иванов Иван Иванович"))
+                                         << std::optional<QString>(T("https://p/i.jpg"));
+        QTest::newRow("later card wins") << QList<TeacherInfo>{ivanov,
+                                                               card(T("Иванов И.И."), T("Иванов Игорь Ильич"), std::nullopt)}
+                                         << lessonOf(T("Иванов И.И.")) << std::optional<QString>(T("Иванов Игорь Ильич"))
+                                         << std::optional<QString>();
         QTest::newRow("no full name keeps the display")
             << QList<TeacherInfo>{card(T("Ли Ю."), std::nullopt, std::nullopt)} << lessonOf(T("Ли Ю."), T("Ли"))
             << std::optional<QString>(T("Ли")) << std::optional<QString>();
-        QTest::newRow("empty key never matches") << QList<TeacherInfo>{card(QString(), T("Пустой"), std::nullopt)}
-                                                 << lessonOf(QString()) << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("empty key never matches")
+            << QList<TeacherInfo>{card(QString(), T("Пустой"), std::nullopt)} << lessonOf(QString())
+            << std::optional<QString>() << std::optional<QString>();
         QTest::newRow("no-break space does not match") << QList<TeacherInfo>{ivanov} << lessonOf(T("Иванов\u00A0И.И."))
                                                        << std::optional<QString>() << std::optional<QString>();
         QTest::newRow("no cards") << QList<TeacherInfo>{} << lessonOf(T("Иванов И.И."), T("Иванов"))

@@ -13,12 +13,12 @@
 #include "data/datasources/remote/settings_api_service.h"
 #include "data/repositories/settings_repository_impl.h"
 #include "di/service_locator.h"
-#include "presentation/settings/view/about_update_reading.h"
-#include "presentation/settings/view/about_view_model.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
 #include "presentation/settings/bloc/settings_bloc.h"
-#include "presentation/settings/view/reminder_dialog_model.h"
 #include "presentation/settings/utils/session_row_text.h"
+#include "presentation/settings/view/about_update_reading.h"
+#include "presentation/settings/view/about_view_model.h"
+#include "presentation/settings/view/reminder_dialog_model.h"
 #include "presentation/widgets/snack_bar_host.h"
 #include "repo_test_support.h"
 #include "settings_test_support.h"
@@ -164,31 +164,31 @@ private slots:
         QTest::addColumn<QStringList>("shownAfter");
         QTest::addColumn<QStringList>("recorded");
         QTest::addColumn<int>("listRequests");
-        QTest::newRow("load") << "" << QStringList{"load"}
-                              << QStringList{"loaded: Рабочий ПК, Телефон, Планшет"} << QStringList{} << 1;
-        QTest::newRow("the server has none") << "empty" << QStringList{"load"} << QStringList{"loaded: "}
-                                             << QStringList{} << 1;
+        QTest::newRow("load") << "" << QStringList{"load"} << QStringList{"loaded: Рабочий ПК, Телефон, Планшет"}
+                              << QStringList{} << 1;
+        QTest::newRow("the server has none")
+            << "empty" << QStringList{"load"} << QStringList{"loaded: "} << QStringList{} << 1;
         QTest::newRow("the server fails, then answers on Повторить")
             << "listFails" << QStringList{"load", "heal", "load"}
-            << QStringList{"error: Сервис сессий недоступен", "", "loaded: Рабочий ПК, Телефон, Планшет"}
-            << QStringList{} << 2;
+            << QStringList{"error: Сервис сессий недоступен", "", "loaded: Рабочий ПК, Телефон, Планшет"} << QStringList{}
+            << 2;
         QTest::newRow("offline") << "offline" << QStringList{"load"}
-                                 << QStringList{"error: Нет подключения к интернету для загрузки сессий"}
-                                 << QStringList{} << 0;
+                                 << QStringList{"error: Нет подключения к интернету для загрузки сессий"} << QStringList{}
+                                 << 0;
         QTest::newRow("revoke one") << "" << QStringList{"load", "revoke 2"}
                                     << QStringList{"loaded: Рабочий ПК, Телефон, Планшет", "loaded: Рабочий ПК, Планшет"}
                                     << QStringList{R"(session_revoked {"session_id":2,"all_other":false})"} << 2;
         QTest::newRow("a failed revoke shows its message and does not reload")
             << "revokeFails" << QStringList{"load", "revoke 2"}
-            << QStringList{"loaded: Рабочий ПК, Телефон, Планшет", "error: Нельзя завершить этот сеанс"}
-            << QStringList{} << 1;
+            << QStringList{"loaded: Рабочий ПК, Телефон, Планшет", "error: Нельзя завершить этот сеанс"} << QStringList{}
+            << 1;
         QTest::newRow("revoke all others") << "" << QStringList{"load", "revokeAll"}
                                            << QStringList{"loaded: Рабочий ПК, Телефон, Планшет", "loaded: Рабочий ПК"}
                                            << QStringList{R"(session_revoked {"all_other":true})"} << 2;
-        QTest::newRow("revoke all offline")
-            << "" << QStringList{"load", "offline", "revokeAll"}
-            << QStringList{"loaded: Рабочий ПК, Телефон, Планшет", "", "error: Нет подключения к интернету для отзыва всех сессий"}
-            << QStringList{} << 1;
+        QTest::newRow("revoke all offline") << "" << QStringList{"load", "offline", "revokeAll"}
+                                            << QStringList{"loaded: Рабочий ПК, Телефон, Планшет", "",
+                                                           "error: Нет подключения к интернету для отзыва всех сессий"}
+                                            << QStringList{} << 1;
     }
     void sessionsStateMachine() {
         QFETCH(QString, setup);
@@ -264,24 +264,39 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("icon");
         const std::optional<QString> none;
-        QTest::newRow("an OS") << "desktop" << std::optional<QString>("Windows 11") << "Windows 11" << "desktop";
-        QTest::newRow("Unknown OS: the type, capitalised") << "desktop" << std::optional<QString>("Unknown")
-                                                           << "Desktop" << "desktop";
-        QTest::newRow("UNKNOWN in any case") << "mobile" << std::optional<QString>("UNKNOWN") << "Mobile" << "phone";
-        QTest::newRow("empty OS") << "tablet" << std::optional<QString>("") << "Tablet" << "tablet";
-        QTest::newRow("no OS, no type") << "" << none << "" << "deviceOther";
+        QTest::newRow("an OS") << "desktop" << std::optional<QString>("Windows 11") << "Windows 11"
+                               << "desktop";
+        QTest::newRow("Unknown OS: the type, capitalised") << "desktop" << std::optional<QString>("Unknown") << "Desktop"
+                                                           << "desktop";
+        QTest::newRow("UNKNOWN in any case") << "mobile" << std::optional<QString>("UNKNOWN") << "Mobile"
+                                             << "phone";
+        QTest::newRow("empty OS") << "tablet" << std::optional<QString>("") << "Tablet"
+                                  << "tablet";
+        QTest::newRow("no OS, no type") << "" << none << ""
+                                        << "deviceOther";
         QTest::newRow("an iPad on iOS is a phone (the OS rule comes first)")
-            << "ipad" << std::optional<QString>("iOS") << "iOS" << "phone";
-        QTest::newRow("an iPad without OS is a tablet") << "iPad" << none << "IPad" << "tablet";
-        QTest::newRow("iphone") << "iPhone 15" << none << "IPhone 15" << "phone";
-        QTest::newRow("android type") << "android" << none << "Android" << "phone";
-        QTest::newRow("android OS") << "device" << std::optional<QString>("Android 14") << "Android 14" << "phone";
-        QTest::newRow("mac type") << "macbook" << none << "Macbook" << "desktop";
-        QTest::newRow("windows type") << "Windows PC" << none << "Windows PC" << "desktop";
-        QTest::newRow("mac OS") << "laptop" << std::optional<QString>("macOS 14") << "macOS 14" << "desktop";
-        QTest::newRow("windows OS") << "browser" << std::optional<QString>("Windows 10") << "Windows 10" << "desktop";
-        QTest::newRow("something else") << "smart tv" << std::optional<QString>("Tizen") << "Tizen" << "deviceOther";
-        QTest::newRow("a Cyrillic type") << "ноутбук" << none << "Ноутбук" << "deviceOther";
+            << "ipad" << std::optional<QString>("iOS") << "iOS"
+            << "phone";
+        QTest::newRow("an iPad without OS is a tablet") << "iPad" << none << "IPad"
+                                                        << "tablet";
+        QTest::newRow("iphone") << "iPhone 15" << none << "IPhone 15"
+                                << "phone";
+        QTest::newRow("android type") << "android" << none << "Android"
+                                      << "phone";
+        QTest::newRow("android OS") << "device" << std::optional<QString>("Android 14") << "Android 14"
+                                    << "phone";
+        QTest::newRow("mac type") << "macbook" << none << "Macbook"
+                                  << "desktop";
+        QTest::newRow("windows type") << "Windows PC" << none << "Windows PC"
+                                      << "desktop";
+        QTest::newRow("mac OS") << "laptop" << std::optional<QString>("macOS 14") << "macOS 14"
+                                << "desktop";
+        QTest::newRow("windows OS") << "browser" << std::optional<QString>("Windows 10") << "Windows 10"
+                                    << "desktop";
+        QTest::newRow("something else") << "smart tv" << std::optional<QString>("Tizen") << "Tizen"
+                                        << "deviceOther";
+        QTest::newRow("a Cyrillic type") << "ноутбук" << none << "Ноутбук"
+                                         << "deviceOther";
     }
     void osLabel() {
         QFETCH(QString, deviceType);
@@ -302,11 +317,10 @@ private slots:
     void minutesWord_data() {
         QTest::addColumn<int>("minutes");
         QTest::addColumn<QString>("word");
-        const std::pair<int, const char *> rows[] = {{1, "минуту"},   {2, "минуты"},   {3, "минуты"},  {4, "минуты"},
-                                                     {5, "минут"},    {11, "минут"},   {12, "минут"},  {14, "минут"},
-                                                     {15, "минут"},   {19, "минут"},   {20, "минут"},  {21, "минуту"},
-                                                     {22, "минуты"},  {25, "минут"},   {100, "минут"}, {101, "минуту"},
-                                                     {111, "минут"},  {112, "минут"},  {121, "минуту"}, {0, "минут"}};
+        const std::pair<int, const char *> rows[] = {
+            {1, "минуту"},  {2, "минуты"},   {3, "минуты"},  {4, "минуты"},  {5, "минут"},    {11, "минут"},  {12, "минут"},
+            {14, "минут"},  {15, "минут"},   {19, "минут"},  {20, "минут"},  {21, "минуту"},  {22, "минуты"}, {25, "минут"},
+            {100, "минут"}, {101, "минуту"}, {111, "минут"}, {112, "минут"}, {121, "минуту"}, {0, "минут"}};
         for (const auto &[m, w] : rows)
             QTest::addRow("%d", m) << m << QString::fromUtf8(w);
     }
@@ -319,16 +333,17 @@ private slots:
         QTest::addColumn<QVariantMap>("stored");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("an empty store: the defaults")
-            << QVariantMap{}
-            << "NotificationsSettingsState(master: true, quiet: false 22:00-07:00, reminder: true 15 min, digest: true 07:30)"
-            << "За 15 минут до начала пары";
+        QTest::newRow("an empty store: the defaults") << QVariantMap{}
+                                                      << "NotificationsSettingsState(master: true, quiet: false "
+                                                         "22:00-07:00, reminder: true 15 min, digest: true 07:30)"
+                                                      << "За 15 минут до начала пары";
         QTest::newRow("a filled store")
-            << QVariantMap{{"notif_master_enabled", false},  {"notif_quiet_enabled", true},
-                           {"notif_quiet_start", "23:00"},  {"notif_quiet_end", "06:30"},
+            << QVariantMap{{"notif_master_enabled", false},        {"notif_quiet_enabled", true},
+                           {"notif_quiet_start", "23:00"},         {"notif_quiet_end", "06:30"},
                            {"notif_pair_reminder_enabled", false}, {"notif_pair_minutes", 21},
                            {"notif_daily_digest_enabled", false},  {"notif_daily_digest_time", "08:05"}}
-            << "NotificationsSettingsState(master: false, quiet: true 23:00-06:30, reminder: false 21 min, digest: false 08:05)"
+            << "NotificationsSettingsState(master: false, quiet: true 23:00-06:30, reminder: false 21 min, digest: false "
+               "08:05)"
             << "За 21 минуту до начала пары";
     }
     void notificationPreferencesLoad() {
@@ -398,16 +413,18 @@ private slots:
         QCOMPARE(changed.count(), 1);
         // What the next start of the program reads.
         pylo::core::SettingsPreferencesStore reread(file);
-        const QVariant storedValue = value.typeId() == QMetaType::Bool  ? QVariant(reread.getBool(key).value_or(!value.toBool()))
-                                   : value.typeId() == QMetaType::Int ? QVariant(int(reread.getInt(key).value_or(-1)))
-                                                                       : QVariant(reread.getString(key).value_or(QString()));
+        const QVariant storedValue =
+            value.typeId() == QMetaType::Bool  ? QVariant(reread.getBool(key).value_or(!value.toBool()))
+            : value.typeId() == QMetaType::Int ? QVariant(int(reread.getInt(key).value_or(-1)))
+                                               : QVariant(reread.getString(key).value_or(QString()));
         QCOMPARE(storedValue, value);
         // The matching property shows it.
         const QMetaObject *meta = cubit.metaObject();
         bool found = false;
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
-            if (property.read(&cubit) == value && QString::fromLatin1(property.name()) != QLatin1String("pairReminderSubtitle"))
+            if (property.read(&cubit) == value &&
+                QString::fromLatin1(property.name()) != QLatin1String("pairReminderSubtitle"))
                 found = true;
         }
         QVERIFY2(found, "no property shows the new value");
@@ -464,10 +481,10 @@ private slots:
         QTest::addColumn<int>("saved"); // -1: the dialog stays open
         QTest::newRow("opens on the stored time") << 15 << QStringList{} << "15" << 15 << "минут" << 15;
         QTest::newRow("a stored time above the slider") << 600 << QStringList{} << "600" << 180 << "минут" << 600;
-        QTest::newRow("typing 200 moves the slider to its end") << 15 << QStringList{"type 200"} << "200" << 180
-                                                                << "минут" << 200;
-        QTest::newRow("typing 400 leaves the slider") << 15 << QStringList{"type 30", "type 400"} << "400" << 30
-                                                      << "минут" << 400;
+        QTest::newRow("typing 200 moves the slider to its end")
+            << 15 << QStringList{"type 200"} << "200" << 180 << "минут" << 200;
+        QTest::newRow("typing 400 leaves the slider")
+            << 15 << QStringList{"type 30", "type 400"} << "400" << 30 << "минут" << 400;
         QTest::newRow("1500 is refused") << 15 << QStringList{"type 1500"} << "1500" << 15 << "минут" << -1;
         QTest::newRow("an empty field is refused") << 21 << QStringList{"type "} << "" << 21 << "минут" << -1;
         QTest::newRow("zero is refused") << 15 << QStringList{"type 0"} << "0" << 15 << "минут" << -1;
@@ -518,8 +535,8 @@ private slots:
         QSignalSpy snacks(&model, &AboutViewModel::snackRequested);
         model.applyUpdateView(readAboutUpdateView(state));
         QTEST(model.checkingUpdates(), "checking");
-        QCOMPARE(model.updateRowText(),
-                 model.checkingUpdates() ? QStringLiteral("Проверка обновлений...") : QStringLiteral("Проверить обновления"));
+        QCOMPARE(model.updateRowText(), model.checkingUpdates() ? QStringLiteral("Проверка обновлений...")
+                                                                : QStringLiteral("Проверить обновления"));
         QFETCH(QString, snack);
         if (snack.isEmpty()) {
             QCOMPARE(snacks.count(), 0);

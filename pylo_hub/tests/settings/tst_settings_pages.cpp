@@ -10,20 +10,20 @@
 
 #include "auth_test_support.h"
 #include "data/datasources/remote/auth_api_service.h"
-#include "data/datasources/remote/settings_api_service.h"
-#include "data/repositories/settings_repository_impl.h"
 #include "data/datasources/remote/schedule_api_service.h"
+#include "data/datasources/remote/settings_api_service.h"
 #include "data/repositories/schedule_repository_impl.h"
+#include "data/repositories/settings_repository_impl.h"
 #include "data/services/subgroup_registry_service.h"
-#include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 #include "di/service_locator.h"
 #include "frame_test_support.h"
 #include "page_test_support.h"
 #include "platform/preferences_store.h"
-#include "presentation/settings/view/about_view_model.h"
-#include "presentation/settings/view/appearance_view_model.h"
+#include "presentation/schedule/bloc/subgroup_registry_cubit.h"
 #include "presentation/settings/bloc/notifications_settings_cubit.h"
 #include "presentation/settings/bloc/settings_bloc.h"
+#include "presentation/settings/view/about_view_model.h"
+#include "presentation/settings/view/appearance_view_model.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "repo_test_support.h"
 #include "settings_test_support.h"
@@ -95,7 +95,8 @@ struct Bench {
                                                                          {pylo::core::Brightness::dark, "dark"}};
         for (const auto &[brightness, look] : looks) {
             for (double scale : {1.0, 1.5}) {
-                h.theme().setTheme(pylo::core::AppTheme::buildThemeData(brightness, pylo::core::ThemePreset::classicBlue, false));
+                h.theme().setTheme(
+                    pylo::core::AppTheme::buildThemeData(brightness, pylo::core::ThemePreset::classicBlue, false));
                 h.theme().setFontScale(scale);
                 h.waitForFrame();
                 h.saveScreenshot(QStringLiteral("%1_%2_%3").arg(name, QLatin1String(look), QString::number(scale, 'f', 1)));
@@ -150,20 +151,31 @@ void TstSettingsPages::appearanceControls_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QStringList>("recorded");
-    QTest::newRow("preset card") << "presetCard_sunsetAmber" << "theme_preset" << QVariant("sunsetAmber")
+    QTest::newRow("preset card") << "presetCard_sunsetAmber"
+                                 << "theme_preset" << QVariant("sunsetAmber")
                                  << QStringList{R"(appearance_changed {"color_preset":"sunsetAmber","dark_mode":"system"})"};
-    QTest::newRow("the selected preset again") << "presetCard_classicBlue" << "theme_preset" << QVariant("classicBlue")
-                                               << QStringList{R"(appearance_changed {"color_preset":"classicBlue","dark_mode":"system"})"};
-    QTest::newRow("mode card Темная") << "modeCard_dark" << "theme_mode" << QVariant("dark")
-                                      << QStringList{R"(appearance_changed {"color_preset":"classicBlue","dark_mode":"dark"})"};
-    QTest::newRow("mode card Светлая") << "modeCard_light" << "theme_mode" << QVariant("light")
-                                       << QStringList{R"(appearance_changed {"color_preset":"classicBlue","dark_mode":"light"})"};
-    QTest::newRow("floating bar off") << "floatingBarSwitch" << "use_floating_bar" << QVariant(false) << QStringList{};
-    QTest::newRow("AMOLED off") << "amoledSwitch" << "use_amoled" << QVariant(false) << QStringList{};
-    QTest::newRow("timeline on") << "timelineSwitch" << "use_timeline_schedule" << QVariant(true) << QStringList{};
-    QTest::newRow("merging off") << "mergeSubgroupsSwitch" << "merge_teacher_subgroups" << QVariant(false) << QStringList{};
-    QTest::newRow("full type names on") << "fullTypeNamesSwitch" << "show_full_lesson_type_names" << QVariant(true)
-                                        << QStringList{};
+    QTest::newRow("the selected preset again")
+        << "presetCard_classicBlue"
+        << "theme_preset" << QVariant("classicBlue")
+        << QStringList{R"(appearance_changed {"color_preset":"classicBlue","dark_mode":"system"})"};
+    QTest::newRow("mode card Темная") << "modeCard_dark"
+                                      << "theme_mode" << QVariant("dark")
+                                      << QStringList{
+                                             R"(appearance_changed {"color_preset":"classicBlue","dark_mode":"dark"})"};
+    QTest::newRow("mode card Светлая") << "modeCard_light"
+                                       << "theme_mode" << QVariant("light")
+                                       << QStringList{
+                                              R"(appearance_changed {"color_preset":"classicBlue","dark_mode":"light"})"};
+    QTest::newRow("floating bar off") << "floatingBarSwitch"
+                                      << "use_floating_bar" << QVariant(false) << QStringList{};
+    QTest::newRow("AMOLED off") << "amoledSwitch"
+                                << "use_amoled" << QVariant(false) << QStringList{};
+    QTest::newRow("timeline on") << "timelineSwitch"
+                                 << "use_timeline_schedule" << QVariant(true) << QStringList{};
+    QTest::newRow("merging off") << "mergeSubgroupsSwitch"
+                                 << "merge_teacher_subgroups" << QVariant(false) << QStringList{};
+    QTest::newRow("full type names on") << "fullTypeNamesSwitch"
+                                        << "show_full_lesson_type_names" << QVariant(true) << QStringList{};
 }
 
 void TstSettingsPages::appearanceControls() {
@@ -179,7 +191,7 @@ void TstSettingsPages::appearanceControls() {
     // The holder stored it, and the page shows the new state.
     QTRY_VERIFY(b.prefs->contains(key));
     const QVariant now = stored.typeId() == QMetaType::Bool ? QVariant(b.prefs->getBool(key).value_or(!stored.toBool()))
-                                                             : QVariant(b.prefs->getString(key).value_or(QString()));
+                                                            : QVariant(b.prefs->getString(key).value_or(QString()));
     QCOMPARE(now, stored);
     if (stored.typeId() == QMetaType::Bool)
         QTRY_COMPARE(item->property("checked").toBool(), stored.toBool());
@@ -308,10 +320,10 @@ struct DevicesBench : Bench {
     explicit DevicesBench(const pylo::test::TestCerts &certs) {
         server = pylo::test::startStandin(certs);
         using settings_test::SessionStore;
-        sessions.sessions = Json::array({SessionStore::session(1, "Рабочий ПК", "desktop", "Windows 11"),
-                                         SessionStore::session(2, "Телефон", "mobile", "Android 14"),
-                                         SessionStore::session(3, "Ноутбук с очень длинным названием устройства",
-                                                               "desktop", "Unknown")});
+        sessions.sessions =
+            Json::array({SessionStore::session(1, "Рабочий ПК", "desktop", "Windows 11"),
+                         SessionStore::session(2, "Телефон", "mobile", "Android 14"),
+                         SessionStore::session(3, "Ноутбук с очень длинным названием устройства", "desktop", "Unknown")});
         sessions.attach(*server);
         storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("user")));
         storage->initDatabase(QStringLiteral("7"));
@@ -352,16 +364,22 @@ void TstSettingsPages::devicesAgainstTheStandin() {
     QCOMPARE(b.shownRows(), (QStringList{"current: Рабочий ПК, OS: Windows 11", "Телефон, OS: Android 14",
                                          "Ноутбук с очень длинным названием устройства, OS: Desktop"}));
     const auto iconOf = [&b](const char *row) {
-        return b.h.find(QString::fromLatin1(row))->findChild<QQuickItem *>(QStringLiteral("sessionIcon"))->property("kind").toString();
+        return b.h.find(QString::fromLatin1(row))
+            ->findChild<QQuickItem *>(QStringLiteral("sessionIcon"))
+            ->property("kind")
+            .toString();
     };
     QCOMPARE(iconOf("currentSessionRow"), QStringLiteral("desktop"));
     QCOMPARE(iconOf("otherSessionRow0"), QStringLiteral("phone"));
     QCOMPARE(iconOf("otherSessionRow1"), QStringLiteral("desktop"));
-    QVERIFY(!b.h.find(QStringLiteral("currentSessionRow"))->findChild<QQuickItem *>(QStringLiteral("sessionRevoke"))->isVisible());
+    QVERIFY(!b.h.find(QStringLiteral("currentSessionRow"))
+                 ->findChild<QQuickItem *>(QStringLiteral("sessionRevoke"))
+                 ->isVisible());
     QTRY_COMPARE(b.analytics->texts(), QStringList{} << QStringLiteral("devices_page_opened {}"));
 
     // One session: the question names it; "Отмена" changes nothing.
-    QQuickItem *revoke = b.h.find(QStringLiteral("otherSessionRow0"))->findChild<QQuickItem *>(QStringLiteral("sessionRevoke"));
+    QQuickItem *revoke =
+        b.h.find(QStringLiteral("otherSessionRow0"))->findChild<QQuickItem *>(QStringLiteral("sessionRevoke"));
     QCOMPARE(accessibleName(revoke), QStringLiteral("Завершить сеанс"));
     b.h.click(revoke);
     QTRY_VERIFY(ViewHarness::isShown(b.h.findInWindow(QStringLiteral("revokeSessionDialogConfirm"))));
@@ -381,7 +399,8 @@ void TstSettingsPages::devicesAgainstTheStandin() {
     // "Завершить другие сеансы" leaves this device only: no other section, no button.
     b.h.click(b.h.find(QStringLiteral("revokeAllButton")));
     QTRY_VERIFY(ViewHarness::isShown(b.h.findInWindow(QStringLiteral("revokeAllDialogConfirm"))));
-    QCOMPARE(textOf(b.h, "revokeAllDialogText"), QStringLiteral("Вы уверены, что хотите завершить все остальные активные сеансы?"));
+    QCOMPARE(textOf(b.h, "revokeAllDialogText"),
+             QStringLiteral("Вы уверены, что хотите завершить все остальные активные сеансы?"));
     b.h.click(b.h.findInWindow(QStringLiteral("revokeAllDialogConfirm")));
     QTRY_COMPARE(b.shownRows(), QStringList{"current: Рабочий ПК, OS: Windows 11"});
     QCOMPARE(b.server->count("POST", QStringLiteral("/api/users/sessions/revoke-all")), 1);
@@ -501,17 +520,27 @@ void TstSettingsPages::notificationsDefaultsAndLock() {
 }
 
 void TstSettingsPages::notificationsReminderDialog_data() {
-    QTest::addColumn<QString>("typed");  // "" types nothing
-    QTest::addColumn<QString>("chip");   // "" taps none
-    QTest::addColumn<QString>("unit");   // the unit word the dialog shows before saving
+    QTest::addColumn<QString>("typed"); // "" types nothing
+    QTest::addColumn<QString>("chip");  // "" taps none
+    QTest::addColumn<QString>("unit");  // the unit word the dialog shows before saving
     QTest::addColumn<bool>("closes");
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("subtitle");
-    QTest::newRow("typing 200") << "200" << "" << "минут" << true << 200 << "За 200 минут до начала пары";
-    QTest::newRow("typing 21") << "21" << "" << "минуту" << true << 21 << "За 21 минуту до начала пары";
-    QTest::newRow("typing 1500 stays open") << "1500" << "" << "минут" << false << 15 << "За 15 минут до начала пары";
-    QTest::newRow("an empty field stays open") << "" << "" << "минут" << false << 15 << "За 15 минут до начала пары";
-    QTest::newRow("the chip for 45") << "" << "45" << "минут" << true << 45 << "За 45 минут до начала пары";
+    QTest::newRow("typing 200") << "200"
+                                << ""
+                                << "минут" << true << 200 << "За 200 минут до начала пары";
+    QTest::newRow("typing 21") << "21"
+                               << ""
+                               << "минуту" << true << 21 << "За 21 минуту до начала пары";
+    QTest::newRow("typing 1500 stays open") << "1500"
+                                            << ""
+                                            << "минут" << false << 15 << "За 15 минут до начала пары";
+    QTest::newRow("an empty field stays open") << ""
+                                               << ""
+                                               << "минут" << false << 15 << "За 15 минут до начала пары";
+    QTest::newRow("the chip for 45") << ""
+                                     << "45"
+                                     << "минут" << true << 45 << "За 45 минут до начала пары";
 }
 
 void TstSettingsPages::notificationsReminderDialog() {
@@ -549,7 +578,8 @@ void TstSettingsPages::notificationsReminderDialog() {
     QTEST(b.cubit->pairReminderMinutes(), "stored");
     QTEST(textOf(b.h, "reminderSubtitle"), "subtitle");
     if (closes)
-        QCOMPARE(b.prefs->getInt(QStringLiteral("notif_pair_minutes")), std::optional<qint64>(b.cubit->pairReminderMinutes()));
+        QCOMPARE(b.prefs->getInt(QStringLiteral("notif_pair_minutes")),
+                 std::optional<qint64>(b.cubit->pairReminderMinutes()));
     else
         QVERIFY(!b.prefs->contains(QStringLiteral("notif_pair_minutes")));
 }
@@ -597,8 +627,8 @@ void TstSettingsPages::notificationsPictures() {
     b.prefs->setBool(QStringLiteral("notif_quiet_enabled"), true);
     QVERIFY(b.open(QSize(480, 2300)));
     b.pictures(QStringLiteral("notifications"));
-    b.h.theme().setTheme(pylo::core::AppTheme::buildThemeData(pylo::core::Brightness::light,
-                                                              pylo::core::ThemePreset::classicBlue, false));
+    b.h.theme().setTheme(
+        pylo::core::AppTheme::buildThemeData(pylo::core::Brightness::light, pylo::core::ThemePreset::classicBlue, false));
     b.h.click(b.h.find(QStringLiteral("reminderButton")));
     QTRY_VERIFY(ViewHarness::isShown(b.h.findInWindow(QStringLiteral("reminderSave"))));
     b.h.waitForFrame();
@@ -619,8 +649,8 @@ struct AboutBench : Bench {
     bool open(QSize size = QSize(480, 1400)) {
         model = std::make_unique<AboutViewModel>(nullptr, analytics, QUrl(QStringLiteral("https://web.test")));
         opener = page_test::recordUrls(h.engine());
-        return load(QStringLiteral("AboutPage"), {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(model.get())}},
-                    size) != nullptr;
+        return load(QStringLiteral("AboutPage"),
+                    {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(model.get())}}, size) != nullptr;
     }
 };
 
@@ -698,10 +728,10 @@ void TstSettingsPages::aboutFollowsTheUpdateHolder_data() {
     QTest::addColumn<int>("answer"); // 0 nothing newer, 1 a newer release, 2 a failure
     QTest::addColumn<bool>("manual");
     QTest::addColumn<QStringList>("snacks"); // "!" marks the error colour
-    QTest::newRow("a manual check finds nothing") << 0 << true
-                                                  << QStringList{"У вас установлена последняя версия приложения"};
-    QTest::newRow("a manual check finds a release: the root view's one dialog, no snack bar here") << 1 << true
-                                                                                                    << QStringList{};
+    QTest::newRow("a manual check finds nothing")
+        << 0 << true << QStringList{"У вас установлена последняя версия приложения"};
+    QTest::newRow("a manual check finds a release: the root view's one dialog, no snack bar here")
+        << 1 << true << QStringList{};
     QTest::newRow("a manual check fails") << 2 << true << QStringList{"!Нет подключения к интернету"};
     QTest::newRow("the hourly check finds nothing") << 0 << false << QStringList{};
     QTest::newRow("the hourly check fails") << 2 << false << QStringList{};
@@ -717,8 +747,8 @@ void TstSettingsPages::aboutFollowsTheUpdateHolder() {
         rig.repository->latest = pylo::core::Left(pylo::core::NetworkFailure(QStringLiteral("Нет подключения к интернету")));
     AboutBench b;
     b.model = std::make_unique<AboutViewModel>(rig.bloc, b.analytics, QUrl(QStringLiteral("https://web.test")));
-    b.view = b.h.load(QStringLiteral("AboutPage"), {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(b.model.get())}},
-                      QSize(480, 1300));
+    b.view = b.h.load(QStringLiteral("AboutPage"),
+                      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(b.model.get())}}, QSize(480, 1300));
     QVERIFY(b.view);
     QQuickItem *row = b.h.find(QStringLiteral("updateRow"));
     if (manual)

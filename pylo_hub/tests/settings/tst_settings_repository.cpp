@@ -97,21 +97,23 @@ private slots:
         stored["faculty_name"] = nullptr;
         await(storage->real->setSetting(T("favorite_groups"), T("ИС-21,ИС-22")));
         StorageGetMultipleUseCase getMany(std::shared_ptr<SettingsRepository>(repo.get(), [](SettingsRepository *) {}));
-        const QStringList keys{T("work_mode"), T("faculty_name"), T("group_name"), T("teacher_name"),
-                               T("favorite_groups"), T("favorite_teachers")};
+        const QStringList keys{T("work_mode"),    T("faculty_name"),    T("group_name"),
+                               T("teacher_name"), T("favorite_groups"), T("favorite_teachers")};
         const auto result = await(getMany.call(keys));
         QCOMPARE(result.rightValue(),
                  (SettingsMap{{T("work_mode"), T("student")}, {T("faculty_name"), QString()}, {T("group_name"), T("5")}}));
-        QCOMPARE(server->received().last().jsonBody(), (Json{{"keys", Json::array({"work_mode", "faculty_name", "group_name",
-                                                                                     "teacher_name", "favorite_groups",
-                                                                                     "favorite_teachers"})}}));
+        QCOMPARE(server->received().last().jsonBody(),
+                 (Json{{"keys", Json::array({"work_mode", "faculty_name", "group_name", "teacher_name", "favorite_groups",
+                                             "favorite_teachers"})}}));
         QCOMPARE(local(T("group_name")), T("5"));
         QCOMPARE(local(T("favorite_groups")), T("ИС-21,ИС-22")); // not returned: untouched
 
         net->online = false;
         const auto offline = await(repo->getSettings(keys));
-        QCOMPARE(offline.rightValue(), (SettingsMap{{T("work_mode"), T("student")}, {T("faculty_name"), QString()},
-                                                    {T("group_name"), T("5")}, {T("favorite_groups"), T("ИС-21,ИС-22")}}));
+        QCOMPARE(offline.rightValue(), (SettingsMap{{T("work_mode"), T("student")},
+                                                    {T("faculty_name"), QString()},
+                                                    {T("group_name"), T("5")},
+                                                    {T("favorite_groups"), T("ИС-21,ИС-22")}}));
     }
 
     void aFailedServerReadFallsBackToTheMirror() {

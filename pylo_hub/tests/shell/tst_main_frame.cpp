@@ -12,8 +12,8 @@
 #include "platform/preferences_store.h"
 #include "presentation/router/app_router.h"
 #include "presentation/shell/view/main_frame_controller.h"
-#include "presentation/widgets/cached_image.h"
 #include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/widgets/cached_image.h"
 #include "standin_server.h"
 #include "test_await.h"
 #include "theme/app_theme.h"
@@ -185,8 +185,8 @@ void TstMainFrame::layoutByWidth() {
     for (int i = 0; i < 3; ++i) {
         QQuickItem *tab = s.item((bottomBar ? QStringLiteral("bottomTab%1") : QStringLiteral("sidebarTab%1")).arg(i));
         QVERIFY(tab);
-        QCOMPARE(accessibleName(tab), (QStringList{QStringLiteral("Расписание"), QStringLiteral("Новости"),
-                                                   QStringLiteral("Меню")}[i]));
+        QCOMPARE(accessibleName(tab),
+                 (QStringList{QStringLiteral("Расписание"), QStringLiteral("Новости"), QStringLiteral("Меню")}[i]));
     }
 }
 
@@ -259,7 +259,7 @@ void TstMainFrame::tappingTabsSwitchesAndKeepsTheirPages() {
     QCOMPARE(handed.value(QStringLiteral("newsBloc")).value<QObject *>(), static_cast<QObject *>(s.news.get()));
     QQuickItem *first = s.item(QStringLiteral("branchPage0"));
     QVERIFY(first && !ViewHarness::isShown(first)); // kept, hidden
-    s.h.click(s.item(tabName.arg(1))); // the tab already shown
+    s.h.click(s.item(tabName.arg(1)));              // the tab already shown
     s.h.click(s.item(tabName.arg(0)));
     QCOMPARE(s.item(QStringLiteral("branchPage0")), first);
     QCOMPARE(s.navigation->switches, (std::vector<int>{1, 0}));
@@ -460,8 +460,8 @@ void TstMainFrame::theThemeBackgroundComesThroughTheLoader() {
     red.fill(Qt::red);
     const QByteArray png = pylo::test::pngBytes(red);
     host.script("GET", QStringLiteral("/bg.png"), pylo::standin::ScriptedAnswer::text(200, png, "image/png"), -1);
-    const QUrl address = web ? host.baseUrl().resolved(QUrl(QStringLiteral("/bg.png")))
-                             : QUrl(QStringLiteral("file:///proc/self/environ"));
+    const QUrl address =
+        web ? host.baseUrl().resolved(QUrl(QStringLiteral("/bg.png"))) : QUrl(QStringLiteral("file:///proc/self/environ"));
     Screen s;
     pylo::core::ThemeData theme = AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false);
     theme.extension.backgroundImage = address.toString();

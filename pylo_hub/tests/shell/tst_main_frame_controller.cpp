@@ -146,7 +146,7 @@ void TstMainFrameController::arrowsStepTheScheduleOncePerWindow_data() {
     const auto day = [](int i) { return QStringLiteral("ChangeDay(index: %1)").arg(i); };
     const auto week = [](int d) { return QStringLiteral("ChangeWeekOffset(delta: %1)").arg(d); };
     QTest::newRow("holding right, narrow: one day per 120 ms")
-        << 800.0 << 1 << QList<Press>{{0, Qt::Key_Right}, {50, Qt::Key_Right}, {119, Qt::Key_Right},
+        << 800.0 << 1 << QList<Press>{{0, Qt::Key_Right},   {50, Qt::Key_Right},  {119, Qt::Key_Right},
                                       {120, Qt::Key_Right}, {200, Qt::Key_Right}, {240, Qt::Key_Right}}
         << QStringList{day(2), day(3), day(4)};
     QTest::newRow("an ignored press does not move the window")
@@ -328,8 +328,8 @@ void TstMainFrameController::connectivityMessages_data() {
     QTest::newRow("offline at start, then online") << false << QList<bool>{true} << QStringList{on} << QStringList{toOn};
     QTest::newRow("repeated values count once") << true << QList<bool>{false, false, true, true, false}
                                                 << QStringList{off, on, off} << QStringList{toOff, toOn, toOff};
-    QTest::newRow("online while online: recorded, not shown") << true << QList<bool>{true} << QStringList{}
-                                                              << QStringList{toOn};
+    QTest::newRow("online while online: recorded, not shown")
+        << true << QList<bool>{true} << QStringList{} << QStringList{toOn};
 }
 
 void TstMainFrameController::connectivityMessages() {
@@ -352,8 +352,9 @@ void TstMainFrameController::connectivityMessages() {
     QTRY_COMPARE(f.analytics->named(QStringLiteral("connectivity_changed")), recorded);
     QStringList seen;
     for (const auto &args : shown)
-        seen << QStringLiteral("%1/%2/%3/%4").arg(args[0].toString(), args[1].toString(),
-                                                  args[2].value<QColor>().name()).arg(args[3].toInt());
+        seen << QStringLiteral("%1/%2/%3/%4")
+                    .arg(args[0].toString(), args[1].toString(), args[2].value<QColor>().name())
+                    .arg(args[3].toInt());
     QCOMPARE(seen, toasts);
     if (!stream.isEmpty())
         QCOMPARE(f.controller->isOnline(), stream.last());

@@ -82,9 +82,8 @@ private:
         return call;
     }
     static QCoro::Task<Result<QList<Addon>>> afterList(std::shared_ptr<PendingCall<Unit>> gate,
-                                                       std::shared_ptr<StoreRepository> real,
-                                                       std::optional<QString> search, bool installed,
-                                                       std::shared_ptr<int> answers) {
+                                                       std::shared_ptr<StoreRepository> real, std::optional<QString> search,
+                                                       bool installed, std::shared_ptr<int> answers) {
         if (gate)
             co_await auth_test::waitFor(gate);
         // No co_await on a conditional expression: GCC 12 miscompiles its temporaries.
@@ -97,8 +96,8 @@ private:
         co_return answer;
     }
     static QCoro::Task<Result<Unit>> afterAction(std::shared_ptr<PendingCall<Unit>> gate,
-                                                 std::shared_ptr<StoreRepository> real, QString id, int which,
-                                                 bool active, std::shared_ptr<int> answers) {
+                                                 std::shared_ptr<StoreRepository> real, QString id, int which, bool active,
+                                                 std::shared_ptr<int> answers) {
         if (gate)
             co_await auth_test::waitFor(gate);
         Result<Unit> answer = Right(unit);

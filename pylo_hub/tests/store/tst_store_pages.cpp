@@ -8,13 +8,13 @@
 
 #include "auth_test_support.h"
 #include "di/service_locator.h"
+#include "page_test_support.h"
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
 #include "presentation/router/route_entry.h"
 #include "presentation/store/bloc/store_bloc.h"
 #include "presentation/theme/view/theme_provider.h"
 #include "store_test_support.h"
 #include "theme/app_theme.h"
-#include "page_test_support.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;
@@ -47,12 +47,12 @@ class TstStorePages : public QObject {
         return out;
     }
     static void useTheme(ViewHarness &h, bool dark) {
-        h.theme().setTheme(AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light,
-                                                    ThemePreset::classicBlue, false));
+        h.theme().setTheme(
+            AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
     }
     QQuickItem *openStore(ViewHarness &h, QSize size = QSize(480, 800)) {
-        QQuickItem *page = h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(store.get())}},
-                                  size);
+        QQuickItem *page =
+            h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(store.get())}}, size);
         if (!page || !spinUntil([&] { return store->viewKind() == StoreBloc::ViewKind::Loaded; }))
             return nullptr;
         return page;
@@ -80,7 +80,8 @@ private slots:
     }
     void cleanup() {
         QVERIFY(spinUntil([this] {
-            return store->stateName() != QLatin1String("StoreLoading") && dev->stateKind() != DevModeBloc::StateKind::Loading;
+            return store->stateName() != QLatin1String("StoreLoading") &&
+                   dev->stateKind() != DevModeBloc::StateKind::Loading;
         }));
         store->close();
         dev->close();
@@ -100,13 +101,16 @@ private slots:
         h.click(h.find(QStringLiteral("sectionStore")));
         QTRY_VERIFY(h.find(QStringLiteral("store_7")));
         // An add-on in both lists is "Установлено"; the others offer the install.
-        QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("store_5"))->findChild<QQuickItem *>(QStringLiteral("addonInstalled"))));
-        QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("store_7"))->findChild<QQuickItem *>(QStringLiteral("addonInstall"))));
+        QTRY_VERIFY(ViewHarness::isShown(
+            h.find(QStringLiteral("store_5"))->findChild<QQuickItem *>(QStringLiteral("addonInstalled"))));
+        QVERIFY(ViewHarness::isShown(
+            h.find(QStringLiteral("store_7"))->findChild<QQuickItem *>(QStringLiteral("addonInstall"))));
         QCOMPARE(textOf(h.find(QStringLiteral("store_7"))->findChild<QQuickItem *>(QStringLiteral("addonDownloads"))),
                  T("128 загрузок"));
         // No address, or one that cannot be had: the puzzle piece.
         for (const char *id : {"store_7", "store_9"}) {
-            QQuickItem *fallback = h.find(QString::fromLatin1(id))->findChild<QQuickItem *>(QStringLiteral("networkImageFallback"));
+            QQuickItem *fallback =
+                h.find(QString::fromLatin1(id))->findChild<QQuickItem *>(QStringLiteral("networkImageFallback"));
             QTRY_VERIFY(ViewHarness::isShown(fallback));
         }
         // Markup in a description is shown as it is.
@@ -148,8 +152,9 @@ private slots:
         QVERIFY(openStore(h));
         QTRY_VERIFY(h.find(QStringLiteral("installed_5")));
         h.click(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch")));
-        QTRY_COMPARE(textOf(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonActiveText"))),
-                     T("Выключено"));
+        QTRY_COMPARE(
+            textOf(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonActiveText"))),
+            T("Выключено"));
         QTRY_COMPARE(sent(QStringLiteral("/api/addons/toggle")).size(), 1);
         QCOMPARE(QString::fromStdString(sent(QStringLiteral("/api/addons/toggle"))[0].jsonBody().dump()),
                  QStringLiteral(R"({"addon_id":5,"is_active":false})"));
@@ -172,9 +177,13 @@ private slots:
         h.click(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch")));
         QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Сервер занят")});
         QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Error);
-        QTRY_COMPARE(textOf(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonActiveText"))),
-                     T("Активно"));
-        QCOMPARE(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch"))->property("checked").toBool(),
+        QTRY_COMPARE(
+            textOf(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonActiveText"))),
+            T("Активно"));
+        QCOMPARE(h.find(QStringLiteral("installed_5"))
+                     ->findChild<QQuickItem *>(QStringLiteral("addonSwitch"))
+                     ->property("checked")
+                     .toBool(),
                  true);
     }
 
@@ -233,8 +242,9 @@ private slots:
     }
 
     void anAuthorWithoutAddonsIsToldSo() {
-        b->server->route("GET", QStringLiteral("/api/addons/dev/list"),
-                         [](const ReceivedRequest &) { return ScriptedAnswer::json(200, Json{{"addons", Json::array()}}); });
+        b->server->route("GET", QStringLiteral("/api/addons/dev/list"), [](const ReceivedRequest &) {
+            return ScriptedAnswer::json(200, Json{{"addons", Json::array()}});
+        });
         ViewHarness h;
         QVERIFY(openCabinet(h));
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("devEmpty"))));
@@ -260,7 +270,8 @@ private slots:
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("manifestTitle"))), T("Новое расширение"));
         QCOMPARE(h.findInWindow(QStringLiteral("manifestVersion"))->property("text").toString(), QStringLiteral("1.0"));
         h.click(h.findInWindow(QStringLiteral("manifestSave")));
-        QTRY_COMPARE(h.findInWindow(QStringLiteral("manifestName"))->property("errorText").toString(), T("Укажите название"));
+        QTRY_COMPARE(h.findInWindow(QStringLiteral("manifestName"))->property("errorText").toString(),
+                     T("Укажите название"));
         QCOMPARE(h.findInWindow(QStringLiteral("manifestSlug"))->property("errorText").toString(), T("Укажите slug"));
         QVERIFY(sent(QStringLiteral("/api/addons/dev/save")).isEmpty());
         QVERIFY(!h.saveScreenshot(QStringLiteral("devmode_manifest_checks")).isEmpty());

@@ -73,8 +73,7 @@ private slots:
                                    << T("Нет подключения к интернету для загрузки установленных расширений");
         QTest::newRow("install") << "installAddon" << T("Нет подключения к интернету для установки расширения");
         QTest::newRow("uninstall") << "uninstallAddon" << T("Нет подключения к интернету для удаления расширения");
-        QTest::newRow("toggle") << "toggleAddon"
-                                << T("Нет подключения к интернету для активации/деактивации расширения");
+        QTest::newRow("toggle") << "toggleAddon" << T("Нет подключения к интернету для активации/деактивации расширения");
         QTest::newRow("my add-ons") << "getMyAddons" << T("Нет подключения к интернету для загрузки ваших расширений");
         QTest::newRow("save") << "saveAddon" << T("Нет подключения к интернету для сохранения манифеста");
         QTest::newRow("submit") << "submitAddon" << T("Нет подключения к интернету для отправки на модерацию");
@@ -96,17 +95,24 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("body");
-        QTest::newRow("install") << "installAddon" << "12" << QByteArray("POST") << "/api/addons/install"
+        QTest::newRow("install") << "installAddon"
+                                 << "12" << QByteArray("POST") << "/api/addons/install"
                                  << R"({"addon_id":12})";
-        QTest::newRow("uninstall") << "uninstallAddon" << "7" << QByteArray("POST") << "/api/addons/uninstall"
+        QTest::newRow("uninstall") << "uninstallAddon"
+                                   << "7" << QByteArray("POST") << "/api/addons/uninstall"
                                    << R"({"addon_id":7})";
-        QTest::newRow("toggle") << "toggleAddon" << "5" << QByteArray("POST") << "/api/addons/toggle"
+        QTest::newRow("toggle") << "toggleAddon"
+                                << "5" << QByteArray("POST") << "/api/addons/toggle"
                                 << R"({"addon_id":5,"is_active":false})";
-        QTest::newRow("submit") << "submitAddon" << "13" << QByteArray("POST") << "/api/addons/dev/13/submit" << "";
-        QTest::newRow("save edits") << "saveAddon" << "12" << QByteArray("POST") << "/api/addons/dev/save"
+        QTest::newRow("submit") << "submitAddon"
+                                << "13" << QByteArray("POST") << "/api/addons/dev/13/submit"
+                                << "";
+        QTest::newRow("save edits") << "saveAddon"
+                                    << "12" << QByteArray("POST") << "/api/addons/dev/save"
                                     << T(R"({"id":12,"name":"Таймер","slug":"timer","version":"1.0","description":"",)"
                                          R"("external_url":"","permissions":["schedule","storage"]})");
-        QTest::newRow("save new") << "saveAddon" << "" << QByteArray("POST") << "/api/addons/dev/save"
+        QTest::newRow("save new") << "saveAddon"
+                                  << "" << QByteArray("POST") << "/api/addons/dev/save"
                                   << T(R"({"id":null,"name":"Таймер","slug":"timer","version":"1.0","description":"",)"
                                        R"("external_url":"","permissions":["schedule","storage"]})");
         // A text that names no add-on saves the manifest as a new one.
@@ -115,7 +121,8 @@ private slots:
                 << "saveAddon" << T(notANumber) << QByteArray("POST") << "/api/addons/dev/save"
                 << T(R"({"id":null,"name":"Таймер","slug":"timer","version":"1.0","description":"",)"
                      R"("external_url":"","permissions":["schedule","storage"]})");
-        QTest::newRow("long id") << "installAddon" << "9007199254740993" << QByteArray("POST") << "/api/addons/install"
+        QTest::newRow("long id") << "installAddon"
+                                 << "9007199254740993" << QByteArray("POST") << "/api/addons/install"
                                  << R"({"addon_id":9007199254740993})";
     }
     void requestsCarryTheIdAsNumber() {
@@ -130,8 +137,9 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].method, method);
         QCOMPARE(sent[0].path, path);
-        QCOMPARE(QString::fromUtf8(sent[0].body.isEmpty() ? QByteArray() : QByteArray::fromStdString(sent[0].jsonBody().dump())),
-                 body);
+        QCOMPARE(
+            QString::fromUtf8(sent[0].body.isEmpty() ? QByteArray() : QByteArray::fromStdString(sent[0].jsonBody().dump())),
+            body);
         QVERIFY(sent[0].header("authorization").has_value());
     }
 
@@ -196,9 +204,12 @@ private slots:
     void answersWithoutAddonsAreEmptyLists_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("path");
-        QTest::newRow("catalogue") << "getStoreAddons" << "/api/addons";
-        QTest::newRow("installed") << "getInstalledAddons" << "/api/addons/my";
-        QTest::newRow("my add-ons") << "getMyAddons" << "/api/addons/dev/list";
+        QTest::newRow("catalogue") << "getStoreAddons"
+                                   << "/api/addons";
+        QTest::newRow("installed") << "getInstalledAddons"
+                                   << "/api/addons/my";
+        QTest::newRow("my add-ons") << "getMyAddons"
+                                    << "/api/addons/dev/list";
     }
     void answersWithoutAddonsAreEmptyLists() {
         QFETCH(QString, operation);
@@ -218,11 +229,16 @@ private slots:
     void failuresCarryTheServersText_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("path");
-        QTest::newRow("install") << "installAddon" << "/api/addons/install";
-        QTest::newRow("toggle") << "toggleAddon" << "/api/addons/toggle";
-        QTest::newRow("my add-ons") << "getMyAddons" << "/api/addons/dev/list";
-        QTest::newRow("save") << "saveAddon" << "/api/addons/dev/save";
-        QTest::newRow("submit") << "submitAddon" << "/api/addons/dev/12/submit";
+        QTest::newRow("install") << "installAddon"
+                                 << "/api/addons/install";
+        QTest::newRow("toggle") << "toggleAddon"
+                                << "/api/addons/toggle";
+        QTest::newRow("my add-ons") << "getMyAddons"
+                                    << "/api/addons/dev/list";
+        QTest::newRow("save") << "saveAddon"
+                              << "/api/addons/dev/save";
+        QTest::newRow("submit") << "submitAddon"
+                                << "/api/addons/dev/12/submit";
     }
     void failuresCarryTheServersText() {
         QFETCH(QString, operation);

@@ -99,7 +99,8 @@ public:
         answerOpen(loginCalls);
         answerOpen(checkCalls);
         answerOpen(logoutCalls);
-        return pylo::test::spinUntil([this] { return allSettled(loginCalls) && allSettled(checkCalls) && allSettled(logoutCalls); });
+        return pylo::test::spinUntil(
+            [this] { return allSettled(loginCalls) && allSettled(checkCalls) && allSettled(logoutCalls); });
     }
 
 private:

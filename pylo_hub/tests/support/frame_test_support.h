@@ -12,7 +12,6 @@
 #include <qcoro/qcorofuture.h>
 
 #include "auth_test_support.h"
-#include "test_await.h"
 #include "domain/repositories/analytics_repository.h"
 #include "domain/repositories/news_repository.h"
 #include "domain/usecases/news_use_cases.h"
@@ -22,6 +21,7 @@
 #include "presentation/schedule/bloc/schedule_bloc.h"
 #include "presentation/shell/view/shell_navigation.h"
 #include "state/state_holder.h"
+#include "test_await.h"
 
 // Stand-ins of the main-tab frame's suites: the router's tab shell, the connectivity monitor, an
 // analytics store with a stored consent, a schedule holder the test puts into a state, and an

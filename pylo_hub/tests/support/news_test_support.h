@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "auth_test_support.h"
-#include "test_await.h"
 #include "domain/repositories/news_repository.h"
+#include "test_await.h"
 #include "utils/stream.h"
 
 // A news repository whose cache deliveries and sync answers the test releases one at a time, so
 // every order in which they can meet is reached on purpose.
 namespace news_test {
 
+using auth_test::PendingCall;
 using pylo::core::Result;
 using pylo::core::Stream;
 using pylo::core::StreamController;
 using pylo::core::Unit;
 using pylo::hub::NewsDetail;
 using pylo::hub::NewsItem;
-using auth_test::PendingCall;
 
 using ListResult = Result<QList<NewsItem>>;
 using DetailResult = Result<NewsDetail>;
@@ -59,7 +59,9 @@ public:
     // Ends every sync the test left unanswered: a waiting caller holds this repository, so
     // letting it go alone would never end that wait.
     bool answerUnanswered() {
-        const auto ended = [] { return Result<Unit>(pylo::core::Left(pylo::core::NetworkFailure(QStringLiteral("the test ended")))); };
+        const auto ended = [] {
+            return Result<Unit>(pylo::core::Left(pylo::core::NetworkFailure(QStringLiteral("the test ended"))));
+        };
         for (auto &call : listSyncs)
             if (!call->answered)
                 call->answerWith(ended());

@@ -39,9 +39,9 @@ private:
     pylo::core::StreamController<bool> m_changes;
 };
 
-inline std::shared_ptr<pylo::core::PyloApiClientImpl> makeClient(const pylo::test::TestCerts &certs, const QUrl &base,
-                                                                 std::chrono::milliseconds timeout = 3s,
-                                                                 const QString &accessToken = QStringLiteral("test-access-token")) {
+inline std::shared_ptr<pylo::core::PyloApiClientImpl>
+makeClient(const pylo::test::TestCerts &certs, const QUrl &base, std::chrono::milliseconds timeout = 3s,
+           const QString &accessToken = QStringLiteral("test-access-token")) {
     pylo::core::ApiClientOptions o;
     o.baseUrl = base;
     o.security = pylo::test::pinnedTo(certs.serverPin());
@@ -110,7 +110,9 @@ public:
     pylo::core::Stream<std::optional<QString>> watchSchedule(QString key) override { return real->watchSchedule(key); }
     QCoro::Task<void> invalidateScheduleCache() override { return real->invalidateScheduleCache(); }
     QCoro::Task<void> insertNewsList(QList<pylo::hub::NewsItem> items) override { return real->insertNewsList(items); }
-    pylo::core::Stream<QList<pylo::hub::NewsItem>> watchNewsList(qint64 l, qint64 o) override { return real->watchNewsList(l, o); }
+    pylo::core::Stream<QList<pylo::hub::NewsItem>> watchNewsList(qint64 l, qint64 o) override {
+        return real->watchNewsList(l, o);
+    }
     QCoro::Task<void> insertNewsDetail(pylo::hub::NewsDetail d) override { return real->insertNewsDetail(d); }
     pylo::core::Stream<std::optional<pylo::hub::NewsDetail>> watchNewsDetail(QString id) override {
         return real->watchNewsDetail(id);

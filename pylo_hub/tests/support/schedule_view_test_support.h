@@ -61,7 +61,7 @@ public:
 };
 
 inline std::shared_ptr<pylo::hub::ScheduleCardServices> services(const TestClock &clock,
-                                                                  std::shared_ptr<RecordingSink> sink) {
+                                                                 std::shared_ptr<RecordingSink> sink) {
     auto s = std::make_shared<pylo::hub::ScheduleCardServices>();
     s->clock = clock.clock;
     s->notifications = std::move(sink);
@@ -71,7 +71,8 @@ inline std::shared_ptr<pylo::hub::ScheduleCardServices> services(const TestClock
 // Six days from Monday `monday` ("yyyy-MM-dd"), each with the given lessons' pairs.
 inline pylo::hub::ScheduleWeek week(const QDate &monday, const QList<QList<qint64>> &pairsPerDay) {
     static const char *names[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
-    static const char *times[] = {"", "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55", "17:05-18:40"};
+    static const char *times[] = {"",           "08:00-09:35", "09:45-11:20", "11:30-13:05", "13:35-15:10", "15:20-16:55",
+                                  "17:05-18:40"};
     pylo::hub::ScheduleWeek w;
     w.weekStart = monday.toString(Qt::ISODate);
     for (int d = 0; d < 6; ++d) {

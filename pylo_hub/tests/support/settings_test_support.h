@@ -16,9 +16,8 @@ struct SessionStore {
     bool revokeFails = false;
 
     static Json session(qint64 id, const char *name, const char *type, const char *os) {
-        return Json{{"id", id},           {"device_name", name}, {"device_type", type}, {"browser", nullptr},
-                    {"os", os},           {"ip", "127.0.0.1"},   {"last_used_at", 1725260000},
-                    {"created_at", 1725000000}};
+        return Json{{"id", id}, {"device_name", name}, {"device_type", type},        {"browser", nullptr},
+                    {"os", os}, {"ip", "127.0.0.1"},   {"last_used_at", 1725260000}, {"created_at", 1725000000}};
     }
     void attach(pylo::standin::StandinServer &server) {
         using pylo::standin::ReceivedRequest;

@@ -36,8 +36,8 @@ struct Backend {
         serveFile("GET", "/api/addons/my", "store/installed.json");
         serveFile("GET", "/api/addons/dev/list", "store/dev_addons.json");
         client = repo_test::makeClient(certs, server->baseUrl());
-        store = std::make_shared<pylo::hub::StoreRepositoryImpl>(std::make_shared<pylo::hub::StoreApiServiceImpl>(client),
-                                                                 net);
+        store =
+            std::make_shared<pylo::hub::StoreRepositoryImpl>(std::make_shared<pylo::hub::StoreApiServiceImpl>(client), net);
         dev = std::make_shared<pylo::hub::DevRepositoryImpl>(std::make_shared<pylo::hub::DevApiServiceImpl>(client), net);
     }
 

@@ -62,7 +62,8 @@ inline Json catalogTheme(qint64 id, const QString &title, const QString &categor
 inline Json catalogOf(int count) {
     Json all = Json::array();
     for (int i = 1; i <= count; ++i)
-        all.push_back(catalogTheme(i, QStringLiteral("Тема %1").arg(i), i % 2 ? QStringLiteral("Светлые") : QStringLiteral("Тёмные"),
+        all.push_back(catalogTheme(i, QStringLiteral("Тема %1").arg(i),
+                                   i % 2 ? QStringLiteral("Светлые") : QStringLiteral("Тёмные"),
                                    manifestJson(QStringLiteral("Тема %1").arg(i), i % 2 == 0)));
     return all;
 }
@@ -218,9 +219,10 @@ struct ThemesStandin {
 };
 
 // The theme editor's model of `id` (none: a new theme) over the user's database, opened.
-inline std::unique_ptr<pylo::hub::ThemeEditorModel>
-openEditor(UserThemes &u, std::optional<qint64> id, std::shared_ptr<pylo::hub::CustomThemesCubit> cubit,
-           std::shared_ptr<pylo::hub::ThemesRepository> repository, QUrl themesBase) {
+inline std::unique_ptr<pylo::hub::ThemeEditorModel> openEditor(UserThemes &u, std::optional<qint64> id,
+                                                               std::shared_ptr<pylo::hub::CustomThemesCubit> cubit,
+                                                               std::shared_ptr<pylo::hub::ThemesRepository> repository,
+                                                               QUrl themesBase) {
     pylo::hub::ThemeEditorModel::Dependencies d;
     d.customThemes = std::move(cubit);
     d.themesRepository = std::move(repository);

@@ -7,7 +7,6 @@
 #include <QtEndian>
 #include <QtTest>
 
-
 #include "core/services/installer/update_exception.h"
 #include "platform/preferences_store.h"
 #include "presentation/update/bloc/update_bloc.h"
@@ -160,7 +159,8 @@ using pylo::hub::AppRelease;
 using pylo::hub::DownloadProgress;
 using pylo::hub::UpdateEvent;
 
-inline AppRelease release(const QString &version = QStringLiteral("3.2.0"), const QString &build = QStringLiteral("26w35b")) {
+inline AppRelease release(const QString &version = QStringLiteral("3.2.0"),
+                          const QString &build = QStringLiteral("26w35b")) {
     AppRelease r;
     r.id = QStringLiteral("r2");
     r.version = version;
@@ -225,7 +225,9 @@ public:
 
 class AlwaysTrusted final : public pylo::hub::InstallerSignatureVerifier {
 public:
-    QCoro::Task<pylo::hub::SignatureVerdict> verify(QString) override { co_return pylo::hub::SignatureVerdict{true, QStringLiteral("P"), {}}; }
+    QCoro::Task<pylo::hub::SignatureVerdict> verify(QString) override {
+        co_return pylo::hub::SignatureVerdict{true, QStringLiteral("P"), {}};
+    }
 };
 
 class FakeInstaller final : public pylo::hub::PlatformInstallerService {
@@ -255,7 +257,7 @@ struct Rig {
         bloc = std::make_shared<pylo::hub::UpdateBloc>(
             std::make_shared<pylo::hub::CheckUpdateUseCase>(repository),
             std::make_shared<pylo::hub::DownloadAndInstallUseCase>(repository, installer, std::make_shared<AlwaysTrusted>(),
-                                                        dir.path()),
+                                                                   dir.path()),
             preferences, [this] { return now; });
         QObject::connect(bloc.get(), &pylo::core::StateHolderBase::stateChanged, bloc.get(),
                          [this] { states << bloc->stateText(); });

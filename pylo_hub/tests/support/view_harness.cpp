@@ -13,8 +13,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "presentation/qml/qml_setup.h"
-#include "presentation/widgets/popup_focus_return.h"
 #include "presentation/qml/qml_singletons.h"
+#include "presentation/widgets/popup_focus_return.h"
 
 Q_IMPORT_QML_PLUGIN(PyloHubPlugin)
 
@@ -97,13 +97,12 @@ ViewHarness::~ViewHarness() {
     qInstallMessageHandler(g_previous);
     g_active = nullptr;
     if (!m_warnings.isEmpty())
-        QTest::qFail(qPrintable(QStringLiteral("warnings while the view lived:\n") + m_warnings.join(u'\n')),
-                     __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("warnings while the view lived:\n") + m_warnings.join(u'\n')), __FILE__,
+                     __LINE__);
 }
 
 QQuickItem *ViewHarness::load(const QString &typeName, const QVariantMap &initialProperties, QSize size) {
-    return loadQml(QStringLiteral("import Pylo.Hub\n%1 {}\n").arg(typeName).toUtf8(), initialProperties, size,
-                   typeName);
+    return loadQml(QStringLiteral("import Pylo.Hub\n%1 {}\n").arg(typeName).toUtf8(), initialProperties, size, typeName);
 }
 
 QQuickItem *ViewHarness::loadQml(const QByteArray &qml, const QVariantMap &initialProperties, QSize size,
@@ -118,8 +117,8 @@ QQuickItem *ViewHarness::loadQml(const QByteArray &qml, const QVariantMap &initi
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
         delete object;
-        QTest::qFail(qPrintable(QStringLiteral("%1 is not a view: %2").arg(typeName, component.errorString())),
-                     __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("%1 is not a view: %2").arg(typeName, component.errorString())), __FILE__,
+                     __LINE__);
         return nullptr;
     }
     m_window = std::make_unique<QQuickWindow>();

@@ -4,10 +4,10 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -49,12 +49,11 @@ public:
     // Creates `typeName` of Pylo.Hub with these initial (also required) properties, fills a
     // window of `size` with it and shows the window. Answers the view, or nullptr after a failed
     // test check when it does not load.
-    QQuickItem *load(const QString &typeName, const QVariantMap &initialProperties = {},
-                     QSize size = QSize(480, 800));
+    QQuickItem *load(const QString &typeName, const QVariantMap &initialProperties = {}, QSize size = QSize(480, 800));
 
     // The same for a composition written by the test (it imports what it uses).
-    QQuickItem *loadQml(const QByteArray &qml, const QVariantMap &initialProperties = {},
-                        QSize size = QSize(480, 800), const QString &typeName = QStringLiteral("Composition"));
+    QQuickItem *loadQml(const QByteArray &qml, const QVariantMap &initialProperties = {}, QSize size = QSize(480, 800),
+                        const QString &typeName = QStringLiteral("Composition"));
 
     // A warning the test provokes on purpose (once, as QTest::ignoreMessage).
     void expectWarning(const QRegularExpression &pattern);
@@ -109,12 +108,12 @@ void configureViewApplication();
 
 } // namespace pylo::test
 
-#define PYLO_VIEW_TEST_MAIN(TestObject)                                                                                \
-    int main(int argc, char **argv) {                                                                                  \
-        pylo::test::prepareViewTestEnvironment();                                                                      \
-        QGuiApplication app(argc, argv);                                                                               \
-        pylo::test::configureViewApplication();                                                                        \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
+#define PYLO_VIEW_TEST_MAIN(TestObject)                                                                                     \
+    int main(int argc, char **argv) {                                                                                       \
+        pylo::test::prepareViewTestEnvironment();                                                                           \
+        QGuiApplication app(argc, argv);                                                                                    \
+        pylo::test::configureViewApplication();                                                                             \
+        TestObject tc;                                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                          \
+        return QTest::qExec(&tc, argc, argv);                                                                               \
     }

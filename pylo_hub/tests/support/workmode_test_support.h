@@ -57,8 +57,8 @@ public:
     }
 
 private:
-    static QCoro::Task<pylo::core::Result<pylo::hub::SettingsMap>> counted(
-        QCoro::Task<pylo::core::Result<pylo::hub::SettingsMap>> read, std::shared_ptr<Answers> answers) {
+    static QCoro::Task<pylo::core::Result<pylo::hub::SettingsMap>>
+    counted(QCoro::Task<pylo::core::Result<pylo::hub::SettingsMap>> read, std::shared_ptr<Answers> answers) {
         pylo::core::Result<pylo::hub::SettingsMap> answer = co_await std::move(read);
         ++answers->choiceReads;
         co_return answer;
@@ -187,26 +187,24 @@ struct Backend {
                                                             std::make_shared<AuthApiServiceImpl>(client), storage, net);
         schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
         const QString base = server->baseUrl().toString();
-        teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net,
-                                                           storage, ServerAddresses{base, base, base});
+        teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net, storage,
+                                                           ServerAddresses{base, base, base});
         return true;
     }
 
     std::shared_ptr<pylo::hub::WorkModeBloc> makeBloc() const {
         using namespace pylo::hub;
         auto counted = std::make_shared<CountingSettings>(settings, answers);
-        return std::make_shared<WorkModeBloc>(std::make_shared<StorageGetMultipleUseCase>(counted),
-                                              std::make_shared<StorageSetUseCase>(counted),
-                                              std::make_shared<StorageDeleteUseCase>(counted),
-                                              std::make_shared<CountingSchedule>(schedule, answers),
-                                              std::make_shared<CountingTeachers>(teachers, answers));
+        return std::make_shared<WorkModeBloc>(
+            std::make_shared<StorageGetMultipleUseCase>(counted), std::make_shared<StorageSetUseCase>(counted),
+            std::make_shared<StorageDeleteUseCase>(counted), std::make_shared<CountingSchedule>(schedule, answers),
+            std::make_shared<CountingTeachers>(teachers, answers));
     }
 
     void storeOnServer(const char *key, const QString &value) { storageRoutes.stored[key] = value.toStdString(); }
     QString onServer(const char *key) const {
-        return storageRoutes.stored.contains(key)
-                   ? QString::fromStdString(storageRoutes.stored[key].get<std::string>())
-                   : QStringLiteral("<none>");
+        return storageRoutes.stored.contains(key) ? QString::fromStdString(storageRoutes.stored[key].get<std::string>())
+                                                  : QStringLiteral("<none>");
     }
 
     // Background list refreshes end before the database and the server go.

@@ -10,9 +10,9 @@
 using namespace pylo::hub;
 using namespace pylo::core;
 using pylo::test::await;
+using pylo::test::RawSqlite;
 using themes_test::manifestText;
 using themes_test::UserThemes;
-using pylo::test::RawSqlite;
 
 namespace {
 QString T(const char *s) { return QString::fromUtf8(s); }
@@ -125,7 +125,8 @@ private slots:
 
     void unapplyWithNothingActiveStillClearsTheLook() {
         UserThemes u;
-        u.themeBloc->add(SetCustomThemeManifestEvent{std::make_shared<const CustomThemeManifest>(manifestNamed(T("Чужая")))});
+        u.themeBloc->add(
+            SetCustomThemeManifestEvent{std::make_shared<const CustomThemeManifest>(manifestNamed(T("Чужая")))});
         u.settle();
         QCOMPARE(u.activeName(), T("Чужая"));
         auto cubit = u.cubit();

@@ -179,8 +179,8 @@ void TstThemeBloc::initialStateFromTheFile_data() {
         "use_floating_bar":false,"use_amoled":false,"theme_preset":"deepSpace","use_timeline_schedule":true,
         "merge_teacher_subgroups":false,"show_full_lesson_type_names":true})")
                                << everything;
-    QTest::newRow("names in other letter case") << QByteArray(R"({"theme_mode":"Dark","theme_preset":"ClassicBlue"})")
-                                                << defaults;
+    QTest::newRow("names in other letter case")
+        << QByteArray(R"({"theme_mode":"Dark","theme_preset":"ClassicBlue"})") << defaults;
     QTest::newRow("unknown preset") << QByteArray(R"({"theme_preset":"ocean"})") << defaults;
     ThemeState light = defaults;
     light.themeMode = ThemeMode::light;
@@ -238,8 +238,8 @@ void TstThemeBloc::preferenceEventsWriteThenEmit_data() {
     QTest::newRow("mode") << ThemeEvent(SetThemeModeEvent{ThemeMode::dark}) << theme_keys::themeMode
                           << QVariant(QStringLiteral("dark")) << QStringLiteral("themeMode")
                           << QVariant(QStringLiteral("dark"));
-    QTest::newRow("font scale, unbounded") << ThemeEvent(SetFontScaleEvent{2.5}) << theme_keys::fontScale
-                                           << QVariant(2.5) << QStringLiteral("fontScale") << QVariant(2.5);
+    QTest::newRow("font scale, unbounded") << ThemeEvent(SetFontScaleEvent{2.5}) << theme_keys::fontScale << QVariant(2.5)
+                                           << QStringLiteral("fontScale") << QVariant(2.5);
     QTest::newRow("floating bar") << ThemeEvent(ToggleFloatingBarEvent{false}) << theme_keys::useFloatingBar
                                   << QVariant(false) << QStringLiteral("useFloatingBottomBar") << QVariant(false);
     QTest::newRow("amoled") << ThemeEvent(ToggleAmoledEvent{false}) << theme_keys::useAmoled << QVariant(false)
@@ -351,10 +351,10 @@ void TstThemeBloc::loadingTheActiveCustomTheme_data() {
     QTest::addColumn<bool>("startsWithManifest");
     QTest::addColumn<QString>("expectedName"); // "" : none; "=" : unchanged
     QTest::addColumn<QString>("logged");       // the diagnostic line on the theme channel, "" : none
-    const QString unreadable = QStringLiteral("PYLO_HUB_THEME: The active custom theme cannot be read; keeping the current theme:");
+    const QString unreadable =
+        QStringLiteral("PYLO_HUB_THEME: The active custom theme cannot be read; keeping the current theme:");
     QTest::newRow("an active theme") << QString::fromUtf8(kManifest) << false << QStringLiteral("Ночь") << QString();
-    QTest::newRow("no active theme clears the previous user's")
-        << QString() << true << QString() << QString();
+    QTest::newRow("no active theme clears the previous user's") << QString() << true << QString() << QString();
     QTest::newRow("text that is no JSON") << QStringLiteral("{not json") << true << QStringLiteral("=") << unreadable;
     QTest::newRow("JSON that is no object") << QStringLiteral("[1,2]") << true << QStringLiteral("=") << unreadable;
     Json withoutFlag = Json::parse(kManifest.constData(), kManifest.constData() + kManifest.size());
@@ -364,10 +364,9 @@ void TstThemeBloc::loadingTheActiveCustomTheme_data() {
     // A row written by anything but the editor may nest without end; parsing it must not
     // exhaust the stack.
     const int depth = 200000;
-    QTest::newRow("a hostile nesting")
-        << QStringLiteral("{\"_name\":") + QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']')) +
-               QLatin1Char('}')
-        << true << QStringLiteral("=") << unreadable;
+    QTest::newRow("a hostile nesting") << QStringLiteral("{\"_name\":") + QString(depth, QLatin1Char('[')) +
+                                              QString(depth, QLatin1Char(']')) + QLatin1Char('}')
+                                       << true << QStringLiteral("=") << unreadable;
 }
 
 void TstThemeBloc::loadingTheActiveCustomTheme() {

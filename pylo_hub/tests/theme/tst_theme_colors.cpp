@@ -4,10 +4,10 @@
 // uploaded picture.
 #include <QtTest>
 
-#include "presentation/theme/view/theme_editor_model.h"
-#include "presentation/theme/view/color_picker_model.h"
 #include "presentation/theme/utils/color_picker_math.h"
 #include "presentation/theme/utils/theme_preview.h"
+#include "presentation/theme/view/color_picker_model.h"
+#include "presentation/theme/view/theme_editor_model.h"
 #include "themes_test_support.h"
 
 using namespace pylo::hub;
@@ -26,18 +26,30 @@ private slots:
     void typedHex_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("six digits") << "0056C6" << "FF0056C6";
-        QTest::newRow("six with #, lower case") << "#0056c6" << "FF0056C6";
-        QTest::newRow("six with 0x") << "0x0056C6" << "FF0056C6";
-        QTest::newRow("eight keep their alpha") << "800056C6" << "800056C6";
-        QTest::newRow("eight from 00 are transparent") << "#000056C6" << "000056C6";
-        QTest::newRow("three digits: high bytes 0") << "fff" << "00000FFF";
-        QTest::newRow("nine digits keep the low eight") << "1FF0056C6" << "FF0056C6";
-        QTest::newRow("ten with #") << "#ABFF0056C6" << "FF0056C6";
-        QTest::newRow("a capital X is no hex") << "0X12" << "none";
-        QTest::newRow("empty") << "" << "none";
-        QTest::newRow("only #") << "##" << "none";
-        QTest::newRow("not hex") << "12G456" << "none";
+        QTest::newRow("six digits") << "0056C6"
+                                    << "FF0056C6";
+        QTest::newRow("six with #, lower case") << "#0056c6"
+                                                << "FF0056C6";
+        QTest::newRow("six with 0x") << "0x0056C6"
+                                     << "FF0056C6";
+        QTest::newRow("eight keep their alpha") << "800056C6"
+                                                << "800056C6";
+        QTest::newRow("eight from 00 are transparent") << "#000056C6"
+                                                       << "000056C6";
+        QTest::newRow("three digits: high bytes 0") << "fff"
+                                                    << "00000FFF";
+        QTest::newRow("nine digits keep the low eight") << "1FF0056C6"
+                                                        << "FF0056C6";
+        QTest::newRow("ten with #") << "#ABFF0056C6"
+                                    << "FF0056C6";
+        QTest::newRow("a capital X is no hex") << "0X12"
+                                               << "none";
+        QTest::newRow("empty") << ""
+                               << "none";
+        QTest::newRow("only #") << "##"
+                                << "none";
+        QTest::newRow("not hex") << "12G456"
+                                 << "none";
     }
     void typedHex() {
         QFETCH(QString, typed);
@@ -48,9 +60,12 @@ private slots:
     void hexFieldInput_data() {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("spaces and letters dropped") << "# 00 56 zz C6" << "#0056C6";
-        QTest::newRow("x and X stay") << "0x12X" << "0x12X";
-        QTest::newRow("at most ten") << "0123456789ABCDEF" << "0123456789";
+        QTest::newRow("spaces and letters dropped") << "# 00 56 zz C6"
+                                                    << "#0056C6";
+        QTest::newRow("x and X stay") << "0x12X"
+                                      << "0x12X";
+        QTest::newRow("at most ten") << "0123456789ABCDEF"
+                                     << "0123456789";
         QTest::newRow("Cyrillic and full-width digits dropped") << T("аб12３4") << "124";
     }
     void hexFieldInput() {
@@ -123,8 +138,8 @@ private slots:
         QTest::addColumn<QString>("colour");
         QTest::newRow("accent") << QByteArray("{\"_accent_color\":\"#FF112233\"}") << false << "FF112233";
         QTest::newRow("accent as JSON text") << QByteArray("{\"_accent_color\":\"112233\"}") << true << "FF112233";
-        QTest::newRow("a number under primaryColor") << QByteArray("{\"_accent_color\":\"синий\",\"primaryColor\":4278212294}")
-                                                     << false << "FF0056C6";
+        QTest::newRow("a number under primaryColor")
+            << QByteArray("{\"_accent_color\":\"синий\",\"primaryColor\":4278212294}") << false << "FF0056C6";
         QTest::newRow("0x form under accentColor") << QByteArray("{\"accentColor\":\"0x80112233\"}") << false << "80112233";
         QTest::newRow("lecture last") << QByteArray("{\"primaryColor\":true,\"_color_lecture\":\"#4CAF50\"}") << false
                                       << "FF4CAF50";
@@ -227,7 +242,10 @@ private slots:
         QTest::addColumn<QString>("builtImage");
         QTest::newRow("trimmed") << T("  Океан ") << T(" Синяя ") << "https://h/a.png" << T("Океан") << T("Синяя")
                                  << "https://h/a.png";
-        QTest::newRow("blank name and description") << "   " << "   " << "" << T("Без названия") << "null" << "null";
+        QTest::newRow("blank name and description") << "   "
+                                                    << "   "
+                                                    << "" << T("Без названия") << "null"
+                                                    << "null";
     }
     void manifestBuilding() {
         QFETCH(QString, name);
@@ -280,13 +298,17 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("absolute stays") << "https://themes.pylo.example" << "https://cdn.pylo.example/a.png"
+        QTest::newRow("absolute stays") << "https://themes.pylo.example"
+                                        << "https://cdn.pylo.example/a.png"
                                         << "https://cdn.pylo.example/a.png";
-        QTest::newRow("a path with its slash") << "https://themes.pylo.example" << "/uploads/a.png"
+        QTest::newRow("a path with its slash") << "https://themes.pylo.example"
+                                               << "/uploads/a.png"
                                                << "https://themes.pylo.example/uploads/a.png";
-        QTest::newRow("a path without one") << "https://themes.pylo.example/" << "uploads/a.png"
+        QTest::newRow("a path without one") << "https://themes.pylo.example/"
+                                            << "uploads/a.png"
                                             << "https://themes.pylo.example/uploads/a.png";
-        QTest::newRow("the service's port kept") << "https://127.0.0.1:8443" << "uploads/b.png"
+        QTest::newRow("the service's port kept") << "https://127.0.0.1:8443"
+                                                 << "uploads/b.png"
                                                  << "https://127.0.0.1:8443/uploads/b.png";
     }
     void uploadAddresses() {

@@ -126,7 +126,7 @@ private slots:
     }
 
     void uploads_data() {
-        QTest::addColumn<QString>("file"); // "png", "text", "missing", "remote", "device", "large"
+        QTest::addColumn<QString>("file");    // "png", "text", "missing", "remote", "device", "large"
         QTest::addColumn<QString>("message"); // empty: nothing said
         QTest::addColumn<bool>("imageSet");
         QTest::newRow("a picture") << "png" << T("Изображение загружено") << true;

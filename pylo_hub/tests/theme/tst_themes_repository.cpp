@@ -55,24 +55,25 @@ private slots:
         QTest::addColumn<bool>("carriesToken");
         const QString list = QStringLiteral("/api/themes/all");
         QTest::newRow("list, signed in") << "list" << kProductDomainHere << true << list << "page=2&limit=20" << false;
-        QTest::newRow("list with search and category")
-            << "listFiltered" << kProductDomainHere << true << list << T("page=1&limit=20&search=мор&category=Тёмные")
-            << false;
+        QTest::newRow("list with search and category") << "listFiltered" << kProductDomainHere << true << list
+                                                       << T("page=1&limit=20&search=мор&category=Тёмные") << false;
         QTest::newRow("list, empty search and category not sent")
             << "listEmpty" << kProductDomainHere << true << list << "page=1&limit=20" << false;
-        QTest::newRow("install under the product domain")
-            << "install" << kProductDomainHere << true << "/api/themes/install" << "id=3" << true;
-        QTest::newRow("like under the product domain")
-            << "like" << kProductDomainHere << true << "/api/themes/like" << "id=3" << true;
+        QTest::newRow("install under the product domain") << "install" << kProductDomainHere << true << "/api/themes/install"
+                                                          << "id=3" << true;
+        QTest::newRow("like under the product domain") << "like" << kProductDomainHere << true << "/api/themes/like"
+                                                       << "id=3" << true;
         QTest::newRow("upload under the product domain")
-            << "upload" << kProductDomainHere << true << "/api/themes/upload-image" << "" << true;
-        QTest::newRow("install, another host") << "install" << kOtherDomain << true << "/api/themes/install" << "id=3"
-                                               << false;
-        QTest::newRow("like, another host") << "like" << kOtherDomain << true << "/api/themes/like" << "id=3" << false;
-        QTest::newRow("upload, another host") << "upload" << kOtherDomain << true << "/api/themes/upload-image" << ""
-                                              << false;
-        QTest::newRow("install, nobody signed in")
-            << "install" << kProductDomainHere << false << "/api/themes/install" << "id=3" << false;
+            << "upload" << kProductDomainHere << true << "/api/themes/upload-image"
+            << "" << true;
+        QTest::newRow("install, another host") << "install" << kOtherDomain << true << "/api/themes/install"
+                                               << "id=3" << false;
+        QTest::newRow("like, another host") << "like" << kOtherDomain << true << "/api/themes/like"
+                                            << "id=3" << false;
+        QTest::newRow("upload, another host") << "upload" << kOtherDomain << true << "/api/themes/upload-image"
+                                              << "" << false;
+        QTest::newRow("install, nobody signed in") << "install" << kProductDomainHere << false << "/api/themes/install"
+                                                   << "id=3" << false;
     }
     void whatEachCallSends() {
         QFETCH(QString, call);
@@ -81,7 +82,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, query);
         QFETCH(bool, carriesToken);
-        Client c(certs, server->baseUrl(), domain, signedIn ? std::optional<QString>(QStringLiteral("user-token")) : std::nullopt);
+        Client c(certs, server->baseUrl(), domain,
+                 signedIn ? std::optional<QString>(QStringLiteral("user-token")) : std::nullopt);
         if (call == QLatin1String("list"))
             await(c.repository->getAllThemes(std::nullopt, 20, 2, std::nullopt));
         else if (call == QLatin1String("listFiltered"))
@@ -109,12 +111,18 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("domain");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("the domain itself") << "https://pylo.example" << "pylo.example" << true;
-        QTest::newRow("a subdomain") << "https://themes.pylo.example:8443" << "Pylo.Example" << true;
-        QTest::newRow("plain http") << "http://themes.pylo.example" << "pylo.example" << false;
-        QTest::newRow("a look-alike host") << "https://evilpylo.example" << "pylo.example" << false;
-        QTest::newRow("the domain inside another") << "https://pylo.example.evil.test" << "pylo.example" << false;
-        QTest::newRow("no domain configured") << "https://themes.pylo.example" << "" << false;
+        QTest::newRow("the domain itself") << "https://pylo.example"
+                                           << "pylo.example" << true;
+        QTest::newRow("a subdomain") << "https://themes.pylo.example:8443"
+                                     << "Pylo.Example" << true;
+        QTest::newRow("plain http") << "http://themes.pylo.example"
+                                    << "pylo.example" << false;
+        QTest::newRow("a look-alike host") << "https://evilpylo.example"
+                                           << "pylo.example" << false;
+        QTest::newRow("the domain inside another") << "https://pylo.example.evil.test"
+                                                   << "pylo.example" << false;
+        QTest::newRow("no domain configured") << "https://themes.pylo.example"
+                                              << "" << false;
     }
     void tokenOnlyOverHttpsUnderTheDomain() {
         QFETCH(QString, base);
@@ -136,9 +144,9 @@ private slots:
                                      << 401;
         QTest::newRow("like 403") << "like" << 403 << none << T("Недостаточно прав для выполнения действия") << 403;
         QTest::newRow("install 404") << "install" << 404 << none << T("Тема не найдена") << 404;
-        QTest::newRow("like 429 counts as too many") << "like" << 429 << none
-                                                     << T("Ошибка оценки темы: RateLimitException: Слишком много запросов к микросервису тем")
-                                                     << -1;
+        QTest::newRow("like 429 counts as too many")
+            << "like" << 429 << none
+            << T("Ошибка оценки темы: RateLimitException: Слишком много запросов к микросервису тем") << -1;
         QTest::newRow("list 503") << "list" << 503 << none << T("Микросервис тем временно недоступен. Попробуйте позже.")
                                   << 503;
         QTest::newRow("list 418 with the service's error")
@@ -210,12 +218,14 @@ private slots:
                  "authorName: А, title: Т, themeData: null, category: , isDefault: 0, isHidden: 0, createdAt: null, "
                  "likesCount: 0, downloadsCount: 0)])");
         QTest::newRow("one theme without a title fails the page")
-            << QByteArray(R"({"data":[{"id":1,"author_name":"А","title":"Т","category":"x"},{"id":2,"author_name":"Б","category":"x"}]})")
+            << QByteArray(
+                   R"({"data":[{"id":1,"author_name":"А","title":"Т","category":"x"},{"id":2,"author_name":"Б","category":"x"}]})")
             << false << T("Ошибка получения списка тем");
         QTest::newRow("a counter given as text fails the page")
             << QByteArray(R"({"data":[{"id":1,"author_name":"А","title":"Т","category":"x","likes_count":"5"}]})") << false
             << T("Ошибка получения списка тем");
-        QTest::newRow("data that is no list") << QByteArray(R"({"data":{"id":1}})") << false << T("Ошибка получения списка тем");
+        QTest::newRow("data that is no list")
+            << QByteArray(R"({"data":{"id":1}})") << false << T("Ошибка получения списка тем");
     }
     void listAnswers() {
         QFETCH(QByteArray, body);
@@ -237,11 +247,13 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // "ok", "true"/"false" for likes, a URL, or the failure
         QTest::newRow("install true") << "install" << QByteArray(R"({"success":true})") << "ok";
-        QTest::newRow("install as text") << "install" << QByteArray(R"({"success":"true"})") << T("Не удалось установить тему");
+        QTest::newRow("install as text") << "install" << QByteArray(R"({"success":"true"})")
+                                         << T("Не удалось установить тему");
         QTest::newRow("install as 1") << "install" << QByteArray(R"({"success":1})") << T("Не удалось установить тему");
         QTest::newRow("like liked") << "like" << QByteArray(R"({"success":true,"liked":true})") << "true";
         QTest::newRow("like without liked") << "like" << QByteArray(R"({"success":true})") << "false";
-        QTest::newRow("like refused") << "like" << QByteArray(R"({"success":false,"liked":true})") << T("Не удалось поставить лайк");
+        QTest::newRow("like refused") << "like" << QByteArray(R"({"success":false,"liked":true})")
+                                      << T("Не удалось поставить лайк");
         QTest::newRow("upload with url") << "upload" << QByteArray(R"({"success":true,"url":"/u/a.png"})") << "/u/a.png";
         QTest::newRow("upload without url")
             << "upload" << QByteArray(R"({"success":true})") << T("Не удалось получить URL изображения");
@@ -262,7 +274,8 @@ private slots:
         } else if (call == QLatin1String("like")) {
             server->script("GET", QStringLiteral("/api/themes/like"), ScriptedAnswer::json(200, answer));
             const auto r = await(c.repository->likeTheme(1));
-            got = r.isRight() ? (r.rightValue() ? QStringLiteral("true") : QStringLiteral("false")) : r.leftValue().message();
+            got =
+                r.isRight() ? (r.rightValue() ? QStringLiteral("true") : QStringLiteral("false")) : r.leftValue().message();
         } else {
             server->script("POST", QStringLiteral("/api/themes/upload-image"), ScriptedAnswer::json(200, answer));
             const auto r = await(c.repository->uploadImage(QStringLiteral("a.png"), QByteArray("x")));

@@ -25,7 +25,8 @@ namespace {
 QString T(const char *s) { return QString::fromUtf8(s); }
 
 void useLook(ViewHarness &h, bool dark) {
-    h.theme().setTheme(AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
+    h.theme().setTheme(
+        AppTheme::buildThemeData(dark ? Brightness::dark : Brightness::light, ThemePreset::classicBlue, false));
 }
 
 // Whether the item lies wholly inside the window, where a click can reach it.
@@ -126,7 +127,8 @@ private slots:
         h.click(h.find(QStringLiteral("deleteTheme_%1").arg(night)));
         QTRY_VERIFY(onScreen(h, QStringLiteral("confirmDelete")));
         QTRY_VERIFY(h.findInWindow(QStringLiteral("confirmDelete"))->mapToScene(QPointF()).y() +
-                        h.findInWindow(QStringLiteral("confirmDelete"))->height() + 20 <= h.window()->height());
+                        h.findInWindow(QStringLiteral("confirmDelete"))->height() + 20 <=
+                    h.window()->height());
         QTRY_VERIFY(h.waitForFrame());
         if (!dark)
             h.saveScreenshot(QStringLiteral("custom_themes_delete_sheet"));
@@ -345,7 +347,8 @@ private slots:
         QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}}));
         QQuickItem *search = h.find(QStringLiteral("catalogSearch"));
         // The empty view's box grows in from 85 % when the view appears, not when it was made.
-        QQuickItem *box = h.find(QStringLiteral("catalogEmptyFiltered"))->findChild<QQuickItem *>(QStringLiteral("messageBox"));
+        QQuickItem *box =
+            h.find(QStringLiteral("catalogEmptyFiltered"))->findChild<QQuickItem *>(QStringLiteral("messageBox"));
         QVERIFY(box);
         qreal smallest = box->scale();
         connect(box, &QQuickItem::scaleChanged, box, [&] { smallest = std::min(smallest, box->scale()); });

@@ -7,8 +7,8 @@
 
 #include "core/utils/russian_calendar.h"
 #include "platform/preferences_store.h"
-#include "presentation/timetravel/view/time_travel_card_model.h"
 #include "presentation/timetravel/utils/time_travel_format.h"
+#include "presentation/timetravel/view/time_travel_card_model.h"
 #include "presentation/timetravel/view/time_travel_view_model.h"
 #include "test_await.h"
 #include "utils/app_clock.h"
@@ -54,13 +54,17 @@ private slots:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("weekday");
         QTest::newRow("session morning") << at(2025, 5, 25, 9, 0) << "2025-05-25 09:00:00"
-                                         << "25.05.2025 09:00:00 (Вс)" << "Воскресенье";
+                                         << "25.05.2025 09:00:00 (Вс)"
+                                         << "Воскресенье";
         QTest::newRow("single digits") << at(2026, 1, 5, 7, 8, 9) << "2026-01-05 07:08:09"
-                                       << "05.01.2026 07:08:09 (Пн)" << "Понедельник";
-        QTest::newRow("small year padded on the page only") << at(987, 3, 4, 23, 59, 59) << "0987-03-04 23:59:59"
-                                                            << "04.03.987 23:59:59 (" + shortDayName(QDate(987, 3, 4).dayOfWeek()) + ")"
-                                                            << fullWeekdayName(QDate(987, 3, 4).dayOfWeek());
-        QTest::newRow("wednesday") << at(2025, 5, 21, 12, 0) << "2025-05-21 12:00:00" << "21.05.2025 12:00:00 (Ср)"
+                                       << "05.01.2026 07:08:09 (Пн)"
+                                       << "Понедельник";
+        QTest::newRow("small year padded on the page only")
+            << at(987, 3, 4, 23, 59, 59) << "0987-03-04 23:59:59"
+            << "04.03.987 23:59:59 (" + shortDayName(QDate(987, 3, 4).dayOfWeek()) + ")"
+            << fullWeekdayName(QDate(987, 3, 4).dayOfWeek());
+        QTest::newRow("wednesday") << at(2025, 5, 21, 12, 0) << "2025-05-21 12:00:00"
+                                   << "21.05.2025 12:00:00 (Ср)"
                                    << "Среда";
     }
     void formats() {
@@ -77,11 +81,16 @@ private slots:
         QTest::addColumn<double>("multiplier");
         QTest::addColumn<QString>("badge");
         QTest::addColumn<QString>("field");
-        QTest::newRow("real") << 1.0 << "1.0" << "1";
-        QTest::newRow("minute per second") << 60.0 << "60.0" << "60";
-        QTest::newRow("fraction") << 2.5 << "2.5" << "2.5";
-        QTest::newRow("slow") << 0.25 << "0.25" << "0.25";
-        QTest::newRow("fastest, no exponent") << 1e6 << "1000000.0" << "1000000";
+        QTest::newRow("real") << 1.0 << "1.0"
+                              << "1";
+        QTest::newRow("minute per second") << 60.0 << "60.0"
+                                           << "60";
+        QTest::newRow("fraction") << 2.5 << "2.5"
+                                  << "2.5";
+        QTest::newRow("slow") << 0.25 << "0.25"
+                              << "0.25";
+        QTest::newRow("fastest, no exponent") << 1e6 << "1000000.0"
+                                              << "1000000";
     }
     void multiplierTexts() {
         QFETCH(double, multiplier);

@@ -59,11 +59,13 @@ class TstTimeTravelViews : public QObject {
 
     QQuickItem *loadPage(ViewHarness &h) {
         auto *viewModel = new TimeTravelViewModel(clock, computer(), &h.engine());
-        return h.load(QStringLiteral("TimeTravelPage"), {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(viewModel)}},
-                      QSize(600, 900));
+        return h.load(QStringLiteral("TimeTravelPage"),
+                      {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(viewModel)}}, QSize(600, 900));
     }
 
-    bool chipSelected(ViewHarness &h, const char *name) { return h.findInWindow(QString::fromUtf8(name))->property("selected").toBool(); }
+    bool chipSelected(ViewHarness &h, const char *name) {
+        return h.findInWindow(QString::fromUtf8(name))->property("selected").toBool();
+    }
 
 private slots:
     void init() {
@@ -245,13 +247,15 @@ private slots:
         QQuickItem *reset = h.findInWindow(QStringLiteral("cardReset"));
         QVERIFY(reset);
         QVERIFY(!ViewHarness::isShown(reset));
-        QCOMPARE(textOf(h.findInWindow(QStringLiteral("cardTimeLine"))), QStringLiteral("Текущее время: 25.05.2025 14:20:33 (Вс)"));
+        QCOMPARE(textOf(h.findInWindow(QStringLiteral("cardTimeLine"))),
+                 QStringLiteral("Текущее время: 25.05.2025 14:20:33 (Вс)"));
 
         h.click(reveal(h, "cardPreset2"));
         QCOMPARE(clock->now(), at(2025, 5, 25, 9, 34));
         QCOMPARE(clock->multiplier(), 1.0);
         QTRY_VERIFY(ViewHarness::isShown(reset));
-        QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("cardTimeLine"))), QStringLiteral("Текущее время: 25.05.2025 09:34:00 (Вс)"));
+        QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("cardTimeLine"))),
+                     QStringLiteral("Текущее время: 25.05.2025 09:34:00 (Вс)"));
         h.saveScreenshot(QStringLiteral("card-active"));
         h.click(reset);
         QVERIFY(!clock->isOverridden());

@@ -35,21 +35,32 @@ private slots:
 };
 
 void TstUpdateBloc::aCheckEndsInItsOutcome_data() {
-    QTest::addColumn<QString>("found");   // "failure", "none" or "release"
-    QTest::addColumn<QString>("before");  // "", "postponed" or "ignored"
+    QTest::addColumn<QString>("found");  // "failure", "none" or "release"
+    QTest::addColumn<QString>("before"); // "", "postponed" or "ignored"
     QTest::addColumn<bool>("manual");
     QTest::addColumn<QString>("expected");
-    const QString error = QStringLiteral("UpdateError(message: Ошибка проверки обновлений: ошибка сервера (500), isManual: %1)");
-    QTest::newRow("failure, automatic") << "failure" << "" << false << error.arg(QStringLiteral("false"));
-    QTest::newRow("failure, manual") << "failure" << "" << true << error.arg(QStringLiteral("true"));
-    QTest::newRow("none, automatic") << "none" << "" << false << kNoneAuto;
-    QTest::newRow("none, manual") << "none" << "" << true << kNoneManual;
-    QTest::newRow("available, automatic") << "release" << "" << false << kAvailableAuto;
-    QTest::newRow("available, manual") << "release" << "" << true << kAvailableManual;
-    QTest::newRow("postponed, automatic: quiet") << "release" << "postponed" << false << kNoneAuto;
-    QTest::newRow("postponed, manual: offered") << "release" << "postponed" << true << kAvailableManual;
-    QTest::newRow("ignored, automatic: quiet") << "release" << "ignored" << false << kNoneAuto;
-    QTest::newRow("ignored, manual: offered") << "release" << "ignored" << true << kAvailableManual;
+    const QString error =
+        QStringLiteral("UpdateError(message: Ошибка проверки обновлений: ошибка сервера (500), isManual: %1)");
+    QTest::newRow("failure, automatic") << "failure"
+                                        << "" << false << error.arg(QStringLiteral("false"));
+    QTest::newRow("failure, manual") << "failure"
+                                     << "" << true << error.arg(QStringLiteral("true"));
+    QTest::newRow("none, automatic") << "none"
+                                     << "" << false << kNoneAuto;
+    QTest::newRow("none, manual") << "none"
+                                  << "" << true << kNoneManual;
+    QTest::newRow("available, automatic") << "release"
+                                          << "" << false << kAvailableAuto;
+    QTest::newRow("available, manual") << "release"
+                                       << "" << true << kAvailableManual;
+    QTest::newRow("postponed, automatic: quiet") << "release"
+                                                 << "postponed" << false << kNoneAuto;
+    QTest::newRow("postponed, manual: offered") << "release"
+                                                << "postponed" << true << kAvailableManual;
+    QTest::newRow("ignored, automatic: quiet") << "release"
+                                               << "ignored" << false << kNoneAuto;
+    QTest::newRow("ignored, manual: offered") << "release"
+                                              << "ignored" << true << kAvailableManual;
 }
 
 void TstUpdateBloc::aCheckEndsInItsOutcome() {
@@ -59,7 +70,8 @@ void TstUpdateBloc::aCheckEndsInItsOutcome() {
     QFETCH(QString, expected);
     Rig rig;
     if (found == QLatin1String("failure"))
-        rig.repository->latest = Left(pylo::core::ServerFailure(QStringLiteral("Ошибка проверки обновлений: ошибка сервера (500)")));
+        rig.repository->latest =
+            Left(pylo::core::ServerFailure(QStringLiteral("Ошибка проверки обновлений: ошибка сервера (500)")));
     else if (found == QLatin1String("release"))
         rig.repository->latest = Right(std::optional<AppRelease>(release()));
     if (before == QLatin1String("postponed")) {
@@ -114,8 +126,8 @@ void TstUpdateBloc::progressIsForwardedAtMostEvery100ms_data() {
     QTest::newRow("many chunks within 100 ms give one state, the last always one")
         << QList<Chunk>{{1000, 10, 100}, {1050, 20, 100}, {1099, 30, 100}, {1100, 40, 100}, {1150, 100, 100}}
         << QStringList{"10/100", "40/100", "100/100"};
-    QTest::newRow("the first chunk passes") << QList<Chunk>{{1700000000000, 5, 10}, {1700000000010, 10, 10}}
-                                                         << QStringList{"5/10", "10/10"};
+    QTest::newRow("the first chunk passes")
+        << QList<Chunk>{{1700000000000, 5, 10}, {1700000000010, 10, 10}} << QStringList{"5/10", "10/10"};
     QTest::newRow("no length: no progress at all") << QList<Chunk>{{1000, 10, 0}, {2000, 20, 0}} << QStringList{};
 }
 

@@ -118,8 +118,9 @@ Item {
     auto analytics = std::make_shared<frame_test::ConsentAnalytics>();
     AboutViewModel about(rig.bloc, analytics, QUrl(QStringLiteral("https://web.test")));
     ViewHarness h;
-    QVERIFY(h.loadQml(scene, {{QStringLiteral("updateBloc"), QVariant::fromValue(rig.bloc.get())},
-                              {QStringLiteral("aboutModel"), QVariant::fromValue<QObject *>(&about)}},
+    QVERIFY(h.loadQml(scene,
+                      {{QStringLiteral("updateBloc"), QVariant::fromValue(rig.bloc.get())},
+                       {QStringLiteral("aboutModel"), QVariant::fromValue<QObject *>(&about)}},
                       QSize(600, 900)));
     auto *listener = qobject_cast<UpdateListener *>(h.find(QStringLiteral("updateListener")));
     QVERIFY(listener);
@@ -131,7 +132,8 @@ Item {
     // them finding a newer release.
     for (int i = 0; i < 3; ++i) {
         if (i == 2)
-            rig.repository->latest = Right(std::optional<AppRelease>(release(QStringLiteral("3.3.0"), QStringLiteral("26w40a"))));
+            rig.repository->latest =
+                Right(std::optional<AppRelease>(release(QStringLiteral("3.3.0"), QStringLiteral("26w40a"))));
         QTRY_VERIFY(!about.checkingUpdates());
         about.checkForUpdates();
         pylo::test::drainEvents();
@@ -149,12 +151,16 @@ Item {
 void TstUpdateDialog::theChangelogIsShownAsPlainText_data() {
     QTest::addColumn<QString>("changelog");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("HTML list") << "<ul><li>Быстрее</li><li>Надёжнее</li></ul>" << "• Быстрее\n• Надёжнее";
+    QTest::newRow("HTML list") << "<ul><li>Быстрее</li><li>Надёжнее</li></ul>"
+                               << "• Быстрее\n• Надёжнее";
     QTest::newRow("markup as text stays text") << "&lt;img src=x onerror=alert(1)&gt; <b>важно</b>"
                                                << "<img src=x onerror=alert(1)> важно";
-    QTest::newRow("empty") << "" << "Информация об изменениях не указана";
-    QTest::newRow("only white space") << "  \n\t " << "Информация об изменениях не указана";
-    QTest::newRow("only tags") << "<p></p><br>" << "Информация об изменениях не указана";
+    QTest::newRow("empty") << ""
+                           << "Информация об изменениях не указана";
+    QTest::newRow("only white space") << "  \n\t "
+                                      << "Информация об изменениях не указана";
+    QTest::newRow("only tags") << "<p></p><br>"
+                               << "Информация об изменениях не указана";
 }
 
 void TstUpdateDialog::theChangelogIsShownAsPlainText() {
@@ -239,10 +245,14 @@ void TstUpdateDialog::formatting_data() {
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("percent");
     QTest::addColumn<QString>("size");
-    QTest::newRow("nothing yet") << 0.0 << qint64(0) << qint64(0) << "0%" << "0.0 МБ из 0.0 МБ";
-    QTest::newRow("cut, not rounded") << 0.999 << qint64(1047527) << qint64(1048576) << "99%" << "1.0 МБ из 1.0 МБ";
-    QTest::newRow("done") << 1.0 << qint64(52428800) << qint64(52428800) << "100%" << "50.0 МБ из 50.0 МБ";
-    QTest::newRow("one decimal") << 0.5 << qint64(1572864) << qint64(3145728) << "50%" << "1.5 МБ из 3.0 МБ";
+    QTest::newRow("nothing yet") << 0.0 << qint64(0) << qint64(0) << "0%"
+                                 << "0.0 МБ из 0.0 МБ";
+    QTest::newRow("cut, not rounded") << 0.999 << qint64(1047527) << qint64(1048576) << "99%"
+                                      << "1.0 МБ из 1.0 МБ";
+    QTest::newRow("done") << 1.0 << qint64(52428800) << qint64(52428800) << "100%"
+                          << "50.0 МБ из 50.0 МБ";
+    QTest::newRow("one decimal") << 0.5 << qint64(1572864) << qint64(3145728) << "50%"
+                                 << "1.5 МБ из 3.0 МБ";
 }
 
 void TstUpdateDialog::formatting() {
@@ -264,9 +274,10 @@ void TstUpdateDialog::pictures() {
     Layer l;
     QVERIFY(l.open(brightness));
     AppRelease r = release();
-    r.changelog = QStringLiteral("<h3>Что изменилось</h3><ul><li>Расписание открывается быстрее</li><li>Новая тема "
-                                 "&laquo;Сакура&raquo;</li><li>Уведомления о парах приходят вовремя</li></ul>\n<p>Исправлены "
-                                 "<b>ошибки</b> входа и синхронизации.</p><p>Спасибо, что пользуетесь Pylo Hub!</p>");
+    r.changelog =
+        QStringLiteral("<h3>Что изменилось</h3><ul><li>Расписание открывается быстрее</li><li>Новая тема "
+                       "&laquo;Сакура&raquo;</li><li>Уведомления о парах приходят вовремя</li></ul>\n<p>Исправлены "
+                       "<b>ошибки</b> входа и синхронизации.</p><p>Спасибо, что пользуетесь Pylo Hub!</p>");
     l.offer(r);
     QTRY_VERIFY(l.shown("updateDialogContent"));
     QTRY_COMPARE(l.item("updateDialogContent")->parentItem()->opacity(), 1.0);

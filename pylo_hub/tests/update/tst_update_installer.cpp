@@ -133,12 +133,18 @@ private slots:
 void TstUpdateInstaller::stripTrailingSeparators_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("stripped");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("none") << "C:\\Pylo" << "C:\\Pylo";
-    QTest::newRow("backslashes") << "C:\\Pylo\\\\" << "C:\\Pylo";
-    QTest::newRow("mixed") << "C:\\Pylo/\\/" << "C:\\Pylo";
-    QTest::newRow("only separators") << "\\/\\" << "";
-    QTest::newRow("inner ones stay") << "C:\\a\\b" << "C:\\a\\b";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("none") << "C:\\Pylo"
+                          << "C:\\Pylo";
+    QTest::newRow("backslashes") << "C:\\Pylo\\\\"
+                                 << "C:\\Pylo";
+    QTest::newRow("mixed") << "C:\\Pylo/\\/"
+                           << "C:\\Pylo";
+    QTest::newRow("only separators") << "\\/\\"
+                                     << "";
+    QTest::newRow("inner ones stay") << "C:\\a\\b"
+                                     << "C:\\a\\b";
 }
 
 void TstUpdateInstaller::stripTrailingSeparators() {
@@ -153,14 +159,14 @@ void TstUpdateInstaller::runnerScripts_data() {
     QTest::addColumn<bool>("elevated");
     QTest::addColumn<QString>("goldenName");
     // Quotes in a path are dropped and trailing separators go, so neither reaches the script.
-    QTest::newRow("plain, Cyrillic profile") << kCyrillicTemp << "C:\\Program Files\\Pylo Hub\\\\" << false
-                                             << "runner_plain_cyrillic.cmd";
-    QTest::newRow("elevated, Cyrillic profile") << kCyrillicTemp << "C:\\Program Files\\Pylo Hub/" << true
-                                                << "runner_elevated_cyrillic.cmd";
-    QTest::newRow("plain, ! % and ' in the paths") << kPunctuatedTemp << "D:\\Apps\\Pylo \"Hub\"!" << false
-                                                  << "runner_plain_punctuation.cmd";
-    QTest::newRow("elevated, ! % and ' in the paths") << kPunctuatedTemp << "D:\\Apps\\Pylo \"Hub\"!" << true
-                                                     << "runner_elevated_punctuation.cmd";
+    QTest::newRow("plain, Cyrillic profile")
+        << kCyrillicTemp << "C:\\Program Files\\Pylo Hub\\\\" << false << "runner_plain_cyrillic.cmd";
+    QTest::newRow("elevated, Cyrillic profile")
+        << kCyrillicTemp << "C:\\Program Files\\Pylo Hub/" << true << "runner_elevated_cyrillic.cmd";
+    QTest::newRow("plain, ! % and ' in the paths")
+        << kPunctuatedTemp << "D:\\Apps\\Pylo \"Hub\"!" << false << "runner_plain_punctuation.cmd";
+    QTest::newRow("elevated, ! % and ' in the paths")
+        << kPunctuatedTemp << "D:\\Apps\\Pylo \"Hub\"!" << true << "runner_elevated_punctuation.cmd";
 }
 
 void TstUpdateInstaller::runnerScripts() {
@@ -203,8 +209,7 @@ void TstUpdateInstaller::launcher() {
     const QByteArray bytes = PlatformInstallerServiceImpl::encodeTrampoline(text);
     // UTF-16LE after its byte-order mark: Windows Script Host reads that whatever the code page.
     QVERIFY(bytes.startsWith(QByteArray("\xFF\xFE", 2)));
-    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2),
-             text);
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2), text);
     compareGolden(bytes, goldenName);
 }
 
@@ -219,13 +224,15 @@ void TstUpdateInstaller::theHandOverWritesStartsWaitsAndExits() {
     Rig rig;
     rig.files->writable = writable;
     auto service = rig.service();
-    const QString installer = QStringLiteral("C:\\Users\\Иван Петров\\AppData\\Local\\Temp\\pylo_hub_update-x\\pylo_hub_setup.exe");
+    const QString installer =
+        QStringLiteral("C:\\Users\\Иван Петров\\AppData\\Local\\Temp\\pylo_hub_update-x\\pylo_hub_setup.exe");
     QCOMPARE(installFailure(service, installer), QString());
 
     // The write test ran in the install directory and is gone again.
-    QCOMPARE(rig.files->probes,
-             QStringList{QStringLiteral("C:\\Program Files\\Pylo Hub\\_test_write_%1.tmp")
-                             .arg(rig.control->now().toMSecsSinceEpoch())});
+    QCOMPARE(
+        rig.files->probes,
+        QStringList{
+            QStringLiteral("C:\\Program Files\\Pylo Hub\\_test_write_%1.tmp").arg(rig.control->now().toMSecsSinceEpoch())});
 
     const QString temp = QStringLiteral("C:\\Users\\Иван Петров\\AppData\\Local\\Temp");
     QCOMPARE(rig.files->written.size(), 3);
@@ -233,10 +240,10 @@ void TstUpdateInstaller::theHandOverWritesStartsWaitsAndExits() {
     const Written &launcher = rig.files->written.at(1);
     const Written &log = rig.files->written.at(2);
     QCOMPARE(runner.path, temp + QStringLiteral("\\pylo_hub_update_runner.cmd"));
-    QCOMPARE(QString::fromUtf8(runner.bytes),
-             PlatformInstallerServiceImpl::buildWindowsUpdateCmd(
-                 4242, kExe, temp + QStringLiteral("\\pylo_hub_update_inno.log"), QStringLiteral("C:\\Program Files\\Pylo Hub"),
-                 temp + QStringLiteral("\\pylo_hub_update.log"), !writable, installer));
+    QCOMPARE(QString::fromUtf8(runner.bytes), PlatformInstallerServiceImpl::buildWindowsUpdateCmd(
+                                                  4242, kExe, temp + QStringLiteral("\\pylo_hub_update_inno.log"),
+                                                  QStringLiteral("C:\\Program Files\\Pylo Hub"),
+                                                  temp + QStringLiteral("\\pylo_hub_update.log"), !writable, installer));
     QCOMPARE(QString::fromUtf8(runner.bytes).contains(QLatin1String("-Verb RunAs")), !writable);
 
     // The launcher: the user's own temporary directory, a name of its own each time.
@@ -276,7 +283,8 @@ void TstUpdateInstaller::aFailedStepKeepsTheProgramRunning() {
     rig.starter->starts = starts;
     auto service = rig.service();
     const QString failure = installFailure(service, QStringLiteral("C:\\t\\pylo_hub_setup.exe"));
-    QVERIFY2(failure.startsWith(QStringLiteral("Exception: Не удалось запустить установщик Windows: ")), qPrintable(failure));
+    QVERIFY2(failure.startsWith(QStringLiteral("Exception: Не удалось запустить установщик Windows: ")),
+             qPrintable(failure));
     QVERIFY(failure.size() > QStringLiteral("Exception: Не удалось запустить установщик Windows: ").size());
     // What was written stays; nothing waits and nothing ends the program.
     QCOMPARE(rig.files->written.size(), writesLeft);
@@ -288,7 +296,8 @@ void TstUpdateInstaller::elsewhereThanWindowsNothingIsWrittenOrStarted() {
     Rig rig;
     auto service = rig.service(false);
     QCOMPARE(installFailure(service, QStringLiteral("/tmp/x/pylo_hub_setup.exe")),
-             QStringLiteral("Exception: Не удалось запустить установщик Windows: установка обновлений работает только в Windows"));
+             QStringLiteral(
+                 "Exception: Не удалось запустить установщик Windows: установка обновлений работает только в Windows"));
     QVERIFY(rig.files->probes.isEmpty());
     QVERIFY(rig.files->written.isEmpty());
     QCOMPARE(rig.starter->calls, 0);

@@ -116,9 +116,7 @@ private slots:
 private:
     std::shared_ptr<UpdateRepositoryImpl> repository(std::chrono::milliseconds inactivity = 30s,
                                                      qint64 maxBytes = UpdateDownloadOptions().maxBytes) const;
-    QString target(const QString &name = QStringLiteral("pylo_hub_setup.exe")) const {
-        return m_dir->filePath(name);
-    }
+    QString target(const QString &name = QStringLiteral("pylo_hub_setup.exe")) const { return m_dir->filePath(name); }
 
     pylo::test::TestCerts m_certs;
     std::unique_ptr<pylo::standin::StandinServer> m_server;
@@ -142,7 +140,7 @@ void TstUpdateRepository::init() {
 }
 
 std::shared_ptr<UpdateRepositoryImpl> TstUpdateRepository::repository(std::chrono::milliseconds inactivity,
-                                                                     qint64 maxBytes) const {
+                                                                      qint64 maxBytes) const {
     const QUrl base = m_server->baseUrl();
     auto api = std::make_shared<UpdateApiServiceImpl>(base, m_certs.ca());
     const QString site = base.toString(QUrl::StripTrailingSlash);
@@ -161,8 +159,8 @@ void TstUpdateRepository::theCheckOffersOnlyANewerRelease_data() {
     QTest::newRow("no items at all") << Json::object() << QString();
     QTest::newRow("the running release") << fixture(QStringLiteral("same.json")) << QString();
     QTest::newRow("an older release") << releaseAnswer("3.0.9", "26w40a") << QString();
-    QTest::newRow("the same version, a later build") << fixture(QStringLiteral("later_build.json"))
-                                                     << QStringLiteral("3.1.0_26w31a");
+    QTest::newRow("the same version, a later build")
+        << fixture(QStringLiteral("later_build.json")) << QStringLiteral("3.1.0_26w31a");
     QTest::newRow("a newer version") << fixture(QStringLiteral("newer.json")) << QStringLiteral("3.2.0_26w35b");
 }
 
@@ -225,8 +223,8 @@ void TstUpdateRepository::aDownloadWritesTheWholeFileWithItsProgress() {
         answer.headers = {{"Content-Length", ""}, {"Connection", "close"}};
     m_server->script("GET", kFile, answer);
     Progress progress;
-    const auto result = await(repository()->downloadRelease(
-        progress.callback(), target(), m_server->baseUrl().toString() + kFile));
+    const auto result =
+        await(repository()->downloadRelease(progress.callback(), target(), m_server->baseUrl().toString() + kFile));
     QVERIFY2(result.isRight(), qPrintable(result.isLeft() ? result.leftValue().message() : QString()));
     QCOMPARE(readAll(target()), body);
     QVERIFY(!progress.received.isEmpty());
@@ -262,8 +260,8 @@ void TstUpdateRepository::aFailedDownloadLeavesNoFile() {
     QFETCH(QString, message);
     m_server->script("GET", kFile, answer, -1);
     Progress progress;
-    const auto result = await(repository(400ms)->downloadRelease(progress.callback(), target(),
-                                                                 m_server->baseUrl().toString() + kFile));
+    const auto result =
+        await(repository(400ms)->downloadRelease(progress.callback(), target(), m_server->baseUrl().toString() + kFile));
     QVERIFY(result.isLeft());
     const QString got = result.leftValue().message();
     if (message.isEmpty())
@@ -295,15 +293,16 @@ void TstUpdateRepository::anInstallerPastTheLimitLeavesNoFile() {
         answer.headers = {{"Content-Length", ""}, {"Connection", "close"}};
     m_server->script("GET", kFile, answer);
     Progress progress;
-    const auto result = await(repository(30s, limit)->downloadRelease(progress.callback(), target(),
-                                                                       m_server->baseUrl().toString() + kFile));
+    const auto result = await(
+        repository(30s, limit)->downloadRelease(progress.callback(), target(), m_server->baseUrl().toString() + kFile));
     if (fits) {
         QVERIFY(result.isRight());
         QCOMPARE(QFileInfo(target()).size(), size);
         return;
     }
     QVERIFY(result.isLeft());
-    QCOMPARE(result.leftValue().message(), QStringLiteral("Ошибка скачивания обновления: Exception: ") + pylo::core::kAnswerTooLarge);
+    QCOMPARE(result.leftValue().message(),
+             QStringLiteral("Ошибка скачивания обновления: Exception: ") + pylo::core::kAnswerTooLarge);
     for (const qint64 received : std::as_const(progress.received))
         QVERIFY(received <= limit);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
@@ -316,8 +315,8 @@ void TstUpdateRepository::aRedirectToHttpsIsFollowed() {
     m_server->script("GET", kFile, moved);
     m_server->script("GET", QStringLiteral("/moved/setup.exe"), ScriptedAnswer::text(200, body, "application/octet-stream"));
     Progress progress;
-    const auto result = await(repository()->downloadRelease(progress.callback(), target(),
-                                                            m_server->baseUrl().toString() + kFile));
+    const auto result =
+        await(repository()->downloadRelease(progress.callback(), target(), m_server->baseUrl().toString() + kFile));
     QVERIFY2(result.isRight(), qPrintable(result.isLeft() ? result.leftValue().message() : QString()));
     QCOMPARE(readAll(target()), body);
 }
@@ -339,8 +338,7 @@ void TstUpdateRepository::anExistingFileOrLinkIsNeverWrittenThrough() {
     if (link)
         QVERIFY(QFile::link(elsewhere, target()));
     m_server->script("GET", kFile, ScriptedAnswer::text(200, "new bytes", "application/octet-stream"));
-    const auto result =
-        await(repository()->downloadRelease({}, target(), m_server->baseUrl().toString() + kFile));
+    const auto result = await(repository()->downloadRelease({}, target(), m_server->baseUrl().toString() + kFile));
     QVERIFY(result.isLeft());
     QCOMPARE(readAll(link ? elsewhere : target()), QByteArray("keep"));
     QCOMPARE(QFileInfo(target()).isSymLink(), link);
@@ -408,7 +406,8 @@ void TstUpdateRepository::aVerifierReportPastTheLimitTrustsNothing() {
     {
         QFile f(tool);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf \"Signer's certificate:\\n\\tSubject: /CN=" + update_test::SigningKit::kPublisher.toUtf8() + "\\n\"\n");
+        f.write("#!/bin/sh\nprintf \"Signer's certificate:\\n\\tSubject: /CN=" +
+                update_test::SigningKit::kPublisher.toUtf8() + "\\n\"\n");
         f.write("yes 'Serial : 00' | head -c " + QByteArray::number(padding) + "\n");
         f.write("printf '\\nSignature verification: ok\\n\\nSucceeded\\n'\n");
         QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -460,7 +459,8 @@ void TstUpdateRepository::onlyAVerifiedInstallerIsStarted() {
 
 void TstUpdateRepository::whatEarlierAttemptsLeftIsRemovedFirst() {
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("pylo_hub_update-old1")));
-    for (const QString &stale : {QStringLiteral("pylo_hub_update-old1/pylo_hub_setup.exe"), QStringLiteral("pylo_hub_setup.exe")}) {
+    for (const QString &stale :
+         {QStringLiteral("pylo_hub_update-old1/pylo_hub_setup.exe"), QStringLiteral("pylo_hub_setup.exe")}) {
         QFile f(m_dir->filePath(stale));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("stale");
@@ -476,9 +476,8 @@ void TstUpdateRepository::whatEarlierAttemptsLeftIsRemovedFirst() {
 
     m_server->script("GET", kFile, ScriptedAnswer::json(404, Json::object()));
     auto installer = std::make_shared<RecordingInstaller>();
-    DownloadAndInstallUseCase useCase(repository(), installer,
-                                      std::make_shared<OsslsigncodeVerifier>(update_test::SigningKit::kPublisher),
-                                      m_dir->path());
+    DownloadAndInstallUseCase useCase(
+        repository(), installer, std::make_shared<OsslsigncodeVerifier>(update_test::SigningKit::kPublisher), m_dir->path());
     AppRelease release;
     release.downloadUrl = m_server->baseUrl().toString() + kFile;
     QVERIFY(await(useCase.call({}, release)).isLeft());
@@ -499,7 +498,8 @@ void TstUpdateRepository::aFailedDownloadOrHandOverStartsNothing() {
     DownloadAndInstallUseCase failing(repository(), installer, verifier, m_dir->path());
     const auto failed = await(failing.call({}, release));
     QVERIFY(failed.isLeft());
-    QCOMPARE(failed.leftValue().message(), QStringLiteral("Ошибка скачивания обновления: Exception: Сервер вернул статус 404"));
+    QCOMPARE(failed.leftValue().message(),
+             QStringLiteral("Ошибка скачивания обновления: Exception: Сервер вернул статус 404"));
     QVERIFY(installer->installed.isEmpty());
 
     // A verified installer whose hand-over cannot start: the program's own service here.

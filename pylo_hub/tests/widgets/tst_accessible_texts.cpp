@@ -148,9 +148,9 @@ void TstAccessibleTexts::kitFieldsKeepTheirNames_data() {
 void TstAccessibleTexts::kitFieldsKeepTheirNames() {
     QFETCH(bool, obscure);
     ViewHarness h;
-    QQuickItem *view = h.load(QStringLiteral("PyloTextField"),
-                              {{"label", QStringLiteral("Пароль")}, {"hint", QStringLiteral("Введите пароль")},
-                               {"obscureText", obscure}});
+    QQuickItem *view =
+        h.load(QStringLiteral("PyloTextField"),
+               {{"label", QStringLiteral("Пароль")}, {"hint", QStringLiteral("Введите пароль")}, {"obscureText", obscure}});
     QVERIFY(view);
     auto *input = view->findChild<QQuickItem *>(QStringLiteral("fieldInput"));
     QVERIFY(input);
@@ -229,7 +229,8 @@ void TstAccessibleTexts::twoStateControlsActOnTheirToggle() {
     QFETCH(QByteArray, control);
     ViewHarness h;
     QQuickItem *view = h.loadQml("import QtQuick\nimport Pylo.Hub\nItem {\n    id: host\n    width: 300; height: 200\n"
-                                 "    property int acts: 0\n    " + control + "\n}\n");
+                                 "    property int acts: 0\n    " +
+                                 control + "\n}\n");
     QVERIFY(view);
     QVERIFY(!view->childItems().isEmpty());
     QAccessibleInterface *at = QAccessible::queryAccessibleInterface(view->childItems().constFirst());
@@ -258,8 +259,10 @@ void TstAccessibleTexts::tabsSayWhichIsCurrent() {
     QFETCH(QString, type);
     QFETCH(bool, current);
     ViewHarness h;
-    QQuickItem *tab = h.load(type, {{"label", QStringLiteral("Новости")}, {"icon", QStringLiteral("newspaper")},
-                                    {"selectedIcon", QStringLiteral("newspaper")}, {"isSelected", current}});
+    QQuickItem *tab = h.load(type, {{"label", QStringLiteral("Новости")},
+                                    {"icon", QStringLiteral("newspaper")},
+                                    {"selectedIcon", QStringLiteral("newspaper")},
+                                    {"isSelected", current}});
     QVERIFY(tab);
     QAccessibleInterface *at = QAccessible::queryAccessibleInterface(tab);
     QVERIFY(at);

@@ -35,7 +35,9 @@ QByteArray png(QColor color, QSize size = {8, 6}) {
     return pylo::test::pngBytes(image);
 }
 
-ScriptedAnswer picture(QColor color, QSize size = {8, 6}) { return ScriptedAnswer::text(200, png(color, size), "image/png"); }
+ScriptedAnswer picture(QColor color, QSize size = {8, 6}) {
+    return ScriptedAnswer::text(200, png(color, size), "image/png");
+}
 
 StandinServer::Options plainHttp() {
     StandinServer::Options o;
@@ -277,7 +279,8 @@ private slots:
         QTest::newRow("a file, with a query") << QStringLiteral("file:///etc/passwd?token=secret");
         QTest::newRow("a resource") << QStringLiteral("qrc:/Pylo/Hub/assets/images/logo.png");
         QTest::newRow("inline data") << QStringLiteral(
-            "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+            "data:image/"
+            "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
         QTest::newRow("script") << QStringLiteral("javascript:alert(document.cookie)");
         QTest::newRow("relative") << QStringLiteral("photos/teacher.png");
         QTest::newRow("web scheme without a host") << QStringLiteral("http:/dev/zero");
@@ -370,8 +373,9 @@ private slots:
         QCOMPARE(readPictureFile(big.fileName(), 4096).failure, PictureFailure::TooManyBytes);
         QCOMPARE(readPictureFile(big.fileName(), 4097).bytes.size(), 4097);
         QCOMPARE(readPictureFile(fine.fileName(), 4096).bytes, png(Qt::red));
-        QCOMPARE(readPictureFile(QStringLiteral(":/Pylo/Hub/assets/images/logo.png"), pylo::core::limits::kPictureBytes).failure,
-                 PictureFailure::None);
+        QCOMPARE(
+            readPictureFile(QStringLiteral(":/Pylo/Hub/assets/images/logo.png"), pylo::core::limits::kPictureBytes).failure,
+            PictureFailure::None);
         QVERIFY(clock.elapsed() < 60000); // not a speed check: a blocked read would never get here
     }
 
@@ -413,12 +417,13 @@ private slots:
         QTest::newRow("40000 x 40000") << huge.readAll() << int(PictureFailure::TooManyPixels) << QSize();
         QTest::newRow("empty") << QByteArray() << int(PictureFailure::Empty) << QSize();
         QTest::newRow("truncated") << whole.left(whole.size() / 2) << int(PictureFailure::NotAPicture) << QSize();
-        QTest::newRow("past the byte limit") << whole + QByteArray(int(4 * kTestBytes), '\0') << int(PictureFailure::TooManyBytes)
-                                             << QSize();
+        QTest::newRow("past the byte limit")
+            << whole + QByteArray(int(4 * kTestBytes), '\0') << int(PictureFailure::TooManyBytes) << QSize();
         QTest::newRow("html") << QByteArray("<html><body>Ошибка</body></html>") << int(PictureFailure::NotAPicture)
                               << QSize();
-        QTest::newRow("a format the views do not show") << QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n")
-                                                        << int(PictureFailure::NotAPicture) << QSize();
+        QTest::newRow("a format the views do not show")
+            << QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n")
+            << int(PictureFailure::NotAPicture) << QSize();
     }
     void pictureChecks() {
         QFETCH(QByteArray, bytes);
@@ -443,14 +448,14 @@ private slots:
         QTest::addColumn<bool>("tls");
         for (const bool tls : {false, true}) {
             const char *over = tls ? "over https" : "over http";
-            QTest::addRow("never ends, %s", over) << QStringLiteral("/hostile/pictures/forever.png")
-                                                  << QStringLiteral("слишком велик") << tls;
-            QTest::addRow("40000 x 40000, %s", over) << QStringLiteral("/hostile/pictures/huge.png")
-                                                     << QStringLiteral("pixels") << tls;
-            QTest::addRow("empty, %s", over) << QStringLiteral("/hostile/pictures/empty.png")
-                                             << QStringLiteral("empty answer") << tls;
-            QTest::addRow("truncated, %s", over) << QStringLiteral("/hostile/pictures/truncated.png")
-                                                 << QStringLiteral("does not decode") << tls;
+            QTest::addRow("never ends, %s", over)
+                << QStringLiteral("/hostile/pictures/forever.png") << QStringLiteral("слишком велик") << tls;
+            QTest::addRow("40000 x 40000, %s", over)
+                << QStringLiteral("/hostile/pictures/huge.png") << QStringLiteral("pixels") << tls;
+            QTest::addRow("empty, %s", over)
+                << QStringLiteral("/hostile/pictures/empty.png") << QStringLiteral("empty answer") << tls;
+            QTest::addRow("truncated, %s", over)
+                << QStringLiteral("/hostile/pictures/truncated.png") << QStringLiteral("does not decode") << tls;
         }
     }
     void hostilePicturesEndInTheFallback() {
@@ -514,8 +519,8 @@ private slots:
     // logged once, and nothing is read into the cache. The program's own logo under "qrc:" is
     // the case that would draw something if the view read the address itself.
     void picturePlacesShowTheirFallback_data() {
-        QTest::addColumn<QByteArray>("place");   // QML with %1 where the address goes
-        QTest::addColumn<QString>("fallback");   // what shows instead (empty: the place just hides)
+        QTest::addColumn<QByteArray>("place"); // QML with %1 where the address goes
+        QTest::addColumn<QString>("fallback"); // what shows instead (empty: the place just hides)
         QTest::addColumn<QString>("address");
         struct Place {
             const char *name;
@@ -529,15 +534,19 @@ private slots:
              QStringLiteral("teacherAvatarFallback")},
             {"avatar", "ProfileAvatar { source: \"%1\" }", QStringLiteral("avatarFallback")},
             {"add-on icon", "AddonIcon { addonName: \"Нуль\"; iconUrl: \"%1\" }", QStringLiteral("networkImageFallback")},
-            {"news cover", "NewsCard { width: 320; card: ({id: \"h1\", title: \"Заголовок\", preview: \"Текст\", "
-                           "authorName: \"Проверка\", date: \"1 сентября\", coverUrl: \"%1\"}) }",
+            {"news cover",
+             "NewsCard { width: 320; card: ({id: \"h1\", title: \"Заголовок\", preview: \"Текст\", "
+             "authorName: \"Проверка\", date: \"1 сентября\", coverUrl: \"%1\"}) }",
              QString()},
         };
         const QString addresses[] = {
             QStringLiteral("file:///dev/zero"),
             QStringLiteral("file:///proc/self/environ"),
             QStringLiteral("qrc:/Pylo/Hub/assets/images/logo.png"),
-            QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="),
+            QStringLiteral(
+                "data:image/"
+                "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg="
+                "="),
             QStringLiteral("javascript:alert(1)"),
             QStringLiteral("photos/relative.png"),
         };

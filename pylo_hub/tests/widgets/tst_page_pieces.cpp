@@ -297,8 +297,7 @@ void TstPagePieces::timePickerChoosesATime_data() {
     QTest::newRow("hours wrap past midnight") << "22:00" << 8 << 30 << true << QStringList{"06:30"};
     QTest::newRow("up from zero wraps to the end") << "00:00" << -1 << -1 << true << QStringList{"23:59"};
     QTest::newRow("cancel chooses nothing") << "07:30" << 1 << 1 << false << QStringList{};
-    QTest::newRow("a text that is not a time opens at midnight") << "7 утра" << 0 << 5 << true
-                                                                 << QStringList{"00:05"};
+    QTest::newRow("a text that is not a time opens at midnight") << "7 утра" << 0 << 5 << true << QStringList{"00:05"};
 }
 
 void TstPagePieces::timePickerChoosesATime() {
@@ -470,8 +469,8 @@ void TstPagePieces::pictures() {
     QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("Confirm"))));
     h.waitForFrame();
     h.saveScreenshot(QStringLiteral("pieces_light"));
-    h.theme().setTheme(pylo::core::AppTheme::buildThemeData(pylo::core::Brightness::dark,
-                                                            pylo::core::ThemePreset::classicBlue, false));
+    h.theme().setTheme(
+        pylo::core::AppTheme::buildThemeData(pylo::core::Brightness::dark, pylo::core::ThemePreset::classicBlue, false));
     h.theme().setFontScale(1.5);
     h.waitForFrame();
     h.saveScreenshot(QStringLiteral("pieces_dark_1_5"));

@@ -20,43 +20,44 @@ using pylo::test::ViewHarness;
 namespace {
 
 // The six layers above, the pieces below, each around a box of 300 x 200 unless told.
-const QByteArray kComposition = "import QtQuick\n"
-                                "import Pylo.Hub\n"
-                                "Rectangle {\n"
-                                "    id: root\n"
-                                "    required property real fraction\n"
-                                "    required property color shade\n"
-                                "    required property real boxRadius\n"
-                                "    required property real blur\n"
-                                "    required property real spread\n"
-                                "    required property real dx\n"
-                                "    required property real dy\n"
-                                "    required property size box\n"
-                                "    color: \"white\"\n"
-                                "    Item {\n"
-                                "        x: 60 + root.fraction; y: 60 + root.fraction\n"
-                                "        width: root.box.width; height: root.box.height\n"
-                                "        Repeater {\n"
-                                "            model: 6\n"
-                                "            delegate: Rectangle {\n"
-                                "                required property int index\n"
-                                "                readonly property real grow: root.spread + root.blur * (6 - index) / 6 / 2\n"
-                                "                x: root.dx - grow; y: root.dy - grow\n"
-                                "                width: parent.width + 2 * grow; height: parent.height + 2 * grow\n"
-                                "                radius: root.boxRadius + grow\n"
-                                "                antialiasing: true\n"
-                                "                color: Qt.rgba(root.shade.r, root.shade.g, root.shade.b, root.shade.a * 1.6 / 6)\n"
-                                "            }\n"
-                                "        }\n"
-                                "    }\n"
-                                "    SoftShadow {\n"
-                                "        objectName: \"pieces\"\n"
-                                "        x: 60 + root.fraction; y: 380 + root.fraction\n"
-                                "        width: root.box.width; height: root.box.height\n"
-                                "        color: root.shade; radius: root.boxRadius; blurRadius: root.blur\n"
-                                "        spreadRadius: root.spread; offsetX: root.dx; offsetY: root.dy\n"
-                                "    }\n"
-                                "}\n";
+const QByteArray kComposition =
+    "import QtQuick\n"
+    "import Pylo.Hub\n"
+    "Rectangle {\n"
+    "    id: root\n"
+    "    required property real fraction\n"
+    "    required property color shade\n"
+    "    required property real boxRadius\n"
+    "    required property real blur\n"
+    "    required property real spread\n"
+    "    required property real dx\n"
+    "    required property real dy\n"
+    "    required property size box\n"
+    "    color: \"white\"\n"
+    "    Item {\n"
+    "        x: 60 + root.fraction; y: 60 + root.fraction\n"
+    "        width: root.box.width; height: root.box.height\n"
+    "        Repeater {\n"
+    "            model: 6\n"
+    "            delegate: Rectangle {\n"
+    "                required property int index\n"
+    "                readonly property real grow: root.spread + root.blur * (6 - index) / 6 / 2\n"
+    "                x: root.dx - grow; y: root.dy - grow\n"
+    "                width: parent.width + 2 * grow; height: parent.height + 2 * grow\n"
+    "                radius: root.boxRadius + grow\n"
+    "                antialiasing: true\n"
+    "                color: Qt.rgba(root.shade.r, root.shade.g, root.shade.b, root.shade.a * 1.6 / 6)\n"
+    "            }\n"
+    "        }\n"
+    "    }\n"
+    "    SoftShadow {\n"
+    "        objectName: \"pieces\"\n"
+    "        x: 60 + root.fraction; y: 380 + root.fraction\n"
+    "        width: root.box.width; height: root.box.height\n"
+    "        color: root.shade; radius: root.boxRadius; blurRadius: root.blur\n"
+    "        spreadRadius: root.spread; offsetX: root.dx; offsetY: root.dy\n"
+    "    }\n"
+    "}\n";
 constexpr int kBelow = 320;
 
 int darkness(QRgb pixel) { return 255 - qGray(pixel); }
@@ -79,14 +80,14 @@ private slots:
         const QColor light = QColor::fromRgbF(0, 0, 0, 0.04f);
         const QColor dark = QColor::fromRgbF(0, 0, 0, 0.20f);
         for (const qreal fraction : {0.0, 0.25, 0.5, 0.75}) {
-            QTest::addRow("light card, +%.2f", fraction) << fraction << light << 32.0 << 10.0 << 0.0 << QPointF(0, 4) << card;
-            QTest::addRow("dark card, +%.2f", fraction) << fraction << dark << 32.0 << 10.0 << 0.0 << QPointF(0, 4)
-                                                        << card;
+            QTest::addRow("light card, +%.2f", fraction)
+                << fraction << light << 32.0 << 10.0 << 0.0 << QPointF(0, 4) << card;
+            QTest::addRow("dark card, +%.2f", fraction) << fraction << dark << 32.0 << 10.0 << 0.0 << QPointF(0, 4) << card;
         }
         QTest::newRow("square corners") << 0.0 << dark << 0.0 << 10.0 << 0.0 << QPointF(0, 4) << card;
         QTest::newRow("wide blur, spread, sideways") << 0.5 << dark << 20.0 << 30.0 << 4.0 << QPointF(-6, 3) << card;
-        QTest::newRow("coloured") << 0.0 << QColor::fromRgbF(0.2f, 0.4f, 0.9f, 0.5f) << 24.0 << 12.0 << 0.0
-                                  << QPointF(2, 2) << card;
+        QTest::newRow("coloured") << 0.0 << QColor::fromRgbF(0.2f, 0.4f, 0.9f, 0.5f) << 24.0 << 12.0 << 0.0 << QPointF(2, 2)
+                                  << card;
         // A button's pill, lower than its two corners, and a box smaller than them both ways:
         // pictures of the box's own height, and of its own size.
         QTest::newRow("pill") << 0.5 << dark << 24.0 << 12.0 << 0.0 << QPointF(0, 6) << QSizeF(180, 48);
@@ -127,8 +128,9 @@ private slots:
             for (int x = 20; x < 400; ++x) {
                 const QRgb above = image.pixel(x, y);
                 const QRgb below = image.pixel(x, y + kBelow);
-                const int difference = std::max({std::abs(qRed(above) - qRed(below)), std::abs(qGreen(above) - qGreen(below)),
-                                                 std::abs(qBlue(above) - qBlue(below))});
+                const int difference =
+                    std::max({std::abs(qRed(above) - qRed(below)), std::abs(qGreen(above) - qGreen(below)),
+                              std::abs(qBlue(above) - qBlue(below))});
                 if (difference > worst) {
                     worst = difference;
                     worstAt = QPoint(x, y);
@@ -278,7 +280,8 @@ private slots:
         QVERIFY(h.waitForFrame());
         const QImage image = h.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
         // The layers reach half the blur out of the box, moved 4 down.
-        const QRect reach = QRectF(100 - 5, 100 - 5 + 4, box.width() + 10, box.height() + 10).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect reach =
+            QRectF(100 - 5, 100 - 5 + 4, box.width() + 10, box.height() + 10).toAlignedRect().adjusted(-1, -1, 1, 1);
         bool any = false;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {

@@ -6,10 +6,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "presentation/theme/bloc/theme_bloc.h"
-#include "presentation/theme/view/theme_provider.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/preferences_store.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "presentation/title_bar/title_bar_controller.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "test_await.h"
@@ -154,10 +154,8 @@ void TstViewKit::themeAssembly_data() {
     QTest::newRow("system follows a dark system") << ThemeMode::system << true << false << 0 << true << 0xFF07060Bu;
     QTest::newRow("system follows a light system") << ThemeMode::system << false << true << 0 << false << 0xFFFAF9FDu;
     QTest::newRow("amoled on the dark theme") << ThemeMode::dark << false << true << 0 << true << 0xFF000000u;
-    QTest::newRow("a dark custom theme beats light mode") << ThemeMode::light << false << true << 1 << true
-                                                          << 0xFF101010u;
-    QTest::newRow("a light custom theme beats dark mode") << ThemeMode::dark << true << true << 2 << false
-                                                          << 0xFFF0F0F0u;
+    QTest::newRow("a dark custom theme beats light mode") << ThemeMode::light << false << true << 1 << true << 0xFF101010u;
+    QTest::newRow("a light custom theme beats dark mode") << ThemeMode::dark << true << true << 2 << false << 0xFFF0F0F0u;
 }
 
 void TstViewKit::themeAssembly() {
@@ -317,8 +315,7 @@ void TstViewKit::titleBarDrivesTheWindow() {
     TitleBarController controller(window);
     ViewHarness h; // goes before the controller it shows
     QQuickItem *bar = h.load(QStringLiteral("PyloTitleBar"),
-                             {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}},
-                             QSize(640, 36));
+                             {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}}, QSize(640, 36));
     QVERIFY(bar);
     QCOMPARE(bar->height(), 36.0);
     QQuickItem *maximize = h.find(QStringLiteral("titleBarMaximizeButton"));

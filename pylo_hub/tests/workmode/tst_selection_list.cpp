@@ -62,8 +62,8 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         const QStringList none;
         QTest::newRow("no favourites") << abc() << none << true << "" << QStringList{"a", "b", "c"};
-        QTest::newRow("favourite b above the rest") << abc() << QStringList{"b"} << true << ""
-                                                    << QStringList{T("# Избранное"), "b", T("# Все"), "a", "c"};
+        QTest::newRow("favourite b above the rest")
+            << abc() << QStringList{"b"} << true << "" << QStringList{T("# Избранное"), "b", T("# Все"), "a", "c"};
         QTest::newRow("favourites in item order, not star order")
             << abc() << QStringList{"c", "a"} << true << "" << QStringList{T("# Избранное"), "a", "c", T("# Все"), "b"};
         QTest::newRow("all favourites: no rest, no Все header")

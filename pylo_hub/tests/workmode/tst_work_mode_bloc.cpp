@@ -280,10 +280,10 @@ private slots:
         QTest::newRow("blanks") << std::optional<QString>(T("   ")) << QStringList();
         QTest::newRow("only commas") << std::optional<QString>(T(" , ,")) << QStringList();
         QTest::newRow("blanks, empties, repeats") << std::optional<QString>(T(" a , , b , a ")) << QStringList{"a", "b"};
-        QTest::newRow("order of first appearance") << std::optional<QString>(T("ИС-22,ИС-21,ИС-22,ИС-20"))
-                                                   << QStringList{T("ИС-22"), T("ИС-21"), T("ИС-20")};
-        QTest::newRow("inner blanks stay") << std::optional<QString>(T("Иванов И.И. , Ли Ю."))
-                                           << QStringList{T("Иванов И.И."), T("Ли Ю.")};
+        QTest::newRow("order of first appearance")
+            << std::optional<QString>(T("ИС-22,ИС-21,ИС-22,ИС-20")) << QStringList{T("ИС-22"), T("ИС-21"), T("ИС-20")};
+        QTest::newRow("inner blanks stay")
+            << std::optional<QString>(T("Иванов И.И. , Ли Ю.")) << QStringList{T("Иванов И.И."), T("Ли Ю.")};
     }
     void favoriteSetsReadAsOrderedSets() {
         QFETCH(std::optional<QString>, stored);
@@ -423,9 +423,9 @@ private slots:
     void facultiesNotMeantForChoiceAreNeverOffered() {
         QFETCH(QString, name);
         QFETCH(bool, offered);
-        const Json answer{{"faculties", Json::array({Json{{"id", 1}, {"name", "Первый"}},
-                                                     Json{{"id", 2}, {"name", name.toStdString()}},
-                                                     Json{{"id", 3}, {"name", "Последний"}}})}};
+        const Json answer{
+            {"faculties", Json::array({Json{{"id", 1}, {"name", "Первый"}}, Json{{"id", 2}, {"name", name.toStdString()}},
+                                       Json{{"id", 3}, {"name", "Последний"}}})}};
         server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, answer), -1);
         storeOnServer({{"work_mode", "student"}});
         loadAndWait();
@@ -447,9 +447,8 @@ private slots:
         QFETCH(QString, path);
         server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Сервер расписания недоступен"}}), -1);
         // The text is the repository's own; the holder passes it on unchanged.
-        const QString message = path.endsWith(T("groups"))
-                                    ? await(schedule->getGroups(T("ФИТ"))).leftValue().message()
-                                    : await(schedule->getFaculties()).leftValue().message();
+        const QString message = path.endsWith(T("groups")) ? await(schedule->getGroups(T("ФИТ"))).leftValue().message()
+                                                           : await(schedule->getFaculties()).leftValue().message();
         schedule->facultyCalls = 0;
         schedule->groupCalls.clear();
         schedule->groupAnswers = 0;
@@ -573,14 +572,14 @@ private slots:
         const std::optional<QString> none;
         QTest::newRow("no mode") << QString() << std::optional(kFit) << std::optional(T("ИС-21"))
                                  << std::optional(T("Иванов И.И.")) << WorkModeBloc::kChooseMode;
-        QTest::newRow("student without group") << T("student") << std::optional(kFit) << none << none
-                                               << WorkModeBloc::kChooseFacultyAndGroup;
-        QTest::newRow("student without faculty") << T("student") << none << std::optional(T("ИС-21")) << none
-                                                 << WorkModeBloc::kChooseFacultyAndGroup;
-        QTest::newRow("teacher without name") << T("teacher") << std::optional(kFit) << std::optional(T("ИС-21")) << none
-                                              << WorkModeBloc::kEnterTeacherName;
-        QTest::newRow("teacher name of blanks") << T("teacher") << none << none << std::optional(T(" \t "))
-                                                << WorkModeBloc::kEnterTeacherName;
+        QTest::newRow("student without group")
+            << T("student") << std::optional(kFit) << none << none << WorkModeBloc::kChooseFacultyAndGroup;
+        QTest::newRow("student without faculty")
+            << T("student") << none << std::optional(T("ИС-21")) << none << WorkModeBloc::kChooseFacultyAndGroup;
+        QTest::newRow("teacher without name")
+            << T("teacher") << std::optional(kFit) << std::optional(T("ИС-21")) << none << WorkModeBloc::kEnterTeacherName;
+        QTest::newRow("teacher name of blanks")
+            << T("teacher") << none << none << std::optional(T(" \t ")) << WorkModeBloc::kEnterTeacherName;
     }
     void saveValidation() {
         QFETCH(QString, mode);
@@ -622,10 +621,11 @@ private slots:
         QTest::addColumn<SaveWorkMode>("event");
         QTest::addColumn<QStringList>("stored"); // key=value after the save; "<none>" for absent
         QTest::addColumn<QString>("recorded");
-        QTest::newRow("student") << T("student") << SaveWorkMode{kEcon, T("Э-11"), T("Другой")}
-                                 << QStringList{T("work_mode=student"), T("faculty_name=") + kEcon,
-                                                T("group_name=Э-11"), T("teacher_name=Старый")}
-                                 << T(R"(workmode_activated {"mode":"student","faculty":"Экономический факультет","group":"Э-11"})");
+        QTest::newRow("student")
+            << T("student") << SaveWorkMode{kEcon, T("Э-11"), T("Другой")}
+            << QStringList{T("work_mode=student"), T("faculty_name=") + kEcon, T("group_name=Э-11"),
+                           T("teacher_name=Старый")}
+            << T(R"(workmode_activated {"mode":"student","faculty":"Экономический факультет","group":"Э-11"})");
         QTest::newRow("teacher, trimmed") << T("teacher") << SaveWorkMode{kEcon, T("Э-11"), T("  Ли Ю. ")}
                                           << QStringList{T("work_mode=teacher"), T("faculty_name=Старый ф"),
                                                          T("group_name=Старая г"), T("teacher_name=Ли Ю.")}
@@ -715,8 +715,12 @@ private slots:
     }
     void aResetForgetsTheChoice() {
         QFETCH(QString, failingKey);
-        storeOnServer({{"work_mode", "student"}, {"faculty_name", "ФИТ"}, {"group_name", "ФИТ-1"},
-                       {"teacher_name", "Ли Ю."}, {"favorite_groups", "ФИТ-1"}, {"favorite_teachers", "Ли Ю."}});
+        storeOnServer({{"work_mode", "student"},
+                       {"faculty_name", "ФИТ"},
+                       {"group_name", "ФИТ-1"},
+                       {"teacher_name", "Ли Ю."},
+                       {"favorite_groups", "ФИТ-1"},
+                       {"favorite_teachers", "Ли Ю."}});
         loadAndWait();
         QVERIFY(spinUntil([&] { return loaded().groups.size() == 2 && loaded().faculties.size() == 2; }));
         if (!failingKey.isEmpty())
@@ -728,7 +732,7 @@ private slots:
             cleared.favoriteGroups = {T("ФИТ-1")};
             cleared.favoriteTeachers = {T("Ли Ю.")};
             QVERIFY(spinUntil([&] { return bloc->state() == WorkModeState(cleared); }));
-        QCOMPARE(bloc->favoriteGroups(), QStringList{T("ФИТ-1")});
+            QCOMPARE(bloc->favoriteGroups(), QStringList{T("ФИТ-1")});
             for (const char *key : {"work_mode", "faculty_name", "group_name", "teacher_name"}) {
                 QCOMPARE(local(T(key)), std::nullopt);
                 QVERIFY2(spinUntil([&] { return onServer(key) == T("<none>"); }), key);
@@ -788,7 +792,8 @@ private slots:
 
     // What the page binds to.
     void viewPropertiesFollowTheState() {
-        storeOnServer({{"work_mode", "teacher"}, {"teacher_name", "Иванов И.И."}, {"favorite_teachers", "Ли Ю.,Иванов И.И."}});
+        storeOnServer(
+            {{"work_mode", "teacher"}, {"teacher_name", "Иванов И.И."}, {"favorite_teachers", "Ли Ю.,Иванов И.И."}});
         QVERIFY(!bloc->loaded());
         QCOMPARE(bloc->teachers(), QVariantList());
         loadAndWait();

@@ -146,12 +146,10 @@ class TstWorkModePage : public QObject {
 
     QQuickItem *openPage(ViewHarness &h, QSize size = QSize(480, 860)) {
         bloc = backend.makeBloc();
-        return h.load(QStringLiteral("WorkModePage"), {{"workModeBloc", QVariant::fromValue<QObject *>(bloc.get())}},
-                      size);
+        return h.load(QStringLiteral("WorkModePage"), {{"workModeBloc", QVariant::fromValue<QObject *>(bloc.get())}}, size);
     }
     bool settled(int lists) {
-        return pylo::test::spinUntil(
-            [&] { return backend.answers->choiceReads >= 1 && backend.answers->lists >= lists; });
+        return pylo::test::spinUntil([&] { return backend.answers->choiceReads >= 1 && backend.answers->lists >= lists; });
     }
     // The entry animations have ended (the fields shown have theirs too).
     static bool entered(const ViewHarness &h) {
@@ -176,8 +174,7 @@ private slots:
         backend.groupsByFaculty = {{kFit, {T("ИС-21"), T("ИС-22"), T("ПИ-23")}}, {kEcon, {T("ЭК-11")}}};
         backend.teacherList = workmode_test::Json::array(
             {teacherJson("Иванов И.И.", "Иванов Иван Иванович", "Кафедра высшей математики", "http://127.0.0.1:9/i.jpg"),
-             teacherJson("Петрова А.С.", "Петрова Анна Сергеевна", "Кафедра программирования"),
-             teacherJson(nullptr)});
+             teacherJson("Петрова А.С.", "Петрова Анна Сергеевна", "Кафедра программирования"), teacherJson(nullptr)});
     }
     void cleanup() {
         if (bloc)

@@ -28,9 +28,8 @@ struct Fields {
         QStringList groups;
         for (const QVariant &g : p.groupItems())
             groups << g.toMap().value(QStringLiteral("title")).toString();
-        return {p.selectedFaculty(), p.facultyPlaceholder(), p.selectedGroup(), p.groupPlaceholder(),
-                p.selectedTeacher(), p.teacherPlaceholder(), p.facultyEnabled(), p.groupEnabled(),
-                p.teacherEnabled(), groups};
+        return {p.selectedFaculty(),    p.facultyPlaceholder(), p.selectedGroup(), p.groupPlaceholder(), p.selectedTeacher(),
+                p.teacherPlaceholder(), p.facultyEnabled(),     p.groupEnabled(),  p.teacherEnabled(),   groups};
     }
 };
 
@@ -53,8 +52,7 @@ class TstWorkModePresenter : public QObject {
         seen.clear();
         errors.clear();
         saves = 0;
-        connect(presenter.get(), &WorkModePagePresenter::changed, this,
-                [this] { seen.push_back(Fields::of(*presenter)); });
+        connect(presenter.get(), &WorkModePagePresenter::changed, this, [this] { seen.push_back(Fields::of(*presenter)); });
         connect(presenter.get(), &WorkModePagePresenter::errorShown, this, [this](const QString &m) { errors << m; });
         connect(presenter.get(), &WorkModePagePresenter::saved, this, [this] { ++saves; });
         presenter->setBloc(bloc.get());
@@ -62,10 +60,9 @@ class TstWorkModePresenter : public QObject {
     }
     // Until the stored choice has been read, `lists` list answers have come back (counted from
     // the page's opening) and `extra` holds.
-    bool settled(int lists, const std::function<bool()> &extra = [] { return true; }) {
-        return spinUntil([&] {
-            return backend.answers->choiceReads >= 1 && backend.answers->lists >= lists && extra();
-        });
+    bool settled(
+        int lists, const std::function<bool()> &extra = [] { return true; }) {
+        return spinUntil([&] { return backend.answers->choiceReads >= 1 && backend.answers->lists >= lists && extra(); });
     }
     void storeStudent(const QString &faculty, const QString &group) {
         backend.storeOnServer("work_mode", "student");
@@ -193,15 +190,17 @@ private slots:
         const QString first = T("Сначала выберите факультет"), loadingG = T("Загрузка групп..."),
                       chooseG = T("Выберите группу...");
         const QString loadingT = T("Загрузка преподавателей..."), chooseT = T("Выберите преподавателя...");
-        QTest::newRow("student, nothing chosen") << "student" << "" << true << chooseF << true << first << false
-                                                 << loadingT << false;
-        QTest::newRow("student with a faculty") << "student" << kFit << true << chooseF << true << chooseG << true
-                                                << loadingT << false;
-        QTest::newRow("student, lists empty") << "student" << kFit << false << loadingF << false << loadingG << false
-                                              << loadingT << false;
-        QTest::newRow("teacher") << "teacher" << "" << true << loadingF << false << first << false << chooseT << true;
+        QTest::newRow("student, nothing chosen") << "student"
+                                                 << "" << true << chooseF << true << first << false << loadingT << false;
+        QTest::newRow("student with a faculty")
+            << "student" << kFit << true << chooseF << true << chooseG << true << loadingT << false;
+        QTest::newRow("student, lists empty")
+            << "student" << kFit << false << loadingF << false << loadingG << false << loadingT << false;
+        QTest::newRow("teacher") << "teacher"
+                                 << "" << true << loadingF << false << first << false << chooseT << true;
         QTest::newRow("teacher, empty list (offline, nothing cached)")
-            << "teacher" << "" << false << loadingF << false << first << false << loadingT << false;
+            << "teacher"
+            << "" << false << loadingF << false << first << false << loadingT << false;
     }
 
     // Each field's placeholder and whether it can be tapped, once the stored choice's lists

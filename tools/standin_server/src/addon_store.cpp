@@ -74,8 +74,8 @@ struct State {
         const QString search = request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed().toLower();
         Json out = Json::array();
         for (const Json &addon : catalogue) {
-            if (search.isEmpty() || lowerText(addon, "name").contains(search)
-                || lowerText(addon, "description").contains(search) || lowerText(addon, "slug").contains(search))
+            if (search.isEmpty() || lowerText(addon, "name").contains(search) ||
+                lowerText(addon, "description").contains(search) || lowerText(addon, "slug").contains(search))
                 out.push_back(addon);
         }
         return listOf(std::move(out));
@@ -210,7 +210,8 @@ void serveAddonStore(StandinServer &server, const QString &storeDir) {
     server.route("POST", QStringLiteral("/api/addons/toggle"), withIcons(&State::toggle));
     server.route("GET", QStringLiteral("/api/addons/dev/list"),
                  [state](const ReceivedRequest &) { return listOf(state->devAddons); });
-    server.route("POST", QStringLiteral("/api/addons/dev/save"), [state](const ReceivedRequest &r) { return state->save(r); });
+    server.route("POST", QStringLiteral("/api/addons/dev/save"),
+                 [state](const ReceivedRequest &r) { return state->save(r); });
     server.route("POST", QStringLiteral("/api/addons/dev/:id/submit"),
                  [state](const ReceivedRequest &r) { return state->submit(r); });
 }

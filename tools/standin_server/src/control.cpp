@@ -20,12 +20,9 @@ Json toJson(const ReceivedRequest &r) {
         else
             headers[key] = v.toStdString();
     }
-    Json out{{"method", r.method.toStdString()},
-             {"path", r.path.toStdString()},
-             {"raw_path", r.rawPath.toStdString()},
-             {"query", std::move(query)},
-             {"headers", std::move(headers)},
-             {"body", QString::fromUtf8(r.body).toStdString()},
+    Json out{{"method", r.method.toStdString()},    {"path", r.path.toStdString()},
+             {"raw_path", r.rawPath.toStdString()}, {"query", std::move(query)},
+             {"headers", std::move(headers)},       {"body", QString::fromUtf8(r.body).toStdString()},
              {"connection", r.connectionId}};
     if (const Json body = r.jsonBody(); !body.is_discarded())
         out["json"] = body;
@@ -95,9 +92,8 @@ ScriptedAnswer StandinServer::Private::control(const ReceivedRequest &req) {
         return ScriptedAnswer::json(200, out);
     }
     if (req.method == "GET" && what == QLatin1String("stats")) {
-        return ScriptedAnswer::json(200, Json{{"bytes_received", bytes},
-                                              {"connections_accepted", accepted},
-                                              {"handshakes_completed", handshakes}});
+        return ScriptedAnswer::json(
+            200, Json{{"bytes_received", bytes}, {"connections_accepted", accepted}, {"handshakes_completed", handshakes}});
     }
     if (req.method == "POST" && what == QLatin1String("reset")) {
         scripts.clear();

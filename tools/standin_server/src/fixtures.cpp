@@ -93,8 +93,8 @@ bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QStrin
             error = QStringLiteral("%1: %2 in %3").arg(file.fileName(), why, QString::fromStdString(entry.dump()));
             return false;
         };
-        if (!entry.is_object() || !entry.contains("method") || !entry["method"].is_string() ||
-            !entry.contains("path") || !entry["path"].is_string())
+        if (!entry.is_object() || !entry.contains("method") || !entry["method"].is_string() || !entry.contains("path") ||
+            !entry["path"].is_string())
             return bad(QStringLiteral("a route needs \"method\" and \"path\""));
         if ((entry.contains("status") && !entry["status"].is_number_integer()) ||
             (entry.contains("file") && !entry["file"].is_string()))
@@ -141,7 +141,8 @@ bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QStrin
         if (entry.contains("headers") && entry["headers"].is_object()) {
             for (const auto &[k, v] : entry["headers"].items()) {
                 if (v.is_string())
-                    answer.headers.emplace_back(QByteArray::fromStdString(k), QByteArray::fromStdString(v.get<std::string>()));
+                    answer.headers.emplace_back(QByteArray::fromStdString(k),
+                                                QByteArray::fromStdString(v.get<std::string>()));
             }
         }
         if (entry.contains("action")) {

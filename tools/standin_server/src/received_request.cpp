@@ -80,8 +80,6 @@ std::optional<QString> ReceivedRequest::param(const QString &name) const {
     return std::nullopt;
 }
 
-Json ReceivedRequest::jsonBody() const {
-    return Json::parse(body.begin(), body.end(), nullptr, false);
-}
+Json ReceivedRequest::jsonBody() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
 
 } // namespace pylo::standin

@@ -12,9 +12,7 @@ bool isTokenChar(char c) {
     return QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
 }
 
-bool isToken(QByteArrayView s) {
-    return !s.isEmpty() && std::all_of(s.begin(), s.end(), isTokenChar);
-}
+bool isToken(QByteArrayView s) { return !s.isEmpty() && std::all_of(s.begin(), s.end(), isTokenChar); }
 
 QByteArray trimmedOws(const QByteArray &s) {
     qsizetype b = 0, e = s.size();
@@ -63,9 +61,7 @@ std::optional<RequestParser::Request> RequestParser::next() {
     return r;
 }
 
-bool RequestParser::takeContinueRequest() {
-    return std::exchange(m_continueWanted, false);
-}
+bool RequestParser::takeContinueRequest() { return std::exchange(m_continueWanted, false); }
 
 void RequestParser::fail(Error error) {
     m_error = error;

@@ -6,9 +6,7 @@ namespace pylo::standin {
 
 namespace {
 
-bool isPattern(const QString &pattern) {
-    return pattern.contains(QLatin1Char(':'));
-}
+bool isPattern(const QString &pattern) { return pattern.contains(QLatin1Char(':')); }
 
 // Literal paths win over patterns; among equals the one registered first.
 template <typename T, typename Usable>

@@ -47,12 +47,8 @@ ScriptedAnswer ScriptedAnswer::dropConnection() {
     return a;
 }
 
-Json errorBody(const char *message, const char *code) {
-    return Json{{"error", message}, {"code", code}};
-}
+Json errorBody(const char *message, const char *code) { return Json{{"error", message}, {"code", code}}; }
 
-ScriptedAnswer notFound() {
-    return ScriptedAnswer::json(404, errorBody("Не найдено", "NOT_FOUND"));
-}
+ScriptedAnswer notFound() { return ScriptedAnswer::json(404, errorBody("Не найдено", "NOT_FOUND")); }
 
 } // namespace pylo::standin

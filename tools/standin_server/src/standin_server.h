@@ -53,9 +53,9 @@ struct ScriptedAnswer {
 // One request as the stand-in received it.
 struct ReceivedRequest {
     QByteArray method;
-    QString path;                          // decoded path, without the query
-    QStringList segments;                  // the path's segments, each decoded on its own ("a%2Fb" stays one)
-    QString rawPath;                       // the request target exactly as sent
+    QString path;                                   // decoded path, without the query
+    QStringList segments;                           // the path's segments, each decoded on its own ("a%2Fb" stays one)
+    QString rawPath;                                // the request target exactly as sent
     std::vector<std::pair<QString, QString>> query; // decoded, in order
     std::vector<std::pair<QByteArray, QByteArray>> headers; // names in lower case, in order
     QByteArray body;
@@ -105,7 +105,7 @@ public:
         QString certificateFile; // PEM
         QString keyFile;         // PEM, unencrypted
         QString fixturesDir = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR);
-        quint16 port = 0;        // 0: any free port
+        quint16 port = 0;           // 0: any free port
         bool controlRoutes = false; // "/__standin/..." routes for scripting from another process
         QStringList fixtureSets;    // see "Fixture sets" above; the first listed wins a tie
         // TLS 1.2 by default: its server finishes the handshake before the client does, so a

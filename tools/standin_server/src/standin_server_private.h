@@ -51,7 +51,7 @@ struct StandinServer::Private {
         std::deque<Pending> outgoing; // answers in request order
         bool stopped = false;         // takes no further requests
         bool gone = false;
-        QByteArray streamChunk;       // non-empty: the connection streams it until the client leaves
+        QByteArray streamChunk; // non-empty: the connection streams it until the client leaves
     };
     struct Script {
         QByteArray method;
@@ -67,10 +67,10 @@ struct StandinServer::Private {
         QByteArray method;
         QString pattern;
         ScriptedAnswer answer;
-        Json bodyMembers = Json::object(); // "when": {"json": ...}
+        Json bodyMembers = Json::object();                           // "when": {"json": ...}
         std::vector<std::pair<QByteArray, QByteArray>> headerValues; // "when": {"headers": ...}, names in lower case
-        bool expandsBase = false; // the body holds {{base}}
-        bool fromSet = false;     // a fixture set's route: answers ahead of the handlers
+        bool expandsBase = false;                                    // the body holds {{base}}
+        bool fromSet = false;                                        // a fixture set's route: answers ahead of the handlers
 
         bool fits(const ReceivedRequest &req) const;
     };

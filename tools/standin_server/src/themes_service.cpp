@@ -109,7 +109,7 @@ bool containsFolded(const Json &value, const QString &needle) {
 
 struct ThemesService::State {
     Json catalog = Json::array();
-    std::map<qint64, std::set<QByteArray>> likes; // theme id -> tokens that like it
+    std::map<qint64, std::set<QByteArray>> likes;                 // theme id -> tokens that like it
     std::map<QString, std::pair<QByteArray, QByteArray>> uploads; // name -> (content type, bytes)
     int uploadCount = 0;
 
@@ -226,9 +226,7 @@ std::shared_ptr<ThemesService> ThemesService::install(StandinServer &server, con
     return service;
 }
 
-QString ThemesService::defaultCatalogFile() {
-    return QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/themes/catalog.json");
-}
+QString ThemesService::defaultCatalogFile() { return QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/themes/catalog.json"); }
 
 void ThemesService::setCatalog(Json themes) {
     d->catalog = std::move(themes);

@@ -16,7 +16,9 @@ std::string ownerOf(const ReceivedRequest &request) {
     return request.header("authorization").value_or(QByteArray()).toStdString();
 }
 
-ScriptedAnswer badRequest(const char *why) { return ScriptedAnswer::json(400, Json{{"error", why}, {"code", "BAD_REQUEST"}}); }
+ScriptedAnswer badRequest(const char *why) {
+    return ScriptedAnswer::json(400, Json{{"error", why}, {"code", "BAD_REQUEST"}});
+}
 
 } // namespace
 
@@ -27,7 +29,8 @@ void serveUserStorage(StandinServer &server) {
         if (!body.is_object() || !body.contains("key") || !body["key"].is_string())
             return badRequest("\"key\" must be a string");
         const Json &value = body.contains("value") ? body["value"] : Json();
-        (*store)[ownerOf(request)][body["key"].get<std::string>()] = value.is_string() ? value.get<std::string>() : value.dump();
+        (*store)[ownerOf(request)][body["key"].get<std::string>()] =
+            value.is_string() ? value.get<std::string>() : value.dump();
         return ScriptedAnswer::json(200, Json{{"success", true}});
     });
     server.route("POST", QStringLiteral("/api/storage/delete"), [store](const ReceivedRequest &request) {

@@ -22,7 +22,8 @@ void AnalyticsRouterObserver::didPush(const AnalyticsRoute &route, const std::op
     }
 }
 
-void AnalyticsRouterObserver::didReplace(const std::optional<AnalyticsRoute> &newRoute, const std::optional<AnalyticsRoute> &) {
+void AnalyticsRouterObserver::didReplace(const std::optional<AnalyticsRoute> &newRoute,
+                                         const std::optional<AnalyticsRoute> &) {
     try {
         if (newRoute)
             changeTo(*newRoute);

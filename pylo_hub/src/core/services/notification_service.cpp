@@ -82,8 +82,8 @@ NotificationService::NotificationService(std::shared_ptr<LocalNotifications> pla
                                          std::shared_ptr<core::PreferencesStore> preferences,
                                          std::shared_ptr<AnalyticsRepository> analytics,
                                          std::function<QDateTime()> systemNow)
-    : m_state(std::make_shared<State>(State{std::move(platform), std::move(preferences), std::move(analytics),
-                                            std::move(systemNow), false})) {}
+    : m_state(std::make_shared<State>(
+          State{std::move(platform), std::move(preferences), std::move(analytics), std::move(systemNow), false})) {}
 
 QCoro::Task<void> NotificationService::init() { return initialize(m_state); }
 

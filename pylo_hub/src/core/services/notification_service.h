@@ -17,13 +17,13 @@ namespace pylo::hub {
 
 // The lesson that is running now, as a lesson card hands it over.
 struct OngoingPair {
-    QString countdownText;                // "До окончания " and the end time as the lesson's time text writes it
-    std::optional<QDateTime> endTime;     // today's end of the lesson; none when its time text does not read
-    QString typeLabel;                    // the lesson's type label as the card shows it
+    QString countdownText;            // "До окончания " and the end time as the lesson's time text writes it
+    std::optional<QDateTime> endTime; // today's end of the lesson; none when its time text does not read
+    QString typeLabel;                // the lesson's type label as the card shows it
     QString room;
-    QString subject;                      // without its type markers
+    QString subject; // without its type markers
     QString teacher;
-    QString summaryText;                  // the type label, " по " and the subject
+    QString summaryText; // the type label, " по " and the subject
 };
 
 // The texts built for one lesson; each is empty when its condition does not hold.
@@ -65,8 +65,7 @@ class NotificationService {
 public:
     // `systemNow`: the wall clock the quiet hours are read against. Quiet hours are the user's
     // real night, so they follow the system clock and never the application's travelling one.
-    NotificationService(std::shared_ptr<LocalNotifications> platform,
-                        std::shared_ptr<core::PreferencesStore> preferences,
+    NotificationService(std::shared_ptr<LocalNotifications> platform, std::shared_ptr<core::PreferencesStore> preferences,
                         std::shared_ptr<AnalyticsRepository> analytics,
                         std::function<QDateTime()> systemNow = &QDateTime::currentDateTime);
 

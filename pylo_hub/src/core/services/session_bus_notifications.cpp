@@ -94,8 +94,8 @@ QCoro::Task<void> showOn(std::shared_ptr<State> state, int id, LocalNotification
     const State::Slot before = state->byId.value(id);
     QDBusMessage message = methodCall(*state, QStringLiteral("Notify"));
     message << kAppName << before.serverId << QString() << notification.title
-            << (state->bodyMarkup ? notification.body.toHtmlEscaped() : notification.body) << QStringList()
-            << QVariantMap() << kNeverExpires;
+            << (state->bodyMarkup ? notification.body.toHtmlEscaped() : notification.body) << QStringList() << QVariantMap()
+            << kNeverExpires;
     const QDBusMessage reply = co_await call(state, std::move(message));
     const quint32 shown = reply.arguments().value(0).toUInt();
     State::Slot &slot = state->byId[id];
@@ -130,8 +130,7 @@ QCoro::Task<void> cancelOn(std::shared_ptr<State> state, int id) {
 
 } // namespace
 
-SessionBusLocalNotifications::SessionBusLocalNotifications(QString service)
-    : m_state(std::make_shared<State>()) {
+SessionBusLocalNotifications::SessionBusLocalNotifications(QString service) : m_state(std::make_shared<State>()) {
     m_state->service = std::move(service);
 }
 

@@ -65,24 +65,15 @@ const std::array<RegexRule, 7> &tagRules() {
 
 const std::array<std::pair<QString, QString>, 19> &namedEntities() {
     static const std::array<std::pair<QString, QString>, 19> table{{
-        {QStringLiteral("&nbsp;"), QStringLiteral(" ")},
-        {QStringLiteral("&amp;"), QStringLiteral("&")},
-        {QStringLiteral("&lt;"), QStringLiteral("<")},
-        {QStringLiteral("&gt;"), QStringLiteral(">")},
-        {QStringLiteral("&quot;"), QStringLiteral("\"")},
-        {QStringLiteral("&#39;"), QStringLiteral("'")},
-        {QStringLiteral("&apos;"), QStringLiteral("'")},
-        {QStringLiteral("&mdash;"), QStringLiteral("—")},
-        {QStringLiteral("&ndash;"), QStringLiteral("–")},
-        {QStringLiteral("&bull;"), QStringLiteral("•")},
-        {QStringLiteral("&hellip;"), QStringLiteral("…")},
-        {QStringLiteral("&laquo;"), QStringLiteral("«")},
-        {QStringLiteral("&raquo;"), QStringLiteral("»")},
-        {QStringLiteral("&copy;"), QStringLiteral("©")},
-        {QStringLiteral("&reg;"), QStringLiteral("®")},
-        {QStringLiteral("&trade;"), QStringLiteral("™")},
-        {QStringLiteral("&deg;"), QStringLiteral("°")},
-        {QStringLiteral("&euro;"), QStringLiteral("€")},
+        {QStringLiteral("&nbsp;"), QStringLiteral(" ")},   {QStringLiteral("&amp;"), QStringLiteral("&")},
+        {QStringLiteral("&lt;"), QStringLiteral("<")},     {QStringLiteral("&gt;"), QStringLiteral(">")},
+        {QStringLiteral("&quot;"), QStringLiteral("\"")},  {QStringLiteral("&#39;"), QStringLiteral("'")},
+        {QStringLiteral("&apos;"), QStringLiteral("'")},   {QStringLiteral("&mdash;"), QStringLiteral("—")},
+        {QStringLiteral("&ndash;"), QStringLiteral("–")},  {QStringLiteral("&bull;"), QStringLiteral("•")},
+        {QStringLiteral("&hellip;"), QStringLiteral("…")}, {QStringLiteral("&laquo;"), QStringLiteral("«")},
+        {QStringLiteral("&raquo;"), QStringLiteral("»")},  {QStringLiteral("&copy;"), QStringLiteral("©")},
+        {QStringLiteral("&reg;"), QStringLiteral("®")},    {QStringLiteral("&trade;"), QStringLiteral("™")},
+        {QStringLiteral("&deg;"), QStringLiteral("°")},    {QStringLiteral("&euro;"), QStringLiteral("€")},
         {QStringLiteral("&rub;"), QStringLiteral("₽")},
     }};
     return table;

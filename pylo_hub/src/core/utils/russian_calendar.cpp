@@ -3,9 +3,8 @@
 namespace pylo::hub {
 
 const QStringList &shortDayNames() {
-    static const QStringList names{QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
-                                   QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб"),
-                                   QStringLiteral("Вс")};
+    static const QStringList names{QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"), QStringLiteral("Чт"),
+                                   QStringLiteral("Пт"), QStringLiteral("Сб"), QStringLiteral("Вс")};
     return names;
 }
 
@@ -21,8 +20,6 @@ const QStringList &genitiveMonthNames() {
     return names;
 }
 
-QString genitiveMonthName(int month) {
-    return month >= 1 && month <= 12 ? genitiveMonthNames().at(month - 1) : QString();
-}
+QString genitiveMonthName(int month) { return month >= 1 && month <= 12 ? genitiveMonthNames().at(month - 1) : QString(); }
 
 } // namespace pylo::hub

@@ -20,7 +20,8 @@ std::array<QString, 3> teacherInfoLookupKeys(const TeacherInfo &card) {
 }
 
 std::optional<TeacherInfo> findTeacherInfoForLesson(const TeacherIndex &index, const Lesson &lesson) {
-    for (const QString &key : {normalizeTeacherLookupKey(lesson.teacher), normalizeTeacherLookupKey(lesson.teacherDisplayName)}) {
+    for (const QString &key :
+         {normalizeTeacherLookupKey(lesson.teacher), normalizeTeacherLookupKey(lesson.teacherDisplayName)}) {
         if (key.isEmpty())
             continue;
         if (auto it = index.constFind(key); it != index.constEnd())

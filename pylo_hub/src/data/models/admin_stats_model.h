@@ -33,7 +33,8 @@ struct AdminStatsModel {
 
 struct AdminStatsModelMapper {
     static AdminStats toDomain(const AdminStatsModel &m) {
-        return AdminStats{m.users, m.activeSessions, m.pushSubs, m.scheduleRows, m.addonsApproved, m.newsPublished, m.lastUpdate};
+        return AdminStats{m.users,          m.activeSessions, m.pushSubs,  m.scheduleRows,
+                          m.addonsApproved, m.newsPublished,  m.lastUpdate};
     }
 };
 

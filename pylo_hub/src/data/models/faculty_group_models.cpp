@@ -34,8 +34,6 @@ GroupModel GroupModel::fromJson(const Json &object) {
 
 Json GroupModel::toJson() const { return idAndName(id, name); }
 
-QString GroupModel::toString() const {
-    return ModelText("GroupModel"_L1).field("id"_L1, id).field("name"_L1, name).text();
-}
+QString GroupModel::toString() const { return ModelText("GroupModel"_L1).field("id"_L1, id).field("name"_L1, name).text(); }
 
 } // namespace pylo::hub

@@ -37,9 +37,7 @@ std::optional<QString> textOf(const Json &value) {
     return json::textForm(value);
 }
 
-const Json &readFacultyValue(const Json &object) {
-    return firstNonNull(object, {"faculty_name", "faculty", "facultyName"});
-}
+const Json &readFacultyValue(const Json &object) { return firstNonNull(object, {"faculty_name", "faculty", "facultyName"}); }
 
 void appendNames(const Json &value, QStringList &out) {
     if (value.is_array()) {
@@ -226,20 +224,8 @@ Lesson LessonModelMapper::toDomain(const LessonModel &m) {
         }
     }
     return Lesson{
-        m.classroom,
-        m.combinedWith,
-        m.date,
-        m.day,
-        QString::number(m.id),
-        m.number,
-        m.subject,
-        m.teacher,
-        m.teacher,
-        std::nullopt,
-        m.time,
-        m.lessonType,
-        std::move(groups),
-        m.faculty,
+        m.classroom, m.combinedWith, m.date,       m.day,  QString::number(m.id), m.number,          m.subject,
+        m.teacher,   m.teacher,      std::nullopt, m.time, m.lessonType,          std::move(groups), m.faculty,
     };
 }
 

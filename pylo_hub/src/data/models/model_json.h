@@ -15,8 +15,6 @@ inline core::Json text(const std::optional<QString> &value) {
     return value ? core::Json(core::json::toStd(*value)) : core::Json(nullptr);
 }
 
-inline core::Json integer(const std::optional<qint64> &value) {
-    return value ? core::Json(*value) : core::Json(nullptr);
-}
+inline core::Json integer(const std::optional<qint64> &value) { return value ? core::Json(*value) : core::Json(nullptr); }
 
 } // namespace pylo::hub::model_json

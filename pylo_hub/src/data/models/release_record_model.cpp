@@ -56,7 +56,8 @@ QString ReleaseRecordModel::toString() const {
 
 AppRelease ReleaseRecordModelMapper::toDomain(const ReleaseRecordModel &m, const ServerAddresses &addresses) {
     QString downloadUrl = recordFileAddress(addresses.siteBase, m.collectionId, m.id, m.file).value_or(QString());
-    return AppRelease{m.id, m.version, m.buildNumber, m.platform, m.channel, std::move(downloadUrl), m.changelog, m.minOsVersion};
+    return AppRelease{m.id,        m.version,     m.buildNumber, m.platform, m.channel, std::move(downloadUrl),
+                      m.changelog, m.minOsVersion};
 }
 
 } // namespace pylo::hub

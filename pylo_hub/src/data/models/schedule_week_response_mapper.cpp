@@ -19,7 +19,6 @@ constexpr qint64 kWeekMsecs = 7LL * 24 * 3600 * 1000;
 // Far beyond any real timetable; keeps offset × 7 days inside the calendar's range.
 constexpr qint64 kMaxWeekOffset = 1'000'000;
 
-
 // Day and month with two digits, the year in plain decimal digits.
 QString dottedDate(const QDate &date) {
     return QStringLiteral("%1.%2.%3")
@@ -90,9 +89,8 @@ std::optional<int> ScheduleWeekResponseMapper::dayIndex(const QString &dayText) 
         int index;
     };
     static constexpr std::array kPrefixes{
-        Prefix{u"пн", 0}, Prefix{u"понедел", 0}, Prefix{u"вт", 1}, Prefix{u"ср", 2},
-        Prefix{u"чт", 3}, Prefix{u"четверг", 3}, Prefix{u"пт", 4}, Prefix{u"пятниц", 4},
-        Prefix{u"сб", 5}, Prefix{u"суббот", 5},
+        Prefix{u"пн", 0},      Prefix{u"понедел", 0}, Prefix{u"вт", 1},     Prefix{u"ср", 2}, Prefix{u"чт", 3},
+        Prefix{u"четверг", 3}, Prefix{u"пт", 4},      Prefix{u"пятниц", 4}, Prefix{u"сб", 5}, Prefix{u"суббот", 5},
     };
     for (const Prefix &p : kPrefixes) {
         if (day.startsWith(QStringView(p.text)))

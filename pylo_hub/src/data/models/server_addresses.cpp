@@ -23,8 +23,8 @@ ServerAddresses ServerAddresses::fromConfig(const core::AppConfig &config) {
     return ServerAddresses{baseOf(config.apiBaseUrl), baseOf(config.siteBaseUrl), baseOf(config.webBaseUrl)};
 }
 
-std::optional<QString> recordFileAddress(const QString &siteBase, const QString &collectionId,
-                                         const QString &recordId, const QString &fileName) {
+std::optional<QString> recordFileAddress(const QString &siteBase, const QString &collectionId, const QString &recordId,
+                                         const QString &fileName) {
     if (!safeSegment(collectionId) || !safeSegment(recordId) || !safeSegment(fileName))
         return std::nullopt;
     QString address;

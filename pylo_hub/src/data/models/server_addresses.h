@@ -27,7 +27,7 @@ struct ServerAddresses {
 // path segment so a server-supplied "?", "#" or "/" stays part of its name. A segment that is
 // empty, "." or ".." has no safe encoding (URL parsers fold "%2E%2E" back into a dot segment),
 // so such a record has no file address.
-std::optional<QString> recordFileAddress(const QString &siteBase, const QString &collectionId,
-                                         const QString &recordId, const QString &fileName);
+std::optional<QString> recordFileAddress(const QString &siteBase, const QString &collectionId, const QString &recordId,
+                                         const QString &fileName);
 
 } // namespace pylo::hub

@@ -67,8 +67,7 @@ QString TeacherInfoModelMapper::rewriteLocalPhotoUrl(const QString &url, const Q
         qsizetype end = at + kHost.size();
         while (end < url.size() && url.at(end) >= u'0' && url.at(end) <= u'9')
             ++end;
-        if (start >= 0 && end > at + kHost.size())
-        {
+        if (start >= 0 && end > at + kHost.size()) {
             QString out;
             out.reserve(url.size() - (end - start) + apiBase.size());
             out += QStringView(url).first(start);
@@ -84,10 +83,10 @@ TeacherInfo TeacherInfoModelMapper::toDomain(const TeacherInfoModel &m, const Se
     std::optional<QString> photo;
     if (m.photoUrl)
         photo = rewriteLocalPhotoUrl(*m.photoUrl, addresses.apiBase);
-    return TeacherInfo{m.name,        m.fullName ? m.fullName : m.name,
-                       m.name,        m.department,
-                       m.email,       m.phone,
-                       m.description, std::move(photo),
+    return TeacherInfo{m.name,         m.fullName ? m.fullName : m.name,
+                       m.name,         m.department,
+                       m.email,        m.phone,
+                       m.description,  std::move(photo),
                        m.lessonsCount, m.groupsCount};
 }
 

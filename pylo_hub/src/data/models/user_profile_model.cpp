@@ -12,7 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 std::optional<QString> readAvatar(const Json &object, const QString &webBase) {
     // Only missing or null falls through to the next key: an empty text is an answer.
-    static constexpr std::string_view kKeys[] = {"avatar", "avatar_path", "avatar_url", "avatarUrl", "photo_url", "photoUrl"};
+    static constexpr std::string_view kKeys[] = {"avatar",    "avatar_path", "avatar_url",
+                                                 "avatarUrl", "photo_url",   "photoUrl"};
     for (const std::string_view key : kKeys) {
         const Json &value = json::member(object, key);
         if (value.is_null())
@@ -69,7 +70,8 @@ QString UserProfileModel::toString() const {
 }
 
 User UserProfileModelMapper::toDomain(const UserProfileModel &m) {
-    return User{m.id, m.lastname, m.name, m.firstname, m.username, m.isAdmin, m.isDeveloper, std::nullopt, m.isBanned, m.avatar};
+    return User{m.id,      m.lastname,    m.name,       m.firstname, m.username,
+                m.isAdmin, m.isDeveloper, std::nullopt, m.isBanned,  m.avatar};
 }
 
 } // namespace pylo::hub

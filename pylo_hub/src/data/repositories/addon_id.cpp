@@ -21,8 +21,6 @@ std::optional<qint64> parse(const QString &text) {
     return value;
 }
 
-core::Failure refused() {
-    return core::ServerFailure(QStringLiteral("Некорректный идентификатор расширения"));
-}
+core::Failure refused() { return core::ServerFailure(QStringLiteral("Некорректный идентификатор расширения")); }
 
 } // namespace pylo::hub::addon_id

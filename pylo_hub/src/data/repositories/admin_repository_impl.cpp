@@ -51,7 +51,8 @@ QCoro::Task<Result<T>> guarded(std::shared_ptr<core::NetworkInfo> networkInfo, T
 }
 
 QCoro::Task<Result<Unit>> action(std::shared_ptr<core::NetworkInfo> networkInfo, Texts texts, Request request) {
-    return guarded<Unit>(std::move(networkInfo), std::move(texts), std::move(request), [](const Json &) { return core::unit; });
+    return guarded<Unit>(std::move(networkInfo), std::move(texts), std::move(request),
+                         [](const Json &) { return core::unit; });
 }
 
 // Lists answer an empty list when their key is missing; an element of the wrong shape fails the
@@ -80,7 +81,8 @@ QCoro::Task<Result<AdminStats>> AdminRepositoryImpl::getStats() {
     auto api = m_adminApi;
     return guarded<AdminStats>(
         m_networkInfo,
-        {QStringLiteral("Нет подключения к интернету для загрузки статистики"), QStringLiteral("Ошибка загрузки статистики")},
+        {QStringLiteral("Нет подключения к интернету для загрузки статистики"),
+         QStringLiteral("Ошибка загрузки статистики")},
         [api] { return api->stats(); },
         [](const Json &answer) {
             const Json *stats = core::json::objectOrNull(answer, "stats");
@@ -219,8 +221,7 @@ std::optional<QString> AdminRepositoryImpl::savedIdOf(const Json &answer) {
 }
 
 QCoro::Task<Result<std::optional<QString>>> AdminRepositoryImpl::saveNews(std::optional<QString> id, QString title,
-                                                                          QString content,
-                                                                          std::optional<QString> coverUrl) {
+                                                                          QString content, std::optional<QString> coverUrl) {
     auto api = m_adminApi;
     return guarded<std::optional<QString>>(
         m_networkInfo,
@@ -235,10 +236,10 @@ QCoro::Task<Result<std::optional<QString>>> AdminRepositoryImpl::saveNews(std::o
 
 QCoro::Task<Result<Unit>> AdminRepositoryImpl::deleteNews(QString id) {
     auto api = m_adminApi;
-    return action(m_networkInfo,
-                  {QStringLiteral("Нет подключения к интернету для удаления новости"),
-                   QStringLiteral("Ошибка удаления новости")},
-                  [api, id] { return api->deleteNews(id); });
+    return action(
+        m_networkInfo,
+        {QStringLiteral("Нет подключения к интернету для удаления новости"), QStringLiteral("Ошибка удаления новости")},
+        [api, id] { return api->deleteNews(id); });
 }
 
 QCoro::Task<Result<QList<TeacherInfo>>> AdminRepositoryImpl::getTeachers() {

@@ -37,8 +37,7 @@ public:
     QCoro::Task<core::Result<core::Unit>> deleteAddon(QString addonId) override;
     QCoro::Task<core::Result<core::Unit>> broadcast(QString title, QString body) override;
     QCoro::Task<core::Result<QList<NewsItem>>> getAdminNews() override;
-    QCoro::Task<core::Result<std::optional<QString>>> saveNews(std::optional<QString> id, QString title,
-                                                               QString content,
+    QCoro::Task<core::Result<std::optional<QString>>> saveNews(std::optional<QString> id, QString title, QString content,
                                                                std::optional<QString> coverUrl) override;
     // The saved item's id in the answer: its "id", else that of its "news" or "record" object.
     static std::optional<QString> savedIdOf(const core::Json &answer);

@@ -308,7 +308,8 @@ private:
         }
         m_pumping = false;
         if (m_dropped > 0) {
-            qCWarning(analyticsLog()).noquote() << QString::number(m_dropped) + " events dropped while the database fell behind";
+            qCWarning(analyticsLog()).noquote()
+                << QString::number(m_dropped) + " events dropped while the database fell behind";
             m_dropped = 0;
         }
         if (m_drained) {

@@ -229,8 +229,8 @@ QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_pt
             co_await s->client->clearTokens();
             co_await s->storage->closeDatabase();
         } catch (const core::Exception &) {
-            qCWarning(authLog()).noquote() << "AuthRepository: ending the expired session failed"
-                                           << core::textFormOf(std::current_exception());
+            qCWarning(authLog()).noquote()
+                << "AuthRepository: ending the expired session failed" << core::textFormOf(std::current_exception());
         }
     } else {
         s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "error"}});

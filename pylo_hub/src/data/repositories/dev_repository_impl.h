@@ -21,8 +21,8 @@ public:
         : m_api(std::move(api)), m_networkInfo(std::move(networkInfo)) {}
 
     QCoro::Task<core::Result<QList<Addon>>> getMyAddons() override;
-    QCoro::Task<core::Result<core::Unit>> saveAddon(std::optional<QString> id, QString name, QString slug,
-                                                    QString version, QString description, QString iconUrl) override;
+    QCoro::Task<core::Result<core::Unit>> saveAddon(std::optional<QString> id, QString name, QString slug, QString version,
+                                                    QString description, QString iconUrl) override;
     QCoro::Task<core::Result<core::Unit>> submitAddon(QString addonId) override;
     QCoro::Task<core::Result<QList<DevFile>>> getFiles(QString addonId) override;
     QCoro::Task<core::Result<core::Unit>> saveFile(QString addonId, QString path, QString content) override;

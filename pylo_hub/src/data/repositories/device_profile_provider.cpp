@@ -69,13 +69,15 @@ QCoro::Task<DeviceProfile> DeviceProfileProvider::get() {
         auto pending = source->read();
         info = co_await std::move(pending);
     } catch (...) {
-        qCWarning(analyticsLog()).noquote() << "device information unreadable:" << core::textFormOf(std::current_exception());
+        qCWarning(analyticsLog()).noquote()
+            << "device information unreadable:" << core::textFormOf(std::current_exception());
     }
     if (info) {
         if (!info->computerName.isEmpty())
             p.deviceName = info->computerName;
         if (info->majorVersion && info->minorVersion && info->buildNumber)
-            p.osVersion = QStringLiteral("%1.%2.%3").arg(*info->majorVersion).arg(*info->minorVersion).arg(*info->buildNumber);
+            p.osVersion =
+                QStringLiteral("%1.%2.%3").arg(*info->majorVersion).arg(*info->minorVersion).arg(*info->buildNumber);
     }
     if (metrics) {
         p.screenWidth = metrics->width;

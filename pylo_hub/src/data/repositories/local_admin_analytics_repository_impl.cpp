@@ -55,9 +55,7 @@ Ttuc ttucKind(const QString &name) {
     return Ttuc::None;
 }
 
-bool isSession(const QString &name) {
-    return name == QLatin1String("session_start") || name == QLatin1String("app_launch");
-}
+bool isSession(const QString &name) { return name == QLatin1String("session_start") || name == QLatin1String("app_launch"); }
 
 bool isError(const QString &name) {
     return name == QLatin1String("crash") || name == QLatin1String("ui_crash") || name == QLatin1String("bloc_error") ||
@@ -163,8 +161,7 @@ QDateTime LocalAdminAnalyticsRepositoryImpl::periodStart(const QDateTime &end, i
     return end.addDays(-std::max(days, 0));
 }
 
-AdminAnalyticsData LocalAdminAnalyticsRepositoryImpl::demonstration(const QDateTime &now, int days,
-                                                                     const QString &apiHost) {
+AdminAnalyticsData LocalAdminAnalyticsRepositoryImpl::demonstration(const QDateTime &now, int days, const QString &apiHost) {
     AdminAnalyticsData data;
     data.generatedAt = now;
     data.isDemonstration = true;
@@ -178,8 +175,8 @@ AdminAnalyticsData LocalAdminAnalyticsRepositoryImpl::demonstration(const QDateT
     data.topErrors = {
         TopErrorItem{QStringLiteral("SocketException: Connection refused (") + apiHost + QLatin1Char(')'),
                      QStringLiteral("api_error"), 5, now.addSecs(-35 * 60)},
-        TopErrorItem{QStringLiteral("ScheduleBloc: Exception during offline sync fallback"), QStringLiteral("bloc_error"),
-                     2, now.addSecs(-3 * 3600)},
+        TopErrorItem{QStringLiteral("ScheduleBloc: Exception during offline sync fallback"), QStringLiteral("bloc_error"), 2,
+                     now.addSecs(-3 * 3600)},
         TopErrorItem{QStringLiteral("RenderFlex overflowed by 14 pixels on bottom"), QStringLiteral("ui_crash"), 1,
                      now.addSecs(-12 * 3600)},
     };

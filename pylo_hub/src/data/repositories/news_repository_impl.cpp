@@ -60,9 +60,8 @@ QCoro::Task<Result<Unit>> NewsRepositoryImpl::syncNewsList(int pageSize, int off
         const Json answer = co_await api->getNewsList(pageSize, offset);
         // Each record may carry its whole article, which the reader strips for the preview: that
         // work stays off the UI thread.
-        auto parsing = inBackground([text = repo::encodeCompact(answer).toStdString(), addresses] {
-            return parseNewsList(text, addresses);
-        });
+        auto parsing = inBackground(
+            [text = repo::encodeCompact(answer).toStdString(), addresses] { return parseNewsList(text, addresses); });
         QList<NewsItem> items = co_await std::move(parsing);
         if (!items.isEmpty())
             co_await storage->insertNewsList(std::move(items));
@@ -102,12 +101,12 @@ QCoro::Task<Result<Unit>> NewsRepositoryImpl::syncNewsDetails(QString id) {
 }
 
 core::Stream<Result<NewsDetail>> NewsRepositoryImpl::watchNewsDetails(QString id) {
-    return core::sql::mapStream<Result<NewsDetail>>(
-        m_storage->watchNewsDetail(std::move(id)), [](const std::optional<NewsDetail> &detail) -> Result<NewsDetail> {
-            if (!detail)
-                return Left(core::CacheFailure(kNotCached));
-            return Right(*detail);
-        });
+    return core::sql::mapStream<Result<NewsDetail>>(m_storage->watchNewsDetail(std::move(id)),
+                                                    [](const std::optional<NewsDetail> &detail) -> Result<NewsDetail> {
+                                                        if (!detail)
+                                                            return Left(core::CacheFailure(kNotCached));
+                                                        return Right(*detail);
+                                                    });
 }
 
 } // namespace pylo::hub

@@ -68,9 +68,9 @@ QCoro::Task<void> refreshInBackground(ListSource source, std::shared_ptr<LocalSt
 }
 
 template <typename T>
-QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<LocalStorageContract> storage,
-                                             QString key, QList<T> (*parse)(const std::string &), QString logPrefix,
-                                             QString offlineText, QString defaultText) {
+QCoro::Task<Result<QList<T>>> cacheFirstList(ListSource source, std::shared_ptr<LocalStorageContract> storage, QString key,
+                                             QList<T> (*parse)(const std::string &), QString logPrefix, QString offlineText,
+                                             QString defaultText) {
     std::exception_ptr failure;
     try {
         const std::optional<QString> cached = co_await repo::readCache(storage, key);
@@ -135,7 +135,7 @@ QCoro::Task<Result<QList<Group>>> ScheduleRepositoryImpl::getGroups(QString facu
 }
 
 QCoro::Task<Result<core::Unit>> ScheduleRepositoryImpl::syncWeeklySchedule(QString facultyName, QString groupName,
-                                                                          qint64 weekOffset, bool skipRetry) {
+                                                                           qint64 weekOffset, bool skipRetry) {
     const QString key = repo::groupWeekKey(facultyName, groupName, weekOffset);
     auto fetch = [api = m_api, facultyName, groupName, weekOffset, skipRetry] {
         return api->getWeek(facultyName, groupName, weekOffset, skipRetry);
@@ -144,7 +144,7 @@ QCoro::Task<Result<core::Unit>> ScheduleRepositoryImpl::syncWeeklySchedule(QStri
 }
 
 QCoro::Task<Result<ScheduleWeek>> ScheduleRepositoryImpl::getWeekSchedule(QString facultyName, QString groupName,
-                                                                         qint64 weekOffset) {
+                                                                          qint64 weekOffset) {
     return week_cache::read(m_storage, repo::groupWeekKey(facultyName, groupName, weekOffset), weekOffset, kWeekFailure,
                             kLogger);
 }

@@ -24,13 +24,9 @@ const QString kSettingsFailure = QStringLiteral("Ошибка работы с н
 const char *const kSet = "set";
 const char *const kDelete = "delete";
 
-const QLoggingCategory &settingsRepositoryLog() {
-    return core::logChannel(SettingsRepositoryImpl::kLogger);
-}
+const QLoggingCategory &settingsRepositoryLog() { return core::logChannel(SettingsRepositoryImpl::kLogger); }
 
-QString errorText(const std::exception_ptr &e) {
-    return core::textFormOf(e);
-}
+QString errorText(const std::exception_ptr &e) { return core::textFormOf(e); }
 } // namespace
 
 struct SettingsRepositoryImpl::State {
@@ -69,7 +65,8 @@ struct SettingsRepositoryImpl::State {
         try {
             co_return co_await networkInfo->isOnline();
         } catch (...) {
-            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: connectivity check failed" << errorText(std::current_exception());
+            qCWarning(settingsRepositoryLog()).noquote()
+                << "SettingsRepository: connectivity check failed" << errorText(std::current_exception());
         }
         co_return false;
     }
@@ -85,7 +82,8 @@ struct SettingsRepositoryImpl::State {
                     marks = std::move(*parsed);
             }
         } catch (...) {
-            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: pending marks unreadable" << errorText(std::current_exception());
+            qCWarning(settingsRepositoryLog()).noquote()
+                << "SettingsRepository: pending marks unreadable" << errorText(std::current_exception());
         }
         co_return marks;
     }
@@ -177,7 +175,8 @@ struct SettingsRepositoryImpl::State {
                     co_await writeMarks(std::move(now));
                 }
             } catch (...) {
-                qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: pending marks not saved" << errorText(std::current_exception());
+                qCWarning(settingsRepositoryLog()).noquote()
+                    << "SettingsRepository: pending marks not saved" << errorText(std::current_exception());
             }
         }
         co_return true;
@@ -189,7 +188,8 @@ QCoro::Task<void> flushWhenReconnected(std::shared_ptr<SettingsRepositoryImpl::S
     try {
         co_await state->flush();
     } catch (...) {
-        qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: pending settings not sent" << errorText(std::current_exception());
+        qCWarning(settingsRepositoryLog()).noquote()
+            << "SettingsRepository: pending settings not sent" << errorText(std::current_exception());
     }
 }
 } // namespace
@@ -226,8 +226,8 @@ template <typename State> QCoro::Task<std::optional<QString>> storedValue(std::s
     try {
         local = co_await state->storage->getSetting(key);
     } catch (...) {
-        qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: local read failed for key: " + key
-                                                     << errorText(std::current_exception());
+        qCWarning(settingsRepositoryLog()).noquote()
+            << "SettingsRepository: local read failed for key: " + key << errorText(std::current_exception());
     }
     co_return local;
 }
@@ -312,8 +312,8 @@ QCoro::Task<Result<SettingsMap>> SettingsRepositoryImpl::getSettings(QStringList
             } catch (...) {
                 remoteFailure = std::current_exception();
             }
-            qCWarning(settingsRepositoryLog()).noquote() << "SettingsRepository: Remote batch fetch failed. Falling back to local cache."
-                                           << errorText(remoteFailure);
+            qCWarning(settingsRepositoryLog()).noquote()
+                << "SettingsRepository: Remote batch fetch failed. Falling back to local cache." << errorText(remoteFailure);
         }
         SettingsMap result;
         for (const QString &key : std::as_const(keys)) {

@@ -42,8 +42,7 @@ QCoro::Task<Unit> discard(QCoro::Task<Json> request) {
 }
 
 template <typename T> QCoro::Task<Result<T>> refuse(QString addonId) {
-    qCWarning(core::logChannel(StoreRepositoryImpl::kLogger)).noquote()
-        << "StoreRepository: refused add-on id" << addonId;
+    qCWarning(core::logChannel(StoreRepositoryImpl::kLogger)).noquote() << "StoreRepository: refused add-on id" << addonId;
     co_return core::Left(addon_id::refused());
 }
 

@@ -1,6 +1,5 @@
 #include "data/repositories/teacher_repository_impl.h"
 
-
 #include "data/models/teacher_info_model.h"
 #include "data/repositories/background.h"
 #include "data/repositories/repository_support.h"
@@ -34,9 +33,8 @@ QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService>
         const Json answer = co_await api->getTeachers();
         const QString text = repo::encodeCompact(answer);
         // An answer that cannot be read never replaces the cached list.
-        auto checking = inBackground([text = text.toStdString(), addresses] {
-            return TeacherRepositoryImpl::parseTeachers(text, addresses);
-        });
+        auto checking = inBackground(
+            [text = text.toStdString(), addresses] { return TeacherRepositoryImpl::parseTeachers(text, addresses); });
         co_await std::move(checking);
         co_await repo::writeCache(storage, TeacherRepositoryImpl::kTeachersKey, text);
     } catch (...) {
@@ -144,7 +142,7 @@ QCoro::Task<Result<TeacherInfo>> TeacherRepositoryImpl::getTeacherInfo(QString t
 }
 
 QCoro::Task<Result<core::Unit>> TeacherRepositoryImpl::syncTeacherWeeklySchedule(QString teacherName, qint64 weekOffset,
-                                                                                bool skipRetry) {
+                                                                                 bool skipRetry) {
     auto fetch = [api = m_api, teacherName, weekOffset, skipRetry] {
         return api->getTeacherSchedule(teacherName, weekOffset, skipRetry);
     };
@@ -153,7 +151,8 @@ QCoro::Task<Result<core::Unit>> TeacherRepositoryImpl::syncTeacherWeeklySchedule
 }
 
 QCoro::Task<Result<ScheduleWeek>> TeacherRepositoryImpl::getTeacherSchedule(QString teacherName, qint64 weekOffset) {
-    return week_cache::read(m_storage, repo::teacherWeekKey(teacherName, weekOffset), weekOffset, kTeacherWeekFailure, kLogger);
+    return week_cache::read(m_storage, repo::teacherWeekKey(teacherName, weekOffset), weekOffset, kTeacherWeekFailure,
+                            kLogger);
 }
 
 core::Stream<Result<Json>> TeacherRepositoryImpl::watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) {

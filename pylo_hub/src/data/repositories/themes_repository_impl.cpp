@@ -30,9 +30,8 @@ core::Failure mapped(std::exception_ptr error, const char *defaultMessage) {
 
 // The repository outlives every call (it lives for the run), and each call holds the service
 // through its own copy of the pointer.
-QCoro::Task<Result<RemoteThemeListResponse>> ThemesRepositoryImpl::getAllThemes(std::optional<QString> category,
-                                                                                int limit, int page,
-                                                                                std::optional<QString> search) {
+QCoro::Task<Result<RemoteThemeListResponse>> ThemesRepositoryImpl::getAllThemes(std::optional<QString> category, int limit,
+                                                                                int page, std::optional<QString> search) {
     Q_UNUSED(limit) // the service always asks for its fixed page size
     const std::shared_ptr<ThemesApiService> api = m_api;
     std::exception_ptr error;
@@ -48,7 +47,8 @@ QCoro::Task<Result<RemoteThemeListResponse>> ThemesRepositoryImpl::getAllThemes(
         error = std::current_exception();
     }
     if (unreadable)
-        co_return Left(core::ServerFailure(QStringLiteral("Ошибка получения списка тем: каталог прислал тему в неверном виде")));
+        co_return Left(
+            core::ServerFailure(QStringLiteral("Ошибка получения списка тем: каталог прислал тему в неверном виде")));
     co_return Left(mapped(error, "Ошибка получения списка тем"));
 }
 

@@ -24,7 +24,8 @@ namespace {
 // Writes a 200 answer's body into a new file at the download's path, with the progress.
 class InstallerFile final : public core::ResponseSink {
 public:
-    InstallerFile(QString path, DownloadProgress onProgress) : m_path(std::move(path)), m_onProgress(std::move(onProgress)) {}
+    InstallerFile(QString path, DownloadProgress onProgress)
+        : m_path(std::move(path)), m_onProgress(std::move(onProgress)) {}
 
     // Anything but 200 fails before a file exists.
     void begin(int status, const core::HttpHeaders &, qint64 total) override {
@@ -105,8 +106,7 @@ UpdateRepositoryImpl::UpdateRepositoryImpl(std::shared_ptr<UpdateApiService> api
                                            DownloadOptions downloadOptions)
     : m_api(std::move(api)), m_addresses(std::move(addresses)), m_download(std::move(downloadOptions)) {}
 
-QCoro::Task<Result<std::optional<AppRelease>>> UpdateRepositoryImpl::getLatestRelease(QString channel,
-                                                                                      QString platform) {
+QCoro::Task<Result<std::optional<AppRelease>>> UpdateRepositoryImpl::getLatestRelease(QString channel, QString platform) {
     auto api = m_api;
     const ServerAddresses addresses = m_addresses;
     std::exception_ptr failure;
@@ -131,8 +131,7 @@ QCoro::Task<Result<std::optional<AppRelease>>> UpdateRepositoryImpl::getLatestRe
     co_return Left(core::mapExceptionToFailure(failure, kCheckFailure));
 }
 
-QCoro::Task<Result<Unit>> UpdateRepositoryImpl::downloadRelease(DownloadProgress onProgress, QString filePath,
-                                                               QString url) {
+QCoro::Task<Result<Unit>> UpdateRepositoryImpl::downloadRelease(DownloadProgress onProgress, QString filePath, QString url) {
     const DownloadOptions options = m_download;
     auto file = std::make_shared<InstallerFile>(filePath, std::move(onProgress));
     std::exception_ptr failure;

@@ -47,7 +47,7 @@ public:
 
     QCoro::Task<core::Result<std::optional<AppRelease>>> getLatestRelease(QString channel, QString platform) override;
     QCoro::Task<core::Result<core::Unit>> downloadRelease(DownloadProgress onProgress, QString filePath,
-                                                         QString url) override;
+                                                          QString url) override;
 
 private:
     std::shared_ptr<UpdateApiService> m_api;

@@ -26,8 +26,8 @@ ScheduleWeek parse(const std::string &text, qint64 weekOffset);
 // Fetches one week and stores its compact text under `key`, unless the text stored there is the
 // same (so the week's watchers stay quiet). Failures are mapped with `failureText` on `logger`.
 QCoro::Task<core::Result<core::Unit>> sync(std::function<QCoro::Task<core::Json>()> fetch,
-                                           std::shared_ptr<LocalStorageContract> storage, QString key,
-                                           QString failureText, QString logger);
+                                           std::shared_ptr<LocalStorageContract> storage, QString key, QString failureText,
+                                           QString logger);
 
 // The stored week under `key`, parsed off the UI thread; a cache failure when none is stored.
 QCoro::Task<core::Result<ScheduleWeek>> read(std::shared_ptr<LocalStorageContract> storage, QString key, qint64 weekOffset,

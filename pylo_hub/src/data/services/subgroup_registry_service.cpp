@@ -34,9 +34,7 @@ struct SubgroupRegistryService::State {
     bool loaded = false;
 };
 
-const QLoggingCategory &subgroupRegistryLog() {
-    return core::logChannel(QStringLiteral("PYLO_HUB_SUBGROUP_REGISTRY"));
-}
+const QLoggingCategory &subgroupRegistryLog() { return core::logChannel(QStringLiteral("PYLO_HUB_SUBGROUP_REGISTRY")); }
 
 namespace {
 
@@ -99,13 +97,9 @@ SubgroupRegistryService::SubgroupRegistryService(std::shared_ptr<ScheduleReposit
 
 SubgroupRegistryService::~SubgroupRegistryService() = default;
 
-bool SubgroupRegistryService::isLoaded() const {
-    return m_state->loaded;
-}
+bool SubgroupRegistryService::isLoaded() const { return m_state->loaded; }
 
-SubgroupRegistry SubgroupRegistryService::registrySnapshot() const {
-    return m_state->registry;
-}
+SubgroupRegistry SubgroupRegistryService::registrySnapshot() const { return m_state->registry; }
 
 QCoro::Task<void> SubgroupRegistryService::ensureLoaded() {
     auto state = m_state;

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 

@@ -34,7 +34,7 @@ struct PlatformBreakdown {
 };
 
 struct TopErrorItem {
-    QString message; // at most 60 characters
+    QString message;  // at most 60 characters
     QString category; // the event name of the group's first event
     qint64 count = 0;
     QDateTime lastSeen;

@@ -20,7 +20,7 @@ struct DeviceProfile {
     QString osVersion;  // "major.minor.build", "Unknown" when unreadable
     QString appVersion = kAnalyticsAppVersion;
     QString appBuild = kAnalyticsAppBuild;
-    QString locale;     // "ru_RU"; "Unknown" when unreadable
+    QString locale; // "ru_RU"; "Unknown" when unreadable
     // Known once the window has reported them.
     std::optional<double> screenWidth;
     std::optional<double> screenHeight;

@@ -37,7 +37,8 @@ struct Lesson {
 
     // The display name is always the given one (the caller passes the current one when it has
     // nothing better); the photo is replaced only when one is given.
-    Lesson copyWith(std::optional<QString> newTeacherDisplayName, std::optional<QString> newTeacherPhotoUrl = std::nullopt) const;
+    Lesson copyWith(std::optional<QString> newTeacherDisplayName,
+                    std::optional<QString> newTeacherPhotoUrl = std::nullopt) const;
 
     friend bool operator==(const Lesson &, const Lesson &) = default;
     friend size_t qHash(const Lesson &l, size_t seed = 0) {

@@ -29,13 +29,20 @@ struct Rule {
 
 // Read in order, first hit wins: "экзамен" comes before "консультац" on purpose.
 constexpr std::array kTypeTextRules{
-    Rule{u"лекция", LessonType::lecture},       Rule{u"лек", LessonType::lecture},
-    Rule{u"практическ", LessonType::practice},  Rule{u"пз", LessonType::practice},
-    Rule{u"семинар", LessonType::practice},     Rule{u"лабораторн", LessonType::laboratory},
-    Rule{u"лаб", LessonType::laboratory},       Rule{u"экзамен", LessonType::exam},
-    Rule{u"экз", LessonType::exam},             Rule{u"зачет", LessonType::exam},
-    Rule{u"зач", LessonType::exam},             Rule{u"консультац", LessonType::consultation},
-    Rule{u"конс", LessonType::consultation},    Rule{u"куср", LessonType::consultation},
+    Rule{u"лекция", LessonType::lecture},
+    Rule{u"лек", LessonType::lecture},
+    Rule{u"практическ", LessonType::practice},
+    Rule{u"пз", LessonType::practice},
+    Rule{u"семинар", LessonType::practice},
+    Rule{u"лабораторн", LessonType::laboratory},
+    Rule{u"лаб", LessonType::laboratory},
+    Rule{u"экзамен", LessonType::exam},
+    Rule{u"экз", LessonType::exam},
+    Rule{u"зачет", LessonType::exam},
+    Rule{u"зач", LessonType::exam},
+    Rule{u"консультац", LessonType::consultation},
+    Rule{u"конс", LessonType::consultation},
+    Rule{u"куср", LessonType::consultation},
 };
 
 constexpr std::array kSubjectRules{
@@ -57,36 +64,54 @@ template <std::size_t N> std::optional<LessonType> firstHit(const QString &lower
 
 QString lessonTypeText(LessonType type) {
     switch (type) {
-    case LessonType::lecture: return QStringLiteral("LessonType.lecture");
-    case LessonType::practice: return QStringLiteral("LessonType.practice");
-    case LessonType::laboratory: return QStringLiteral("LessonType.laboratory");
-    case LessonType::exam: return QStringLiteral("LessonType.exam");
-    case LessonType::consultation: return QStringLiteral("LessonType.consultation");
-    case LessonType::unknown: break;
+    case LessonType::lecture:
+        return QStringLiteral("LessonType.lecture");
+    case LessonType::practice:
+        return QStringLiteral("LessonType.practice");
+    case LessonType::laboratory:
+        return QStringLiteral("LessonType.laboratory");
+    case LessonType::exam:
+        return QStringLiteral("LessonType.exam");
+    case LessonType::consultation:
+        return QStringLiteral("LessonType.consultation");
+    case LessonType::unknown:
+        break;
     }
     return QStringLiteral("LessonType.unknown");
 }
 
 QString lessonTypeFullLabel(LessonType type) {
     switch (type) {
-    case LessonType::lecture: return QStringLiteral("ЛЕКЦИЯ");
-    case LessonType::practice: return QStringLiteral("ПРАКТИЧЕСКОЕ ЗАНЯТИЕ");
-    case LessonType::laboratory: return QStringLiteral("ЛАБОРАТОРНАЯ РАБОТА");
-    case LessonType::exam: return QStringLiteral("ЭКЗАМЕН");
-    case LessonType::consultation: return QStringLiteral("КОНСУЛЬТАЦИЯ");
-    case LessonType::unknown: break;
+    case LessonType::lecture:
+        return QStringLiteral("ЛЕКЦИЯ");
+    case LessonType::practice:
+        return QStringLiteral("ПРАКТИЧЕСКОЕ ЗАНЯТИЕ");
+    case LessonType::laboratory:
+        return QStringLiteral("ЛАБОРАТОРНАЯ РАБОТА");
+    case LessonType::exam:
+        return QStringLiteral("ЭКЗАМЕН");
+    case LessonType::consultation:
+        return QStringLiteral("КОНСУЛЬТАЦИЯ");
+    case LessonType::unknown:
+        break;
     }
     return QStringLiteral("ПАРА");
 }
 
 std::optional<QString> lessonTypeShortLabel(LessonType type) {
     switch (type) {
-    case LessonType::lecture: return QStringLiteral("Лек");
-    case LessonType::practice: return QStringLiteral("ПЗ");
-    case LessonType::laboratory: return QStringLiteral("Лаб");
-    case LessonType::exam: return QStringLiteral("Экз");
-    case LessonType::consultation: return QStringLiteral("Конс");
-    case LessonType::unknown: break;
+    case LessonType::lecture:
+        return QStringLiteral("Лек");
+    case LessonType::practice:
+        return QStringLiteral("ПЗ");
+    case LessonType::laboratory:
+        return QStringLiteral("Лаб");
+    case LessonType::exam:
+        return QStringLiteral("Экз");
+    case LessonType::consultation:
+        return QStringLiteral("Конс");
+    case LessonType::unknown:
+        break;
     }
     return std::nullopt;
 }

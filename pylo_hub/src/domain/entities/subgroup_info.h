@@ -13,7 +13,9 @@ struct SubgroupInfo {
     QStringList subgroups;
 
     friend bool operator==(const SubgroupInfo &, const SubgroupInfo &) = default;
-    friend size_t qHash(const SubgroupInfo &v, size_t seed = 0) { return entity_hash::fields(seed, v.baseName, v.subgroups); }
+    friend size_t qHash(const SubgroupInfo &v, size_t seed = 0) {
+        return entity_hash::fields(seed, v.baseName, v.subgroups);
+    }
 };
 
 } // namespace pylo::hub

@@ -37,8 +37,7 @@ public:
     // Creates the item (no id) or changes it; answers the item's id when the server names it
     // (a created item's new id), else the id given.
     virtual QCoro::Task<core::Result<std::optional<QString>>> saveNews(std::optional<QString> id, QString title,
-                                                                       QString content,
-                                                                       std::optional<QString> coverUrl) = 0;
+                                                                       QString content, std::optional<QString> coverUrl) = 0;
     virtual QCoro::Task<core::Result<core::Unit>> deleteNews(QString id) = 0;
     virtual QCoro::Task<core::Result<QList<TeacherInfo>>> getTeachers() = 0;
     // The server no longer edits teacher cards: these two always fail, without a request.

@@ -20,8 +20,7 @@ public:
 
     // One page (from 1); an absent or empty category or search is not sent.
     virtual QCoro::Task<core::Result<RemoteThemeListResponse>> getAllThemes(std::optional<QString> category, int limit,
-                                                                            int page,
-                                                                            std::optional<QString> search) = 0;
+                                                                            int page, std::optional<QString> search) = 0;
     virtual QCoro::Task<core::Result<core::Unit>> installTheme(qint64 id) = 0;
     // Whether the user likes the theme after the call.
     virtual QCoro::Task<core::Result<bool>> likeTheme(qint64 id) = 0;

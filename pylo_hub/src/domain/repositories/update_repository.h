@@ -24,7 +24,7 @@ public:
     // Streams the file at `url` into a new file at `filePath`. On failure nothing is left at the
     // path.
     virtual QCoro::Task<core::Result<core::Unit>> downloadRelease(DownloadProgress onProgress, QString filePath,
-                                                                 QString url) = 0;
+                                                                  QString url) = 0;
 };
 
 } // namespace pylo::hub

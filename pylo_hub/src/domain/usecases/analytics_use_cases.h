@@ -24,7 +24,8 @@ private:
 class TrackTimingUseCase {
 public:
     explicit TrackTimingUseCase(std::shared_ptr<AnalyticsRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<> operator()(QString name, std::chrono::microseconds duration, core::Json props = core::Json::object()) const {
+    QCoro::Task<> operator()(QString name, std::chrono::microseconds duration,
+                             core::Json props = core::Json::object()) const {
         return m_repository->trackTiming(std::move(name), duration, std::move(props));
     }
 

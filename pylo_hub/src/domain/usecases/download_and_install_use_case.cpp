@@ -71,7 +71,8 @@ QCoro::Task<Result<Unit>> DownloadAndInstallUseCase::call(DownloadProgress onPro
         co_return Left(core::ServerFailure(kPreparationFailure + core::textFormOf(std::current_exception())));
     }
 
-    Result<Unit> downloaded = co_await repository->downloadRelease(std::move(onProgress), installerPath, release.downloadUrl);
+    Result<Unit> downloaded =
+        co_await repository->downloadRelease(std::move(onProgress), installerPath, release.downloadUrl);
     if (downloaded.isLeft())
         co_return downloaded;
 

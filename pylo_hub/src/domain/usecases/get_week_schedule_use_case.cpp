@@ -228,9 +228,7 @@ QCoro::Task<Result<ScheduleWeek>> GetWeekScheduleUseCase::get(qint64 weekOffset,
     co_return Right(std::move(enriched));
 }
 
-QCoro::Task<Result<core::Unit>> GetWeekScheduleUseCase::sync(qint64 weekOffset) {
-    return syncInternal(weekOffset, false);
-}
+QCoro::Task<Result<core::Unit>> GetWeekScheduleUseCase::sync(qint64 weekOffset) { return syncInternal(weekOffset, false); }
 
 QCoro::Task<Result<core::Unit>> GetWeekScheduleUseCase::syncQuiet(qint64 weekOffset) {
     return syncInternal(weekOffset, true);

@@ -9,7 +9,8 @@ namespace pylo::hub {
 // The settings operations the work-mode choice uses, one object each.
 class StorageGetMultipleUseCase {
 public:
-    explicit StorageGetMultipleUseCase(std::shared_ptr<SettingsRepository> repository) : m_repository(std::move(repository)) {}
+    explicit StorageGetMultipleUseCase(std::shared_ptr<SettingsRepository> repository)
+        : m_repository(std::move(repository)) {}
     QCoro::Task<core::Result<SettingsMap>> call(QStringList keys) { return m_repository->getSettings(std::move(keys)); }
 
 private:

@@ -154,7 +154,8 @@ void GlassBackdrop::paint(QPainter *painter) {
 
     // Drawn while the view thread waits: the provider is only looked up here, never added.
     QQmlEngine *const engine = qmlEngine(this);
-    auto *provider = engine ? dynamic_cast<GlassImageProvider *>(engine->imageProvider(GlassImageProvider::kProviderId)) : nullptr;
+    auto *provider =
+        engine ? dynamic_cast<GlassImageProvider *>(engine->imageProvider(GlassImageProvider::kProviderId)) : nullptr;
     const QString id = m_source.scheme() == QLatin1String("image") && m_source.host() == GlassImageProvider::kProviderId
                            ? m_source.path().mid(1)
                            : QString();

@@ -3,8 +3,8 @@
 #include <map>
 
 #include <QColor>
-#include <QMetaObject>
 #include <QImage>
+#include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickPaintedItem>

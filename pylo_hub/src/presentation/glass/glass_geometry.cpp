@@ -4,16 +4,13 @@
 
 namespace pylo::hub {
 
-QRectF GlassGeometry::switchThumb(double from, double to, double t) const {
-    return pylo::hub::switchThumb(from, to, t).box;
-}
+QRectF GlassGeometry::switchThumb(double from, double to, double t) const { return pylo::hub::switchThumb(from, to, t).box; }
 
 double GlassGeometry::switchPosition(double from, double to, double t) const {
     return pylo::hub::switchThumb(from, to, t).position;
 }
 
-QRectF GlassGeometry::navIndicator(double barWidth, double slide, double t, int previousIndex,
-                                   int selectedIndex) const {
+QRectF GlassGeometry::navIndicator(double barWidth, double slide, double t, int previousIndex, int selectedIndex) const {
     return pylo::hub::navIndicator(barWidth, slide, t, previousIndex, selectedIndex);
 }
 

@@ -20,8 +20,7 @@ public:
     Q_INVOKABLE QRectF switchThumb(double from, double to, double t) const;
     // The thumb's position (0 off, 1 on, beyond while overshooting) at that moment.
     Q_INVOKABLE double switchPosition(double from, double to, double t) const;
-    Q_INVOKABLE QRectF navIndicator(double barWidth, double slide, double t, int previousIndex,
-                                    int selectedIndex) const;
+    Q_INVOKABLE QRectF navIndicator(double barWidth, double slide, double t, int previousIndex, int selectedIndex) const;
     Q_INVOKABLE double navSlide(double begin, double end, double t) const;
 };
 

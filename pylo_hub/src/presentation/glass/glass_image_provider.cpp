@@ -56,8 +56,8 @@ QImage blurredImage(const QImage &image, double sigma) {
     const int factor = std::max(1, int(std::floor(sigma / 4)));
     QImage work = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (factor > 1)
-        work = work.scaled(std::max(1, image.width() / factor), std::max(1, image.height() / factor),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        work = work.scaled(std::max(1, image.width() / factor), std::max(1, image.height() / factor), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
     const double s = sigma / factor;
     // Three boxes of these widths match a gaussian of sigma s.
     const double ideal = std::sqrt(12 * s * s / 3 + 1);

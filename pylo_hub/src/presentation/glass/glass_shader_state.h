@@ -31,8 +31,7 @@ public:
     // so it is noted rather than warned about.
     static inline const QString kSoftwareRenderer = QStringLiteral("the software renderer draws no shader effects");
 
-    void load(const QUrl &program, QQuickWindow *window, QObject *context,
-              std::function<void(QString error)> done) override;
+    void load(const QUrl &program, QQuickWindow *window, QObject *context, std::function<void(QString error)> done) override;
     // The same checks, at once: empty when the program can be drawn in that window.
     static QString check(const QUrl &program, QQuickWindow *window);
     // Whether the file at `program` (qrc or local) is a compiled shader pack: empty when it is,

@@ -379,8 +379,8 @@ void AppRouter::openWhenSignedIn(const QString &location) {
 
 void AppRouter::openPendingLocation() {
     const auto ready = [this] {
-        return m_auth.status == AuthSnapshot::Status::authenticated && m_root->count() == 1
-               && m_root->at(0)->kind() == RouteEntry::Kind::shell;
+        return m_auth.status == AuthSnapshot::Status::authenticated && m_root->count() == 1 &&
+               m_root->at(0)->kind() == RouteEntry::Kind::shell;
     };
     if (!ready())
         return;

@@ -61,9 +61,7 @@ QVariant RouteStackModel::data(const QModelIndex &index, int role) const {
     }
 }
 
-QHash<int, QByteArray> RouteStackModel::roleNames() const {
-    return {{EntryRole, "entry"}, {LocationRole, "location"}};
-}
+QHash<int, QByteArray> RouteStackModel::roleNames() const { return {{EntryRole, "entry"}, {LocationRole, "location"}}; }
 
 RouteEntry *RouteStackModel::at(int index) const {
     return index >= 0 && index < count() ? m_entries[static_cast<std::size_t>(index)] : nullptr;

@@ -19,7 +19,13 @@ constexpr char kAttachedClass[] = "QQuickAccessibleAttached";
 constexpr int kSweepDelayMs = 200;
 
 // The values of Text.textFormat.
-enum TextFormatValue { PlainTextFormat = 0, RichTextFormat = 1, AutoTextFormat = 2, MarkdownTextFormat = 3, StyledTextFormat = 4 };
+enum TextFormatValue {
+    PlainTextFormat = 0,
+    RichTextFormat = 1,
+    AutoTextFormat = 2,
+    MarkdownTextFormat = 3,
+    StyledTextFormat = 4
+};
 
 QString plainTextOf(const QObject &text) {
     const QString raw = text.property("text").toString();
@@ -60,9 +66,7 @@ AccessibleTexts::AccessibleTexts(QQuickWindow *window) : QObject(window), m_wind
         m_delay.start();
 }
 
-AccessibleTexts::~AccessibleTexts() {
-    QAccessible::removeActivationObserver(this);
-}
+AccessibleTexts::~AccessibleTexts() { QAccessible::removeActivationObserver(this); }
 
 void AccessibleTexts::accessibilityActiveChanged(bool active) {
     if (active && !m_delay.isActive())
@@ -116,8 +120,8 @@ bool AccessibleTexts::saidByItsOwner(QQuickItem *text) const {
         const QObject *accessible = qmlAttachedPropertiesObject(above, m_attach, false);
         if (!accessible || accessible->property("ignored").toBool())
             continue;
-        return accessible->property("name").toString().contains(said)
-            || accessible->property("description").toString().contains(said);
+        return accessible->property("name").toString().contains(said) ||
+               accessible->property("description").toString().contains(said);
     }
     return false;
 }

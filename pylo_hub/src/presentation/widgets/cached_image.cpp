@@ -4,13 +4,13 @@
 #include <memory>
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QtMath>
-#include <QPainterPath>
-#include <QPointer>
-#include <QQmlEngine>
 #include <QtQml/qqml.h>
 
 #include "presentation/widgets/image_loader.h"
@@ -112,9 +112,7 @@ QSize CachedImage::pixelSize() const {
     return window() ? QSize(qCeil(pixels.width()), qCeil(pixels.height())) : QSize();
 }
 
-bool CachedImage::drawnFits() const {
-    return !m_drawn.isNull() && m_drawnSize == pixelSize() && m_drawnLook == look();
-}
+bool CachedImage::drawnFits() const { return !m_drawn.isNull() && m_drawnSize == pixelSize() && m_drawnLook == look(); }
 
 void CachedImage::prepareDrawing() {
     const QSize pixels = pixelSize();
@@ -134,18 +132,18 @@ void CachedImage::prepareDrawing() {
     const qreal ratio = window()->effectiveDevicePixelRatio();
     const quint64 generation = m_generation;
     loader->prepare([image = m_image, pixels, ratio, wanted] { return drawnAt(image, pixels, ratio, wanted); }, this,
-        [this, generation, pixels, wanted](const QImage &drawn) {
-            if (generation != m_generation)
-                return;
-            m_drawn = drawn;
-            m_drawnSize = pixels;
-            m_drawnLook = wanted;
-            if (drawnFits())
-                m_direct = QImage();
-            if (m_status == Status::Loading)
-                setStatus(Status::Ready);
-            update();
-        });
+                    [this, generation, pixels, wanted](const QImage &drawn) {
+                        if (generation != m_generation)
+                            return;
+                        m_drawn = drawn;
+                        m_drawnSize = pixels;
+                        m_drawnLook = wanted;
+                        if (drawnFits())
+                            m_direct = QImage();
+                        if (m_status == Status::Loading)
+                            setStatus(Status::Ready);
+                        update();
+                    });
 }
 
 void CachedImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
@@ -225,8 +223,8 @@ QImage CachedImage::shownImage() {
     if (pixels.isEmpty())
         return {};
     const Look wanted = look();
-    const bool drawnHere = !m_direct.isNull() && m_directSize == pixels && m_directLook == wanted &&
-                           m_directGeneration == m_generation;
+    const bool drawnHere =
+        !m_direct.isNull() && m_directSize == pixels && m_directLook == wanted && m_directGeneration == m_generation;
     if (!drawnHere) {
         m_direct = drawnAt(m_image, pixels, window()->effectiveDevicePixelRatio(), wanted);
         m_directSize = pixels;

@@ -11,9 +11,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
+#include <QSaveFile>
 
 #include "error/exceptions.h"
 #include "network/http_client.h"
@@ -317,7 +317,8 @@ void ImageLoader::decodeFile(const QString &key, const QString &path, bool fallB
                 return;
             }
             if (image.isNull())
-                qCInfo(imagesLog).noquote() << "The kept picture" << QFileInfo(path).fileName() << pictureFailureText(*failure);
+                qCInfo(imagesLog).noquote()
+                    << "The kept picture" << QFileInfo(path).fileName() << pictureFailureText(*failure);
             self->finish(key, std::move(image));
         });
 }
@@ -350,8 +351,8 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
         int side;
     };
     const Limits bounds{m_options.maxPictureBytes, m_options.maxPicturePixels, m_options.maxSide};
-    auto task = [](QPointer<ImageLoader> self, core::HttpClient::Handle client, core::HttpRequest request,
-                   QString key, QString file, Limits limits, bool haveStale) -> QCoro::Task<> {
+    auto task = [](QPointer<ImageLoader> self, core::HttpClient::Handle client, core::HttpRequest request, QString key,
+                   QString file, Limits limits, bool haveStale) -> QCoro::Task<> {
         QByteArray bytes;
         QString failure;
         try {
@@ -360,9 +361,8 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
                 const QUrl at = request.url();
                 const core::HttpResponse response = co_await core::HttpClient::fetch(client, request);
                 const int status = response.statusCode.value_or(0);
-                const std::optional<QByteArray> location = response.headers.count("location")
-                                                               ? std::optional(response.headers.at("location"))
-                                                               : std::nullopt;
+                const std::optional<QByteArray> location =
+                    response.headers.count("location") ? std::optional(response.headers.at("location")) : std::nullopt;
                 if (status >= 200 && status < 300) {
                     bytes = response.raw;
                     break;

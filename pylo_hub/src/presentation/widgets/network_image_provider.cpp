@@ -15,8 +15,7 @@ namespace {
 constexpr int kIconPadding = 2;
 
 QString encodeAddress(const QUrl &url) {
-    return QString::fromLatin1(
-        url.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(url.toEncoded().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 class Response : public QQuickImageResponse {
@@ -49,9 +48,7 @@ public:
             Qt::QueuedConnection);
     }
 
-    QQuickTextureFactory *textureFactory() const override {
-        return QQuickTextureFactory::textureFactoryForImage(m_image);
-    }
+    QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
 
 private:
     void deliver(QImage image) {

@@ -47,8 +47,8 @@ void PopupFocusReturn::focusMoved() {
         [this] {
             QQuickItem *current = m_window->activeFocusItem();
             const bool unclaimed = !current || current == m_window->contentItem();
-            if (unclaimed && m_outside && m_outside->isVisible() && m_outside->isEnabled()
-                && m_outside->window() == m_window)
+            if (unclaimed && m_outside && m_outside->isVisible() && m_outside->isEnabled() &&
+                m_outside->window() == m_window)
                 m_outside->forceActiveFocus(Qt::PopupFocusReason);
         },
         Qt::QueuedConnection);

@@ -11,8 +11,7 @@ bool isWebAddress(const QUrl &url) {
 
 QString addressForLog(const QUrl &url) {
     constexpr int kLongest = 200;
-    const QString text =
-        url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
+    const QString text = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString();
     return text.size() > kLongest ? text.left(kLongest) + QStringLiteral("…") : text;
 }
 

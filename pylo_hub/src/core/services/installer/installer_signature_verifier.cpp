@@ -143,8 +143,7 @@ QCoro::Task<SignatureVerdict> OsslsigncodeVerifier::verify(QString filePath) {
 
 WindowsAuthenticodeVerifier::WindowsAuthenticodeVerifier(QString publisher) : m_publisher(std::move(publisher)) {}
 
-SignatureVerdict WindowsAuthenticodeVerifier::readReport(int exitCode, const QByteArray &output,
-                                                         const QString &publisher) {
+SignatureVerdict WindowsAuthenticodeVerifier::readReport(int exitCode, const QByteArray &output, const QString &publisher) {
     QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
     for (QString &l : lines)
         l = l.trimmed();

@@ -30,8 +30,7 @@ public:
 // publisher.
 class OsslsigncodeVerifier final : public InstallerSignatureVerifier {
 public:
-    explicit OsslsigncodeVerifier(QString publisher, QString caFile = {},
-                                  QString program = QStringLiteral("osslsigncode"));
+    explicit OsslsigncodeVerifier(QString publisher, QString caFile = {}, QString program = QStringLiteral("osslsigncode"));
     QCoro::Task<SignatureVerdict> verify(QString filePath) override;
 
     // Reads the tool's report of `verify`.

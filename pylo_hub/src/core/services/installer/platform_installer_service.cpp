@@ -69,15 +69,13 @@ QString PlatformInstallerServiceImpl::_stripTrailingSeparators(const QString &pa
 }
 
 QString PlatformInstallerServiceImpl::buildWindowsUpdateCmd(qint64 processId, const QString &executablePath,
-                                                            const QString &installerLogPath,
-                                                            const QString &installDirectory,
+                                                            const QString &installerLogPath, const QString &installDirectory,
                                                             const QString &handOverLogPath, bool needsElevation,
                                                             const QString &installerPath) {
     QStringList l;
     l << QStringLiteral("@echo off")
       // Before any line that may hold a non-ASCII path: the rest of the file is read as UTF-8.
-      << QStringLiteral("chcp 65001 >NUL")
-      << QStringLiteral("setlocal EnableExtensions DisableDelayedExpansion")
+      << QStringLiteral("chcp 65001 >NUL") << QStringLiteral("setlocal EnableExtensions DisableDelayedExpansion")
       << QStringLiteral("set \"LOG=%1\"").arg(setValue(cleanPath(handOverLogPath)))
       << QStringLiteral("set \"INNOLOG=%1\"").arg(setValue(cleanPath(installerLogPath)))
       << QStringLiteral("set \"SETUP=%1\"").arg(setValue(cleanPath(installerPath)))
@@ -86,88 +84,46 @@ QString PlatformInstallerServiceImpl::buildWindowsUpdateCmd(qint64 processId, co
       << QStringLiteral("set \"APP_PID=%1\"").arg(processId)
       << QStringLiteral("set \"RC=0\"")
       // From here on the paths are read only as !NAME!, whose value is never parsed again.
-      << QStringLiteral("setlocal EnableDelayedExpansion")
-      << QString()
+      << QStringLiteral("setlocal EnableDelayedExpansion") << QString()
       << QStringLiteral("echo [%date% %time%] boot PID=%APP_PID% >>\"!LOG!\"")
-      << QStringLiteral("call :log waiting for app PID %APP_PID%")
-      << QString()
-      << QStringLiteral("set /a _left=90")
+      << QStringLiteral("call :log waiting for app PID %APP_PID%") << QString() << QStringLiteral("set /a _left=90")
       << QStringLiteral(":wait_loop")
       << QStringLiteral("tasklist /FI \"PID eq %APP_PID%\" /FO CSV /NH 2>NUL | findstr /I \"pylo_hub\" >NUL")
-      << QStringLiteral("if errorlevel 1 goto waited")
-      << QStringLiteral("if !_left! LEQ 0 goto force_kill")
-      << QStringLiteral("ping -n 2 127.0.0.1 >NUL")
-      << QStringLiteral("set /a _left-=1")
-      << QStringLiteral("goto wait_loop")
-      << QString()
-      << QStringLiteral(":force_kill")
-      << QStringLiteral("call :log app still alive - force kill PID %APP_PID%")
-      << QStringLiteral("taskkill /PID %APP_PID% /F >NUL 2>&1")
-      << QStringLiteral("ping -n 2 127.0.0.1 >NUL")
-      << QString()
-      << QStringLiteral(":waited")
-      << QStringLiteral("call :log stopping leftover pylo_hub processes")
-      << QStringLiteral("taskkill /IM pylo_hub.exe /F >NUL 2>&1")
-      << QStringLiteral("ping -n 2 127.0.0.1 >NUL")
-      << QString()
-      << QStringLiteral("if not exist \"!SETUP!\" (")
-      << QStringLiteral("  call :log ERROR installer not found")
-      << QStringLiteral("  set \"RC=1\"")
-      << QStringLiteral("  goto restart_previous")
-      << QStringLiteral(")")
-      << QString();
+      << QStringLiteral("if errorlevel 1 goto waited") << QStringLiteral("if !_left! LEQ 0 goto force_kill")
+      << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QStringLiteral("set /a _left-=1") << QStringLiteral("goto wait_loop")
+      << QString() << QStringLiteral(":force_kill") << QStringLiteral("call :log app still alive - force kill PID %APP_PID%")
+      << QStringLiteral("taskkill /PID %APP_PID% /F >NUL 2>&1") << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QString()
+      << QStringLiteral(":waited") << QStringLiteral("call :log stopping leftover pylo_hub processes")
+      << QStringLiteral("taskkill /IM pylo_hub.exe /F >NUL 2>&1") << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QString()
+      << QStringLiteral("if not exist \"!SETUP!\" (") << QStringLiteral("  call :log ERROR installer not found")
+      << QStringLiteral("  set \"RC=1\"") << QStringLiteral("  goto restart_previous") << QStringLiteral(")") << QString();
     l << installerBlock(needsElevation);
-    l << QStringLiteral("call :log installer finished exit=!EC!")
-      << QStringLiteral("if not \"!EC!\"==\"0\" (")
-      << QStringLiteral("  call :log ERROR installer failed")
-      << QStringLiteral("  set \"RC=2\"")
-      << QStringLiteral("  goto restart_previous")
-      << QStringLiteral(")")
-      << QString()
-      << QStringLiteral("ping -n 2 127.0.0.1 >NUL")
-      << QString()
+    l << QStringLiteral("call :log installer finished exit=!EC!") << QStringLiteral("if not \"!EC!\"==\"0\" (")
+      << QStringLiteral("  call :log ERROR installer failed") << QStringLiteral("  set \"RC=2\"")
+      << QStringLiteral("  goto restart_previous") << QStringLiteral(")") << QString()
+      << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QString()
       << QStringLiteral("tasklist /FI \"IMAGENAME eq pylo_hub.exe\" /FO CSV /NH 2>NUL | findstr /I \"pylo_hub\" >NUL")
       << QStringLiteral("if not errorlevel 1 (")
-      << QStringLiteral("  call :log app already running after install - skip restart")
-      << QStringLiteral("  exit /b 0")
-      << QStringLiteral(")")
-      << QString()
-      << QStringLiteral("if not exist \"!EXE!\" (")
-      << QStringLiteral("  call :log ERROR app exe not found after install")
-      << QStringLiteral("  exit /b 3")
-      << QStringLiteral(")")
-      << QString()
-      << QStringLiteral("call :log restarting application fallback")
-      << QStringLiteral("cd /d \"!DIR!\"")
-      << QStringLiteral("if errorlevel 1 (")
-      << QStringLiteral("  call :log ERROR cannot cd to install dir")
-      << QStringLiteral("  exit /b 4")
-      << QStringLiteral(")")
-      << QStringLiteral("start \"PyloHub\" \"!EXE!\"")
-      << QStringLiteral("if errorlevel 1 (")
-      << QStringLiteral("  call :log ERROR failed to restart app")
-      << QStringLiteral("  exit /b 4")
-      << QStringLiteral(")")
-      << QString()
-      << QStringLiteral("call :log restart issued successfully")
-      << QStringLiteral("exit /b 0")
+      << QStringLiteral("  call :log app already running after install - skip restart") << QStringLiteral("  exit /b 0")
+      << QStringLiteral(")") << QString() << QStringLiteral("if not exist \"!EXE!\" (")
+      << QStringLiteral("  call :log ERROR app exe not found after install") << QStringLiteral("  exit /b 3")
+      << QStringLiteral(")") << QString() << QStringLiteral("call :log restarting application fallback")
+      << QStringLiteral("cd /d \"!DIR!\"") << QStringLiteral("if errorlevel 1 (")
+      << QStringLiteral("  call :log ERROR cannot cd to install dir") << QStringLiteral("  exit /b 4") << QStringLiteral(")")
+      << QStringLiteral("start \"PyloHub\" \"!EXE!\"") << QStringLiteral("if errorlevel 1 (")
+      << QStringLiteral("  call :log ERROR failed to restart app") << QStringLiteral("  exit /b 4") << QStringLiteral(")")
+      << QString() << QStringLiteral("call :log restart issued successfully") << QStringLiteral("exit /b 0")
       << QString()
       // The update did not happen: the old program is still installed and starts again, so the
       // user is not left without it (unless the installer already started one).
       << QStringLiteral(":restart_previous")
       << QStringLiteral("tasklist /FI \"IMAGENAME eq pylo_hub.exe\" /FO CSV /NH 2>NUL | findstr /I \"pylo_hub\" >NUL")
-      << QStringLiteral("if not errorlevel 1 exit /b !RC!")
-      << QStringLiteral("if not exist \"!EXE!\" exit /b !RC!")
-      << QStringLiteral("cd /d \"!DIR!\"")
-      << QStringLiteral("if errorlevel 1 exit /b !RC!")
+      << QStringLiteral("if not errorlevel 1 exit /b !RC!") << QStringLiteral("if not exist \"!EXE!\" exit /b !RC!")
+      << QStringLiteral("cd /d \"!DIR!\"") << QStringLiteral("if errorlevel 1 exit /b !RC!")
       << QStringLiteral("start \"PyloHub\" \"!EXE!\"")
-      << QStringLiteral("call :log previous version restarted after failed update")
-      << QStringLiteral("exit /b !RC!")
-      << QString()
-      << QStringLiteral(":log")
-      << QStringLiteral(">>\"!LOG!\" echo [%date% %time%] %*")
-      << QStringLiteral("exit /b 0")
-      << QString();
+      << QStringLiteral("call :log previous version restarted after failed update") << QStringLiteral("exit /b !RC!")
+      << QString() << QStringLiteral(":log") << QStringLiteral(">>\"!LOG!\" echo [%date% %time%] %*")
+      << QStringLiteral("exit /b 0") << QString();
     return l.join(kCrLf);
 }
 
@@ -218,8 +174,8 @@ QCoro::Task<> PlatformInstallerServiceImpl::installWindows(Parts parts, QString 
     const QString installerLog = temp + QLatin1Char('\\') + kInstallerLogName;
     // In the user's own temporary directory under a name nobody can have prepared: the shared
     // Windows folder would let another account put its own script there first.
-    const QString launcher = temp + QStringLiteral("\\pylohub_upd_") + QUuid::createUuid().toString(QUuid::Id128) +
-                             QStringLiteral(".vbs");
+    const QString launcher =
+        temp + QStringLiteral("\\pylohub_upd_") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".vbs");
 
     std::exception_ptr failure;
     try {

@@ -38,8 +38,7 @@ public:
     static inline const QString kLogName = QStringLiteral("pylo_hub_update.log");
     static inline const QString kInstallerLogName = QStringLiteral("pylo_hub_update_inno.log");
     static inline const QString kFailurePrefix = QStringLiteral("Не удалось запустить установщик Windows: ");
-    static inline const QString kUnsupportedPlatform =
-        QStringLiteral("установка обновлений работает только в Windows");
+    static inline const QString kUnsupportedPlatform = QStringLiteral("установка обновлений работает только в Windows");
     static constexpr std::chrono::milliseconds kExitDelay{800};
 
     struct Parts {
@@ -56,10 +55,9 @@ public:
     QCoro::Task<> install(QString installerPath) override;
 
     // The runner script, CR LF line ends, ending with CR LF.
-    static QString buildWindowsUpdateCmd(qint64 processId, const QString &executablePath,
-                                         const QString &installerLogPath, const QString &installDirectory,
-                                         const QString &handOverLogPath, bool needsElevation,
-                                         const QString &installerPath);
+    static QString buildWindowsUpdateCmd(qint64 processId, const QString &executablePath, const QString &installerLogPath,
+                                         const QString &installDirectory, const QString &handOverLogPath,
+                                         bool needsElevation, const QString &installerPath);
     // The launcher's one line and CR LF: it enters the runner's folder and has the command
     // processor run the runner there, in a hidden window, without waiting.
     static QString buildTrampolineVbs(const QString &runnerPath);

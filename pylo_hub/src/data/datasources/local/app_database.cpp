@@ -25,7 +25,8 @@ const TableDef &AppDatabase::cachedScheduleWeeks() {
 
 const TableDef &AppDatabase::appSettings() {
     static const TableDef t(QStringLiteral("app_settings"),
-                            {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))}, QStringLiteral("key"));
+                            {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))},
+                            QStringLiteral("key"));
     return t;
 }
 
@@ -33,7 +34,8 @@ const TableDef &AppDatabase::newsCache() {
     static const TableDef t(QStringLiteral("news_cache"),
                             {Column::text(QStringLiteral("id")), Column::text(QStringLiteral("title")),
                              Column::text(QStringLiteral("preview_text")), Column::integer(QStringLiteral("date")).orNull(),
-                             Column::text(QStringLiteral("image_url")).orNull(), Column::text(QStringLiteral("url")).orNull(),
+                             Column::text(QStringLiteral("image_url")).orNull(),
+                             Column::text(QStringLiteral("url")).orNull(),
                              Column::text(QStringLiteral("author_name")).orNull()},
                             QStringLiteral("id"));
     return t;
@@ -43,22 +45,22 @@ const TableDef &AppDatabase::newsDetailCache() {
     static const TableDef t(QStringLiteral("news_detail_cache"),
                             {Column::text(QStringLiteral("id")), Column::text(QStringLiteral("title")),
                              Column::text(QStringLiteral("content_html")), Column::integer(QStringLiteral("date")).orNull(),
-                             Column::text(QStringLiteral("image_url")).orNull(), Column::text(QStringLiteral("author")).orNull(),
+                             Column::text(QStringLiteral("image_url")).orNull(),
+                             Column::text(QStringLiteral("author")).orNull(),
                              Column::text(QStringLiteral("gallery_urls")).orNull()},
                             QStringLiteral("id"));
     return t;
 }
 
 const TableDef &AppDatabase::userProfileCache() {
-    static const TableDef t(QStringLiteral("user_profile_cache"),
-                            {Column::integer(QStringLiteral("id")), Column::text(QStringLiteral("lastname")).orNull(),
-                             Column::text(QStringLiteral("name")), Column::text(QStringLiteral("firstname")).orNull(),
-                             Column::text(QStringLiteral("username")), Column::boolean(QStringLiteral("is_admin")),
-                             Column::boolean(QStringLiteral("is_developer")),
-                             Column::text(QStringLiteral("moodle_username")).orNull(),
-                             Column::boolean(QStringLiteral("is_banned")).defaultsTo(false),
-                             Column::text(QStringLiteral("avatar")).orNull()},
-                            QStringLiteral("id"));
+    static const TableDef t(
+        QStringLiteral("user_profile_cache"),
+        {Column::integer(QStringLiteral("id")), Column::text(QStringLiteral("lastname")).orNull(),
+         Column::text(QStringLiteral("name")), Column::text(QStringLiteral("firstname")).orNull(),
+         Column::text(QStringLiteral("username")), Column::boolean(QStringLiteral("is_admin")),
+         Column::boolean(QStringLiteral("is_developer")), Column::text(QStringLiteral("moodle_username")).orNull(),
+         Column::boolean(QStringLiteral("is_banned")).defaultsTo(false), Column::text(QStringLiteral("avatar")).orNull()},
+        QStringLiteral("id"));
     return t;
 }
 
@@ -116,8 +118,8 @@ core::sql::MigrationPlan AppDatabase::migrationPlan() {
     };
     // Steps 3 and 6 create their tables with the columns that steps 5 and 8 add later.
     plan.alreadyApplied = [](int, const core::sql::SqlError &e) { return e.isDuplicateColumn(); };
-    for (const TableDef *t : {&cachedScheduleWeeks(), &appSettings(), &newsCache(), &newsDetailCache(),
-                              &userProfileCache(), &customThemes()})
+    for (const TableDef *t :
+         {&cachedScheduleWeeks(), &appSettings(), &newsCache(), &newsDetailCache(), &userProfileCache(), &customThemes()})
         plan.tables << t->name();
     return plan;
 }

@@ -47,14 +47,17 @@ QString CachedScheduleWeek::toString() const {
 }
 
 AppSetting AppSetting::fromRow(const Row &r) { return {r.text("key"), r.text("value")}; }
-Values AppSetting::toValues() const {
-    return Values().set(QStringLiteral("key"), key).set(QStringLiteral("value"), value);
-}
+Values AppSetting::toValues() const { return Values().set(QStringLiteral("key"), key).set(QStringLiteral("value"), value); }
 QString AppSetting::toString() const { return Fields("AppSetting").add("key", key).add("value", value).text(); }
 
 NewsCacheData NewsCacheData::fromRow(const Row &r) {
-    return {r.text("id"),          r.text("title"),        r.text("preview_text"),       r.optionalInteger("date"),
-            r.optionalText("image_url"), r.optionalText("url"), r.optionalText("author_name")};
+    return {r.text("id"),
+            r.text("title"),
+            r.text("preview_text"),
+            r.optionalInteger("date"),
+            r.optionalText("image_url"),
+            r.optionalText("url"),
+            r.optionalText("author_name")};
 }
 Values NewsCacheData::toValues() const {
     return Values()
@@ -79,8 +82,13 @@ QString NewsCacheData::toString() const {
 }
 
 NewsDetailCacheData NewsDetailCacheData::fromRow(const Row &r) {
-    return {r.text("id"),          r.text("title"),         r.text("content_html"),        r.optionalInteger("date"),
-            r.optionalText("image_url"), r.optionalText("author"), r.optionalText("gallery_urls")};
+    return {r.text("id"),
+            r.text("title"),
+            r.text("content_html"),
+            r.optionalInteger("date"),
+            r.optionalText("image_url"),
+            r.optionalText("author"),
+            r.optionalText("gallery_urls")};
 }
 Values NewsDetailCacheData::toValues() const {
     return Values()

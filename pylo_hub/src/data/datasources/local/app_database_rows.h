@@ -118,6 +118,8 @@ inline size_t qHash(const UserProfileCacheData &v, size_t seed = 0) {
     return entity_hash::fields(seed, v.id, v.lastname, v.name, v.firstname, v.username, v.isAdmin, v.isDeveloper,
                                v.moodleUsername, v.isBanned, v.avatar);
 }
-inline size_t qHash(const CustomTheme &v, size_t seed = 0) { return entity_hash::fields(seed, v.id, v.jsonPayload, v.isActive); }
+inline size_t qHash(const CustomTheme &v, size_t seed = 0) {
+    return entity_hash::fields(seed, v.id, v.jsonPayload, v.isActive);
+}
 
 } // namespace pylo::hub

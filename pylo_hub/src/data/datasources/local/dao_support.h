@@ -15,7 +15,8 @@ template <typename T> std::optional<T> singleOrNone(const core::sql::Rows &rows,
     if (rows.isEmpty())
         return std::nullopt;
     if (rows.size() > 1)
-        throw core::StateError(std::string("expected at most one row of ") + what + ", found " + std::to_string(rows.size()));
+        throw core::StateError(std::string("expected at most one row of ") + what + ", found " +
+                               std::to_string(rows.size()));
     return T::fromRow(rows.front());
 }
 

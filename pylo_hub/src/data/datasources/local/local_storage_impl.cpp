@@ -19,8 +19,13 @@ std::optional<QString> nonEmpty(const QString &v) { return v.isEmpty() ? std::nu
 std::optional<QString> nonEmpty(const std::optional<QString> &v) { return v ? nonEmpty(*v) : std::nullopt; }
 
 NewsCacheData toRow(const NewsItem &item) {
-    return {item.id,       item.title,          item.previewText,         item.publishedAt,
-            nonEmpty(item.coverUrl), nonEmpty(item.slug), nonEmpty(item.authorName)};
+    return {item.id,
+            item.title,
+            item.previewText,
+            item.publishedAt,
+            nonEmpty(item.coverUrl),
+            nonEmpty(item.slug),
+            nonEmpty(item.authorName)};
 }
 
 NewsItem toItem(const NewsCacheData &row) {
@@ -36,8 +41,13 @@ NewsItem toItem(const NewsCacheData &row) {
 }
 
 NewsDetailCacheData toRow(const NewsDetail &detail) {
-    return {detail.id,           detail.title, detail.content, detail.publishedAt, nonEmpty(detail.coverUrl),
-            nonEmpty(detail.authorName), std::nullopt};
+    return {detail.id,
+            detail.title,
+            detail.content,
+            detail.publishedAt,
+            nonEmpty(detail.coverUrl),
+            nonEmpty(detail.authorName),
+            std::nullopt};
 }
 
 NewsDetail toDetail(const NewsDetailCacheData &row) {
@@ -52,12 +62,13 @@ NewsDetail toDetail(const NewsDetailCacheData &row) {
 }
 
 UserProfileCacheData toRow(const User &u) {
-    return {u.id,       nonEmpty(u.lastname), u.name,   nonEmpty(u.firstname), u.username, u.isAdmin, u.isDeveloper,
-            nonEmpty(u.moodleUsername), u.isBanned, nonEmpty(u.avatar)};
+    return {u.id,          nonEmpty(u.lastname),       u.name,     nonEmpty(u.firstname), u.username, u.isAdmin,
+            u.isDeveloper, nonEmpty(u.moodleUsername), u.isBanned, nonEmpty(u.avatar)};
 }
 
 User toUser(const UserProfileCacheData &r) {
-    return {r.id, r.lastname, r.name, r.firstname, r.username, r.isAdmin, r.isDeveloper, r.moodleUsername, r.isBanned, r.avatar};
+    return {r.id,      r.lastname,    r.name,           r.firstname, r.username,
+            r.isAdmin, r.isDeveloper, r.moodleUsername, r.isBanned,  r.avatar};
 }
 
 QCoro::Task<void> closeInBackground(std::shared_ptr<AppDatabase> db) { co_await db->close(); }
@@ -211,8 +222,9 @@ core::Stream<std::optional<NewsDetail>> LocalStorageImpl::watchNewsDetail(QStrin
     if (!m_news)
         return m_noNewsDetail.stream();
     return core::sql::mapStream<std::optional<NewsDetail>>(
-        m_news->watchNewsDetail(std::move(id)),
-        [](const std::optional<NewsDetailCacheData> &row) { return row ? std::optional<NewsDetail>(toDetail(*row)) : std::nullopt; });
+        m_news->watchNewsDetail(std::move(id)), [](const std::optional<NewsDetailCacheData> &row) {
+            return row ? std::optional<NewsDetail>(toDetail(*row)) : std::nullopt;
+        });
 }
 
 QCoro::Task<void> LocalStorageImpl::insertUserProfile(User user) {

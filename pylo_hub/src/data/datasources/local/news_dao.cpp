@@ -33,8 +33,9 @@ QCoro::Task<void> NewsDao::insertNewsDetail(NewsDetailCacheData row) {
 
 core::Stream<std::optional<NewsDetailCacheData>> NewsDao::watchNewsDetail(QString id) {
     Statement s(QStringLiteral("SELECT * FROM \"news_detail_cache\" WHERE \"id\" = ?"), {std::move(id)});
-    return core::sql::mapStream<std::optional<NewsDetailCacheData>>(
-        m_db.sql().watch(std::move(s)), [](const Rows &rows) { return dao::singleOrNone<NewsDetailCacheData>(rows, "news_detail_cache"); });
+    return core::sql::mapStream<std::optional<NewsDetailCacheData>>(m_db.sql().watch(std::move(s)), [](const Rows &rows) {
+        return dao::singleOrNone<NewsDetailCacheData>(rows, "news_detail_cache");
+    });
 }
 
 } // namespace pylo::hub

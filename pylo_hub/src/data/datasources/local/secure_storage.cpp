@@ -43,13 +43,11 @@ SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLo
     } catch (const PlatformError &e) {
         if (!isCorruption(e)) {
             qCWarning(lcSecureStorage).noquote()
-                << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)."
-                << e.textForm();
+                << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)." << e.textForm();
             co_return std::nullopt;
         }
         qCWarning(lcSecureStorage).noquote()
-            << "SecureStorage: Keystore corruption detected. Attempting self-healing by clearing storage."
-            << e.textForm();
+            << "SecureStorage: Keystore corruption detected. Attempting self-healing by clearing storage." << e.textForm();
     } catch (const Exception &e) {
         qCWarning(lcSecureStorage).noquote()
             << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)." << e.textForm();

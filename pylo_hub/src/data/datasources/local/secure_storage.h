@@ -59,9 +59,9 @@ public:
 private:
     struct PendingReads;
     template <typename T>
-    static QCoro::Task<std::optional<T>> runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock,
-                                                   std::shared_ptr<PendingReads> reads,
-                                                   std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
+    static QCoro::Task<std::optional<T>>
+    runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock, std::shared_ptr<PendingReads> reads,
+              std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
     QCoro::Task<std::optional<QString>> readKey(QString key);
     // A write or removal was asked for: reads asked from now on see its result.
     void writeAsked() { ++m_reads->writesAsked; }

@@ -78,12 +78,8 @@ QCoro::Task<Json> AdminApiServiceImpl::userAction(qint64 userId, const char *act
     co_return co_await m_client->post(path);
 }
 
-QCoro::Task<Json> AdminApiServiceImpl::adminBan(qint64 userId) {
-    co_return co_await userAction(userId, "ban");
-}
-QCoro::Task<Json> AdminApiServiceImpl::adminUnban(qint64 userId) {
-    co_return co_await userAction(userId, "unban");
-}
+QCoro::Task<Json> AdminApiServiceImpl::adminBan(qint64 userId) { co_return co_await userAction(userId, "ban"); }
+QCoro::Task<Json> AdminApiServiceImpl::adminUnban(qint64 userId) { co_return co_await userAction(userId, "unban"); }
 QCoro::Task<Json> AdminApiServiceImpl::adminGrantDeveloper(qint64 userId) {
     co_return co_await userAction(userId, "grant-developer");
 }
@@ -91,8 +87,6 @@ QCoro::Task<Json> AdminApiServiceImpl::adminRevokeDeveloper(qint64 userId) {
     co_return co_await userAction(userId, "revoke-developer");
 }
 
-QCoro::Task<Json> AdminApiServiceImpl::stats() {
-    co_return co_await m_client->get(QStringLiteral("/api/admin/stats"));
-}
+QCoro::Task<Json> AdminApiServiceImpl::stats() { co_return co_await m_client->get(QStringLiteral("/api/admin/stats")); }
 
 } // namespace pylo::hub

@@ -10,8 +10,6 @@ QString pathSegment(const QString &value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-QString pathSegment(qint64 value) {
-    return QString::number(value);
-}
+QString pathSegment(qint64 value) { return QString::number(value); }
 
 } // namespace pylo::hub

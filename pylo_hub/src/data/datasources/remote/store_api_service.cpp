@@ -5,7 +5,8 @@ namespace pylo::hub {
 using core::Json;
 
 QCoro::Task<Json> StoreApiServiceImpl::storeList(std::optional<QString> search) {
-    core::QueryParams query{{QStringLiteral("limit"), QStringLiteral("50")}, {QStringLiteral("offset"), QStringLiteral("0")}};
+    core::QueryParams query{{QStringLiteral("limit"), QStringLiteral("50")},
+                            {QStringLiteral("offset"), QStringLiteral("0")}};
     if (search && !search->isEmpty())
         query.emplace_back(QStringLiteral("search"), *search);
     co_return co_await m_client->get(QStringLiteral("/api/addons"), std::move(query));

@@ -6,9 +6,7 @@ namespace pylo::hub {
 
 using core::Json;
 
-QCoro::Task<Json> TeacherApiServiceImpl::getTeachers() {
-    co_return co_await m_client->get(QStringLiteral("/api/teachers"));
-}
+QCoro::Task<Json> TeacherApiServiceImpl::getTeachers() { co_return co_await m_client->get(QStringLiteral("/api/teachers")); }
 
 QCoro::Task<Json> TeacherApiServiceImpl::getTeacherInfo(QString teacherName) {
     const QString path = QStringLiteral("/api/teachers/") + pathSegment(teacherName);

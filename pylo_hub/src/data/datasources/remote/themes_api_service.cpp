@@ -4,8 +4,8 @@
 #include <QMimeDatabase>
 
 #include "error/app_exception.h"
-#include "utils/input_limits.h"
 #include "platform/log_channels.h"
+#include "utils/input_limits.h"
 #include "utils/json_read.h"
 
 namespace pylo::hub {
@@ -51,8 +51,8 @@ enum class Call { get, upload };
 // tells the user about the connection rather than about the service.
 [[noreturn]] void rethrowAsServiceError(const core::TransportError &error, Call call, const QString &path) {
     qCWarning(themesApiLog()).noquote() << QStringLiteral("ThemesApiService %1 %2 failed: %3")
-                                          .arg(call == Call::get ? QStringLiteral("GET") : QStringLiteral("POST"),
-                                               path, error.message());
+                                               .arg(call == Call::get ? QStringLiteral("GET") : QStringLiteral("POST"), path,
+                                                    error.message());
     const std::optional<core::HttpResponse> &response = error.response();
     if (!response || !response->statusCode)
         throw error;
@@ -102,7 +102,7 @@ ThemesApiServiceImpl::ThemesApiServiceImpl(std::shared_ptr<core::PyloApiClient> 
     m_http = std::make_unique<core::HttpClient>(o);
     if (!m_tokenAllowed)
         qCInfo(themesApiLog()).noquote() << "The themes service is not an HTTPS host under the product domain; its calls go"
-                                       " without the user's token";
+                                            " without the user's token";
 }
 
 // The client's end cancels the calls still open.

@@ -1,6 +1,5 @@
 #include "presentation/admin/bloc/admin_bloc.h"
 
-
 namespace pylo::hub {
 
 using core::Emitter;
@@ -20,8 +19,7 @@ Changes failed(const core::Failure &failure) {
 void emitCopy(const Emitter<AdminState> &emitter, Changes changes) { emitter(emitter.state().copyWith(std::move(changes))); }
 
 // A load of one field: loading, then the value in that field, or the failure with the old value kept.
-template <typename T, typename Put>
-QCoro::Task<> load(Emitter<AdminState> emitter, QCoro::Task<Result<T>> call, Put put) {
+template <typename T, typename Put> QCoro::Task<> load(Emitter<AdminState> emitter, QCoro::Task<Result<T>> call, Put put) {
     emitCopy(emitter, starting());
     const Result<T> result = co_await std::move(call);
     result.fold([&](const core::Failure &f) { emitCopy(emitter, failed(f)); },
@@ -35,8 +33,7 @@ QCoro::Task<> load(Emitter<AdminState> emitter, QCoro::Task<Result<T>> call, Put
 // An action: loading, then the failure alone, or the success message and the reload of its list.
 // It runs as its handler's body, so the handler's hold on the bloc keeps `bloc` valid throughout.
 template <typename Reload>
-QCoro::Task<> act(AdminBloc *bloc, Emitter<AdminState> emitter, QCoro::Task<Result<Unit>> call,
-                  QString success) {
+QCoro::Task<> act(AdminBloc *bloc, Emitter<AdminState> emitter, QCoro::Task<Result<Unit>> call, QString success) {
     emitCopy(emitter, starting());
     const Result<Unit> result = co_await std::move(call);
     if (result.isLeft()) {
@@ -194,9 +191,7 @@ QCoro::Task<> AdminBloc::_onLoadAdminAnalytics(LoadAdminAnalytics e, Emitter<Adm
     emitCopy(emitter, Changes{.analyticsLoading = true, .clearError = true});
     const Result<AdminAnalyticsData> result = co_await analytics->getAnalyticsData(e.days);
     result.fold(
-        [&](const core::Failure &f) {
-            emitCopy(emitter, Changes{.errorMessage = f.message(), .analyticsLoading = false});
-        },
+        [&](const core::Failure &f) { emitCopy(emitter, Changes{.errorMessage = f.message(), .analyticsLoading = false}); },
         [&](const AdminAnalyticsData &data) {
             emitCopy(emitter, Changes{.analyticsData = data, .analyticsLoading = false});
         });

@@ -12,8 +12,8 @@
 // same names (the work-mode page's LoadTeachers).
 namespace pylo::hub::admin {
 
-#define PYLO_ADMIN_EVENT(Name)                                                                                         \
-    static constexpr std::string_view typeName = #Name;                                                               \
+#define PYLO_ADMIN_EVENT(Name)                                                                                              \
+    static constexpr std::string_view typeName = #Name;                                                                     \
     friend bool operator==(const Name &, const Name &) = default;
 
 // The admin page adds it right after it creates the holder: the overview counters.
@@ -96,6 +96,10 @@ struct ClearAdminAnalytics {
 
 namespace pylo::hub {
 
-using AdminEvent = std::variant<admin::LoadStats, admin::LoadUsers, admin::BanUser, admin::UnbanUser, admin::GrantDeveloper, admin::RevokeDeveloper, admin::LoadAddons, admin::ReviewAddonEvent, admin::DeleteAddonEvent, admin::LoadTeachers, admin::SetTeacherEvent, admin::DeleteTeacherEvent, admin::BroadcastEvent, admin::LoadAdminNews, admin::SaveNewsEvent, admin::DeleteNewsEvent, admin::LoadAdminAnalytics, admin::ClearAdminAnalytics>;
+using AdminEvent = std::variant<admin::LoadStats, admin::LoadUsers, admin::BanUser, admin::UnbanUser, admin::GrantDeveloper,
+                                admin::RevokeDeveloper, admin::LoadAddons, admin::ReviewAddonEvent, admin::DeleteAddonEvent,
+                                admin::LoadTeachers, admin::SetTeacherEvent, admin::DeleteTeacherEvent,
+                                admin::BroadcastEvent, admin::LoadAdminNews, admin::SaveNewsEvent, admin::DeleteNewsEvent,
+                                admin::LoadAdminAnalytics, admin::ClearAdminAnalytics>;
 
 } // namespace pylo::hub

@@ -44,19 +44,27 @@ QString AdminAnalyticsModel::subtitle() const {
 QVariantList AdminAnalyticsModel::userTiles() const {
     const auto &points = data().dauWauMau;
     const DauWauMauPoint today = points.isEmpty() ? DauWauMauPoint{} : points.last();
-    return {item({{"label", QStringLiteral("DAU")}, {"value", QString::number(today.dau)},
-                  {"caption", QStringLiteral("За сегодня")}, {"color", QStringLiteral("#2196F3")}}),
-            item({{"label", QStringLiteral("WAU")}, {"value", QString::number(today.wau)},
-                  {"caption", QStringLiteral("За 7 дней")}, {"color", QStringLiteral("#3F51B5")}}),
-            item({{"label", QStringLiteral("MAU")}, {"value", QString::number(today.mau)},
-                  {"caption", QStringLiteral("За 30 дней")}, {"color", QStringLiteral("#9C27B0")}})};
+    return {item({{"label", QStringLiteral("DAU")},
+                  {"value", QString::number(today.dau)},
+                  {"caption", QStringLiteral("За сегодня")},
+                  {"color", QStringLiteral("#2196F3")}}),
+            item({{"label", QStringLiteral("WAU")},
+                  {"value", QString::number(today.wau)},
+                  {"caption", QStringLiteral("За 7 дней")},
+                  {"color", QStringLiteral("#3F51B5")}}),
+            item({{"label", QStringLiteral("MAU")},
+                  {"value", QString::number(today.mau)},
+                  {"caption", QStringLiteral("За 30 дней")},
+                  {"color", QStringLiteral("#9C27B0")}})};
 }
 
 QVariantList AdminAnalyticsModel::ttucItems() const {
     const auto &points = data().ttucTrend;
     const TtucTrendPoint today = points.isEmpty() ? TtucTrendPoint{} : points.last();
     const auto ms = [](qint64 v) { return QString::number(v) + QStringLiteral(" мс"); };
-    return {item({{"label", QStringLiteral("Расписание")}, {"value", ms(today.scheduleMs)}, {"color", QStringLiteral("#FF9800")}}),
+    return {item({{"label", QStringLiteral("Расписание")},
+                  {"value", ms(today.scheduleMs)},
+                  {"color", QStringLiteral("#FF9800")}}),
             item({{"label", QStringLiteral("Новости")}, {"value", ms(today.newsMs)}, {"color", QStringLiteral("#009688")}}),
             item({{"label", QStringLiteral("Вход")}, {"value", ms(today.loginMs)}, {"color", QStringLiteral("#FF5722")}})};
 }

@@ -78,13 +78,14 @@ QVariantList AdminUsersModel::rows() const {
     if (!state().users)
         return rows;
     for (const User &u : filtered(*state().users, m_query))
-        rows.append(QVariantMap{{QStringLiteral("id"), u.id},
-                                {QStringLiteral("displayName"), displayName(u)},
-                                {QStringLiteral("shortName"), shortName(u)},
-                                {QStringLiteral("login"), u.moodleUsername ? QStringLiteral("@") + *u.moodleUsername : QString()},
-                                {QStringLiteral("isAdmin"), u.isAdmin},
-                                {QStringLiteral("isDeveloper"), u.isDeveloper},
-                                {QStringLiteral("isBanned"), u.isBanned}});
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), u.id},
+                        {QStringLiteral("displayName"), displayName(u)},
+                        {QStringLiteral("shortName"), shortName(u)},
+                        {QStringLiteral("login"), u.moodleUsername ? QStringLiteral("@") + *u.moodleUsername : QString()},
+                        {QStringLiteral("isAdmin"), u.isAdmin},
+                        {QStringLiteral("isDeveloper"), u.isDeveloper},
+                        {QStringLiteral("isBanned"), u.isBanned}});
     return rows;
 }
 
@@ -135,7 +136,9 @@ QList<TeacherInfo> AdminTeachersModel::filtered(const QList<TeacherInfo> &cards,
 }
 
 TeacherInfo AdminTeachersModel::edited(const TeacherInfo &card, const QVariantMap &fields) {
-    const auto text = [&](const char *key) { return std::optional<QString>(fields.value(QLatin1String(key)).toString().trimmed()); };
+    const auto text = [&](const char *key) {
+        return std::optional<QString>(fields.value(QLatin1String(key)).toString().trimmed());
+    };
     TeacherInfo out;
     out.name = card.name ? card.name : card.lookupName;
     out.lookupName = card.lookupName ? card.lookupName : card.name;
@@ -196,20 +199,21 @@ QVariantList AdminTeachersModel::rows() const {
             continue;
         const QString k = completeness(c);
         const QString name = displayName(c);
-        rows.append(QVariantMap{
-            {QStringLiteral("index"), i},
-            {QStringLiteral("displayName"), name.isEmpty() ? QStringLiteral("Без имени") : name},
-            {QStringLiteral("confirmName"), name},
-            {QStringLiteral("department"), filled(c.department) ? *c.department : QString()},
-            {QStringLiteral("lessons"), c.lessonsCount ? QStringLiteral("Занятий: ") + QString::number(*c.lessonsCount) : QString()},
-            {QStringLiteral("photoUrl"), filled(c.photoUrl) ? *c.photoUrl : QString()},
-            {QStringLiteral("completeness"), k},
-            {QStringLiteral("badge"), k == QLatin1String("none")      ? QStringLiteral("Нет инфо")
-                                      : k == QLatin1String("partial") ? QStringLiteral("Неполная")
-                                                                      : QStringLiteral("Полная")},
-            {QStringLiteral("badgeColor"), k == QLatin1String("none")      ? QStringLiteral("#F44336")
-                                           : k == QLatin1String("partial") ? QStringLiteral("#FF9800")
-                                                                           : QStringLiteral("#4CAF50")}});
+        rows.append(
+            QVariantMap{{QStringLiteral("index"), i},
+                        {QStringLiteral("displayName"), name.isEmpty() ? QStringLiteral("Без имени") : name},
+                        {QStringLiteral("confirmName"), name},
+                        {QStringLiteral("department"), filled(c.department) ? *c.department : QString()},
+                        {QStringLiteral("lessons"),
+                         c.lessonsCount ? QStringLiteral("Занятий: ") + QString::number(*c.lessonsCount) : QString()},
+                        {QStringLiteral("photoUrl"), filled(c.photoUrl) ? *c.photoUrl : QString()},
+                        {QStringLiteral("completeness"), k},
+                        {QStringLiteral("badge"), k == QLatin1String("none")      ? QStringLiteral("Нет инфо")
+                                                  : k == QLatin1String("partial") ? QStringLiteral("Неполная")
+                                                                                  : QStringLiteral("Полная")},
+                        {QStringLiteral("badgeColor"), k == QLatin1String("none")      ? QStringLiteral("#F44336")
+                                                       : k == QLatin1String("partial") ? QStringLiteral("#FF9800")
+                                                                                       : QStringLiteral("#4CAF50")}});
     }
     return rows;
 }

@@ -59,14 +59,14 @@ QVariantList AdminNewsEditorModel::rows() const {
     QVariantList rows;
     for (const NewsItem &n : state().news.value_or(QList<NewsItem>{})) {
         const QString status = n.status.value_or(QString());
-        rows.append(QVariantMap{{QStringLiteral("id"), n.id},
-                                {QStringLiteral("title"), n.title},
-                                {QStringLiteral("date"), dateLine(n)},
-                                {QStringLiteral("badge"), n.status ? badgeText(status) : QString()},
-                                {QStringLiteral("badgeColor"), status == QLatin1String("published")
-                                                                   ? QStringLiteral("#4CAF50")
-                                                                   : QStringLiteral("#9E9E9E")},
-                                {QStringLiteral("selected"), m_editingId == n.id}});
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), n.id},
+                        {QStringLiteral("title"), n.title},
+                        {QStringLiteral("date"), dateLine(n)},
+                        {QStringLiteral("badge"), n.status ? badgeText(status) : QString()},
+                        {QStringLiteral("badgeColor"),
+                         status == QLatin1String("published") ? QStringLiteral("#4CAF50") : QStringLiteral("#9E9E9E")},
+                        {QStringLiteral("selected"), m_editingId == n.id}});
     }
     return rows;
 }

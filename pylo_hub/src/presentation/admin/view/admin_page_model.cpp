@@ -71,17 +71,16 @@ QVariantList AdminPageModel::tiles() const {
                            {QStringLiteral("icon"), icon},
                            {QStringLiteral("accent"), accent}};
     };
-    return {tile(stats->users, QStringLiteral("Пользователи"), QStringLiteral("people"), QStringLiteral("#2196F3")),
-            tile(stats->activeSessions, QStringLiteral("Активные сессии"), QStringLiteral("devices"),
-                 QStringLiteral("#4CAF50")),
-            tile(stats->pushSubs, QStringLiteral("Push-подписки"), QStringLiteral("bell"),
-                 QStringLiteral("#FF9800")),
-            tile(stats->scheduleRows, QStringLiteral("Записи расписания"), QStringLiteral("calendar"),
-                 QStringLiteral("#9C27B0")),
-            tile(stats->addonsApproved, QStringLiteral("Одобрено плагинов"), QStringLiteral("extension"),
-                 QStringLiteral("#009688")),
-            tile(stats->newsPublished, QStringLiteral("Публикации новостей"), QStringLiteral("newspaper"),
-                 QStringLiteral("#E91E63"))};
+    return {
+        tile(stats->users, QStringLiteral("Пользователи"), QStringLiteral("people"), QStringLiteral("#2196F3")),
+        tile(stats->activeSessions, QStringLiteral("Активные сессии"), QStringLiteral("devices"), QStringLiteral("#4CAF50")),
+        tile(stats->pushSubs, QStringLiteral("Push-подписки"), QStringLiteral("bell"), QStringLiteral("#FF9800")),
+        tile(stats->scheduleRows, QStringLiteral("Записи расписания"), QStringLiteral("calendar"),
+             QStringLiteral("#9C27B0")),
+        tile(stats->addonsApproved, QStringLiteral("Одобрено плагинов"), QStringLiteral("extension"),
+             QStringLiteral("#009688")),
+        tile(stats->newsPublished, QStringLiteral("Публикации новостей"), QStringLiteral("newspaper"),
+             QStringLiteral("#E91E63"))};
 }
 
 void AdminPageModel::attached() {

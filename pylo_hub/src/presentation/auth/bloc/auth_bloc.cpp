@@ -8,8 +8,8 @@ using core::Emitter;
 
 AuthBloc::AuthBloc(LoginUseCase login, LogoutUseCase logout, CheckSessionUseCase checkSession,
                    std::shared_ptr<AuthRepository> repository)
-    : Bloc(AuthInitial{}), m_login(std::move(login)), m_logout(std::move(logout)),
-      m_checkSession(std::move(checkSession)), m_repository(std::move(repository)) {
+    : Bloc(AuthInitial{}), m_login(std::move(login)), m_logout(std::move(logout)), m_checkSession(std::move(checkSession)),
+      m_repository(std::move(repository)) {
     on<LoginRequested>(&AuthBloc::_onLoginRequested);
     on<LogoutRequested>(&AuthBloc::_onLogoutRequested);
     on<CheckSessionRequested>(&AuthBloc::_onCheckSessionRequested);

@@ -155,8 +155,7 @@ void DevModeBloc::_stateArrived() {
 QCoro::Task<> DevModeBloc::_onLoadDevAddons(LoadDevAddons, Emitter<DevModeState> emitter) {
     emitter(DevModeLoading{});
     auto repository = _repository;
-    const Result<QList<Addon>> answer =
-        co_await guardedResult(repository->getMyAddons(), kCabinetListFailure, devModeLog());
+    const Result<QList<Addon>> answer = co_await guardedResult(repository->getMyAddons(), kCabinetListFailure, devModeLog());
     if (!emitter.isActive())
         co_return;
     answer.fold([&](const Failure &f) { emitter(DevModeError{f.message()}); },
@@ -201,7 +200,9 @@ QCoro::Task<> DevModeBloc::_onLoadFiles(LoadFiles event, Emitter<DevModeState> e
     if (!emitter.isActive())
         co_return;
     answer.fold([&](const Failure &f) { emitter(DevModeError{f.message()}); },
-                [&](const QList<DevFile> &files) { emitter(DevFilesLoaded{event.addonId, files}); });
+                [&](const QList<DevFile> &files) {
+                    emitter(DevFilesLoaded{event.addonId, files});
+                });
 }
 
 // Nothing reads a file's content or deletes a file any more: the loading state is all there is.

@@ -42,12 +42,9 @@ QUrl DevModePageModel::timeTravelCardUrl() {
     return QFile::exists(QStringLiteral(":/Pylo/Hub/") + file) ? QUrl(url) : QUrl();
 }
 
-QString DevModePageModel::title() const {
-    return fileViewOpen() ? QStringLiteral("Файлы: ") + m_openAddonName : kTitle;
-}
+QString DevModePageModel::title() const { return fileViewOpen() ? QStringLiteral("Файлы: ") + m_openAddonName : kTitle; }
 
-DevModePageModel::BodyKind DevModePageModel::bodyKindOf(DevModeBloc::StateKind stateKind, bool fileViewOpen,
-                                                        bool hasList) {
+DevModePageModel::BodyKind DevModePageModel::bodyKindOf(DevModeBloc::StateKind stateKind, bool fileViewOpen, bool hasList) {
     using State = DevModeBloc::StateKind;
     if (fileViewOpen)
         return stateKind == State::Files ? BodyKind::Files : BodyKind::Loading;
@@ -111,8 +108,8 @@ QString DevModePageModel::slugError(const QString &slug) const {
     return slug.trimmed().isEmpty() ? kSlugMissing : QString();
 }
 
-bool DevModePageModel::saveManifest(const QString &id, const QString &name, const QString &slug,
-                                    const QString &version, const QString &description, const QString &iconUrl) {
+bool DevModePageModel::saveManifest(const QString &id, const QString &name, const QString &slug, const QString &version,
+                                    const QString &description, const QString &iconUrl) {
     if (!nameError(name).isEmpty() || !slugError(slug).isEmpty() || !m_bloc)
         return false;
     m_bloc->saveAddon(id.trimmed(), name.trimmed(), slug.trimmed(), version.trimmed(), description.trimmed(),

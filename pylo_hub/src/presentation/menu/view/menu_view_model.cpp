@@ -4,8 +4,8 @@
 
 #include "core/analytics/analytics_events.h"
 #include "presentation/auth/bloc/auth_bloc.h"
-#include "presentation/shell/view/shell_navigation.h"
 #include "presentation/shell/utils/usage_recording.h"
+#include "presentation/shell/view/shell_navigation.h"
 #include "presentation/widgets/web_address.h"
 
 namespace pylo::hub {
@@ -16,12 +16,16 @@ QList<MenuViewModel::Row> MenuViewModel::rowsFor(const std::optional<User> &user
         {QStringLiteral("devices"), QStringLiteral("Устройства"), QStringLiteral("devices"), QStringLiteral("/devices")},
         {QStringLiteral("notifications"), QStringLiteral("Уведомления"), QStringLiteral("bell"),
          QStringLiteral("/notifications_settings")},
-        {QStringLiteral("appearance"), QStringLiteral("Оформление"), QStringLiteral("palette"), QStringLiteral("/appearance")},
-        {QStringLiteral("report"), QStringLiteral("Сообщить о проблеме"), QStringLiteral("warning"), QStringLiteral("/report")},
+        {QStringLiteral("appearance"), QStringLiteral("Оформление"), QStringLiteral("palette"),
+         QStringLiteral("/appearance")},
+        {QStringLiteral("report"), QStringLiteral("Сообщить о проблеме"), QStringLiteral("warning"),
+         QStringLiteral("/report")},
     };
     if (user && user->isAdmin)
-        rows.append({QStringLiteral("admin"), QStringLiteral("Админ панель"), QStringLiteral("shield"), QStringLiteral("/admin")});
-    rows.append({QStringLiteral("timetravel"), QStringLiteral("Time Travel"), QStringLiteral("clock"), QStringLiteral("/timetravel")});
+        rows.append(
+            {QStringLiteral("admin"), QStringLiteral("Админ панель"), QStringLiteral("shield"), QStringLiteral("/admin")});
+    rows.append({QStringLiteral("timetravel"), QStringLiteral("Time Travel"), QStringLiteral("clock"),
+                 QStringLiteral("/timetravel")});
     rows.append({QStringLiteral("about"), QStringLiteral("О приложении"), QStringLiteral("info"), QStringLiteral("/about")});
     rows.append({kLogoutItem, QStringLiteral("Выйти из аккаунта"), QStringLiteral("logout"), QString(), true});
     return rows;
@@ -54,9 +58,7 @@ QString MenuViewModel::userHandle() const {
     return user ? QLatin1Char('@') + user->username : QString();
 }
 
-QUrl MenuViewModel::avatarUrl() const {
-    return avatarUrlFor(m_authBloc ? m_authBloc->user() : std::nullopt, m_webBaseUrl);
-}
+QUrl MenuViewModel::avatarUrl() const { return avatarUrlFor(m_authBloc ? m_authBloc->user() : std::nullopt, m_webBaseUrl); }
 
 QVariantList MenuViewModel::rows() const {
     QVariantList out;

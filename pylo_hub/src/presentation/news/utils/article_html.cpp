@@ -25,8 +25,8 @@ const QRegularExpression &iconSpan() {
 bool isIconName(QStringView name) {
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                        u == u'_' || u == u'-';
+        const bool ok =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
         if (!ok)
             return false;
     }
@@ -77,7 +77,8 @@ QString cleanArticle(const QString &content, const QString &assetHost) {
 namespace {
 
 const QRegularExpression &imageTag() {
-    static const QRegularExpression re(QStringLiteral("<img\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("<img\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 

@@ -6,9 +6,7 @@ namespace pylo::hub {
 
 namespace {
 
-bool isCapital(char32_t c) {
-    return (c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я') || c == U'Ё';
-}
+bool isCapital(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я') || c == U'Ё'; }
 
 bool isSentenceEnd(char32_t c) { return c == U'.' || c == U'?' || c == U'!'; }
 

@@ -31,8 +31,7 @@ NewsArticleController::~NewsArticleController() {
         _bloc->close();
     }
     if (_options.analytics && _reading.isValid())
-        recordUsageTiming(_options.analytics, ev::newsArticleReadTime,
-                          std::chrono::milliseconds(_reading.elapsed()),
+        recordUsageTiming(_options.analytics, ev::newsArticleReadTime, std::chrono::milliseconds(_reading.elapsed()),
                           core::Json{{pr::newsId, _newsId.toStdString()}});
 }
 

@@ -43,8 +43,7 @@ public:
         bool sheet = false;
     };
 
-    NewsArticleController(QString newsId, std::shared_ptr<NewsBloc> bloc, Options options,
-                          QObject *parent = nullptr);
+    NewsArticleController(QString newsId, std::shared_ptr<NewsBloc> bloc, Options options, QObject *parent = nullptr);
     ~NewsArticleController() override;
 
     QString newsId() const { return _newsId; }

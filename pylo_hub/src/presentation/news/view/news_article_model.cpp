@@ -10,7 +10,8 @@ namespace pylo::hub {
 
 NewsArticleModel::NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone,
                                    QObject *parent)
-    : QObject(parent), _detail(detail), _assetHost(assetHost), _pageDate(article_html::articleDateLine(detail.publishedAt, zone)),
+    : QObject(parent), _detail(detail), _assetHost(assetHost),
+      _pageDate(article_html::articleDateLine(detail.publishedAt, zone)),
       _html(article_html::cleanArticle(detail.content, assetHost)) {
     if (detail.publishedAt)
         _sheetDate = QDateTime::fromSecsSinceEpoch(*detail.publishedAt, zone).date().toString(QStringLiteral("dd.MM.yyyy"));

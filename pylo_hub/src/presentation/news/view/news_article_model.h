@@ -4,8 +4,8 @@
 
 #include <QColor>
 #include <QObject>
-#include <QUrl>
 #include <QTimeZone>
+#include <QUrl>
 #include <QtQmlIntegration>
 
 #include "domain/entities/news_detail.h"
@@ -28,8 +28,7 @@ class NewsArticleModel : public QObject {
     Q_PROPERTY(QString coverUrl READ coverUrl CONSTANT)
 
 public:
-    NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone,
-                     QObject *parent = nullptr);
+    NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone, QObject *parent = nullptr);
 
     QString title() const { return _detail.title; }
     QString authorName() const { return _detail.authorName; }

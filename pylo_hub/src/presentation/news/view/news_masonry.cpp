@@ -64,7 +64,9 @@ void NewsMasonry::setViewportBottom(qreal bottom) {
 
 qreal NewsMasonry::columnWidth() const { return std::max(qreal(0), (width() - (m_columns - 1) * m_spacing) / m_columns); }
 
-QQuickItem *NewsMasonry::itemAt(int index) const { return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr; }
+QQuickItem *NewsMasonry::itemAt(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
 
 QList<QPointF> NewsMasonry::placements(const QList<qreal> &heights, int columns, qreal columnWidth, qreal spacing,
                                        QList<qreal> *nextTops) {
@@ -104,8 +106,8 @@ void NewsMasonry::itemChange(ItemChange change, const ItemChangeData &value) {
         // Queued: the signal may come from a render thread, and what follows a shown frame
         // belongs to the next one.
         if (value.window)
-            m_frameSwapped = connect(value.window, &QQuickWindow::frameSwapped, this, &NewsMasonry::onFrameSwapped,
-                                     Qt::QueuedConnection);
+            m_frameSwapped =
+                connect(value.window, &QQuickWindow::frameSwapped, this, &NewsMasonry::onFrameSwapped, Qt::QueuedConnection);
     }
     QQuickItem::itemChange(change, value);
 }

@@ -1,8 +1,8 @@
 #include "presentation/report/view/report_view_model.h"
 
 #include "core/analytics/analytics_events.h"
-#include "presentation/shell/view/shell_navigation.h"
 #include "presentation/shell/utils/usage_recording.h"
+#include "presentation/shell/view/shell_navigation.h"
 
 namespace pylo::hub {
 
@@ -20,8 +20,7 @@ QUrl ReportViewModel::formUrlFor(const QUrl &webBaseUrl) {
 
 ReportViewModel::ReportViewModel(std::shared_ptr<AnalyticsRepository> analytics, std::shared_ptr<ExternalUrlOpener> opener,
                                  std::shared_ptr<ShellNavigation> navigation, const QUrl &webBaseUrl, QObject *parent)
-    : QObject(parent), m_opener(std::move(opener)), m_navigation(std::move(navigation)),
-      m_formUrl(formUrlFor(webBaseUrl)) {
+    : QObject(parent), m_opener(std::move(opener)), m_navigation(std::move(navigation)), m_formUrl(formUrlFor(webBaseUrl)) {
     recordUsage(analytics, analytics::event::reportOpened);
 }
 

@@ -174,7 +174,7 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
         const auto held = _weekCache.find(offset);
         if (held != _weekCache.end()) {
             ScheduleLoaded loaded = shownWeek(held->second, day, true, isPlaceholderWeek(offset), offset, current.isTeacher,
-                                               current.isOffline, current.showRestoredBanner);
+                                              current.isOffline, current.showRestoredBanner);
             const ScheduleWeek week = loaded.week;
             emitter(std::move(loaded));
             _trackScheduleLoaded(current.isTeacher, "cache", week, offset, elapsed(stopwatch));
@@ -231,8 +231,8 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
         if (stored.isRight()) {
             _weekCache[offset] = stored.rightValue();
             _placeholderWeeks.erase(offset);
-            ScheduleLoaded loaded = shownWeek(stored.rightValue(), day, true, false, offset, isTeacher,
-                                               current.isOffline, current.showRestoredBanner);
+            ScheduleLoaded loaded = shownWeek(stored.rightValue(), day, true, false, offset, isTeacher, current.isOffline,
+                                              current.showRestoredBanner);
             emitter(std::move(loaded));
             _trackScheduleLoaded(isTeacher, "cache", stored.rightValue(), offset, elapsed(stopwatch));
         } else if (online && !current.isOffline) {
@@ -243,15 +243,15 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
             const ScheduleWeek placeholder = buildEmptyWeek(_clock->now().date(), offset);
             _weekCache[offset] = placeholder;
             _placeholderWeeks.insert(offset);
-            ScheduleLoaded loaded = shownWeek(placeholder, day, false, true, offset, isTeacher,
-                                               true, current.showRestoredBanner);
+            ScheduleLoaded loaded =
+                shownWeek(placeholder, day, false, true, offset, isTeacher, true, current.showRestoredBanner);
             emitter(std::move(loaded));
             _trackScheduleLoaded(isTeacher, "cache", placeholder, offset, elapsed(stopwatch));
             recordUsageNow(ev::scheduleOfflineFallback, core::Json{{pr::pairCount, 0}});
         }
     } else if (const ScheduleCommon current = commonOf(emitter.state()); current.isTeacher != isTeacher) {
         ScheduleLoaded loaded = shownWeek(_weekCache.at(offset), day, true, isPlaceholderWeek(offset), offset, isTeacher,
-                                           current.isOffline, current.showRestoredBanner);
+                                          current.isOffline, current.showRestoredBanner);
         emitter(std::move(loaded));
     }
 
@@ -295,14 +295,14 @@ QCoro::Task<> ScheduleBloc::_onChangeWeekOffset(ChangeWeekOffset event, core::Em
     const ScheduleCommon current = commonOf(emitter.state());
     const auto held = _weekCache.find(target);
     if (held != _weekCache.end()) {
-        ScheduleLoaded loaded = shownWeek(held->second, _targetDay, true, isPlaceholderWeek(target), target, current.isTeacher,
-                                           current.isOffline, current.showRestoredBanner);
+        ScheduleLoaded loaded = shownWeek(held->second, _targetDay, true, isPlaceholderWeek(target), target,
+                                          current.isTeacher, current.isOffline, current.showRestoredBanner);
         emitter(std::move(loaded));
     } else {
         emitter(ScheduleLoading{target, current.isTeacher, current.isOffline, current.showRestoredBanner});
     }
     recordUsageNow(ev::scheduleWeekChanged,
-           core::Json{{pr::direction, event.delta < 1 ? "prev" : "next"}, {pr::targetWeekOffset, target}});
+                   core::Json{{pr::direction, event.delta < 1 ? "prev" : "next"}, {pr::targetWeekOffset, target}});
     add(LoadWeek{target, true});
     co_return;
 }

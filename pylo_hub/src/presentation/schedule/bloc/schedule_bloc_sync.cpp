@@ -19,7 +19,6 @@ namespace {
 
 const QString kLocalCacheFailure = QStringLiteral("Ошибка загрузки локального кэша");
 
-
 // The network sync of one week, not awaited by the load that starts it: its answer comes back
 // as an event, which is compared with the target again.
 QCoro::Task<> syncAndReport(ScheduleBloc *self, std::shared_ptr<GetWeekScheduleUseCase> useCase, qint64 offset) {
@@ -40,9 +39,9 @@ const QStringList &workModeWords() {
 }
 
 const QStringList &networkWords() {
-    static const QStringList words{QStringLiteral("подключения"), QStringLiteral("интернета"), QStringLiteral("сеть"),
-                                   QStringLiteral("Network"),     QStringLiteral("SocketException"),
-                                   QStringLiteral("timeout")};
+    static const QStringList words{
+        QStringLiteral("подключения"), QStringLiteral("интернета"),       QStringLiteral("сеть"),
+        QStringLiteral("Network"),     QStringLiteral("SocketException"), QStringLiteral("timeout")};
     return words;
 }
 
@@ -55,9 +54,7 @@ bool containsAny(const QString &text, const QStringList &words) {
 
 } // namespace
 
-void ScheduleBloc::_startSync(qint64 offset) {
-    core::detach(syncAndReport(this, _getWeek, offset), weekLog());
-}
+void ScheduleBloc::_startSync(qint64 offset) { core::detach(syncAndReport(this, _getWeek, offset), weekLog()); }
 
 void ScheduleBloc::_watchWeek(qint64 offset) {
     // Cancelled before the holder goes away, so the listeners may hold `this`.

@@ -124,8 +124,7 @@ struct ScheduleUnconfigured {
     friend bool operator==(const ScheduleUnconfigured &, const ScheduleUnconfigured &) = default;
 };
 
-using ScheduleState =
-    std::variant<ScheduleInitial, ScheduleLoading, ScheduleLoaded, ScheduleError, ScheduleUnconfigured>;
+using ScheduleState = std::variant<ScheduleInitial, ScheduleLoading, ScheduleLoaded, ScheduleError, ScheduleUnconfigured>;
 
 // The four fields every state carries.
 struct ScheduleCommon {
@@ -135,8 +134,11 @@ struct ScheduleCommon {
     bool showRestoredBanner = false;
 };
 inline ScheduleCommon commonOf(const ScheduleState &state) {
-    return std::visit([](const auto &s) { return ScheduleCommon{s.weekOffset, s.isTeacher, s.isOffline, s.showRestoredBanner}; },
-                      state);
+    return std::visit(
+        [](const auto &s) {
+            return ScheduleCommon{s.weekOffset, s.isTeacher, s.isOffline, s.showRestoredBanner};
+        },
+        state);
 }
 
 } // namespace pylo::hub

@@ -10,8 +10,7 @@ SubgroupRegistryCubit::SubgroupRegistryCubit(std::shared_ptr<SubgroupRegistrySer
     : Cubit(SubgroupRegistryInitial{}), _service(std::move(service)) {}
 
 QCoro::Task<> SubgroupRegistryCubit::load() {
-    if (std::holds_alternative<SubgroupRegistryLoaded>(state()) ||
-        std::holds_alternative<SubgroupRegistryLoading>(state()))
+    if (std::holds_alternative<SubgroupRegistryLoaded>(state()) || std::holds_alternative<SubgroupRegistryLoading>(state()))
         co_return;
     const auto alive = core::keepAlive(this);
     emitState(SubgroupRegistryLoading{});
@@ -30,13 +29,9 @@ QCoro::Task<> SubgroupRegistryCubit::load() {
         emitState(SubgroupRegistryError{});
 }
 
-void SubgroupRegistryCubit::requestLoad() {
-    core::detach(load(), subgroupRegistryLog());
-}
+void SubgroupRegistryCubit::requestLoad() { core::detach(load(), subgroupRegistryLog()); }
 
-bool SubgroupRegistryCubit::isLoaded() const {
-    return std::holds_alternative<SubgroupRegistryLoaded>(state());
-}
+bool SubgroupRegistryCubit::isLoaded() const { return std::holds_alternative<SubgroupRegistryLoaded>(state()); }
 
 QString SubgroupRegistryCubit::baseNameOf(const QString &groupName) const {
     const auto *loaded = std::get_if<SubgroupRegistryLoaded>(&state());

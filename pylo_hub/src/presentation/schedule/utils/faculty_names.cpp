@@ -9,32 +9,19 @@ namespace {
 // Whole names and the labels' own abbreviations lead to the same label; the branch campus comes
 // first, so its groups are not filed under the subject their faculty name mentions.
 constexpr std::array<FacultyStemRule, 27> kStemRules{{
-    {u"филиал", {}, u"Филиал"},
-    {u"информ", u"безопас", u"ФИБ"},
-    {u"фиб", {}, u"ФИБ"},
-    {u"информ", {}, u"ФИТ"},
-    {u"вычисл", {}, u"ФИТ"},
-    {u"фит", {}, u"ФИТ"},
-    {u"мехмат", {}, u"ММФ"},
-    {u"математ", {}, u"ММФ"},
-    {u"ммф", {}, u"ММФ"},
-    {u"физико-техн", {}, u"ФТФ"},
-    {u"фтф", {}, u"ФТФ"},
-    {u"спорт", {}, u"ФКС"},
-    {u"физическ", {}, u"ФФ"},
-    {u"хими", {}, u"ХФ"},
-    {u"биолог", {}, u"БФ"},
-    {u"эконом", {}, u"ЭФ"},
-    {u"управлен", {}, u"ФУ"},
-    {u"юрид", {}, u"ЮФ"},
-    {u"филолог", {}, u"ФФЛ"},
-    {u"истор", {}, u"ИФ"},
-    {u"психолог", {}, u"ФП"},
-    {u"педагог", {}, u"ПФ"},
-    {u"журналист", {}, u"ФЖ"},
-    {u"иностран", {}, u"ФИЯ"},
-    {u"лингвист", {}, u"ФИЯ"},
-    {u"строит", {}, u"СФ"},
+    {u"филиал", {}, u"Филиал"}, {u"информ", u"безопас", u"ФИБ"},
+    {u"фиб", {}, u"ФИБ"},       {u"информ", {}, u"ФИТ"},
+    {u"вычисл", {}, u"ФИТ"},    {u"фит", {}, u"ФИТ"},
+    {u"мехмат", {}, u"ММФ"},    {u"математ", {}, u"ММФ"},
+    {u"ммф", {}, u"ММФ"},       {u"физико-техн", {}, u"ФТФ"},
+    {u"фтф", {}, u"ФТФ"},       {u"спорт", {}, u"ФКС"},
+    {u"физическ", {}, u"ФФ"},   {u"хими", {}, u"ХФ"},
+    {u"биолог", {}, u"БФ"},     {u"эконом", {}, u"ЭФ"},
+    {u"управлен", {}, u"ФУ"},   {u"юрид", {}, u"ЮФ"},
+    {u"филолог", {}, u"ФФЛ"},   {u"истор", {}, u"ИФ"},
+    {u"психолог", {}, u"ФП"},   {u"педагог", {}, u"ПФ"},
+    {u"журналист", {}, u"ФЖ"},  {u"иностран", {}, u"ФИЯ"},
+    {u"лингвист", {}, u"ФИЯ"},  {u"строит", {}, u"СФ"},
     {u"энергет", {}, u"ЭНФ"},
 }};
 
@@ -42,12 +29,11 @@ constexpr std::array<FacultyStemRule, 27> kStemRules{{
 // it contains (ПМИ before ПИ, ИСТ before ИС). The branch campus's college groups carry codes of
 // their own and are all filed under the campus.
 constexpr std::array<GroupCodeRule, 30> kCodeRules{{
-    {u"ИБ", u"ФИБ"},  {u"КБ", u"ФИБ"},  {u"ПМИ", u"ММФ"}, {u"ИВТ", u"ФИТ"}, {u"ПИН", u"ФИТ"},
-    {u"ПИ", u"ФИТ"},  {u"ИСТ", u"ИФ"},  {u"ИС", u"ФИТ"},  {u"МАТ", u"ММФ"}, {u"ФТ", u"ФТФ"},
-    {u"ФК", u"ФКС"},  {u"ФИЗ", u"ФФ"},  {u"ХИМ", u"ХФ"},  {u"БИО", u"БФ"},  {u"ЭК", u"ЭФ"},
-    {u"МЕН", u"ФУ"},  {u"ГМУ", u"ФУ"},  {u"ЮР", u"ЮФ"},   {u"ФИЛ", u"ФФЛ"}, {u"ПСИ", u"ФП"},
-    {u"ПЕД", u"ПФ"},  {u"ЖУР", u"ФЖ"},  {u"ЛИН", u"ФИЯ"}, {u"ПЕР", u"ФИЯ"}, {u"СТР", u"СФ"},
-    {u"ЭН", u"ЭНФ"},  {u"СПО", u"Филиал"}, {u"КОЛ", u"Филиал"}, {u"ТЕХ", u"Филиал"}, {u"ПРФ", u"Филиал"},
+    {u"ИБ", u"ФИБ"},  {u"КБ", u"ФИБ"}, {u"ПМИ", u"ММФ"},    {u"ИВТ", u"ФИТ"},    {u"ПИН", u"ФИТ"},    {u"ПИ", u"ФИТ"},
+    {u"ИСТ", u"ИФ"},  {u"ИС", u"ФИТ"}, {u"МАТ", u"ММФ"},    {u"ФТ", u"ФТФ"},     {u"ФК", u"ФКС"},     {u"ФИЗ", u"ФФ"},
+    {u"ХИМ", u"ХФ"},  {u"БИО", u"БФ"}, {u"ЭК", u"ЭФ"},      {u"МЕН", u"ФУ"},     {u"ГМУ", u"ФУ"},     {u"ЮР", u"ЮФ"},
+    {u"ФИЛ", u"ФФЛ"}, {u"ПСИ", u"ФП"}, {u"ПЕД", u"ПФ"},     {u"ЖУР", u"ФЖ"},     {u"ЛИН", u"ФИЯ"},    {u"ПЕР", u"ФИЯ"},
+    {u"СТР", u"СФ"},  {u"ЭН", u"ЭНФ"}, {u"СПО", u"Филиал"}, {u"КОЛ", u"Филиал"}, {u"ТЕХ", u"Филиал"}, {u"ПРФ", u"Филиал"},
 }};
 
 const FacultyRules kUniversityRules{kStemRules, kCodeRules};
@@ -95,7 +81,8 @@ QString byCodes(const QStringList &groupNames, std::span<const GroupCodeRule> ru
 
 const FacultyRules &universityFacultyRules() { return kUniversityRules; }
 
-QString shortenFacultyName(const std::optional<QString> &facultyName, const QStringList &groupNames, const FacultyRules &rules) {
+QString shortenFacultyName(const std::optional<QString> &facultyName, const QStringList &groupNames,
+                           const FacultyRules &rules) {
     if (facultyName && !facultyName->trimmed().isEmpty()) {
         const QString name = facultyName->trimmed();
         if (QString label = byStems(name.toLower(), rules.stems); !label.isEmpty())

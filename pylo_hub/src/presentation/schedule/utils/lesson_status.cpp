@@ -151,7 +151,8 @@ TimelineSlotStatusInfo getTimelineSlotStatus(const Lesson &lesson, const QDateTi
         // A lesson that starts and ends at the same minute is running only at that moment: it
         // is as far as it will ever get.
         const double progress =
-            length == 0 ? 1.0 : std::clamp(static_cast<double>(nowSecs - times->start) / static_cast<double>(length), 0.0, 1.0);
+            length == 0 ? 1.0
+                        : std::clamp(static_cast<double>(nowSecs - times->start) / static_cast<double>(length), 0.0, 1.0);
         QString subtitle;
         subtitle.reserve(20);
         appendTwoDigits(subtitle, left / 3600);

@@ -27,8 +27,8 @@ struct TimelineSlotStatusInfo {
     bool isCurrent = false;
     bool isPast = false;
     bool isNext = false;
-    QString label;    // "СЕЙЧАС", "СЛЕДУЮЩАЯ" or empty
-    QString subtitle; // time left or the countdown, or empty
+    QString label;         // "СЕЙЧАС", "СЛЕДУЮЩАЯ" or empty
+    QString subtitle;      // time left or the countdown, or empty
     double progress = 0.0; // 0.0 ... 1.0, never NaN
 
     // Nothing to show: all flags off, no texts, no progress.

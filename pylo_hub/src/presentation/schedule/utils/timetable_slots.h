@@ -21,13 +21,13 @@ struct LessonGroupSlot {
 
 // Whole pairs missing between two taught pairs: a window in the day.
 struct CoffeeBreakSlot {
-    qint64 fromPair = 0; // the first missing pair number
-    qint64 toPair = 0;   // the last missing pair number
-    qint64 count = 0;    // toPair - fromPair + 1, at least 1
-    QString startTime;   // the end of the pair before, as its time text writes it
-    QString endTime;     // the start of the pair after
+    qint64 fromPair = 0;                 // the first missing pair number
+    qint64 toPair = 0;                   // the last missing pair number
+    qint64 count = 0;                    // toPair - fromPair + 1, at least 1
+    QString startTime;                   // the end of the pair before, as its time text writes it
+    QString endTime;                     // the start of the pair after
     std::optional<QString> durationText; // none when the times cannot be read
-    QString date;        // the date text of the pair before, for the break cards' past/running/ahead
+    QString date;                        // the date text of the pair before, for the break cards' past/running/ahead
     QString countLabel() const;
     friend bool operator==(const CoffeeBreakSlot &, const CoffeeBreakSlot &) = default;
 };

@@ -27,11 +27,11 @@ struct LessonCardFace {
     QString typeLabel; // empty: no type badge
     QString typeKey;   // "lecture", "practice", "laboratory", "exam", "consultation", "unknown"
     QString classroom;
-    QString teacher;           // the raw teacher text the teacher sheet looks up
-    QString teacherName;       // the display name
-    QString teacherPhotoUrl;   // empty: the account icon
-    QString groupLine;         // teacher mode; empty: no line
-    QString pairChip;          // "2 ПАРА"
+    QString teacher;         // the raw teacher text the teacher sheet looks up
+    QString teacherName;     // the display name
+    QString teacherPhotoUrl; // empty: the account icon
+    QString groupLine;       // teacher mode; empty: no line
+    QString pairChip;        // "2 ПАРА"
     QString startTime;
     QString endTime;
     friend bool operator==(const LessonCardFace &, const LessonCardFace &) = default;
@@ -42,13 +42,13 @@ LessonCardFace describeLessonFace(const Lesson &lesson, const LessonCardOptions 
 struct LessonCardLive {
     LessonStatus status = LessonStatus::Neutral;
     bool isRunning = false;
-    bool isNext = false;     // marked next and not started yet
+    bool isNext = false; // marked next and not started yet
     bool isFinished = false;
-    QString remainingText;   // running: "До окончания: 41:07"
-    QString startCountdown;  // next: "Начнётся через 04:00", empty when two hours or more ahead
+    QString remainingText;  // running: "До окончания: 41:07"
+    QString startCountdown; // next: "Начнётся через 04:00", empty when two hours or more ahead
     bool startImminent = false;
     bool startSoon = false;
-    double progress = 0.0;   // running only, 0 to 1
+    double progress = 0.0; // running only, 0 to 1
     friend bool operator==(const LessonCardLive &, const LessonCardLive &) = default;
 };
 LessonCardLive describeLessonLive(const Lesson &lesson, const QDateTime &now, bool isNext);

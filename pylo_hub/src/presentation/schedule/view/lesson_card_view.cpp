@@ -38,8 +38,7 @@ void LessonCardView::update(const Lesson &lesson, const LessonCardOptions &optio
     const bool lessonChanged = !(lesson == m_lesson);
     const bool optionsChanged = options.isTeacher != m_options.isTeacher || options.isNext != m_options.isNext ||
                                 options.showFullTypeNames != m_options.showFullTypeNames ||
-                                options.mergeSubgroups != m_options.mergeSubgroups ||
-                                options.registry != m_options.registry;
+                                options.mergeSubgroups != m_options.mergeSubgroups || options.registry != m_options.registry;
     if (!lessonChanged && !optionsChanged)
         return;
     const bool wasTeacher = std::exchange(m_options, options).isTeacher;

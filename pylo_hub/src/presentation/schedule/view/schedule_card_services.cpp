@@ -1,8 +1,8 @@
 #include "presentation/schedule/view/schedule_card_services.h"
 
 #include "core/services/notification_service.h"
-#include "presentation/schedule/view/lesson_card_view.h"
 #include "platform/log_channels.h"
+#include "presentation/schedule/view/lesson_card_view.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {
@@ -43,9 +43,8 @@ ScheduleCardTicker::ScheduleCardTicker(std::shared_ptr<core::AppClock> clock) : 
     m_beat.setInterval(1000);
     // Precise, so that a beat started again on a tick comes due after the clock's next tick.
     m_beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_beat, &QTimer::timeout, &m_beat, [this] {
-        deliver(m_clock ? m_clock->now() : QDateTime::currentDateTime(), true);
-    });
+    QObject::connect(&m_beat, &QTimer::timeout, &m_beat,
+                     [this] { deliver(m_clock ? m_clock->now() : QDateTime::currentDateTime(), true); });
 }
 
 ScheduleCardTicker::~ScheduleCardTicker() { m_ticks.cancel(); }

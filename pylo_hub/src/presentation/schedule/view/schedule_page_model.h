@@ -80,9 +80,9 @@ public:
 
     struct Dependencies {
         std::shared_ptr<const ScheduleCardServices> services;
-        std::shared_ptr<ThemeBloc> themeBloc;                 // may be absent: the preferences' defaults
-        std::shared_ptr<SubgroupRegistryCubit> registry;      // may be absent: no registry
-        std::shared_ptr<ShellNavigation> navigation;          // where "Выбрать режим" goes
+        std::shared_ptr<ThemeBloc> themeBloc;            // may be absent: the preferences' defaults
+        std::shared_ptr<SubgroupRegistryCubit> registry; // may be absent: no registry
+        std::shared_ptr<ShellNavigation> navigation;     // where "Выбрать режим" goes
     };
     explicit SchedulePageModel(Dependencies dependencies, QObject *parent = nullptr);
     ~SchedulePageModel() override;

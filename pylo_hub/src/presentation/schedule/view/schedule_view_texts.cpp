@@ -29,7 +29,6 @@ std::optional<QDate> isoDate(const QString &text) {
     return std::nullopt;
 }
 
-
 } // namespace
 
 QString weekLabel(qint64 offset) {
@@ -66,8 +65,8 @@ std::optional<QDate> weekMonday(const QString &mondayText) {
     if (parts.size() < 3)
         return std::nullopt;
     const auto month = lesson_date::genitiveMonthNumber(parts.at(1).toLower());
-    const QString iso = parts.at(2) + u'-' + (month ? twoDigits(*month) : QStringLiteral("01")) + u'-' +
-                        parts.at(0).rightJustified(2, u'0');
+    const QString iso =
+        parts.at(2) + u'-' + (month ? twoDigits(*month) : QStringLiteral("01")) + u'-' + parts.at(0).rightJustified(2, u'0');
     const QDate date = QDate::fromString(iso, Qt::ISODate);
     if (!date.isValid())
         return std::nullopt;

@@ -36,8 +36,7 @@ QCoro::Task<> lookUp(QPointer<TeacherSheetModel> sheet, std::shared_ptr<GetTeach
 
 } // namespace
 
-TeacherSheetModel::TeacherSheetModel(QString teacherName, std::shared_ptr<GetTeacherInfoUseCase> lookup,
-                                     QObject *parent)
+TeacherSheetModel::TeacherSheetModel(QString teacherName, std::shared_ptr<GetTeacherInfoUseCase> lookup, QObject *parent)
     : QObject(parent), m_teacherName(std::move(teacherName)) {
     if (!lookup) {
         applyNoAnswer();
@@ -46,13 +45,10 @@ TeacherSheetModel::TeacherSheetModel(QString teacherName, std::shared_ptr<GetTea
     core::detach(lookUp(QPointer<TeacherSheetModel>(this), std::move(lookup), m_teacherName), sheetLog());
 }
 
-QString TeacherSheetModel::displayName() const {
-    return present(m_info.fullName) ? *m_info.fullName : m_teacherName;
-}
+QString TeacherSheetModel::displayName() const { return present(m_info.fullName) ? *m_info.fullName : m_teacherName; }
 
 bool TeacherSheetModel::noDetails() const {
-    return !present(m_info.department) && !present(m_info.description) && !present(m_info.email) &&
-           !present(m_info.phone);
+    return !present(m_info.department) && !present(m_info.description) && !present(m_info.email) && !present(m_info.phone);
 }
 
 void TeacherSheetModel::apply(const core::Result<TeacherInfo> &answer) {

@@ -84,8 +84,7 @@ public:
     // The usage repository is asked for at the moment of each opening; it may throw.
     using AnalyticsLookup = std::function<std::shared_ptr<AnalyticsRepository>()>;
 
-    TeacherSheetOpener(std::shared_ptr<GetTeacherInfoUseCase> lookup, AnalyticsLookup analytics,
-                       QObject *parent = nullptr);
+    TeacherSheetOpener(std::shared_ptr<GetTeacherInfoUseCase> lookup, AnalyticsLookup analytics, QObject *parent = nullptr);
 
     Q_INVOKABLE pylo::hub::TeacherSheetModel *open(const QString &teacherName);
     Q_INVOKABLE void release(pylo::hub::TeacherSheetModel *sheet);

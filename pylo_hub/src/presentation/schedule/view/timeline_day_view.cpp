@@ -35,8 +35,8 @@ QString TimelineItem::kind() const {
 }
 
 void TimelineItem::setLook(const Look &look) {
-    const Look current{m_startText, m_endText, m_current, m_past, m_next, m_subtitle, m_progress, m_lineExtension,
-                       m_dayFinished};
+    const Look current{m_startText, m_endText,  m_current,       m_past,       m_next,
+                       m_subtitle,  m_progress, m_lineExtension, m_dayFinished};
     if (current == look)
         return;
     m_startText = look.startText;
@@ -108,9 +108,9 @@ void TimelineDayView::rebuild() {
             for (qsizetype p = 0; p < m_lessons.size(); ++p) {
                 if (m_lessons.at(p).number != group->number)
                     continue;
-                auto *item = new TimelineItem(TimelineItem::Kind::Lesson,
-                                              QStringLiteral("timeline_group_%1_%2").arg(group->number).arg(within++),
-                                              entry, this);
+                auto *item =
+                    new TimelineItem(TimelineItem::Kind::Lesson,
+                                     QStringLiteral("timeline_group_%1_%2").arg(group->number).arg(within++), entry, this);
                 auto *card = new LessonCardView(m_services, m_lessons.at(p), m_options, item);
                 connect(card, &LessonCardView::teacherRequested, this, &TimelineDayView::teacherRequested);
                 item->setCard(card);
@@ -119,9 +119,9 @@ void TimelineDayView::rebuild() {
             }
         } else {
             const auto &pause = std::get<CoffeeBreakSlot>(slot);
-            auto *item = new TimelineItem(TimelineItem::Kind::Break,
-                                          QStringLiteral("timeline_break_%1_%2").arg(pause.fromPair).arg(pause.toPair),
-                                          entry, this);
+            auto *item =
+                new TimelineItem(TimelineItem::Kind::Break,
+                                 QStringLiteral("timeline_break_%1_%2").arg(pause.fromPair).arg(pause.toPair), entry, this);
             item->setBreakCard(new BreakCardView(pause, m_now, item));
             m_items.append(item);
             m_positions.append(-1);
@@ -136,8 +136,7 @@ void TimelineDayView::refresh() {
     const auto next = findNextLessonIndex(m_lessons, m_now);
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         TimelineItem *item = m_items.at(i);
-        const bool followedByBreak =
-            i + 1 < m_items.size() && m_items.at(i + 1)->itemKind() == TimelineItem::Kind::Break;
+        const bool followedByBreak = i + 1 < m_items.size() && m_items.at(i + 1)->itemKind() == TimelineItem::Kind::Break;
         TimelineItem::Look look;
         look.lineExtension = followedByBreak ? kBreakNodeCentre : kNodeCentre;
         switch (item->itemKind()) {

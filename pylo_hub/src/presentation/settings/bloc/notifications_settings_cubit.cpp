@@ -68,15 +68,13 @@ QString NotificationsSettingsState::textForm() const {
     const auto yes = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     return QStringLiteral("NotificationsSettingsState(master: %1, quiet: %2 %3-%4, reminder: %5 %6 min, digest: %7 %8)")
         .arg(yes(isNotificationsEnabled), yes(isQuietHoursEnabled), quietHoursStart, quietHoursEnd,
-             yes(isPairReminderEnabled), QString::number(pairReminderMinutes), yes(isDailyDigestEnabled),
-             dailyDigestTime);
+             yes(isPairReminderEnabled), QString::number(pairReminderMinutes), yes(isDailyDigestEnabled), dailyDigestTime);
 }
 
 NotificationsSettingsCubit::NotificationsSettingsCubit(std::shared_ptr<NotificationApiService> api,
                                                        std::shared_ptr<core::PreferencesStore> preferences,
                                                        std::shared_ptr<NotificationService> notifications)
-    : Cubit(State{}), _api(std::move(api)), _preferences(std::move(preferences)),
-      _notifications(std::move(notifications)) {}
+    : Cubit(State{}), _api(std::move(api)), _preferences(std::move(preferences)), _notifications(std::move(notifications)) {}
 
 QCoro::Task<> NotificationsSettingsCubit::loadSettings() {
     // Everything that touches this holder happens before the one wait below.
@@ -92,8 +90,7 @@ QCoro::Task<> NotificationsSettingsCubit::loadSettings() {
         loaded.isPairReminderEnabled = p.getBool(keys::pairReminderEnabled).value_or(d.isPairReminderEnabled);
         loaded.pairReminderMinutes = int(p.getInt(keys::pairMinutes).value_or(d.pairReminderMinutes));
         loaded.isAuditoryChangeEnabled = p.getBool(keys::auditoryChangeEnabled).value_or(d.isAuditoryChangeEnabled);
-        loaded.isPairCancellationEnabled =
-            p.getBool(keys::pairCancellationEnabled).value_or(d.isPairCancellationEnabled);
+        loaded.isPairCancellationEnabled = p.getBool(keys::pairCancellationEnabled).value_or(d.isPairCancellationEnabled);
         loaded.isDailyDigestEnabled = p.getBool(keys::dailyDigestEnabled).value_or(d.isDailyDigestEnabled);
         loaded.dailyDigestTime = p.getString(keys::dailyDigestTime).value_or(d.dailyDigestTime);
         loaded.isExamsScheduleEnabled = p.getBool(keys::examsScheduleEnabled).value_or(d.isExamsScheduleEnabled);
@@ -105,8 +102,7 @@ QCoro::Task<> NotificationsSettingsCubit::loadSettings() {
     co_await askServerSettings(std::move(api));
 }
 
-template <typename T>
-void NotificationsSettingsCubit::storeThenShow(const QString &key, T State::*field, T value) {
+template <typename T> void NotificationsSettingsCubit::storeThenShow(const QString &key, T State::*field, T value) {
     if (isClosed() || !_preferences)
         return;
     try {

@@ -33,8 +33,8 @@ const PresetCard kPresetCards[] = {
 };
 
 void recordAppearance(const QString &preset, const QString &mode) {
-    recordUsageNow(analytics::event::appearanceChanged,
-                   core::Json{{analytics::prop::colorPreset, preset.toStdString()}, {analytics::prop::darkMode, mode.toStdString()}});
+    recordUsageNow(analytics::event::appearanceChanged, core::Json{{analytics::prop::colorPreset, preset.toStdString()},
+                                                                   {analytics::prop::darkMode, mode.toStdString()}});
 }
 
 } // namespace
@@ -47,11 +47,9 @@ double AppearanceViewModel::roundedFontScale(double value) {
 
 AppearanceViewModel::AppearanceViewModel(std::shared_ptr<ThemeBloc> themeBloc, std::shared_ptr<AuthBloc> authBloc,
                                          std::shared_ptr<SubgroupRegistryCubit> registry, QObject *parent)
-    : QObject(parent), m_themeBloc(std::move(themeBloc)), m_authBloc(std::move(authBloc)),
-      m_registry(std::move(registry)) {
+    : QObject(parent), m_themeBloc(std::move(themeBloc)), m_authBloc(std::move(authBloc)), m_registry(std::move(registry)) {
     if (m_authBloc)
-        connect(m_authBloc.get(), &core::StateHolderBase::stateChanged, this,
-                &AppearanceViewModel::developerSectionChanged);
+        connect(m_authBloc.get(), &core::StateHolderBase::stateChanged, this, &AppearanceViewModel::developerSectionChanged);
 }
 
 QVariantList AppearanceViewModel::presets() const {

@@ -24,7 +24,6 @@ void recordUsageTiming(const std::shared_ptr<AnalyticsRepository> &analytics, co
 // The same with the repository looked up in the service locator at this moment, as state
 // holders and pages record: one that is not registered (yet, or any more) records nothing.
 void recordUsageNow(const char *event, core::Json props = core::Json::object());
-void recordUsageTimingNow(const char *event, std::chrono::microseconds duration,
-                          core::Json props = core::Json::object());
+void recordUsageTimingNow(const char *event, std::chrono::microseconds duration, core::Json props = core::Json::object());
 
 } // namespace pylo::hub

@@ -9,8 +9,8 @@
 #include "network/network_info.h"
 #include "platform/log_channels.h"
 #include "presentation/auth/bloc/auth_bloc.h"
-#include "presentation/shell/view/shell_navigation.h"
 #include "presentation/shell/utils/usage_recording.h"
+#include "presentation/shell/view/shell_navigation.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/widgets/search_focus_registry.h"
 #include "utils/detach.h"
@@ -63,10 +63,10 @@ MainFrameController::NavigationLayout MainFrameController::layoutFor(qreal windo
 }
 
 MainFrameController::MainFrameController(Dependencies d, QObject *parent)
-    : QObject(parent), m_authBloc(std::move(d.authBloc)), m_themeBloc(std::move(d.themeBloc)), m_scheduleBloc(std::move(d.scheduleBloc)),
-      m_newsBloc(std::move(d.newsBloc)), m_networkInfo(std::move(d.networkInfo)), m_analytics(std::move(d.analytics)),
-      m_navigation(std::move(d.navigation)), m_searchRegistry(d.searchRegistry), m_clocks(std::move(d.clocks)),
-      m_consentQuestion(std::make_unique<AnalyticsConsentDialog>()) {
+    : QObject(parent), m_authBloc(std::move(d.authBloc)), m_themeBloc(std::move(d.themeBloc)),
+      m_scheduleBloc(std::move(d.scheduleBloc)), m_newsBloc(std::move(d.newsBloc)), m_networkInfo(std::move(d.networkInfo)),
+      m_analytics(std::move(d.analytics)), m_navigation(std::move(d.navigation)), m_searchRegistry(d.searchRegistry),
+      m_clocks(std::move(d.clocks)), m_consentQuestion(std::make_unique<AnalyticsConsentDialog>()) {
     m_tabStartedAt = m_clocks.monotonic();
     if (m_navigation) {
         m_currentIndex = m_navigation->currentBranchIndex();
@@ -99,10 +99,11 @@ MainFrameController::MainFrameController(Dependencies d, QObject *parent)
     if (m_networkInfo) {
         m_connectivity = m_networkInfo->onStatusChanged().listen([this](const bool &online) { onConnectivity(online); });
         QPointer<MainFrameController> self(this);
-        core::detach(readFirstStatus(self, m_networkInfo, [self](bool online) {
-                         if (self)
-                             self->setOnline(online);
-                     }),
+        core::detach(readFirstStatus(self, m_networkInfo,
+                                     [self](bool online) {
+                                         if (self)
+                                             self->setOnline(online);
+                                     }),
                      shellLog());
     }
 }
@@ -268,9 +269,7 @@ void MainFrameController::checkConsent() {
     core::detach(m_consentPrompt->check(), shellLog());
 }
 
-void MainFrameController::record(const char *event, core::Json props) {
-    recordUsage(m_analytics, event, std::move(props));
-}
+void MainFrameController::record(const char *event, core::Json props) { recordUsage(m_analytics, event, std::move(props)); }
 
 void MainFrameController::recordTiming(const char *event, std::chrono::microseconds duration, core::Json props) {
     recordUsageTiming(m_analytics, event, duration, std::move(props));

@@ -125,8 +125,7 @@ signals:
     void onlineChanged();
     void floatingBottomBarChanged();
     // Every message on screen goes first; then this one shows for durationMs.
-    void connectivityToastRequested(const QString &text, const QString &icon, const QColor &background,
-                                    int durationMs);
+    void connectivityToastRequested(const QString &text, const QString &icon, const QColor &background, int durationMs);
 
 private:
     void onBranchShown(int index);

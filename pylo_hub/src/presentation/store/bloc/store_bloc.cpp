@@ -180,8 +180,8 @@ QCoro::Task<> StoreBloc::_onToggleAddon(ToggleAddonEvent event, Emitter<StoreSta
     const auto *shown = std::get_if<StoreLoaded>(&emitter.state());
     if (!shown)
         co_return;
-    emitter(shown->copyWith(withActive(shown->installedAddons, event.addonId, event.enabled), std::nullopt,
-                            std::nullopt, true));
+    emitter(
+        shown->copyWith(withActive(shown->installedAddons, event.addonId, event.enabled), std::nullopt, std::nullopt, true));
     auto repository = _repository;
     const Result<Unit> answer = co_await answerOf(repository->toggleAddon(event.addonId, event.enabled));
     if (!emitter.isActive())

@@ -13,9 +13,7 @@ struct LoadStore {
     static constexpr std::string_view typeName = "LoadStore";
     std::optional<QString> query = {};
     friend bool operator==(const LoadStore &, const LoadStore &) = default;
-    QString textForm() const {
-        return QStringLiteral("LoadStore(query: %1)").arg(query ? *query : QStringLiteral("null"));
-    }
+    QString textForm() const { return QStringLiteral("LoadStore(query: %1)").arg(query ? *query : QStringLiteral("null")); }
 };
 
 struct InstallAddonEvent {

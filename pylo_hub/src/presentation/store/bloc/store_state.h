@@ -34,8 +34,7 @@ struct StoreLoaded {
     std::optional<QString> errorMessage;
     std::optional<QString> actionProgressAddonId;
 
-    StoreLoaded copyWith(std::optional<QList<Addon>> installed = std::nullopt,
-                         std::optional<QString> error = std::nullopt,
+    StoreLoaded copyWith(std::optional<QList<Addon>> installed = std::nullopt, std::optional<QString> error = std::nullopt,
                          std::optional<QString> actionProgress = std::nullopt, bool clearError = false,
                          bool clearActionProgress = false) const {
         StoreLoaded next;

@@ -10,11 +10,11 @@ namespace pylo::hub {
 
 // One spinning glass tile of the stress test, in logical pixels, seconds and radians.
 struct GlassParticle {
-    QPointF position;  // top-left corner on the page
-    QPointF velocity;  // pixels per second
-    double size = 0;   // side of the square tile
-    double spin = 0;   // radians per second
-    double angle = 0;  // current rotation
+    QPointF position; // top-left corner on the page
+    QPointF velocity; // pixels per second
+    double size = 0;  // side of the square tile
+    double spin = 0;  // radians per second
+    double angle = 0; // current rotation
 
     friend bool operator==(const GlassParticle &, const GlassParticle &) = default;
 };

@@ -5,9 +5,7 @@
 
 namespace pylo::hub {
 
-int GlassParticleModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_particles.size());
-}
+int GlassParticleModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_particles.size()); }
 
 QVariant GlassParticleModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= int(m_particles.size()))

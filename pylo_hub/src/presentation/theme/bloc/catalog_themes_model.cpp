@@ -91,10 +91,12 @@ QVariant CatalogThemesModel::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> CatalogThemesModel::roleNames() const {
-    return {{ThemeIdRole, "themeId"},       {TitleRole, "title"},       {AuthorRole, "authorName"},
-            {CategoryRole, "category"},     {LikesRole, "likesCount"},  {DownloadsRole, "downloadsCount"},
-            {LikedRole, "liked"},           {HasAccentRole, "hasAccent"}, {AccentRole, "accent"},
-            {HasManifestRole, "hasManifest"}, {PreviewRole, "preview"}};
+    return {{ThemeIdRole, "themeId"},   {TitleRole, "title"},
+            {AuthorRole, "authorName"}, {CategoryRole, "category"},
+            {LikesRole, "likesCount"},  {DownloadsRole, "downloadsCount"},
+            {LikedRole, "liked"},       {HasAccentRole, "hasAccent"},
+            {AccentRole, "accent"},     {HasManifestRole, "hasManifest"},
+            {PreviewRole, "preview"}};
 }
 
 } // namespace pylo::hub

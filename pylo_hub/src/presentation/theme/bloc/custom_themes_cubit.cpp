@@ -6,8 +6,8 @@
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "platform/log_channels.h"
-#include "presentation/theme/utils/manifest_preview.h"
 #include "presentation/shell/utils/usage_recording.h"
+#include "presentation/theme/utils/manifest_preview.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 
@@ -23,8 +23,7 @@ ManifestPtr readManifest(const QString &payload) {
 
 } // namespace
 
-CustomThemesCubit::CustomThemesCubit(std::shared_ptr<LocalStorageContract> storage,
-                                     std::shared_ptr<ThemeBloc> themeBloc)
+CustomThemesCubit::CustomThemesCubit(std::shared_ptr<LocalStorageContract> storage, std::shared_ptr<ThemeBloc> themeBloc)
     : Cubit(CustomThemesState{}), _storage(std::move(storage)), _themeBloc(std::move(themeBloc)) {}
 
 QString CustomThemesCubit::themeCountWord(qint64 n) {
@@ -88,8 +87,7 @@ QCoro::Task<> CustomThemesCubit::loadThemes() {
     if (isClosed())
         co_return;
     qCWarning(customThemesLog()).noquote() << kLoadFailed << "—" << core::textFormOf(error);
-    emitState(state().copyWith(std::nullopt, false,
-                               core::exceptionIs<core::StateError>(error) ? kNoDatabase : kLoadFailed));
+    emitState(state().copyWith(std::nullopt, false, core::exceptionIs<core::StateError>(error) ? kNoDatabase : kLoadFailed));
 }
 
 QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {

@@ -27,7 +27,8 @@ struct CustomThemesState {
     QString textForm() const {
         return QStringLiteral("CustomThemesState(themes: %1, isLoading: %2, errorMessage: %3)")
             .arg(themes.size())
-            .arg(isLoading ? QStringLiteral("true") : QStringLiteral("false"), errorMessage.value_or(QStringLiteral("null")));
+            .arg(isLoading ? QStringLiteral("true") : QStringLiteral("false"),
+                 errorMessage.value_or(QStringLiteral("null")));
     }
     friend bool operator==(const CustomThemesState &, const CustomThemesState &) = default;
 };

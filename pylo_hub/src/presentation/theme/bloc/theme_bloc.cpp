@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/analytics/analytics_events.h"
-#include "platform/log_channels.h"
-#include "utils/detach.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_contract.h"
+#include "platform/log_channels.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -127,9 +127,9 @@ QCoro::Task<> ThemeBloc::onToggleAmoled(ToggleAmoledEvent event, core::Emitter<T
 }
 
 QCoro::Task<> ThemeBloc::onSetThemePreset(SetThemePresetEvent event, core::Emitter<ThemeState> emitter) {
-    const ThemeState next =
-        writeThenEmit(emitter, core::PreferencesBatch().setString(theme_keys::themePreset, core::themePresetName(event.preset)),
-                      &ThemeState::themePreset, event.preset);
+    const ThemeState next = writeThenEmit(
+        emitter, core::PreferencesBatch().setString(theme_keys::themePreset, core::themePresetName(event.preset)),
+        &ThemeState::themePreset, event.preset);
     recordThemeApplied(next);
     co_return;
 }
@@ -142,8 +142,7 @@ void ThemeBloc::recordThemeApplied(const ThemeState &state) {
     props[prop::presetName] = core::themePresetName(state.themePreset).toStdString();
     props[prop::isDarkMode] = state.themeMode == ThemeMode::dark;
     // Recording is fire-and-forget: nothing it does may reach the state holder.
-    core::detach(m_analytics->track(QString::fromLatin1(analytics::event::themeApplied), std::move(props)),
-                 themeChannel());
+    core::detach(m_analytics->track(QString::fromLatin1(analytics::event::themeApplied), std::move(props)), themeChannel());
 }
 
 QCoro::Task<> ThemeBloc::onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter) {
@@ -200,7 +199,7 @@ QCoro::Task<> ThemeBloc::onLoadActiveCustomTheme(LoadActiveCustomThemeEvent, cor
         emitter(std::move(next));
     } catch (...) {
         qCWarning(themeChannel()).noquote() << "The active custom theme cannot be read; keeping the current theme:"
-                                           << core::textFormOf(std::current_exception());
+                                            << core::textFormOf(std::current_exception());
     }
 }
 

@@ -90,8 +90,7 @@ private:
     QCoro::Task<> onToggleAmoled(ToggleAmoledEvent event, core::Emitter<ThemeState> emitter);
     QCoro::Task<> onSetThemePreset(SetThemePresetEvent event, core::Emitter<ThemeState> emitter);
     QCoro::Task<> onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter);
-    QCoro::Task<> onToggleMergeTeacherSubgroups(ToggleMergeTeacherSubgroupsEvent event,
-                                                core::Emitter<ThemeState> emitter);
+    QCoro::Task<> onToggleMergeTeacherSubgroups(ToggleMergeTeacherSubgroupsEvent event, core::Emitter<ThemeState> emitter);
     QCoro::Task<> onToggleShowFullLessonTypeNames(ToggleShowFullLessonTypeNamesEvent event,
                                                   core::Emitter<ThemeState> emitter);
     QCoro::Task<> onSetCustomThemeManifest(SetCustomThemeManifestEvent event, core::Emitter<ThemeState> emitter);
@@ -99,8 +98,8 @@ private:
 
     void recordThemeApplied(const ThemeState &state);
     template <typename T>
-    ThemeState writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write,
-                             T ThemeState::*field, T value);
+    ThemeState writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write, T ThemeState::*field,
+                             T value);
 
     std::shared_ptr<core::PreferencesStore> m_preferences;
     std::shared_ptr<LocalStorageContract> m_storage;

@@ -32,14 +32,14 @@ struct CheckShaderSupportEvent {
     friend bool operator==(const CheckShaderSupportEvent &, const CheckShaderSupportEvent &) = default;
 };
 
-#define PYLO_THEME_TOGGLE_EVENT(Name)                                                                                  \
-    struct Name {                                                                                                      \
-        static constexpr std::string_view typeName = #Name;                                                            \
-        bool value = false;                                                                                            \
-        QString textForm() const {                                                                                     \
-            return QStringLiteral(#Name "(%1)").arg(value ? QStringLiteral("true") : QStringLiteral("false"));         \
-        }                                                                                                              \
-        friend bool operator==(const Name &, const Name &) = default;                                                  \
+#define PYLO_THEME_TOGGLE_EVENT(Name)                                                                                       \
+    struct Name {                                                                                                           \
+        static constexpr std::string_view typeName = #Name;                                                                 \
+        bool value = false;                                                                                                 \
+        QString textForm() const {                                                                                          \
+            return QStringLiteral(#Name "(%1)").arg(value ? QStringLiteral("true") : QStringLiteral("false"));              \
+        }                                                                                                                   \
+        friend bool operator==(const Name &, const Name &) = default;                                                       \
     };
 PYLO_THEME_TOGGLE_EVENT(ToggleFloatingBarEvent)
 PYLO_THEME_TOGGLE_EVENT(ToggleAmoledEvent)
@@ -69,9 +69,8 @@ struct LoadActiveCustomThemeEvent {
 };
 
 using ThemeEvent =
-    std::variant<SetThemeModeEvent, ToggleGlassEvent, SetFontScaleEvent, CheckShaderSupportEvent,
-                 ToggleFloatingBarEvent, ToggleAmoledEvent, SetThemePresetEvent, ToggleTimelineScheduleEvent,
-                 ToggleMergeTeacherSubgroupsEvent, ToggleShowFullLessonTypeNamesEvent, SetCustomThemeManifestEvent,
-                 LoadActiveCustomThemeEvent>;
+    std::variant<SetThemeModeEvent, ToggleGlassEvent, SetFontScaleEvent, CheckShaderSupportEvent, ToggleFloatingBarEvent,
+                 ToggleAmoledEvent, SetThemePresetEvent, ToggleTimelineScheduleEvent, ToggleMergeTeacherSubgroupsEvent,
+                 ToggleShowFullLessonTypeNamesEvent, SetCustomThemeManifestEvent, LoadActiveCustomThemeEvent>;
 
 } // namespace pylo::hub

@@ -28,8 +28,8 @@ QString ThemeState::textForm() const {
                           "useFloatingBottomBar: %5, useAmoled: %6, themePreset: %7, useTimelineSchedule: %8, "
                           "mergeTeacherSubgroups: %9, showFullLessonTypeNames: %10, customThemeManifest: %11)")
         .arg(themeModeName(themeMode), flag(isGlassEnabled), QString::number(fontScale), flag(isShaderSupported),
-             flag(useFloatingBottomBar), flag(useAmoled), core::themePresetText(themePreset),
-             flag(useTimelineSchedule), flag(mergeTeacherSubgroups))
+             flag(useFloatingBottomBar), flag(useAmoled), core::themePresetText(themePreset), flag(useTimelineSchedule),
+             flag(mergeTeacherSubgroups))
         .arg(flag(showFullLessonTypeNames), customThemeManifest ? customThemeManifest->name : QStringLiteral("none"));
 }
 

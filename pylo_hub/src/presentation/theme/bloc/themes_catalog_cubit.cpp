@@ -6,8 +6,8 @@
 
 #include "core/analytics/analytics_events.h"
 #include "platform/log_channels.h"
-#include "presentation/theme/utils/theme_preview.h"
 #include "presentation/shell/utils/usage_recording.h"
+#include "presentation/theme/utils/theme_preview.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 
@@ -204,8 +204,8 @@ void ThemesCatalogCubit::clearFilters() { core::detach(resetFilters(), catalogLo
 void ThemesCatalogCubit::recordOpened() const { recordUsageNow(analytics::event::themesCatalogOpened); }
 
 void ThemesCatalogCubit::install(qint64 id) {
-    const auto found = std::find_if(state().themes.cbegin(), state().themes.cend(),
-                                    [id](const RemoteThemeModel &t) { return t.id == id; });
+    const auto found =
+        std::find_if(state().themes.cbegin(), state().themes.cend(), [id](const RemoteThemeModel &t) { return t.id == id; });
     if (found == state().themes.cend())
         return;
     const auto run = [](ThemesCatalogCubit *self, RemoteThemeModel theme) -> QCoro::Task<> {
@@ -233,7 +233,7 @@ ThemesCatalogCubit::ViewKind ThemesCatalogCubit::contentKind(const QString &fiel
         return ViewKind::Error;
     if (s.themes.isEmpty())
         return !s.category.isEmpty() || !fieldText.isEmpty() || !s.search.isEmpty() ? ViewKind::EmptyFiltered
-                                                                                   : ViewKind::Empty;
+                                                                                    : ViewKind::Empty;
     return ViewKind::List;
 }
 
@@ -243,9 +243,8 @@ bool ThemesCatalogCubit::nearEnd(double contentY, double viewHeight, double cont
 }
 
 ManifestPreview ThemesCatalogCubit::fallbackPreview(const QColor &accent, const QColor &onSurface,
-                                                    const QColor &onSurfaceVariant, const QColor &low,
-                                                    const QColor &highest, const QColor &error,
-                                                    const QColor &outline) const {
+                                                    const QColor &onSurfaceVariant, const QColor &low, const QColor &highest,
+                                                    const QColor &error, const QColor &outline) const {
     const auto argb = [](const QColor &c) { return core::Argb{c.rgba()}; };
     return ManifestPreview(theme_preview::manifestFromAccent(
         argb(accent), {argb(onSurface), argb(onSurfaceVariant), argb(low), argb(highest), argb(error), argb(outline)}));

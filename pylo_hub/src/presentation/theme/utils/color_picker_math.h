@@ -42,8 +42,8 @@ Hsv dragHue(Hsv hsv, double x, double width);
 Hsv dragAlpha(Hsv hsv, double x, double width);
 
 // The eighteen colours offered under the strips, in their order.
-inline constexpr std::array<quint32, 18> kPresets = {
-    0xFF007DFF, 0xFF0056C6, 0xFF2E7D32, 0xFF43A047, 0xFFE65100, 0xFFFB8C00, 0xFFD81B60, 0xFFAB47BC, 0xFF6200EA,
-    0xFF00E5FF, 0xFF5E35B1, 0xFFD32F2F, 0xFFFFEB3B, 0xFF795548, 0xFF607D8B, 0xFF000000, 0xFFFFFFFF, 0xFF212121};
+inline constexpr std::array<quint32, 18> kPresets = {0xFF007DFF, 0xFF0056C6, 0xFF2E7D32, 0xFF43A047, 0xFFE65100, 0xFFFB8C00,
+                                                     0xFFD81B60, 0xFFAB47BC, 0xFF6200EA, 0xFF00E5FF, 0xFF5E35B1, 0xFFD32F2F,
+                                                     0xFFFFEB3B, 0xFF795548, 0xFF607D8B, 0xFF000000, 0xFFFFFFFF, 0xFF212121};
 
 } // namespace pylo::hub::color_picker

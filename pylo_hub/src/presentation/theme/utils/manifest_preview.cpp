@@ -14,9 +14,8 @@ ManifestPreview::ManifestPreview(const core::CustomThemeManifest &m)
       frameBorder(m.isDark ? QColor::fromRgbF(1, 1, 1, 0.08f) : QColor::fromRgbF(0, 0, 0, 0.05f)),
       accent(qcolor(m.accentColor)), text(qcolor(m.defaultColor)), caption(qcolor(m.captionColor)),
       box1(qcolor(m.box1Background)), box2(qcolor(m.box2Background)), lecture(qcolor(m.colorLecture)),
-      practice(qcolor(m.colorPractice)),
-      swatches({qcolor(m.accentColor), qcolor(m.colorLecture), qcolor(m.colorLab), qcolor(m.colorPractice),
-                qcolor(m.colorExam), qcolor(m.colorTest), qcolor(m.colorConsult), qcolor(m.colorKusr),
-                qcolor(m.colorOther)}) {}
+      practice(qcolor(m.colorPractice)), swatches({qcolor(m.accentColor), qcolor(m.colorLecture), qcolor(m.colorLab),
+                                                   qcolor(m.colorPractice), qcolor(m.colorExam), qcolor(m.colorTest),
+                                                   qcolor(m.colorConsult), qcolor(m.colorKusr), qcolor(m.colorOther)}) {}
 
 } // namespace pylo::hub

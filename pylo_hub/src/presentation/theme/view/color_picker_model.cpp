@@ -83,12 +83,12 @@ ColorPlane::ColorPlane(QQuickItem *parent) : QQuickPaintedItem(parent) {
     connect(this, &ColorPlane::changed, this, [this] { update(); });
 }
 
-#define PYLO_PLANE_SETTER(name, member, type)                                                                          \
-    void ColorPlane::name(type v) {                                                                                    \
-        if (member == v)                                                                                               \
-            return;                                                                                                    \
-        member = v;                                                                                                    \
-        emit changed();                                                                                                \
+#define PYLO_PLANE_SETTER(name, member, type)                                                                               \
+    void ColorPlane::name(type v) {                                                                                         \
+        if (member == v)                                                                                                    \
+            return;                                                                                                         \
+        member = v;                                                                                                         \
+        emit changed();                                                                                                     \
     }
 PYLO_PLANE_SETTER(setKind, m_kind, Kind)
 PYLO_PLANE_SETTER(setHue, m_hue, double)

@@ -81,8 +81,7 @@ ThemeShadow ThemeProvider::shadow(const QString &name) const {
 ThemeShadow ThemeProvider::primaryGlow(const QColor &color, double blurRadius, double opacity, double offsetX,
                                        double offsetY, double spreadRadius) const {
     const core::Argb argb{color.rgba()};
-    return ThemeShadow(
-        core::ShadowTokens::primaryGlow(argb, blurRadius, opacity, offsetX, offsetY, spreadRadius).front());
+    return ThemeShadow(core::ShadowTokens::primaryGlow(argb, blurRadius, opacity, offsetX, offsetY, spreadRadius).front());
 }
 
 } // namespace pylo::hub

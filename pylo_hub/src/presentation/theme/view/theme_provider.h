@@ -64,8 +64,7 @@ public:
     // The colour with its alpha replaced by opacity (0 to 1), as the views' tables give colours.
     Q_INVOKABLE QColor withOpacity(const QColor &color, double opacity) const;
     Q_INVOKABLE pylo::hub::ThemeShadow primaryGlow(const QColor &color, double blurRadius, double opacity,
-                                                   double offsetX = 0, double offsetY = 4,
-                                                   double spreadRadius = 0) const;
+                                                   double offsetX = 0, double offsetY = 4, double spreadRadius = 0) const;
 
 signals:
     void themeChanged();

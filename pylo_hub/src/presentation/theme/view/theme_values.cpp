@@ -13,21 +13,12 @@ ThemeColors::ThemeColors(const core::ColorScheme &s) {
 }
 
 ThemeExtensionValues::ThemeExtensionValues(const core::AppThemeExtension &e)
-    : lectureColor(toQColor(e.lectureColor)),
-      practiceColor(toQColor(e.practiceColor)),
-      labColor(toQColor(e.labColor)),
-      examColor(toQColor(e.examColor)),
-      consultColor(toQColor(e.consultColor)),
-      testColor(toQColor(e.testColor)),
-      kusrColor(toQColor(e.kusrColor)),
-      otherColor(toQColor(e.otherColor)),
-      textColor(toQColor(e.textColor)),
-      warningColor(toQColor(e.warningColor)),
-      errorColor(toQColor(e.errorColor)),
-      successColor(toQColor(e.successColor)),
-      accentColor(toQColor(e.accentColor)),
-      gradientFrom(toQColor(e.backgroundGradient.from)), gradientTo(toQColor(e.backgroundGradient.to)),
-      gradientBegin(e.backgroundGradient.beginX, e.backgroundGradient.beginY),
+    : lectureColor(toQColor(e.lectureColor)), practiceColor(toQColor(e.practiceColor)), labColor(toQColor(e.labColor)),
+      examColor(toQColor(e.examColor)), consultColor(toQColor(e.consultColor)), testColor(toQColor(e.testColor)),
+      kusrColor(toQColor(e.kusrColor)), otherColor(toQColor(e.otherColor)), textColor(toQColor(e.textColor)),
+      warningColor(toQColor(e.warningColor)), errorColor(toQColor(e.errorColor)), successColor(toQColor(e.successColor)),
+      accentColor(toQColor(e.accentColor)), gradientFrom(toQColor(e.backgroundGradient.from)),
+      gradientTo(toQColor(e.backgroundGradient.to)), gradientBegin(e.backgroundGradient.beginX, e.backgroundGradient.beginY),
       gradientEnd(e.backgroundGradient.endX, e.backgroundGradient.endY), cardRadius(e.cardRadius),
       backgroundImage(e.backgroundImage.value_or(QString())), backgroundColorMask(e.backgroundColorMask) {}
 

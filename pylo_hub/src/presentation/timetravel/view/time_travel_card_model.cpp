@@ -18,8 +18,8 @@ bool TimeTravelCardModel::active() const { return m_clock->isOverridden(); }
 QDateTime TimeTravelCardModel::now() const { return m_clock->now(); }
 
 QStringList TimeTravelCardModel::presets() const {
-    return {QStringLiteral("25 мая 07:50"),    QStringLiteral("25 мая 08:30"), QStringLiteral("25 мая 09:34"),
-            QStringLiteral("25 мая 10:29"),    QStringLiteral("19:00 После пар"), QStringLiteral("Воскресенье"),
+    return {QStringLiteral("25 мая 07:50"),         QStringLiteral("25 мая 08:30"),    QStringLiteral("25 мая 09:34"),
+            QStringLiteral("25 мая 10:29"),         QStringLiteral("19:00 После пар"), QStringLiteral("Воскресенье"),
             QStringLiteral("Выбрать дата/время...")};
 }
 

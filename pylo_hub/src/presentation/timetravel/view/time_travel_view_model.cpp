@@ -10,8 +10,8 @@ struct Speed {
     const char16_t *label;
     double value;
 };
-constexpr Speed kSpeeds[] = {{u"1× (Реальная)", 1},    {u"2×", 2}, {u"5×", 5}, {u"10×", 10},
-                             {u"60× (1с = 1мин)", 60}, {u"3600× (1с = 1час)", 3600}};
+constexpr Speed kSpeeds[] = {{u"1× (Реальная)", 1},       {u"2×", 2}, {u"5×", 5}, {u"10×", 10}, {u"60× (1с = 1мин)", 60},
+                             {u"3600× (1с = 1час)", 3600}};
 
 struct Preset {
     const char16_t *label;
@@ -57,8 +57,8 @@ void TimeTravelViewModel::setFieldText(const QString &text) {
 QVariantList TimeTravelViewModel::speedChips() const {
     QVariantList chips;
     for (const Speed &s : kSpeeds)
-        chips.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf16(s.label)},
-                                 {QStringLiteral("value"), s.value}});
+        chips.append(
+            QVariantMap{{QStringLiteral("label"), QString::fromUtf16(s.label)}, {QStringLiteral("value"), s.value}});
     return chips;
 }
 
@@ -127,7 +127,8 @@ void TimeTravelViewModel::applyPreset(int index) {
 QString TimeTravelViewModel::reset() {
     m_clock->reset();
     const QDateTime computer = m_computer();
-    m_selected = QDateTime(computer.date(), QTime(computer.time().hour(), computer.time().minute(), computer.time().second()));
+    m_selected =
+        QDateTime(computer.date(), QTime(computer.time().hour(), computer.time().minute(), computer.time().second()));
     emit selectedChanged();
     if (m_multiplier != 1.0) {
         m_multiplier = 1.0;

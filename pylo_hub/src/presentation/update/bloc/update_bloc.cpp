@@ -70,8 +70,7 @@ QString UpdateBloc::availableBuild() const {
     return release ? release->buildNumber : QString();
 }
 
-QCoro::Task<> UpdateBloc::_onCheckForUpdatesRequested(CheckForUpdatesRequested event,
-                                                      core::Emitter<UpdateState> emitter) {
+QCoro::Task<> UpdateBloc::_onCheckForUpdatesRequested(CheckForUpdatesRequested event, core::Emitter<UpdateState> emitter) {
     // What runs is not undone by a check: the hourly one would put a second offer of the same
     // release over an open one, and any check would take the running download's place.
     if (_downloadRunning)

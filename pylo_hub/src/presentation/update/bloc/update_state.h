@@ -81,7 +81,7 @@ struct UpdateError {
     }
 };
 
-using UpdateState = std::variant<UpdateInitial, CheckingUpdates, UpdateAvailable, UpdateNotAvailable,
-                                 DownloadingUpdate, ReadyToInstall, UpdatePostponed, UpdateError>;
+using UpdateState = std::variant<UpdateInitial, CheckingUpdates, UpdateAvailable, UpdateNotAvailable, DownloadingUpdate,
+                                 ReadyToInstall, UpdatePostponed, UpdateError>;
 
 } // namespace pylo::hub

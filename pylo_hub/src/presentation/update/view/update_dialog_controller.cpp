@@ -21,8 +21,7 @@ void UpdateDialogController::setRelease(AppRelease release) {
 }
 
 QString UpdateDialogController::versionText() const {
-    return QStringLiteral("Версия ") + m_release.version + QStringLiteral(" (") + m_release.buildNumber +
-           QLatin1Char(')');
+    return QStringLiteral("Версия ") + m_release.version + QStringLiteral(" (") + m_release.buildNumber + QLatin1Char(')');
 }
 
 bool UpdateDialogController::downloading() const { return m_bloc && m_bloc->downloading(); }

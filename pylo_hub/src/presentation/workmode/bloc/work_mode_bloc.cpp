@@ -127,13 +127,9 @@ QString WorkModeBloc::teacherName() const { return loaded() ? orEmpty(loadedStat
 QString WorkModeBloc::errorMessage() const { return loaded() ? orEmpty(loadedState()->errorMessage) : QString(); }
 bool WorkModeBloc::isSaving() const { return loaded() && loadedState()->isSaving; }
 QStringList WorkModeBloc::favoriteGroups() const { return loaded() ? loadedState()->favoriteGroups : QStringList(); }
-QStringList WorkModeBloc::favoriteTeachers() const {
-    return loaded() ? loadedState()->favoriteTeachers : QStringList();
-}
+QStringList WorkModeBloc::favoriteTeachers() const { return loaded() ? loadedState()->favoriteTeachers : QStringList(); }
 
-QStringList WorkModeBloc::faculties() const {
-    return loaded() ? namesOf(loadedState()->faculties) : QStringList();
-}
+QStringList WorkModeBloc::faculties() const { return loaded() ? namesOf(loadedState()->faculties) : QStringList(); }
 
 QStringList WorkModeBloc::groups() const { return loaded() ? namesOf(loadedState()->groups) : QStringList(); }
 
@@ -227,8 +223,7 @@ QCoro::Task<> WorkModeBloc::_onLoadGroups(LoadGroups event, Emitter emitter) {
 
 QCoro::Task<> WorkModeBloc::_onLoadTeachers(LoadTeachers, Emitter emitter) {
     const core::Result<QList<TeacherInfo>> answer = co_await _teacherRepository->getTeachers();
-    emitListAnswer(emitter, answer,
-                   [](WorkModeLoaded &next, const QList<TeacherInfo> &list) { next.teachers = list; });
+    emitListAnswer(emitter, answer, [](WorkModeLoaded &next, const QList<TeacherInfo> &list) { next.teachers = list; });
 }
 
 QCoro::Task<std::optional<core::Failure>> WorkModeBloc::store(QList<std::pair<QString, QString>> writes) {
@@ -261,9 +256,8 @@ QCoro::Task<> WorkModeBloc::_onSaveWorkMode(SaveWorkMode event, Emitter emitter)
         writes = {{work_mode_keys::workMode, work_modes::student},
                   {work_mode_keys::facultyName, *event.faculty},
                   {work_mode_keys::groupName, *event.group}};
-        props = {{pr::mode, utf8(work_modes::student)},
-                 {pr::faculty, utf8(*event.faculty)},
-                 {pr::group, utf8(*event.group)}};
+        props = {
+            {pr::mode, utf8(work_modes::student)}, {pr::faculty, utf8(*event.faculty)}, {pr::group, utf8(*event.group)}};
     } else if (saving.mode == work_modes::teacher) {
         if (!event.teacher || event.teacher->trimmed().isEmpty()) {
             emitter(saving.withError(kEnterTeacherName));
@@ -323,8 +317,8 @@ QCoro::Task<> WorkModeBloc::_onToggleFavoriteTeacher(ToggleFavoriteTeacher event
 }
 
 QCoro::Task<> WorkModeBloc::_onResetWorkMode(ResetWorkMode, Emitter emitter) {
-    for (const QString &key : {work_mode_keys::workMode, work_mode_keys::facultyName, work_mode_keys::groupName,
-                               work_mode_keys::teacherName}) {
+    for (const QString &key :
+         {work_mode_keys::workMode, work_mode_keys::facultyName, work_mode_keys::groupName, work_mode_keys::teacherName}) {
         const core::Result<core::Unit> deleted = co_await _deleteSetting->call(key);
         if (!emitter.isActive())
             co_return;

@@ -51,8 +51,7 @@ public:
     static inline const QString kChooseMode = QStringLiteral("Выберите режим работы");
 
     WorkModeBloc(std::shared_ptr<StorageGetMultipleUseCase> getMultiple, std::shared_ptr<StorageSetUseCase> setSetting,
-                 std::shared_ptr<StorageDeleteUseCase> deleteSetting,
-                 std::shared_ptr<ScheduleRepository> scheduleRepository,
+                 std::shared_ptr<StorageDeleteUseCase> deleteSetting, std::shared_ptr<ScheduleRepository> scheduleRepository,
                  std::shared_ptr<TeacherRepository> teacherRepository);
 
     // Faculties offered by the choice: none whose name, lower-cased and trimmed, holds "cookie"

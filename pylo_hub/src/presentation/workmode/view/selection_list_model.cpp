@@ -10,14 +10,12 @@ QString textOf(const QVariantMap &item, const char *field) { return item.value(Q
 
 SelectionListModel::SelectionListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-int SelectionListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
+int SelectionListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
 
 QHash<int, QByteArray> SelectionListModel::roleNames() const {
-    return {{KindRole, "kind"},         {TitleRole, "title"},     {SubtitleRole, "subtitle"},
-            {IconRole, "icon"},         {PhotoUrlRole, "photoUrl"}, {KeyRole, "key"},
-            {ValueRole, "value"},       {SelectedRole, "selected"}, {FavoriteRole, "favorite"},
+    return {{KindRole, "kind"},           {TitleRole, "title"},       {SubtitleRole, "subtitle"},
+            {IconRole, "icon"},           {PhotoUrlRole, "photoUrl"}, {KeyRole, "key"},
+            {ValueRole, "value"},         {SelectedRole, "selected"}, {FavoriteRole, "favorite"},
             {StarShownRole, "starShown"}, {PositionRole, "position"}};
 }
 
@@ -27,31 +25,48 @@ QVariant SelectionListModel::data(const QModelIndex &index, int role) const {
     const Entry &entry = m_entries.at(index.row());
     if (entry.header) {
         switch (role) {
-        case KindRole: return QStringLiteral("header");
-        case TitleRole: return entry.text;
+        case KindRole:
+            return QStringLiteral("header");
+        case TitleRole:
+            return entry.text;
         case SelectedRole:
         case FavoriteRole:
-        case StarShownRole: return false;
-        case PositionRole: return -1;
-        default: return QString();
+        case StarShownRole:
+            return false;
+        case PositionRole:
+            return -1;
+        default:
+            return QString();
         }
     }
     const QVariantMap it = item(entry.source);
     const QString key = textOf(it, "key");
     switch (role) {
-    case KindRole: return QStringLiteral("item");
-    case TitleRole: return textOf(it, "title");
+    case KindRole:
+        return QStringLiteral("item");
+    case TitleRole:
+        return textOf(it, "title");
     // A blank subtitle is no subtitle.
-    case SubtitleRole: return textOf(it, "subtitle").trimmed().isEmpty() ? QString() : textOf(it, "subtitle");
-    case IconRole: return textOf(it, "icon");
-    case PhotoUrlRole: return textOf(it, "photoUrl").trimmed();
-    case KeyRole: return key;
-    case ValueRole: return textOf(it, "value");
-    case SelectedRole: return entry.source == selectedSource();
-    case FavoriteRole: return m_favoritesEnabled && !key.isEmpty() && m_localFavorites.contains(key);
-    case StarShownRole: return m_favoritesEnabled && m_starsEnabled && !key.isEmpty();
-    case PositionRole: return entry.position;
-    default: return {};
+    case SubtitleRole:
+        return textOf(it, "subtitle").trimmed().isEmpty() ? QString() : textOf(it, "subtitle");
+    case IconRole:
+        return textOf(it, "icon");
+    case PhotoUrlRole:
+        return textOf(it, "photoUrl").trimmed();
+    case KeyRole:
+        return key;
+    case ValueRole:
+        return textOf(it, "value");
+    case SelectedRole:
+        return entry.source == selectedSource();
+    case FavoriteRole:
+        return m_favoritesEnabled && !key.isEmpty() && m_localFavorites.contains(key);
+    case StarShownRole:
+        return m_favoritesEnabled && m_starsEnabled && !key.isEmpty();
+    case PositionRole:
+        return entry.position;
+    default:
+        return {};
     }
 }
 

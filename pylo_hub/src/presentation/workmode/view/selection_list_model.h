@@ -90,7 +90,7 @@ signals:
 private:
     struct Entry {
         bool header = false;
-        QString text;   // a header's text
+        QString text;    // a header's text
         int source = -1; // an item row's index in items
         int position = -1;
         friend bool operator==(const Entry &, const Entry &) = default;

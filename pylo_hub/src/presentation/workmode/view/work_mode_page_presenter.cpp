@@ -16,11 +16,10 @@ const QString kChooseGroup = QStringLiteral("Выберите группу...");
 const QString kLoadingTeachers = QStringLiteral("Загрузка преподавателей...");
 const QString kChooseTeacher = QStringLiteral("Выберите преподавателя...");
 
-QVariantMap row(const QString &title, const QString &value, const QString &key = QString(),
-                const QString &icon = QString(), const QString &subtitle = QString(),
-                const QString &photoUrl = QString()) {
-    return {{QStringLiteral("title"), title},  {QStringLiteral("value"), value},
-            {QStringLiteral("key"), key},      {QStringLiteral("icon"), icon},
+QVariantMap row(const QString &title, const QString &value, const QString &key = QString(), const QString &icon = QString(),
+                const QString &subtitle = QString(), const QString &photoUrl = QString()) {
+    return {{QStringLiteral("title"), title},       {QStringLiteral("value"), value},
+            {QStringLiteral("key"), key},           {QStringLiteral("icon"), icon},
             {QStringLiteral("subtitle"), subtitle}, {QStringLiteral("photoUrl"), photoUrl}};
 }
 
@@ -90,9 +89,7 @@ QString WorkModePagePresenter::groupPlaceholder() const {
     return groupEnabled() ? kChooseGroup : kLoadingGroups;
 }
 
-bool WorkModePagePresenter::groupEnabled() const {
-    return groupsBelongToSelectedFaculty() && !m_bloc->groups().isEmpty();
-}
+bool WorkModePagePresenter::groupEnabled() const { return groupsBelongToSelectedFaculty() && !m_bloc->groups().isEmpty(); }
 
 QString WorkModePagePresenter::teacherPlaceholder() const { return teacherEnabled() ? kChooseTeacher : kLoadingTeachers; }
 
@@ -130,9 +127,7 @@ QVariantList WorkModePagePresenter::teacherItems() const {
 
 QStringList WorkModePagePresenter::favoriteGroups() const { return m_bloc ? m_bloc->favoriteGroups() : QStringList(); }
 
-QStringList WorkModePagePresenter::favoriteTeachers() const {
-    return m_bloc ? m_bloc->favoriteTeachers() : QStringList();
-}
+QStringList WorkModePagePresenter::favoriteTeachers() const { return m_bloc ? m_bloc->favoriteTeachers() : QStringList(); }
 
 void WorkModePagePresenter::selectMode(const QString &mode) {
     if (m_bloc)

@@ -54,7 +54,8 @@ QCoro::Task<std::optional<QString>> AnalyticsDao::getMeta(QString key) {
 }
 
 QCoro::Task<void> AnalyticsDao::setMeta(QString key, QString value) {
-    Statement s = AnalyticsDatabase::analyticsMetaTable().upsert(AnalyticsMetaData{std::move(key), std::move(value)}.toValues());
+    Statement s =
+        AnalyticsDatabase::analyticsMetaTable().upsert(AnalyticsMetaData{std::move(key), std::move(value)}.toValues());
     auto pending = m_db.sql().execute(std::move(s));
     co_await std::move(pending);
 }

@@ -26,7 +26,8 @@ const TableDef &AnalyticsDatabase::analyticsEventsTable() {
 
 const TableDef &AnalyticsDatabase::analyticsMetaTable() {
     static const TableDef t(QStringLiteral("analytics_meta"),
-                            {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))}, QStringLiteral("key"));
+                            {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))},
+                            QStringLiteral("key"));
     return t;
 }
 

@@ -27,19 +27,21 @@ template <typename T> void setIf(Values &values, const char *column, const std::
 } // namespace
 
 AnalyticsEvent AnalyticsEvent::fromRow(const Row &r) {
-    return {r.text("event_uuid"),         r.text("name"),          r.dateTime("client_ts"),
-            r.text("props_json"),         r.optionalText("user_id"), r.text("install_uuid"),
-            r.text("session_id"),         r.text("status"),        r.integer("retry_count"),
-            r.optionalDateTime("next_retry_at"), r.optionalText("batch_id")};
+    return {r.text("event_uuid"),      r.text("name"),
+            r.dateTime("client_ts"),   r.text("props_json"),
+            r.optionalText("user_id"), r.text("install_uuid"),
+            r.text("session_id"),      r.text("status"),
+            r.integer("retry_count"),  r.optionalDateTime("next_retry_at"),
+            r.optionalText("batch_id")};
 }
 
 QString AnalyticsEvent::toString() const {
     const QStringList parts{
-        QStringLiteral("eventUuid: ") + show(eventUuid),     QStringLiteral("name: ") + show(name),
-        QStringLiteral("clientTs: ") + show(clientTs),       QStringLiteral("propsJson: ") + show(propsJson),
-        QStringLiteral("userId: ") + show(userId),           QStringLiteral("installUuid: ") + show(installUuid),
-        QStringLiteral("sessionId: ") + show(sessionId),     QStringLiteral("status: ") + show(status),
-        QStringLiteral("retryCount: ") + show(retryCount),   QStringLiteral("nextRetryAt: ") + show(nextRetryAt),
+        QStringLiteral("eventUuid: ") + show(eventUuid),   QStringLiteral("name: ") + show(name),
+        QStringLiteral("clientTs: ") + show(clientTs),     QStringLiteral("propsJson: ") + show(propsJson),
+        QStringLiteral("userId: ") + show(userId),         QStringLiteral("installUuid: ") + show(installUuid),
+        QStringLiteral("sessionId: ") + show(sessionId),   QStringLiteral("status: ") + show(status),
+        QStringLiteral("retryCount: ") + show(retryCount), QStringLiteral("nextRetryAt: ") + show(nextRetryAt),
         QStringLiteral("batchId: ") + show(batchId)};
     return QStringLiteral("AnalyticsEvent(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
@@ -78,7 +80,9 @@ Values AnalyticsEventsCompanion::toValues() const {
 
 AnalyticsMetaData AnalyticsMetaData::fromRow(const Row &r) { return {r.text("key"), r.text("value")}; }
 
-Values AnalyticsMetaData::toValues() const { return Values().set(QStringLiteral("key"), key).set(QStringLiteral("value"), value); }
+Values AnalyticsMetaData::toValues() const {
+    return Values().set(QStringLiteral("key"), key).set(QStringLiteral("value"), value);
+}
 
 Json AnalyticsMetaData::toJson() const {
     Json j = Json::object();
