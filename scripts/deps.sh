@@ -18,6 +18,9 @@ packages=(
   # the desktop file dialog of the theme editor, and the folder model its Qt Quick version
   # lists files with where the desktop offers no dialog of its own
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  # the WebP and SVG readers of the picture loader (news covers, article pictures, theme
+  # backgrounds): Qt's own image plugins decode only PNG, JPEG, GIF and ICO
+  qt6-image-formats-plugins libqt6svg6
   # the glass views' shader, compiled at build time, and the software OpenGL that draws it
   # where there is no graphics device (Xvfb)
   qt6-shadertools-dev qt6-shader-baker libgl1-mesa-dri libglx-mesa0

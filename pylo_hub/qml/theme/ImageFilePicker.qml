@@ -14,7 +14,7 @@ Item {
         id: dialog
         title: "Фоновое изображение"
         fileMode: FileDialog.OpenFile
-        nameFilters: ["Изображения (*.png *.jpg *.jpeg *.webp *.gif)"]
+        nameFilters: ["Изображения (*.png *.jpg *.jpeg *.webp *.gif *.svg)"]
         onAccepted: picker.picked(dialog.selectedFile)
     }
 }

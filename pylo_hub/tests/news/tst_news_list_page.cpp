@@ -83,6 +83,14 @@ class TstNewsListPage : public QObject {
                 pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(wide), "image/png").after(late), -1);
             m_coverHost->script("GET", QStringLiteral("/late/gone.png"),
                                 pylo::standin::ScriptedAnswer::text(404, "", "text/plain").after(late), -1);
+            // The sample feed's covers in the other web formats.
+            for (const auto &[name, type] :
+                 {std::pair{"library.webp", "image/webp"}, std::pair{"contest.svg", "image/svg+xml"}}) {
+                QFile f(QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/news/") + QLatin1String(name));
+                if (f.open(QIODevice::ReadOnly))
+                    m_coverHost->script("GET", QStringLiteral("/") + QLatin1String(name),
+                                        pylo::standin::ScriptedAnswer::text(200, f.readAll(), type), -1);
+            }
         }
         return m_coverHost->baseUrl().toString();
     }
@@ -283,6 +291,8 @@ private slots:
         QTest::newRow("failing cover") << coverHost() + QStringLiteral("/nonexistent/cover.png") << false;
         QTest::newRow("a file of this computer") << QStringLiteral("file:///proc/self/environ") << false;
         QTest::newRow("cover") << logoCover() << true;
+        QTest::newRow("WebP cover") << coverHost() + QStringLiteral("/library.webp") << true;
+        QTest::newRow("SVG cover") << coverHost() + QStringLiteral("/contest.svg") << true;
     }
     void cardContent() {
         QFETCH(QString, cover);

@@ -126,10 +126,12 @@ private slots:
     }
 
     void uploads_data() {
-        QTest::addColumn<QString>("file");    // "png", "text", "missing", "remote", "device", "large"
+        QTest::addColumn<QString>("file");    // "png", "webp", "svg", "text", "missing", "remote", "device", "large"
         QTest::addColumn<QString>("message"); // empty: nothing said
         QTest::addColumn<bool>("imageSet");
         QTest::newRow("a picture") << "png" << T("Изображение загружено") << true;
+        QTest::newRow("a WebP picture") << "webp" << T("Изображение загружено") << true;
+        QTest::newRow("an SVG picture") << "svg" << T("Изображение загружено") << true;
         QTest::newRow("a file that is no picture") << "text" << T("Файл не является изображением") << false;
         QTest::newRow("a file that cannot be read") << "missing" << T("Ошибка загрузки изображения") << false;
         QTest::newRow("no file on disk") << "remote" << QString() << false;
@@ -146,7 +148,20 @@ private slots:
         QUrl url;
         if (file == QLatin1String("png"))
             url = QUrl::fromLocalFile(themes_test::writePng(u.dir.filePath(QStringLiteral("фон.png"))));
-        else if (file == QLatin1String("text")) {
+        else if (file == QLatin1String("webp")) {
+            QImage picture(32, 18, QImage::Format_RGB32);
+            picture.fill(QColor(0x2e, 0x7d, 0x32));
+            const QString path = u.dir.filePath(QStringLiteral("фон.webp"));
+            QVERIFY(picture.save(path, "webp"));
+            url = QUrl::fromLocalFile(path);
+        } else if (file == QLatin1String("svg")) {
+            QFile f(u.dir.filePath(QStringLiteral("фон.svg")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="18"><rect width="32" height="18"/></svg>)");
+            f.close();
+            url = QUrl::fromLocalFile(f.fileName());
+        } else if (file == QLatin1String("text")) {
             QFile f(u.dir.filePath(QStringLiteral("notes.png")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("это не картинка");

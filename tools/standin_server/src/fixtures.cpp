@@ -21,6 +21,10 @@ QByteArray contentTypeFor(const QString &file) {
         return "text/plain; charset=utf-8";
     if (suffix == QLatin1String("png"))
         return "image/png";
+    if (suffix == QLatin1String("webp"))
+        return "image/webp";
+    if (suffix == QLatin1String("svg"))
+        return "image/svg+xml";
     return "application/octet-stream";
 }
 

@@ -18,6 +18,7 @@
 #include "error/exceptions.h"
 #include "network/http_client.h"
 #include "platform/log_channels.h"
+#include "presentation/widgets/vector_picture.h"
 #include "presentation/widgets/web_address.h"
 #include "utils/detach.h"
 
@@ -124,6 +125,9 @@ DecodedPicture decodePicture(const QByteArray &bytes, qint64 maxBytes, qint64 ma
     reader.setAutoTransform(true);
     if (!reader.canRead() || !isWebPictureFormat(reader.format()))
         return {{}, PictureFailure::NotAPicture, {}};
+    // A vector picture declares no pixels of its own: it is drawn at a size chosen here.
+    if (reader.format().toLower().startsWith("svg"))
+        return decodeVectorPicture(bytes, maxPixels, maxSide);
     // What the header claims decides before a pixel is allocated; a picture that does not say
     // how large it is is not decoded at all.
     const QSize size = reader.size();
