@@ -8,6 +8,7 @@
 #include "data/repositories/device_profile_provider.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
+#include "presentation/theme/view/system_appearance.h"
 #include "presentation/theme/view/theme_provider.h"
 #include "utils/detach.h"
 
@@ -47,9 +48,13 @@ void RootController::start() {
                 [this](const QString &typeName, const QString &text) { showViewError(typeName, text, true); });
     if (m_parts.theme && m_parts.themeBloc) {
         const ThemeState &state = m_parts.themeBloc->state();
-        m_parts.theme->setTheme(ThemeProvider::assemble(state, ThemeProvider::systemIsDark()));
+        m_parts.theme->setTheme(ThemeProvider::assemble(state, m_parts.theme->systemIsDark()));
         m_parts.theme->setFontScale(state.fontScale);
         connect(m_parts.themeBloc.get(), &core::StateHolderBase::stateChanged, this, &RootController::onThemeState);
+        // "System" follows the desktop while the program runs: a switch between dark and light
+        // changes the look as a new preference would.
+        if (SystemAppearance *system = m_parts.theme->systemAppearance())
+            connect(system, &SystemAppearance::changed, this, &RootController::onThemeState);
     }
     m_parts.authBloc->add(CheckSessionRequested{});
 }
@@ -57,7 +62,7 @@ void RootController::start() {
 void RootController::onThemeState() {
     const ThemeState &state = m_parts.themeBloc->state();
     m_parts.theme->setFontScale(state.fontScale);
-    core::ThemeData next = ThemeProvider::assemble(state, ThemeProvider::systemIsDark());
+    core::ThemeData next = ThemeProvider::assemble(state, m_parts.theme->systemIsDark());
     if (next == m_parts.theme->theme()) {
         m_pendingTheme.reset();
         m_themeDeadline.stop();

@@ -59,6 +59,7 @@
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/route_table.h"
+#include "presentation/theme/view/system_appearance.h"
 #include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/accessible_texts.h"
 #include "presentation/widgets/image_loader.h"
@@ -88,6 +89,7 @@ struct Run {
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickView> window;
+    std::unique_ptr<SystemAppearance> systemAppearance;
     std::unique_ptr<ThemeProvider> theme;
     std::unique_ptr<SearchFocusRegistry> searchRegistry;
     std::unique_ptr<ImageLoader> images;
@@ -553,6 +555,11 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     prepareQmlEngine(*run.engine);
     prepareViews(run);
     run.theme = std::make_unique<ThemeProvider>();
+    // The desktop's dark or light look, for the "system" mode: the portal is asked now, without
+    // waiting, and followed from here on.
+    run.systemAppearance = std::make_unique<SystemAppearance>();
+    run.theme->setSystemAppearance(run.systemAppearance.get());
+    run.systemAppearance->start();
     run.searchRegistry = std::make_unique<SearchFocusRegistry>();
     QmlSingleton<ThemeProvider>::provide(run.theme.get());
     QmlSingleton<SearchFocusRegistry>::provide(run.searchRegistry.get());

@@ -1,6 +1,6 @@
 // The root view in a real window over the real holders: the one session check of the run, what
-// each sign-in loads, a custom dark theme against the chosen mode, the text scale in the title
-// bar, the window metrics for the device profile, and the error screen in place of a broken view.
+// each sign-in loads, a custom dark theme against the chosen mode, the "system" mode following the
+// desktop's look, the text scale in the title bar, the window metrics for the device profile, and the error screen in place of a broken view.
 #include <QtTest>
 
 #include <QFile>
@@ -20,9 +20,12 @@
 #include "data/repositories/device_profile_provider.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/services/subgroup_registry_service.h"
+#include "desktop_portal_standin.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/preferences_store.h"
 #include "presentation/router/app_router.h"
+#include "presentation/theme/view/system_appearance.h"
+#include "presentation/theme/view/theme_provider.h"
 #include "repo_test_support.h"
 #include "state/state_holder.h"
 #include "view_harness.h"
@@ -44,6 +47,7 @@ private slots:
     void aCustomDarkThemeOverridesTheChosenMode();
     void theTextScaleReachesTheTitleBar();
     void aNewLookFadesInOverTheOldOne();
+    void theSystemModeFollowsTheDesktop();
     void wideFromExactly840_data();
     void wideFromExactly840();
     void aBrokenScreenGivesWayToTheErrorScreen();
@@ -340,6 +344,38 @@ void TstRootView::aNewLookFadesInOverTheOldOne() {
     f->theme->setFontScale(1.5);
     QTRY_COMPARE(f->titlePixelSize(), 18.0);
     QCOMPARE(changing.size(), 1);
+}
+
+// In "system" mode the look follows the desktop while the program runs: the desktop portal
+// announcing dark, then light, changes the whole window each time, as a new preference would.
+void TstRootView::theSystemModeFollowsTheDesktop() {
+    DesktopPortalStandin portal;
+    QVERIFY(portal.registered());
+    portal.setColorScheme(2, false);
+    SystemAppearance system({portal.busName()});
+    system.start();
+    QTRY_COMPARE(portal.reads(), 1);
+    f->themeThroughRoot = true;
+    f->h.theme().setSystemAppearance(&system);
+    QCOMPARE(f->theme->themeModeText(), QStringLiteral("system"));
+    QVERIFY(f->open());
+    QVERIFY(!f->h.theme().isDark());
+    const QColor light = f->h.theme().pageBackground();
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), light);
+    f->h.saveScreenshot(QStringLiteral("system-mode-light"));
+
+    portal.setColorScheme(1);
+    QTRY_VERIFY(f->h.theme().isDark());
+    const QColor dark = f->h.theme().pageBackground();
+    QVERIFY(dark != light);
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), dark);
+    QTRY_VERIFY(!f->root->hasPendingTheme());
+    f->h.saveScreenshot(QStringLiteral("system-mode-dark"));
+
+    portal.setColorScheme(2);
+    QTRY_VERIFY(!f->h.theme().isDark());
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), light);
+    f->h.theme().setSystemAppearance(nullptr);
 }
 
 void TstRootView::wideFromExactly840_data() {

@@ -1,9 +1,7 @@
 #include "presentation/theme/view/theme_provider.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 #include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/theme/view/system_appearance.h"
 #include "theme/shadow_tokens.h"
 
 namespace pylo::hub {
@@ -12,7 +10,10 @@ ThemeProvider::ThemeProvider(QObject *parent)
     : QObject(parent), m_theme(core::AppTheme::buildThemeData(core::Brightness::light, core::ThemePreset::classicBlue)),
       m_colors(m_theme.colorScheme), m_ext(m_theme.extension) {}
 
-ThemeProvider::~ThemeProvider() { disconnect(m_blocConnection); }
+ThemeProvider::~ThemeProvider() {
+    disconnect(m_blocConnection);
+    disconnect(m_systemConnection);
+}
 
 core::ThemeData ThemeProvider::assemble(const ThemeState &state, bool systemIsDark) {
     if (state.customThemeManifest)
@@ -23,10 +24,21 @@ core::ThemeData ThemeProvider::assemble(const ThemeState &state, bool systemIsDa
     return core::AppTheme::buildThemeData(core::Brightness::light, state.themePreset);
 }
 
-bool ThemeProvider::systemIsDark() {
-    // Qt 6.4 has no colour-scheme hint: a window colour darker than its text means a dark look.
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+bool ThemeProvider::systemIsDark() const { return m_system ? m_system->isDark() : SystemAppearance::paletteIsDark(); }
+
+SystemAppearance *ThemeProvider::systemAppearance() const { return m_system.data(); }
+
+void ThemeProvider::setSystemAppearance(SystemAppearance *system) {
+    disconnect(m_systemConnection);
+    m_system = system;
+    if (!system)
+        return;
+    // A holder followed here takes the desktop's new look at once; the root view's controller
+    // hears the same signal for the look it assembles.
+    m_systemConnection = connect(system, &SystemAppearance::changed, this, [this] {
+        if (auto held = m_bloc.lock())
+            applyState(held->state());
+    });
 }
 
 void ThemeProvider::follow(const std::shared_ptr<ThemeBloc> &bloc) {

@@ -13,6 +13,7 @@
 
 namespace pylo::hub {
 
+class SystemAppearance;
 class ThemeBloc;
 
 // The theme every view binds to (the QML singleton Theme): the colour roles, the application's
@@ -39,8 +40,12 @@ public:
     // The theme that a state of the interface preferences asks for: a custom theme decides its
     // own brightness; otherwise the mode does, the system's brightness standing in for "system".
     static core::ThemeData assemble(const ThemeState &state, bool systemIsDark);
-    // Whether the operating system currently shows a dark look.
-    static bool systemIsDark();
+    // Whether the desktop currently shows a dark look: the system appearance it was given, else
+    // the application palette.
+    bool systemIsDark() const;
+    // The desktop's look that "system" follows from now on (not owned; it outlives this).
+    void setSystemAppearance(SystemAppearance *system);
+    SystemAppearance *systemAppearance() const;
 
     // Follows the holder's state from now on (and applies the current one).
     void follow(const std::shared_ptr<ThemeBloc> &bloc);
@@ -79,6 +84,8 @@ private:
     double m_fontScale = 1.0;
     std::weak_ptr<ThemeBloc> m_bloc;
     QMetaObject::Connection m_blocConnection;
+    QPointer<SystemAppearance> m_system;
+    QMetaObject::Connection m_systemConnection;
 };
 
 // Theme in QML: the instance the composition root provided.
