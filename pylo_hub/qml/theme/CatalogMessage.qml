@@ -25,19 +25,14 @@ Column {
     onVisibleChanged: if (message.visible) growIn.restart()
     Component.onCompleted: if (message.visible) growIn.restart()
 
-    Rectangle {
+    // The error's box is one colour; the empty view's runs diagonally from 15 % to 5 % primary.
+    DiagonalGradientBox {
         id: box
         objectName: "messageBox"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 84; height: 84; radius: 24
-        color: message.isError ? Theme.withOpacity(Theme.colors.error, 0.1) : "transparent"
-        gradient: message.isError ? null : diagonal
-        Gradient {
-            id: diagonal
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.withOpacity(Theme.colors.primary, 0.15) }
-            GradientStop { position: 1; color: Theme.withOpacity(Theme.colors.primary, 0.05) }
-        }
+        from: message.isError ? Theme.withOpacity(Theme.colors.error, 0.1) : Theme.withOpacity(Theme.colors.primary, 0.15)
+        to: message.isError ? Theme.withOpacity(Theme.colors.error, 0.1) : Theme.withOpacity(Theme.colors.primary, 0.05)
         Icon {
             id: symbol
             objectName: "messageSymbol"

@@ -31,14 +31,18 @@ AnimatedInteractiveCard {
     Accessible.role: Accessible.Grouping
     Accessible.name: card.title
 
-    opacity: 0
-    Component.onCompleted: entry.start()
-    // A card taken again from the list's pool is shown at once.
-    ListView.onReused: { entry.stop(); card.opacity = 1 }
-    SequentialAnimation {
+    // Fades in while rising from 6 % of its height, the cards of a screenful one after another.
+    RiseIn {
+        target: card
         id: entry
-        PauseAnimation { duration: Math.max(0, card.index % 8) * 50 }
-        NumberAnimation { target: card; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+        objectName: "catalogCardEntry"
+        delay: (card.index % 8) * 50
+    }
+    // A card taken again from the list's pool is another theme's now: shown at once, its heart
+    // and count as that theme's, with nothing carried over from the one it showed before.
+    ListView.onReused: {
+        entry.finish()
+        like.reset()
     }
 
     Rectangle {
@@ -57,14 +61,12 @@ AnimatedInteractiveCard {
             Item {
                 width: parent.width
                 height: 40
-                Rectangle {
+                DiagonalGradientBox {
                     id: tile
+                    objectName: "catalogTile"
                     width: 40; height: 40; radius: 12
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: card.accentShown }
-                        GradientStop { position: 1; color: Theme.withOpacity(card.accentShown, 0.7) }
-                    }
+                    from: card.accentShown
+                    to: Theme.withOpacity(card.accentShown, 0.7)
                     Icon { anchors.centerIn: parent; name: "palette"; size: 22; color: "white" }
                 }
                 Column {
@@ -168,6 +170,7 @@ AnimatedInteractiveCard {
                         }
                     }
                     LikeButton {
+                        id: like
                         objectName: "like_" + card.themeId
                         count: card.likesCount
                         liked: card.liked

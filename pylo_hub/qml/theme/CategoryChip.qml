@@ -21,6 +21,21 @@ AnimatedInteractiveCard {
     Accessible.onPressAction: chip.tapped()
     Accessible.onToggleAction: chip.tapped()
 
+    // The chosen chip glows softly in the primary colour.
+    SoftShadow {
+        objectName: "chipGlow"
+        width: chip.width
+        height: chip.height
+        radius: 19
+        hollow: true
+        readonly property var token: Theme.primaryGlow(Theme.colors.primary, 10, 0.3, 0, 3)
+        color: token.color
+        offsetX: token.offsetX
+        offsetY: token.offsetY
+        blurRadius: token.blurRadius
+        opacity: chip.selected ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    }
     Rectangle {
         anchors.fill: parent
         radius: 19
@@ -28,6 +43,7 @@ AnimatedInteractiveCard {
         border.width: 1
         border.color: chip.selected ? Theme.colors.primary : Theme.withOpacity(Theme.colors.outlineVariant, 0.25)
         Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on border.color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
         Text {
             id: text
             anchors.centerIn: parent

@@ -6,17 +6,22 @@ import Pylo.Hub
 AnimatedInteractiveCard {
     id: card
 
-    required property var theme
+    // The model's row (CustomThemesModel): the card stays while its theme does, whatever the
+    // holder's state does meanwhile.
+    required property int themeId
+    required property bool active
+    required property bool readable
+    required property manifestPreview preview
     required property int index
-    readonly property manifestPreview preview: card.theme.preview
-    readonly property bool active: card.theme.active
-    readonly property bool readable: card.theme.readable
+    // Delay of the entry, when the card is one of those the list first shows; a card made later
+    // (scrolled in, or a theme added) is there at once.
+    property int entryDelay: -1
 
     signal toggled()
     signal editRequested()
     signal deleteRequested()
 
-    objectName: "themeCard_" + card.theme.id
+    objectName: "themeCard_" + card.themeId
     // The card's own press area sits under its actions, so a tap on an action is only the action's.
     hoverScale: cardPress.pressed ? 0.97 : 1.012
     implicitHeight: body.implicitHeight + 32
@@ -24,15 +29,47 @@ AnimatedInteractiveCard {
     Accessible.name: (card.readable ? card.preview.name : "Повреждённая тема") + (card.active ? ", активна" : "")
     Accessible.onPressAction: card.toggled()
 
-    opacity: 0
-    Component.onCompleted: entry.start()
-    SequentialAnimation {
-        id: entry
-        PauseAnimation { duration: 60 * card.index }
-        NumberAnimation { target: card; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+    // Fades in while rising from 6 % of its height.
+    RiseIn {
+        target: card
+        objectName: "themeCardEntry"
+        enabled: card.entryDelay >= 0
+        delay: card.entryDelay
+    }
+
+    // The active card glows in its accent; the others lie on a soft shadow. Both are drawn once
+    // and cross-fade, so the 300 ms change repaints neither.
+    SoftShadow {
+        objectName: "themeCardGlow"
+        width: card.width
+        height: card.height
+        radius: 24
+        hollow: true
+        readonly property var token: Theme.primaryGlow(Theme.ext.accentColor, 16, 0.35, 0, 4)
+        color: token.color
+        offsetX: token.offsetX
+        offsetY: token.offsetY
+        blurRadius: token.blurRadius
+        opacity: card.active ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+    }
+    SoftShadow {
+        objectName: "themeCardShadow"
+        width: card.width
+        height: card.height
+        radius: 24
+        hollow: true
+        readonly property var token: Theme.shadow("basic")
+        color: token.color
+        offsetX: token.offsetX
+        offsetY: token.offsetY
+        blurRadius: token.blurRadius
+        opacity: card.active ? 0 : 1
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
     }
 
     Rectangle {
+        objectName: "themeCardFrame"
         anchors.fill: parent
         radius: 24
         color: Theme.cardColor
@@ -44,8 +81,8 @@ AnimatedInteractiveCard {
         }
         border.width: card.active ? 2 : 1
         border.color: card.active ? Theme.ext.accentColor : Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
-        Behavior on border.width { NumberAnimation { duration: 300 } }
-        Behavior on border.color { ColorAnimation { duration: 300 } }
+        Behavior on border.width { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        Behavior on border.color { ColorAnimation { duration: 300; easing.type: Easing.InOutQuad } }
 
         Column {
             id: body
@@ -94,9 +131,29 @@ AnimatedInteractiveCard {
                     radius: 14
                     color: card.active ? Theme.withOpacity(Theme.ext.accentColor, 0.15)
                                        : Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.6)
-                    scale: card.active ? 1 : 0.6
-                    Behavior on scale { NumberAnimation { duration: 350; easing.type: Easing.OutBack } }
-                    Component.onCompleted: scale = 1
+                    // "Активна" pops in whenever the card becomes the active one; the mode chip
+                    // just stands there.
+                    NumberAnimation {
+                        id: pop
+                        target: badge
+                        property: "scale"
+                        from: 0.6
+                        to: 1
+                        duration: 350
+                        easing.type: Easing.OutBack
+                    }
+                    Connections {
+                        target: card
+                        function onActiveChanged() {
+                            if (card.active)
+                                pop.restart()
+                            else {
+                                pop.stop()
+                                badge.scale = 1
+                            }
+                        }
+                    }
+                    Component.onCompleted: if (card.active) pop.start()
                     Row {
                         id: badgeRow
                         anchors.centerIn: parent
@@ -143,13 +200,13 @@ AnimatedInteractiveCard {
                     anchors.right: parent.right
                     spacing: 4
                     ThemeIconAction {
-                        objectName: "editTheme_" + card.theme.id
+                        objectName: "editTheme_" + card.themeId
                         icon: "edit"
                         label: "Редактировать"
                         onActivated: card.editRequested()
                     }
                     ThemeIconAction {
-                        objectName: "deleteTheme_" + card.theme.id
+                        objectName: "deleteTheme_" + card.themeId
                         icon: "delete"
                         label: "Удалить"
                         tint: Theme.colors.error

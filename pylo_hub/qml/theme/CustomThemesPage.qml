@@ -42,6 +42,17 @@ Item {
         model: page.showShimmers ? 3 : page.cubit.themes
         delegate: page.showShimmers ? shimmerCard : themeCard
         visible: !page.showEmpty
+        // The cards the list first shows come in one after another; cards made once that is
+        // over (scrolled in, or a theme added) are there at once.
+        property bool entering: true
+        readonly property bool showingCards: visible && !page.showShimmers && page.cubit.themeCount > 0
+        onShowingCardsChanged: if (showingCards && entering) entryWindow.start()
+        Component.onCompleted: if (showingCards) entryWindow.start()
+        Timer {
+            id: entryWindow
+            interval: 1000
+            onTriggered: list.entering = false
+        }
         Accessible.role: Accessible.List
         Accessible.name: "Мои темы"
     }
@@ -49,21 +60,20 @@ Item {
     Component {
         id: themeCard
         CustomThemeCard {
-            required property var modelData
-            theme: modelData
+            entryDelay: list.entering ? 60 * index : -1
             x: Math.max(16, (list.width - width) / 2)
             width: Math.min(list.width - 32, 680)
             onToggled: {
                 Haptics.lightImpact()
-                page.cubit.toggleTheme(theme.id)
+                page.cubit.toggleTheme(themeId)
             }
             onEditRequested: {
                 Haptics.selectionClick()
-                page.openEditor(theme.id)
+                page.openEditor(themeId)
             }
             onDeleteRequested: {
                 Haptics.mediumImpact()
-                deleteSheet.ask(theme.id)
+                deleteSheet.ask(themeId)
             }
         }
     }
@@ -103,13 +113,42 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 16
+        // The symbol, the title, the text and the button fade in one after another each time
+        // the view is shown.
+        readonly property var entryDelays: [0, 120, 200, 280]
+        onVisibleChanged: if (visible) emptyEntry.restart()
+        Component.onCompleted: if (visible) emptyEntry.restart()
+        ParallelAnimation {
+            id: emptyEntry
+            SequentialAnimation {
+                PropertyAction { targets: [emptySymbol, emptyTitle, emptyText, createFirstTheme]; property: "opacity"; value: 0 }
+                PauseAnimation { duration: emptyView.entryDelays[0] }
+                NumberAnimation { target: emptySymbol; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+            }
+            SequentialAnimation {
+                PauseAnimation { duration: emptyView.entryDelays[1] }
+                NumberAnimation { target: emptyTitle; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+            }
+            SequentialAnimation {
+                PauseAnimation { duration: emptyView.entryDelays[2] }
+                NumberAnimation { target: emptyText; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+            }
+            SequentialAnimation {
+                PauseAnimation { duration: emptyView.entryDelays[3] }
+                NumberAnimation { target: createFirstTheme; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+            }
+        }
         Rectangle {
+            id: emptySymbol
+            objectName: "emptySymbol"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 84; height: 84; radius: 24
             color: Theme.withOpacity(Theme.colors.primary, 0.12)
             Icon { anchors.centerIn: parent; name: "palette"; size: 40; color: Theme.colors.primary }
         }
         Text {
+            id: emptyTitle
+            objectName: "emptyTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Пока нет своих тем"
@@ -121,6 +160,8 @@ Item {
             Accessible.name: text
         }
         Text {
+            id: emptyText
+            objectName: "emptyText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -131,6 +172,7 @@ Item {
             lineHeight: 1.3
         }
         PyloButton {
+            id: createFirstTheme
             objectName: "createFirstTheme"
             width: parent.width
             icon: "plus"
@@ -162,8 +204,13 @@ Item {
         radius: 18
         color: Theme.colors.primary
         opacity: 0
+        transform: Translate { id: fabRise; y: 24 }
         Component.onCompleted: fabIn.start()
-        NumberAnimation { id: fabIn; target: fab; property: "opacity"; to: 1; duration: 400 }
+        ParallelAnimation {
+            id: fabIn
+            NumberAnimation { target: fab; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+            NumberAnimation { target: fabRise; property: "y"; to: 0; duration: 400; easing.type: Easing.OutCubic }
+        }
         Accessible.role: Accessible.Button
         Accessible.name: "Создать тему"
         Accessible.onPressAction: page.openEditor()

@@ -16,12 +16,12 @@ Rectangle {
     color: Theme.cardColor
     border.width: 1
     border.color: Theme.withOpacity(Theme.colors.outlineVariant, 0.35)
-    opacity: 0
-    Component.onCompleted: entry.start()
-    SequentialAnimation {
-        id: entry
-        PauseAnimation { duration: 80 * (section.order + 1) }
-        NumberAnimation { target: section; property: "opacity"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+    // Whether the form is on screen: the sections come in one after another once it is.
+    property bool shown: true
+    RiseIn {
+        objectName: "sectionEntry"
+        ready: section.shown
+        delay: 80 * (section.order + 1)
     }
     Accessible.role: Accessible.Grouping
     Accessible.name: section.title

@@ -28,6 +28,16 @@ Rectangle {
         pop.restart()
         like.toggled()
     }
+    // The button now stands for another theme (a card taken again from a list's pool): its count
+    // is shown as it is and its heart at rest.
+    function reset() {
+        countFade.stop()
+        pop.stop()
+        previousCount.opacity = 0
+        shownCount.opacity = 1
+        heart.scale = 1
+        like._lastCount = like.count
+    }
 
     Row {
         id: row
@@ -35,6 +45,7 @@ Rectangle {
         spacing: 5
         Icon {
             id: heart
+            objectName: "likeHeart"
             anchors.verticalCenter: parent.verticalCenter
             name: "heart"
             size: 14

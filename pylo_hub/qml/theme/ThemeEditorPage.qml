@@ -148,6 +148,10 @@ Item {
                 height: implicitHeight
                 radius: 24
                 color: Theme.cardColor
+                RiseIn {
+                    objectName: "previewEntry"
+                    ready: form.visible
+                }
                 Accessible.role: Accessible.Grouping
                 Accessible.name: "Предпросмотр"
                 Column {
@@ -212,6 +216,7 @@ Item {
 
             EditorSection {
                 width: parent.width
+                shown: form.visible
                 order: 0
                 title: "Основное"
                 icon: "info"
@@ -277,6 +282,7 @@ Item {
 
             EditorSection {
                 width: parent.width
+                shown: form.visible
                 order: 1
                 title: "Фон приложения"
                 icon: "wallpaper"
@@ -381,6 +387,7 @@ Item {
 
             EditorSection {
                 width: parent.width
+                shown: form.visible
                 order: 2
                 title: "Цвета интерфейса"
                 icon: "palette"
@@ -396,6 +403,7 @@ Item {
 
             EditorSection {
                 width: parent.width
+                shown: form.visible
                 order: 3
                 title: "Цвета типов занятий"
                 icon: "school"

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Pylo.Hub
 
 // A miniature of the application drawn in a theme's colours, as wide as its place.
@@ -12,28 +13,43 @@ Rectangle {
     height: previewHeight
     radius: 20
     color: mini.preview.frame
-    border.width: 1
-    border.color: mini.preview.frameBorder
-    clip: true
     Accessible.role: Accessible.Graphic
     Accessible.name: "Предпросмотр темы"
 
-    Rectangle {
+    // The accent band across the top, fading from the accent to 82 % of it over its whole
+    // height, its upper corners the frame's own so that nothing of it stands outside the frame.
+    Shape {
         id: band
+        objectName: "miniPreviewBand"
         width: parent.width
         height: 0.26 * mini.previewHeight
+        readonly property real r: Math.min(mini.radius, band.height, band.width / 2)
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0
+                x2: 0; y2: band.height
+                GradientStop { position: 0; color: mini.preview.accent }
+                GradientStop { position: 1; color: Theme.withOpacity(mini.preview.accent, 0.82) }
+            }
+            startX: 0
+            startY: band.r
+            PathArc { x: band.r; y: 0; radiusX: band.r; radiusY: band.r }
+            PathLine { x: band.width - band.r; y: 0 }
+            PathArc { x: band.width; y: band.r; radiusX: band.r; radiusY: band.r }
+            PathLine { x: band.width; y: band.height }
+            PathLine { x: 0; y: band.height }
+            PathLine { x: 0; y: band.r }
+        }
+    }
+    // The frame's hairline lies over the band.
+    Rectangle {
+        anchors.fill: parent
+        z: 1
         radius: mini.radius
-        gradient: Gradient {
-            GradientStop { position: 0; color: mini.preview.accent }
-            GradientStop { position: 1; color: Theme.withOpacity(mini.preview.accent, 0.82) }
-        }
-        // Only the top corners are rounded: the band's lower edge runs straight.
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: Math.min(parent.height, mini.radius)
-            color: Theme.withOpacity(mini.preview.accent, 0.82)
-        }
+        color: "transparent"
+        border.width: 1
+        border.color: mini.preview.frameBorder
     }
 
     Item {

@@ -63,58 +63,76 @@ Item {
         Accessible.name: "Темы каталога"
     }
 
-    Column {
-        objectName: "catalogSkeletons"
-        visible: page.kind === ThemesCatalogCubit.Skeleton
-        y: header.expandedHeight + page.searchHeight + 8
-        x: Math.max(16, (parent.width - width) / 2)
-        width: Math.min(parent.width - 32, 680)
-        spacing: 14
-        Repeater {
-            model: 4
-            CatalogSkeleton { width: parent.width }
-        }
-    }
+    // The skeletons, the failure and the empty views scroll like the list does, so the title
+    // collapses over them too; there is always room to scroll it shut.
+    Flickable {
+        id: states
+        objectName: "catalogStates"
+        anchors.fill: parent
+        visible: page.kind !== ThemesCatalogCubit.List
+        boundsBehavior: Flickable.DragOverBounds
+        contentWidth: width
+        contentHeight: Math.max(statesContent.childrenRect.y + statesContent.childrenRect.height + 96,
+                                height + header.expandedHeight - header.collapsedHeight)
+        onVisibleChanged: if (visible) contentY = 0
+        Item {
+            id: statesContent
+            width: states.width
+            height: states.contentHeight
+            Column {
+                objectName: "catalogSkeletons"
+                visible: page.kind === ThemesCatalogCubit.Skeleton
+                y: header.expandedHeight + page.searchHeight + 8
+                x: Math.max(16, (parent.width - width) / 2)
+                width: Math.min(parent.width - 32, 680)
+                spacing: 14
+                Repeater {
+                    model: 4
+                    CatalogSkeleton { width: parent.width }
+                }
+            }
 
-    CatalogMessage {
-        objectName: "catalogError"
-        visible: page.kind === ThemesCatalogCubit.Error
-        y: header.expandedHeight + page.searchHeight + 40
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width - 48, 420)
-        isError: true
-        icon: "cloudOff"
-        title: "Не удалось загрузить"
-        text: page.cubit.errorMessage
-        buttonText: "Повторить"
-        buttonIcon: "refresh"
-        onActivated: page.cubit.retry()
-    }
-    CatalogMessage {
-        objectName: "catalogEmptyFiltered"
-        visible: page.kind === ThemesCatalogCubit.EmptyFiltered
-        y: header.expandedHeight + page.searchHeight + 40
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width - 48, 420)
-        icon: "searchOff"
-        title: "Ничего не найдено"
-        text: "Попробуйте изменить запрос или сбросить фильтры"
-        buttonText: "Сбросить фильтры"
-        buttonIcon: "filterOff"
-        onActivated: {
-            searchField.text = ""
-            page.cubit.clearFilters()
+            CatalogMessage {
+                objectName: "catalogError"
+                visible: page.kind === ThemesCatalogCubit.Error
+                y: header.expandedHeight + page.searchHeight + 40
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 48, 420)
+                isError: true
+                icon: "cloudOff"
+                title: "Не удалось загрузить"
+                text: page.cubit.errorMessage
+                buttonText: "Повторить"
+                buttonIcon: "refresh"
+                onActivated: page.cubit.retry()
+            }
+            CatalogMessage {
+                objectName: "catalogEmptyFiltered"
+                visible: page.kind === ThemesCatalogCubit.EmptyFiltered
+                y: header.expandedHeight + page.searchHeight + 40
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 48, 420)
+                icon: "searchOff"
+                title: "Ничего не найдено"
+                text: "Попробуйте изменить запрос или сбросить фильтры"
+                buttonText: "Сбросить фильтры"
+                buttonIcon: "filterOff"
+                onActivated: {
+                    searchField.text = ""
+                    page.cubit.clearFilters()
+                }
+            }
+            CatalogMessage {
+                objectName: "catalogEmpty"
+                visible: page.kind === ThemesCatalogCubit.Empty
+                y: header.expandedHeight + page.searchHeight + 40
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 48, 420)
+                icon: "storefront"
+                title: "Каталог пуст"
+                text: "В каталоге пока нет тем от других авторов"
+            }
         }
-    }
-    CatalogMessage {
-        objectName: "catalogEmpty"
-        visible: page.kind === ThemesCatalogCubit.Empty
-        y: header.expandedHeight + page.searchHeight + 40
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width - 48, 420)
-        icon: "storefront"
-        title: "Каталог пуст"
-        text: "В каталоге пока нет тем от других авторов"
     }
 
     ThemesHeader {
@@ -123,7 +141,7 @@ Item {
         width: parent.width
         title: "Каталог тем"
         expandedHeight: 128
-        scrolled: page.kind === ThemesCatalogCubit.List ? list.contentY - list.originY + list.topMargin : 0
+        scrolled: page.kind === ThemesCatalogCubit.List ? list.contentY - list.originY + list.topMargin : states.contentY
         canGoBack: page.router !== null && page.router.canPop
         onBackRequested: page.router.pop()
     }
@@ -140,7 +158,7 @@ Item {
             x: Math.max(16, (parent.width - width) / 2)
             width: Math.min(parent.width - 32, 680)
             y: 4
-            spacing: 10
+            spacing: 2
             PyloTextField {
                 id: searchField
                 objectName: "catalogSearch"
@@ -151,10 +169,14 @@ Item {
                 onSubmitted: page.cubit.submitSearch(searchField.text)
                 onTextChanged: page.cubit.fieldText = searchField.text
             }
+            // Clipped to the row, with room around the chips for the chosen one's glow.
             ListView {
                 objectName: "categoryChips"
-                width: parent.width
-                height: 38
+                x: -8
+                width: parent.width + 16
+                height: 38 + 16
+                leftMargin: 8
+                rightMargin: 8
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
@@ -162,6 +184,7 @@ Item {
                 model: [""].concat(page.cubit.categories)
                 delegate: CategoryChip {
                     required property string modelData
+                    y: 8
                     label: modelData.length > 0 ? modelData : "Все"
                     selected: page.cubit.category === modelData
                     onTapped: page.cubit.selectCategory(modelData)

@@ -1,6 +1,7 @@
 // The custom themes holder over a real user database and the real interface preferences holder:
 // listing, applying and taking back, deleting, saving new and edited themes, what each tells the
 // look, what it records, and how every failure ends as words in the state.
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "presentation/theme/utils/manifest_preview.h"
@@ -35,12 +36,55 @@ private slots:
         await(cubit->loadThemes());
         QCOMPARE(cubit->themeCount(), 2);
         QCOMPARE(cubit->subtitle(), T("2 темы"));
-        const QVariantList rows = cubit->themeRows();
-        QCOMPARE(rows[0].toMap()[QStringLiteral("readable")].toBool(), true);
-        QCOMPARE(rows[0].toMap()[QStringLiteral("preview")].value<ManifestPreview>().name, T("Океан"));
+        const CustomThemesModel *rows = cubit->themesModel();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(0).data(CustomThemesModel::ReadableRole).toBool(), true);
+        QCOMPARE(rows->index(0).data(CustomThemesModel::PreviewRole).value<ManifestPreview>().name, T("Океан"));
         // A damaged row is listed, marked as unreadable.
-        QCOMPARE(rows[1].toMap()[QStringLiteral("readable")].toBool(), false);
+        QCOMPARE(rows->index(1).data(CustomThemesModel::ReadableRole).toBool(), false);
         QVERIFY(!cubit->state().errorMessage);
+    }
+
+    // The list's rows are the themes, not the states: applying a theme, reloading, editing and
+    // taking it back change rows in place; only a theme added or deleted adds or removes a row.
+    void rowsOutliveTheStates() {
+        UserThemes u;
+        const qint64 ocean = u.insert(manifestText(T("Океан")));
+        const qint64 night = u.insert(manifestText(T("Ночь"), true));
+        auto cubit = u.cubit();
+        await(cubit->loadThemes());
+        CustomThemesModel *rows = cubit->themesModel();
+        QCOMPARE(rows->rowCount(), 2);
+        const QPersistentModelIndex oceanRow(rows->index(0));
+        const QPersistentModelIndex nightRow(rows->index(1));
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+
+        await(cubit->applyTheme(cubit->state().themes[1]));
+        QCOMPARE(nightRow.data(CustomThemesModel::ActiveRole).toBool(), true);
+        QCOMPARE(changed.size(), 1);
+        await(cubit->loadThemes());
+        QCOMPARE(changed.size(), 1);
+        await(cubit->saveTheme(pylo::core::CustomThemeManifest::fromText(manifestText(T("Ночь 2"), true).toStdString()),
+                               night));
+        QCOMPARE(nightRow.data(CustomThemesModel::PreviewRole).value<ManifestPreview>().name, T("Ночь 2"));
+        await(cubit->unapplyTheme());
+        QCOMPARE(nightRow.data(CustomThemesModel::ActiveRole).toBool(), false);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), 0);
+
+        const qint64 added = u.insert(manifestText(T("Лес")));
+        await(cubit->loadThemes());
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(rows->index(2).data(CustomThemesModel::ThemeIdRole).toLongLong(), added);
+        await(cubit->deleteTheme(ocean));
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(!oceanRow.isValid());
+        QCOMPARE(nightRow.row(), 0);
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(resets.size(), 0);
     }
 
     void countWords_data() {

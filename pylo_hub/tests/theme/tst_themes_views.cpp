@@ -1,10 +1,15 @@
 // The themes screens in a real window over their real holders: the user's themes over a real
 // database, the editor with its colour picker, and the catalog over the stand-in's themes
 // service; what each shows, what taps do, and pictures of each in the light and dark look.
+#include <algorithm>
+#include <cmath>
+
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include "page_test_support.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
@@ -49,10 +54,112 @@ void scrollIntoView(ViewHarness &h, const QString &flickableName, const QString 
     QVERIFY(h.waitForFrame());
 }
 
+// What the window shows at a point of an item, in the item's own coordinates.
+QColor shownAt(ViewHarness &h, QQuickItem *item, QPointF at) {
+    const QImage shot = h.window()->grabWindow();
+    const QPointF p = item->mapToScene(at) * h.window()->devicePixelRatio();
+    return shot.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+}
+
+int distance(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Drags the item's middle by `by` with the mouse, in small steps, as a user scrolls it.
+void dragBy(ViewHarness &h, QQuickItem *item, QPointF by) {
+    QQuickWindow *window = h.window();
+    const QPoint from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(window, from + (by * step / 10).toPoint(), 16);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + by.toPoint(), 16);
+    h.waitForFrame();
+}
+
 QString shownText(ViewHarness &h, const QString &objectName) {
     QQuickItem *item = h.findInWindow(objectName);
     return item ? item->property("text").toString() : QStringLiteral("<none>");
 }
+
+// How items came in: every opacity an item took, with where it stood then (its rise is a
+// transform, which the scene position includes). Items are watched from the moment they are placed
+// under `parent` (a list's delegates), or from now on.
+class EntryWatch : public QObject {
+public:
+    struct Sample {
+        qreal opacity;
+        qreal sceneY;
+    };
+    explicit EntryWatch(QQuickItem *parent = nullptr) {
+        if (!parent)
+            return;
+        // A list places its delegates under its content item without telling it as a child event.
+        connect(parent, &QQuickItem::childrenChanged, this, [this, parent] {
+            for (QQuickItem *child : parent->childItems())
+                if (!m_samples.contains(child))
+                    watch(child);
+        });
+    }
+    void watch(QQuickItem *item) {
+        m_samples[item];
+        connect(item, &QQuickItem::opacityChanged, this, [this, item] {
+            m_samples[item].push_back({item->opacity(), item->mapToScene(QPointF()).y()});
+        });
+    }
+    const QList<Sample> &samples(QQuickItem *item) { return m_samples[item]; }
+    // Came in: faded from (nearly) nothing to whole, standing lower while it was faint than once
+    // it was whole.
+    bool roseIn(QQuickItem *item, QString *why) {
+        const QList<Sample> &s = m_samples[item];
+        if (s.isEmpty() || s.back().opacity != 1.0) {
+            *why = QStringLiteral("%1 opacity changes, not ending whole").arg(s.size());
+            return false;
+        }
+        const qreal end = s.back().sceneY;
+        const auto fading = [](const Sample &x) { return x.opacity > 0.0 && x.opacity < 0.6; };
+        const qsizetype during = std::count_if(s.begin(), s.end(), fading);
+        if (during == 0) {
+            *why = QStringLiteral("no step of the fade seen (%1 changes)").arg(s.size());
+            return false;
+        }
+        for (const Sample &x : s) {
+            if (fading(x) && !(x.sceneY > end + 0.5)) {
+                *why = QStringLiteral("at %1 while at opacity %2, %3 at the end").arg(x.sceneY).arg(x.opacity).arg(end);
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QHash<QQuickItem *, QList<Sample>> m_samples;
+};
+
+// The values a property of an item takes, read at every frame from now on.
+class FrameSamples : public QObject {
+public:
+    FrameSamples(QQuickItem *item, const char *property) : m_item(item), m_property(property) {
+        take();
+        connect(item->window(), &QQuickWindow::afterAnimating, this, &FrameSamples::take);
+    }
+    qreal low() const { return *std::min_element(m_seen.begin(), m_seen.end()); }
+    qreal high() const { return *std::max_element(m_seen.begin(), m_seen.end()); }
+    qreal last() const { return m_seen.back(); }
+    // Whether a value strictly between the two was seen: the change was animated, not a jump.
+    bool passedBetween(qreal a, qreal b) const {
+        return std::any_of(m_seen.begin(), m_seen.end(), [&](qreal v) { return v > a + 0.02 && v < b - 0.02; });
+    }
+
+private:
+    void take() {
+        if (m_item)
+            m_seen << m_item->property(m_property).toReal();
+    }
+    QPointer<QQuickItem> m_item;
+    const char *m_property;
+    QList<qreal> m_seen;
+};
 } // namespace
 
 class TstThemesViews : public QObject {
@@ -142,6 +249,188 @@ private slots:
         h.click(h.find(QStringLiteral("themeCard_%1").arg(damaged)));
         QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), CustomThemesCubit::kUnreadable);
         QVERIFY(!u.rows()[1].isActive);
+    }
+
+    // A tap keeps every card: the list's rows outlive the holder's states, so no card vanishes
+    // and fades back. The tapped card's frame changes over 300 ms (its accent glow coming in, its
+    // shadow going) and its "Активна" pops in from 60 %; the card that gave it up keeps its chip
+    // at rest.
+    void customThemeCardsStayAcrossATap_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void customThemeCardsStayAcrossATap() {
+        QFETCH(bool, dark);
+        UserThemes u;
+        const qint64 ocean = u.insert(themes_test::manifestText(T("Океан"), false, 0xFF0077B6), true);
+        const qint64 night = u.insert(themes_test::manifestText(T("Ночь"), true, 0xFF7C4DFF));
+        auto cubit = u.cubit();
+        await(cubit->loadThemes());
+        ViewHarness h;
+        useLook(h, dark);
+        QVERIFY(h.load(QStringLiteral("CustomThemesPage"), {{"customThemesCubit", QVariant::fromValue(cubit.get())}},
+                       QSize(480, 700)));
+        const QPointer<QQuickItem> oceanCard = h.find(QStringLiteral("themeCard_%1").arg(ocean));
+        const QPointer<QQuickItem> nightCard = h.find(QStringLiteral("themeCard_%1").arg(night));
+        QVERIFY(oceanCard && nightCard);
+        QTRY_COMPARE(nightCard->opacity(), 1.0);
+        QQuickItem *glow = nightCard->findChild<QQuickItem *>(QStringLiteral("themeCardGlow"));
+        QQuickItem *shadow = nightCard->findChild<QQuickItem *>(QStringLiteral("themeCardShadow"));
+        QQuickItem *badge = nightCard->findChild<QQuickItem *>(QStringLiteral("modeChip"));
+        QVERIFY(glow && shadow && badge);
+        QCOMPARE(glow->opacity(), 0.0);
+        QCOMPARE(badge->scale(), 1.0);
+        FrameSamples oceanShown(oceanCard, "opacity");
+        FrameSamples nightShown(nightCard, "opacity");
+        FrameSamples glowIn(glow, "opacity");
+        FrameSamples pop(badge, "scale");
+
+        h.click(nightCard);
+        // A frame from the middle of the change, to look at.
+        QTest::qWait(150);
+        h.saveScreenshot(QStringLiteral("custom_themes_activating_") + (dark ? "dark" : "light"));
+        QTRY_VERIFY(cubit->state().themes[1].isActive && !cubit->state().isLoading);
+        QTRY_COMPARE(glow->opacity(), 1.0);
+        QTRY_COMPARE(shadow->opacity(), 0.0);
+        QTRY_COMPARE(badge->scale(), 1.0);
+        QCOMPARE(badge->objectName(), QStringLiteral("activeBadge"));
+        QVERIFY(oceanCard && nightCard);
+        QCOMPARE(h.find(QStringLiteral("themeCard_%1").arg(night)), nightCard.data());
+        QCOMPARE(h.find(QStringLiteral("themeCard_%1").arg(ocean)), oceanCard.data());
+        QCOMPARE(oceanShown.low(), 1.0);
+        QCOMPARE(nightShown.low(), 1.0);
+        QVERIFY(glowIn.passedBetween(0, 1));
+        QVERIFY2(pop.low() >= 0.59 && pop.low() < 0.8, qPrintable(QString::number(pop.low())));
+        QQuickItem *oceanChip = oceanCard->findChild<QQuickItem *>(QStringLiteral("modeChip"));
+        QVERIFY(oceanChip);
+        QCOMPARE(oceanChip->scale(), 1.0);
+        QTRY_VERIFY(h.waitForFrame());
+        h.saveScreenshot(QStringLiteral("custom_themes_activated_") + (dark ? "dark" : "light"));
+    }
+
+    // The cards the list first shows come in one after another, each fading in while it rises;
+    // the empty view's symbol, title, text and button fade in one after another whenever it shows.
+    void customThemesComeIn() {
+        UserThemes u;
+        auto cubit = u.cubit();
+        await(cubit->loadThemes());
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("CustomThemesPage"), {{"customThemesCubit", QVariant::fromValue(cubit.get())}},
+                       QSize(480, 800)));
+        QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("customThemesEmpty"))));
+        QQuickItem *list = h.find(QStringLiteral("customThemesList"));
+        EntryWatch cards(list->property("contentItem").value<QQuickItem *>());
+        const qint64 first = u.insert(themes_test::manifestText(T("Океан")));
+        const qint64 second = u.insert(themes_test::manifestText(T("Ночь"), true));
+        await(cubit->loadThemes());
+        for (qint64 id : {first, second}) {
+            QQuickItem *card = nullptr;
+            QTRY_VERIFY((card = h.find(QStringLiteral("themeCard_%1").arg(id))));
+            QTRY_COMPARE(card->opacity(), 1.0);
+            QString why;
+            QVERIFY2(cards.roseIn(card, &why), qPrintable(why));
+        }
+
+        // The order in which the empty view's pieces begin to show, by frame.
+        const QStringList pieces{QStringLiteral("emptySymbol"), QStringLiteral("emptyTitle"), QStringLiteral("emptyText"),
+                                 QStringLiteral("createFirstTheme")};
+        QHash<QString, int> began;
+        int frame = 0;
+        QMetaObject::Connection counting = connect(h.window(), &QQuickWindow::afterAnimating, this, [&] {
+            ++frame;
+            for (const QString &name : pieces) {
+                QQuickItem *piece = h.find(name);
+                if (!began.contains(name) && piece && ViewHarness::isShown(h.find(QStringLiteral("customThemesEmpty"))) &&
+                    piece->opacity() > 0.05)
+                    began.insert(name, frame);
+            }
+        });
+        await(cubit->deleteTheme(first));
+        await(cubit->deleteTheme(second));
+        QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("customThemesEmpty"))));
+        QTRY_COMPARE(h.find(QStringLiteral("createFirstTheme"))->opacity(), 1.0);
+        disconnect(counting);
+        QCOMPARE(began.size(), 4);
+        for (int i = 1; i < pieces.size(); ++i)
+            QVERIFY2(began[pieces[i - 1]] <= began[pieces[i]], qPrintable(pieces[i]));
+        QVERIFY(began[pieces.front()] < began[pieces.back()]);
+    }
+
+    // The form's pieces come in only once the form is shown, not while the theme loads: the live
+    // preview, then the four sections one after another, each fading in while it rises.
+    void editorComesInOnceShown() {
+        UserThemes u;
+        auto cubit = u.cubit();
+        const qint64 id = u.insert(themes_test::manifestText(T("Океан"), false, 0xFF0077B6));
+        ThemeEditorModel::Dependencies d;
+        d.customThemes = cubit;
+        d.storage = u.storage;
+        d.themesBase = QUrl(QStringLiteral("https://127.0.0.1:9"));
+        ThemeEditorModel editor(std::move(d), id); // not loaded yet
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("ThemeEditorPage"),
+                       {{"customThemesCubit", QVariant::fromValue(cubit.get())},
+                        {"editor", QVariant::fromValue(&editor)},
+                        {"isEdit", true},
+                        {"themeId", int(id)}},
+                       QSize(520, 1400)));
+        QVERIFY(ViewHarness::isShown(h.find(QStringLiteral("editorLoading"))));
+        QList<QQuickItem *> pieces{h.find(QStringLiteral("livePreview"))};
+        for (int i = 0; i < 4; ++i)
+            pieces << h.find(QStringLiteral("editorSection_%1").arg(i));
+        EntryWatch watch;
+        for (QQuickItem *piece : pieces) {
+            QVERIFY(piece);
+            watch.watch(piece);
+        }
+        // Longer than any entry takes: nothing plays while the form is hidden.
+        QTest::qWait(800);
+        for (QQuickItem *piece : pieces)
+            QCOMPARE(piece->opacity(), 0.0);
+        await(editor.load());
+        for (QQuickItem *piece : pieces) {
+            QTRY_COMPARE(piece->opacity(), 1.0);
+            QString why;
+            QVERIFY2(watch.roseIn(piece, &why), qPrintable(piece->objectName() + QStringLiteral(": ") + why));
+        }
+    }
+
+    // The miniature's band fades from the accent over its whole height, and its upper corners are
+    // the frame's own: the window shows the card behind the frame's rounded corner, not the band.
+    void miniPreviewBand_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void miniPreviewBand() {
+        QFETCH(bool, dark);
+        UserThemes u;
+        auto cubit = u.cubit();
+        auto editor = editorFor(u, std::nullopt, cubit);
+        ViewHarness h;
+        useLook(h, dark);
+        QVERIFY(h.load(QStringLiteral("ThemeEditorPage"),
+                       {{"customThemesCubit", QVariant::fromValue(cubit.get())},
+                        {"editor", QVariant::fromValue(editor.get())},
+                        {"isEdit", false},
+                        {"themeId", -1}},
+                       QSize(520, 1000)));
+        QQuickItem *mini = h.find(QStringLiteral("editorMiniPreview"));
+        QVERIFY(mini);
+        QTRY_COMPARE(h.find(QStringLiteral("livePreview"))->opacity(), 1.0);
+        QTRY_VERIFY(h.waitForFrame());
+        const qreal band = 0.26 * mini->height();
+        const QColor accent(0xFF0056C6);
+        // Lower down, the band is lighter: the gradient goes on below the corners' height.
+        const QColor upper = shownAt(h, mini, {mini->width() / 2, band * 0.6});
+        const QColor lower = shownAt(h, mini, {mini->width() / 2, band * 0.9});
+        QVERIFY2(lower.red() - upper.red() > 6, qPrintable(upper.name() + QStringLiteral(" ") + lower.name()));
+        // Outside the rounded corner, beside where the band's lower part starts: not the band.
+        const QColor corner = shownAt(h, mini, {0, 14});
+        const QColor card = h.theme().cardColor();
+        QVERIFY2(distance(corner, card) < distance(corner, accent), qPrintable(corner.name()));
+        h.saveScreenshot(QStringLiteral("editor_preview_") + (dark ? "dark" : "light"));
     }
 
     // The editor's picker: typing a colour changes the row after "Готово"; "Отмена" keeps it.
@@ -267,6 +556,137 @@ private slots:
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_COMPARE(cubit->themeCount(), 40);
         QCOMPARE(server->count("GET", QStringLiteral("/api/themes/all")), asked + 1);
+    }
+
+    // A card taken again from the list's pool shows its new theme as it is: no cross-fade from the
+    // number of the theme it showed before, no heart left enlarged by a tap on that theme.
+    void reusedCatalogCardsCarryNothingOver() {
+        UserThemes u;
+        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
+        await(cubit->loadInitial());
+        await(cubit->loadMore());
+        QCOMPARE(cubit->themeCount(), 40);
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}},
+                       QSize(520, 900)));
+        const QPointer<QQuickItem> card = h.find(QStringLiteral("catalogCard_1"));
+        QVERIFY(card);
+        QQuickItem *heart = card->findChild<QQuickItem *>(QStringLiteral("likeHeart"));
+        QQuickItem *previous = card->findChild<QQuickItem *>(QStringLiteral("likeCountPrevious"));
+        QVERIFY(heart && previous);
+        const int likes = int(cubit->state().themes[0].likesCount);
+        h.click(h.find(QStringLiteral("like_1")));
+        QTRY_COMPARE(int(cubit->state().themes[0].likesCount), likes + 1);
+        QTRY_COMPARE(heart->scale(), 1.4);
+        QTRY_COMPARE(previous->opacity(), 0.0);
+
+        FrameSamples previousShown(previous, "opacity");
+        QMetaObject::invokeMethod(h.find(QStringLiteral("catalogList")), "positionViewAtEnd");
+        QTRY_VERIFY(card && card->objectName() != QLatin1String("catalogCard_1") && ViewHarness::isShown(card));
+        QVERIFY(h.waitForFrame());
+        QCOMPARE(heart->scale(), 1.0);
+        QCOMPARE(previousShown.high(), 0.0);
+        const qint64 nowShown = card->property("themeId").toLongLong();
+        const auto &themes = cubit->state().themes;
+        const auto theme = std::find_if(themes.begin(), themes.end(), [&](const auto &t) { return t.id == nowShown; });
+        QVERIFY(theme != themes.end());
+        QCOMPARE(card->findChild<QQuickItem *>(QStringLiteral("likeCount"))->property("text").toString(),
+                 QString::number(theme->likesCount));
+        QCOMPARE(card->opacity(), 1.0);
+    }
+
+    // The catalog's cards fade in while they rise; the tile of each runs its gradient from corner
+    // to corner; the chosen chip glows.
+    void catalogCardsLook_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void catalogCardsLook() {
+        QFETCH(bool, dark);
+        UserThemes u;
+        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
+        ViewHarness h;
+        useLook(h, dark);
+        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
+        cubit->retry();
+        QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}},
+                       QSize(520, 1000)));
+        QQuickItem *list = h.find(QStringLiteral("catalogList"));
+        EntryWatch cards(list->property("contentItem").value<QQuickItem *>());
+        cubit->retry();
+        QTRY_COMPARE(cubit->themeCount(), 20);
+        for (int id : {1, 2}) {
+            QQuickItem *card = nullptr;
+            QTRY_VERIFY((card = h.find(QStringLiteral("catalogCard_%1").arg(id))));
+            QTRY_COMPARE(card->opacity(), 1.0);
+            QString why;
+            QVERIFY2(cards.roseIn(card, &why), qPrintable(why));
+        }
+        QTRY_VERIFY(h.waitForFrame());
+        // Across the diagonal from the top left to the bottom right the colour is the same;
+        // along it, it changes.
+        QQuickItem *tile = h.find(QStringLiteral("catalogCard_1"))->findChild<QQuickItem *>(QStringLiteral("catalogTile"));
+        QVERIFY(tile);
+        const QColor above = shownAt(h, tile, {30, 10});
+        const QColor below = shownAt(h, tile, {10, 30});
+        const QColor start = shownAt(h, tile, {8, 8});
+        const QColor end = shownAt(h, tile, {32, 32});
+        QVERIFY2(distance(above, below) <= 6, qPrintable(above.name() + QStringLiteral(" ") + below.name()));
+        QVERIFY2(distance(start, end) > 20, qPrintable(start.name() + QStringLiteral(" ") + end.name()));
+
+        QQuickItem *all = h.find(QStringLiteral("categoryChip_Все"));
+        QVERIFY(all);
+        QCOMPARE(all->findChild<QQuickItem *>(QStringLiteral("chipGlow"))->opacity(), 1.0);
+        h.saveScreenshot(QStringLiteral("catalog_cards_") + (dark ? "dark" : "light"));
+        const QString category = cubit->categories().value(0);
+        QQuickItem *chip = h.find(QStringLiteral("categoryChip_") + category);
+        QVERIFY(chip);
+        QCOMPARE(chip->findChild<QQuickItem *>(QStringLiteral("chipGlow"))->opacity(), 0.0);
+        h.click(chip);
+        QTRY_COMPARE(chip->findChild<QQuickItem *>(QStringLiteral("chipGlow"))->opacity(), 1.0);
+        QTRY_COMPARE(all->findChild<QQuickItem *>(QStringLiteral("chipGlow"))->opacity(), 0.0);
+    }
+
+    // The title collapses over the skeletons, the failure and the empty views as over the list.
+    void catalogTitleCollapsesOverEveryView_data() {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("skeletons") << "catalogSkeletons";
+        QTest::newRow("failure") << "catalogError";
+        QTest::newRow("empty") << "catalogEmpty";
+    }
+    void catalogTitleCollapsesOverEveryView() {
+        QFETCH(QString, view);
+        UserThemes u;
+        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
+        ViewHarness h;
+        if (view == QLatin1String("catalogSkeletons")) {
+            server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
+        } else if (view == QLatin1String("catalogError")) {
+            server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::json(500, {{"error", "нет"}}));
+            h.expectWarning(QRegularExpression(QStringLiteral("GET /api/themes/all")));
+            h.expectWarning(QRegularExpression(QStringLiteral("Ошибка получения списка тем")));
+        } else {
+            service->setCatalog(Json::array());
+        }
+        cubit->retry();
+        QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}},
+                       QSize(520, 900)));
+        QTRY_VERIFY(ViewHarness::isShown(h.find(view)));
+        QQuickItem *header = h.find(QStringLiteral("catalogHeader"));
+        QQuickItem *small = h.find(QStringLiteral("smallTitle"));
+        QCOMPARE(header->height(), 128.0);
+        QCOMPARE(small->opacity(), 0.0);
+        QQuickItem *states = h.find(QStringLiteral("catalogStates"));
+        QVERIFY(states);
+        // Dragged up by the whole difference, as a user would scroll.
+        dragBy(h, states, QPointF(0, -200));
+        QTRY_COMPARE(header->height(), 56.0);
+        QCOMPARE(small->opacity(), 1.0);
+        QVERIFY(ViewHarness::isShown(h.find(view)));
     }
 
     // A new like count cross-fades over the old one in 200 ms.

@@ -7,7 +7,6 @@
 #include "data/datasources/local/custom_themes_dao.h"
 #include "platform/log_channels.h"
 #include "presentation/shell/utils/usage_recording.h"
-#include "presentation/theme/utils/manifest_preview.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 
@@ -24,7 +23,10 @@ ManifestPtr readManifest(const QString &payload) {
 } // namespace
 
 CustomThemesCubit::CustomThemesCubit(std::shared_ptr<LocalStorageContract> storage, std::shared_ptr<ThemeBloc> themeBloc)
-    : Cubit(CustomThemesState{}), _storage(std::move(storage)), _themeBloc(std::move(themeBloc)) {}
+    : Cubit(CustomThemesState{}), _storage(std::move(storage)), _themeBloc(std::move(themeBloc)),
+      _model(std::make_unique<CustomThemesModel>()) {
+    connect(this, &core::StateHolderBase::stateChanged, _model.get(), [this] { _model->follow(state().themes); });
+}
 
 QString CustomThemesCubit::themeCountWord(qint64 n) {
     const qint64 mod10 = n % 10;
@@ -40,24 +42,6 @@ QString CustomThemesCubit::subtitle() const {
     if (state().themes.isEmpty())
         return QStringLiteral("Создайте свою цветовую схему");
     return QStringLiteral("%1 %2").arg(state().themes.size()).arg(themeCountWord(state().themes.size()));
-}
-
-QVariantList CustomThemesCubit::themeRows() const {
-    QVariantList rows;
-    rows.reserve(state().themes.size());
-    for (const CustomTheme &row : state().themes) {
-        ManifestPreview preview;
-        try {
-            preview = ManifestPreview(core::CustomThemeManifest::fromText(row.jsonPayload.toStdString()));
-        } catch (...) {
-            // Shown as a damaged theme; applying it says why it cannot be applied.
-        }
-        rows.append(QVariantMap{{QStringLiteral("id"), row.id},
-                                {QStringLiteral("active"), row.isActive},
-                                {QStringLiteral("readable"), preview.valid},
-                                {QStringLiteral("preview"), QVariant::fromValue(preview)}});
-    }
-    return rows;
 }
 
 void CustomThemesCubit::fail(const QString &message, const std::exception_ptr &error) {

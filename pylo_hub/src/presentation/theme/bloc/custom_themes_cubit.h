@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
-#include <QVariantList>
 #include <QtQmlIntegration>
 #include <qcoro/qcorotask.h>
 
 #include "data/datasources/local/local_storage_contract.h"
+#include "presentation/theme/bloc/custom_themes_model.h"
 #include "presentation/theme/bloc/custom_themes_state.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "state/cubit.h"
@@ -22,9 +22,8 @@ class CustomThemesCubit : public PYLO_STATE_HOLDER(core::Cubit<CustomThemesState
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each custom themes page gets its own from the composition root")
-    // One map per stored theme, in table order: id, active, readable, and preview (a
-    // ManifestPreview of its manifest; not valid when the stored payload does not read).
-    Q_PROPERTY(QVariantList themes READ themeRows NOTIFY stateChanged)
+    // One row per stored theme, in table order, kept across states (CustomThemesModel).
+    Q_PROPERTY(pylo::hub::CustomThemesModel *themes READ themesModel CONSTANT)
     Q_PROPERTY(int themeCount READ themeCount NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorText NOTIFY stateChanged)
@@ -53,7 +52,7 @@ public:
     Q_INVOKABLE void toggleTheme(qint64 id);
     Q_INVOKABLE void removeTheme(qint64 id);
 
-    QVariantList themeRows() const;
+    CustomThemesModel *themesModel() const { return _model.get(); }
     int themeCount() const { return int(state().themes.size()); }
     bool loading() const { return state().isLoading; }
     QString errorText() const { return state().errorMessage.value_or(QString()); }
@@ -76,6 +75,7 @@ private:
 
     std::shared_ptr<LocalStorageContract> _storage;
     std::shared_ptr<ThemeBloc> _themeBloc;
+    std::unique_ptr<CustomThemesModel> _model;
 };
 
 } // namespace pylo::hub
