@@ -39,13 +39,14 @@ Item {
         bottomMargin: 96
         spacing: 14
         boundsBehavior: Flickable.DragOverBounds
-        model: page.showShimmers ? 3 : page.cubit.themes
-        delegate: page.showShimmers ? shimmerCard : themeCard
-        visible: !page.showEmpty
+        // One model and one delegate for the list's whole life: its cards are the themes' rows.
+        model: page.cubit.themes
+        delegate: themeCard
+        visible: !page.showEmpty && !page.showShimmers
         // The cards the list first shows come in one after another; cards made once that is
         // over (scrolled in, or a theme added) are there at once.
         property bool entering: true
-        readonly property bool showingCards: visible && !page.showShimmers && page.cubit.themeCount > 0
+        readonly property bool showingCards: visible && page.cubit.themeCount > 0
         onShowingCardsChanged: if (showingCards && entering) entryWindow.start()
         Component.onCompleted: if (showingCards) entryWindow.start()
         Timer {
@@ -77,6 +78,19 @@ Item {
             }
         }
     }
+    // While the first list loads: three cards of shimmering blocks where a card's parts go.
+    Column {
+        objectName: "customThemesShimmers"
+        visible: page.showShimmers
+        y: list.topMargin
+        width: parent.width
+        spacing: list.spacing
+        Repeater {
+            model: page.showShimmers ? 3 : 0
+            delegate: shimmerCard
+        }
+    }
+
     Component {
         id: shimmerCard
         Rectangle {

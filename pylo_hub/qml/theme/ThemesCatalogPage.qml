@@ -169,25 +169,29 @@ Item {
                 onSubmitted: page.cubit.submitSearch(searchField.text)
                 onTextChanged: page.cubit.fieldText = searchField.text
             }
-            // Clipped to the row, with room around the chips for the chosen one's glow.
-            ListView {
-                objectName: "categoryChips"
+            // The row is clipped at its sides with room around the chips for the chosen one's glow;
+            // only the chips' own height takes the pointer.
+            Item {
                 x: -8
                 width: parent.width + 16
                 height: 38 + 16
-                leftMargin: 8
-                rightMargin: 8
-                orientation: ListView.Horizontal
-                spacing: 8
                 clip: true
-                boundsBehavior: Flickable.DragOverBounds
-                model: [""].concat(page.cubit.categories)
-                delegate: CategoryChip {
-                    required property string modelData
+                ListView {
+                    objectName: "categoryChips"
+                    x: 8
                     y: 8
-                    label: modelData.length > 0 ? modelData : "Все"
-                    selected: page.cubit.category === modelData
-                    onTapped: page.cubit.selectCategory(modelData)
+                    width: parent.width - 16
+                    height: 38
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    boundsBehavior: Flickable.DragOverBounds
+                    model: [""].concat(page.cubit.categories)
+                    delegate: CategoryChip {
+                        required property string modelData
+                        label: modelData.length > 0 ? modelData : "Все"
+                        selected: page.cubit.category === modelData
+                        onTapped: page.cubit.selectCategory(modelData)
+                    }
                 }
             }
         }

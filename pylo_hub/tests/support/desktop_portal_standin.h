@@ -20,8 +20,7 @@ class DesktopPortalStandin : public QObject, protected QDBusContext {
 
 public:
     DesktopPortalStandin()
-        : m_busName(QStringLiteral("org.pylo.test.portal_") +
-                    QUuid::createUuid().toString(QUuid::Id128).left(12)) {
+        : m_busName(QStringLiteral("org.pylo.test.portal_") + QUuid::createUuid().toString(QUuid::Id128).left(12)) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         m_registered = bus.registerService(m_busName) &&
                        bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
@@ -52,10 +51,10 @@ public:
 public slots:
     QDBusVariant Read(const QString &group, const QString &key) {
         ++m_reads;
-        if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme") &&
-            m_colorScheme)
+        if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme") && m_colorScheme)
             return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(*m_colorScheme))));
-        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
+        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                       QStringLiteral("Requested setting not found"));
         return {};
     }
 

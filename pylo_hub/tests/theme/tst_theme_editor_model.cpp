@@ -157,8 +157,10 @@ private slots:
         } else if (file == QLatin1String("svg")) {
             QFile f(u.dir.filePath(QStringLiteral("фон.svg")));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(
-                R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="18"><rect width="32" height="18"/></svg>)");
+            // Written out plainly: the suite's moc reads this file, and takes the address's "//" in a
+            // raw string for a comment.
+            f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"18\">"
+                    "<rect width=\"32\" height=\"18\"/></svg>");
             f.close();
             url = QUrl::fromLocalFile(f.fileName());
         } else if (file == QLatin1String("text")) {

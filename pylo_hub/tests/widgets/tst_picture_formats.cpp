@@ -76,8 +76,7 @@ QByteArray webpHeader(QSize size) {
 
 QByteArray svg(const QByteArray &body, const QByteArray &prolog = {}, QSize size = {40, 40}) {
     return prolog + "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
-           QByteArray::number(size.width()) + "\" height=\"" + QByteArray::number(size.height()) + "\">" + body +
-           "</svg>";
+           QByteArray::number(size.width()) + "\" height=\"" + QByteArray::number(size.height()) + "\">" + body + "</svg>";
 }
 
 // Whether every pixel of `image` is `color`.
@@ -103,8 +102,10 @@ private slots:
     void sampleCoversLoad_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("file");
-        QTest::newRow("WebP") << "/api/files/pbc_news/n3/library.webp" << "news/library.webp";
-        QTest::newRow("SVG") << "/api/files/pbc_news/n4/contest.svg" << "news/contest.svg";
+        QTest::newRow("WebP") << "/api/files/pbc_news/n3/library.webp"
+                              << "news/library.webp";
+        QTest::newRow("SVG") << "/api/files/pbc_news/n4/contest.svg"
+                             << "news/contest.svg";
     }
     void sampleCoversLoad() {
         QFETCH(QString, path);
@@ -189,17 +190,15 @@ private slots:
         QTest::newRow("xlink:href, a path") << svg(green + image("xlink:href", png));
         QTest::newRow("href, a path") << svg(green + image("href", png));
         QTest::newRow("href, a file address") << svg(green + image("xlink:href", "file://" + png));
-        QTest::newRow("another prefix for xlink")
-            << svg(green + "<image xmlns:l=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"40\" l:href=\"" + png +
-                   "\"/>");
+        QTest::newRow("another prefix for xlink") << svg(
+            green + "<image xmlns:l=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"40\" l:href=\"" + png + "\"/>");
         QTest::newRow("a path with blanks around it") << svg(green + image("xlink:href", "  " + png + " "));
         QTest::newRow("a style sheet instruction")
             << svg(green, "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/css\" href=\"" + css + "\"?>");
         QTest::newRow("an entity of the document type")
             << svg(green + "<style>&sheet;</style>", "<!DOCTYPE svg [<!ENTITY sheet SYSTEM \"" + css + "\">]>");
         QTest::newRow("an inline SVG naming a file")
-            << svg(green + image("xlink:href", "data:image/svg+xml;base64," +
-                                                   svg(image("xlink:href", png)).toBase64()));
+            << svg(green + image("xlink:href", "data:image/svg+xml;base64," + svg(image("xlink:href", png)).toBase64()));
     }
     void svgReadsNothingOfThisComputer() {
         QFETCH(QByteArray, document);
@@ -219,8 +218,8 @@ private slots:
         const QByteArray green = "<rect width=\"40\" height=\"40\" fill=\"#00ff00\"/>";
         auto inlineBlue = [&](int x) {
             return "<image x=\"" + QByteArray::number(x) +
-                   "\" width=\"20\" height=\"40\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," +
-                   blue + "\"/>";
+                   "\" width=\"20\" height=\"40\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," + blue +
+                   "\"/>";
         };
         const qint64 all = limits::kPicturePixels;
         QTest::newRow("a gradient by its id")
@@ -237,8 +236,8 @@ private slots:
         QTest::newRow("inline pictures past the pixel limit, added up")
             << svg(green + inlineBlue(0) + inlineBlue(20)) << qint64(150) << QColor(Qt::blue) << QColor(Qt::green);
         QTest::newRow("a link's content")
-            << svg("<a xlink:href=\"https://127.0.0.1:1/\"><rect width=\"40\" height=\"40\" fill=\"#0000ff\"/></a>")
-            << all << QColor(Qt::blue) << QColor(Qt::blue);
+            << svg("<a xlink:href=\"https://127.0.0.1:1/\"><rect width=\"40\" height=\"40\" fill=\"#0000ff\"/></a>") << all
+            << QColor(Qt::blue) << QColor(Qt::blue);
     }
     void svgKeepsWhatIsItsOwn() {
         QFETCH(QByteArray, document);
@@ -277,10 +276,9 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("names files and a device") << "/hostile/pictures/references.svg" << QSize(512, 512)
-                                                  << QColor(Qt::green);
-        QTest::newRow("a million pixels a side") << "/hostile/pictures/vast.svg" << QSize(2048, 2048)
-                                                 << QColor(Qt::magenta);
+        QTest::newRow("names files and a device")
+            << "/hostile/pictures/references.svg" << QSize(512, 512) << QColor(Qt::green);
+        QTest::newRow("a million pixels a side") << "/hostile/pictures/vast.svg" << QSize(2048, 2048) << QColor(Qt::magenta);
     }
     void hostileSvgFromTheStandin() {
         QFETCH(QString, path);

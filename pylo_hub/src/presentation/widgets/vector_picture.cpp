@@ -8,7 +8,6 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-
 namespace pylo::hub {
 
 namespace {

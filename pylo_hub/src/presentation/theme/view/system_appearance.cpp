@@ -63,8 +63,8 @@ void SystemAppearance::start() {
     // Heard before it is asked: a change between the question and its answer is not lost.
     bus.connect(m_options.portalService, kPortalPath, kSettings, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(m_options.portalService, kPortalPath, kSettings,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(m_options.portalService, kPortalPath, kSettings, QStringLiteral("Read"));
     read << kAppearance << kColorScheme;
     // No portal is activated for this: a desktop without one answers at once that there is none.
     read.setAutoStartService(false);
