@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,7 +22,6 @@
 #include "data/repositories/device_profile_provider.h"
 #include "data/repositories/schedule_repository_impl.h"
 #include "data/services/subgroup_registry_service.h"
-#include "desktop_portal_standin.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/preferences_store.h"
 #include "presentation/router/app_router.h"
@@ -346,36 +347,42 @@ void TstRootView::aNewLookFadesInOverTheOldOne() {
     QCOMPARE(changing.size(), 1);
 }
 
-// In "system" mode the look follows the desktop while the program runs: the desktop portal
-// announcing dark, then light, changes the whole window each time, as a new preference would.
+// In "system" mode the look follows the desktop while the program runs: the desktop turning dark,
+// then light (here through the platform palette; the portal's announcements are heard by the same
+// object, tst_system_appearance) changes the whole window each time, as a new preference would.
 void TstRootView::theSystemModeFollowsTheDesktop() {
-    DesktopPortalStandin portal;
-    QVERIFY(portal.registered());
-    portal.setColorScheme(2, false);
-    SystemAppearance system({portal.busName()});
+    const QPalette before = QGuiApplication::palette();
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf4));
+    light.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QGuiApplication::setPalette(light);
+    SystemAppearance system({QStringLiteral("org.pylo.test.no_portal")});
     system.start();
-    QTRY_COMPARE(portal.reads(), 1);
     f->themeThroughRoot = true;
     f->h.theme().setSystemAppearance(&system);
     QCOMPARE(f->theme->themeModeText(), QStringLiteral("system"));
     QVERIFY(f->open());
     QVERIFY(!f->h.theme().isDark());
-    const QColor light = f->h.theme().pageBackground();
-    QTRY_COMPARE(f->view->property("color").value<QColor>(), light);
+    const QColor lightPage = f->h.theme().pageBackground();
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), lightPage);
     f->h.saveScreenshot(QStringLiteral("system-mode-light"));
 
-    portal.setColorScheme(1);
+    QGuiApplication::setPalette(dark);
     QTRY_VERIFY(f->h.theme().isDark());
-    const QColor dark = f->h.theme().pageBackground();
-    QVERIFY(dark != light);
-    QTRY_COMPARE(f->view->property("color").value<QColor>(), dark);
+    const QColor darkPage = f->h.theme().pageBackground();
+    QVERIFY(darkPage != lightPage);
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), darkPage);
     QTRY_VERIFY(!f->root->hasPendingTheme());
     f->h.saveScreenshot(QStringLiteral("system-mode-dark"));
 
-    portal.setColorScheme(2);
+    QGuiApplication::setPalette(light);
     QTRY_VERIFY(!f->h.theme().isDark());
-    QTRY_COMPARE(f->view->property("color").value<QColor>(), light);
+    QTRY_COMPARE(f->view->property("color").value<QColor>(), lightPage);
     f->h.theme().setSystemAppearance(nullptr);
+    QGuiApplication::setPalette(before);
 }
 
 void TstRootView::wideFromExactly840_data() {

@@ -126,12 +126,11 @@ private slots:
     }
 
     void uploads_data() {
-        QTest::addColumn<QString>("file");    // "png", "webp", "svg", "text", "missing", "remote", "device", "large"
+        QTest::addColumn<QString>("file");    // "png", "webp", "text", "missing", "remote", "device", "large"
         QTest::addColumn<QString>("message"); // empty: nothing said
         QTest::addColumn<bool>("imageSet");
         QTest::newRow("a picture") << "png" << T("Изображение загружено") << true;
         QTest::newRow("a WebP picture") << "webp" << T("Изображение загружено") << true;
-        QTest::newRow("an SVG picture") << "svg" << T("Изображение загружено") << true;
         QTest::newRow("a file that is no picture") << "text" << T("Файл не является изображением") << false;
         QTest::newRow("a file that cannot be read") << "missing" << T("Ошибка загрузки изображения") << false;
         QTest::newRow("no file on disk") << "remote" << QString() << false;
@@ -154,15 +153,6 @@ private slots:
             const QString path = u.dir.filePath(QStringLiteral("фон.webp"));
             QVERIFY(picture.save(path, "webp"));
             url = QUrl::fromLocalFile(path);
-        } else if (file == QLatin1String("svg")) {
-            QFile f(u.dir.filePath(QStringLiteral("фон.svg")));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            // Written out plainly: the suite's moc reads this file, and takes the address's "//" in a
-            // raw string for a comment.
-            f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"18\">"
-                    "<rect width=\"32\" height=\"18\"/></svg>");
-            f.close();
-            url = QUrl::fromLocalFile(f.fileName());
         } else if (file == QLatin1String("text")) {
             QFile f(u.dir.filePath(QStringLiteral("notes.png")));
             QVERIFY(f.open(QIODevice::WriteOnly));

@@ -1,5 +1,6 @@
 #include "presentation/theme/view/theme_editor_model.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -325,7 +326,11 @@ QCoro::Task<> ThemeEditorModel::upload(QUrl fileUrl) {
         const QByteArray bytes = file.read(kMaxImageBytes + 1);
         if (bytes.size() > kMaxImageBytes)
             throw core::SocketError(QStringLiteral("%1 is too large").arg(path));
-        if (QImageReader::imageFormat(path).isEmpty()) {
+        // Judged by the bytes read, as the picture loader judges what it is given.
+        QBuffer read;
+        read.setData(bytes);
+        read.open(QIODevice::ReadOnly);
+        if (QImageReader::imageFormat(&read).isEmpty()) {
             outcome = kNotAnImage;
         } else {
             const core::Result<QString> answer = co_await repository->uploadImage(QFileInfo(path).fileName(), bytes);
