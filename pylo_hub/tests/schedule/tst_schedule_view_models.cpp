@@ -26,6 +26,25 @@ QDateTime at(const QString &hms, QDate day = kDay) {
 }
 QString iso(QDate day) { return day.toString(Qt::ISODate); }
 
+SchedulePageModel::Dependencies dependenciesOf(const TestClock &clock, std::shared_ptr<RecordingSink> sink) {
+    SchedulePageModel::Dependencies deps;
+    deps.services = services(clock, std::move(sink));
+    return deps;
+}
+
+// A page's model at a width over a holder the test puts states into, its cards on a clock of
+// their own and their notifications recorded. The holder is handed over by the test.
+struct PageOverHolder {
+    TestClock clock;
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    frame_test::PlacedSchedule bloc;
+    SchedulePageModel model;
+
+    PageOverHolder(const QDateTime &now, double width) : clock(now), model(dependenciesOf(clock, sink)) {
+        model.setWidth(width);
+    }
+};
+
 ScheduleLoaded loadedOf(const ScheduleWeek &week, int day, qint64 offset = 0) {
     ScheduleLoaded l;
     l.week = week;
@@ -689,13 +708,8 @@ private slots:
     // A new state with the same identity keeps the cards (their timers and notification minute);
     // another day, week or mode makes new ones.
     void cardsSurviveStatesWithTheSameIdentity() {
-        TestClock clock(at("10:00:00"));
-        auto sink = std::make_shared<RecordingSink>();
-        frame_test::PlacedSchedule bloc;
-        SchedulePageModel::Dependencies deps;
-        deps.services = services(clock, sink);
-        SchedulePageModel model(std::move(deps));
-        model.setWidth(480);
+        PageOverHolder page(at("10:00:00"), 480);
+        auto &[clock, sink, bloc, model] = page;
         model.setScheduleBloc(&bloc);
         const ScheduleWeek w = week(QDate(2025, 9, 1), {{1}, {1, 2}, {1, 2, 4}});
         ScheduleLoaded shown = loadedOf(w, 2);
@@ -869,13 +883,8 @@ private slots:
         QFETCH(QList<QList<qint64>>, pairs);
         QFETCH(QStringList, keys);
         QFETCH(QStringList, entering);
-        TestClock clock(at("10:00:00")); // Wednesday's pair 2 runs
-        auto sink = std::make_shared<RecordingSink>();
-        frame_test::PlacedSchedule bloc;
-        SchedulePageModel::Dependencies deps;
-        deps.services = services(clock, sink);
-        SchedulePageModel model(std::move(deps));
-        model.setWidth(480);
+        PageOverHolder page(at("10:00:00"), 480); // Wednesday's pair 2 runs
+        auto &[clock, sink, bloc, model] = page;
         if (weekMode)
             model.setMode(SchedulePageModel::Mode::Week);
         model.setScheduleBloc(&bloc);
@@ -1016,13 +1025,8 @@ private slots:
 
     // The grid's next-lesson mark follows the application clock's day, also under time travel.
     void theGridMarksTheNextLessonOfTheClocksDay() {
-        TestClock clock(at("08:30:00", QDate(2025, 9, 2)));
-        auto sink = std::make_shared<RecordingSink>();
-        frame_test::PlacedSchedule bloc;
-        SchedulePageModel::Dependencies deps;
-        deps.services = services(clock, sink);
-        SchedulePageModel model(std::move(deps));
-        model.setWidth(1280);
+        PageOverHolder page(at("08:30:00", QDate(2025, 9, 2)), 1280);
+        auto &[clock, sink, bloc, model] = page;
         model.setScheduleBloc(&bloc);
         bloc.put(loadedOf(week(QDate(2025, 9, 1), {{1, 2}, {2, 3}, {}, {}, {}, {1}}), 1));
         QCOMPARE(model.contentKind(), SchedulePageModel::ContentKind::Grid);

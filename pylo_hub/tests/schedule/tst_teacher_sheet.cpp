@@ -102,6 +102,21 @@ class TstTeacherSheet : public QObject {
         return pictureHost->baseUrl().resolved(QUrl(QStringLiteral("/photo.png"))).toString();
     }
 
+    // A sheet for Иванов И.И. over the opener, in a 480 x 800 window.
+    static QObject *sheetFor(ViewHarness &h, TeacherSheetOpener &opener) {
+        QQuickItem *root = h.loadQml(R"(
+            import QtQuick
+            import Pylo.Hub
+            Item {
+                id: host
+                required property TeacherSheetOpener opener
+                property alias sheet: sheet
+                TeacherSheet { id: sheet; teacherName: "Иванов И.И."; opener: host.opener }
+            })",
+                                     {{"opener", QVariant::fromValue<QObject *>(&opener)}}, QSize(480, 800));
+        return root ? root->property("sheet").value<QObject *>() : nullptr;
+    }
+
 private slots:
     void init() {
         QVERIFY(backend.start());
@@ -330,18 +345,8 @@ private slots:
         backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
         TeacherSheetOpener opener(useCase(), {});
         ViewHarness h;
-        QQuickItem *root = h.loadQml(R"(
-            import QtQuick
-            import Pylo.Hub
-            Item {
-                id: host
-                required property TeacherSheetOpener opener
-                property alias sheet: sheet
-                TeacherSheet { id: sheet; teacherName: "Иванов И.И."; opener: host.opener }
-            })",
-                                     {{"opener", QVariant::fromValue<QObject *>(&opener)}}, QSize(480, 800));
-        QVERIFY(root);
-        QObject *sheet = root->property("sheet").value<QObject *>();
+        QObject *sheet = sheetFor(h, opener);
+        QVERIFY(sheet);
         QTRY_VERIFY(shown(h, "teacherSheetDetails"));
         QCOMPARE(sheet->property("fraction").toDouble(), 0.6);
         QMetaObject::invokeMethod(sheet, "dragFrom", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, -1000.0));
@@ -379,18 +384,8 @@ private slots:
         backend.cards[T("Иванов И.И.")]["description"] = lines.join(u'\n').toStdString();
         TeacherSheetOpener opener(useCase(), {});
         ViewHarness h;
-        QQuickItem *root = h.loadQml(R"(
-            import QtQuick
-            import Pylo.Hub
-            Item {
-                id: host
-                required property TeacherSheetOpener opener
-                property alias sheet: sheet
-                TeacherSheet { id: sheet; teacherName: "Иванов И.И."; opener: host.opener }
-            })",
-                                     {{"opener", QVariant::fromValue<QObject *>(&opener)}}, QSize(480, 800));
-        QVERIFY(root);
-        QObject *sheet = root->property("sheet").value<QObject *>();
+        QObject *sheet = sheetFor(h, opener);
+        QVERIFY(sheet);
         QTRY_VERIFY(shown(h, "teacherSheetDetails"));
         auto *details = qobject_cast<QQuickItem *>(h.findInWindow("teacherSheetDetails"));
         const auto fraction = [&] { return sheet->property("fraction").toDouble(); };
