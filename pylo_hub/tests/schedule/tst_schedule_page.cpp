@@ -301,6 +301,8 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("time");
         QTest::newRow("running_lesson_light") << false << "10:00:00";
+        QTest::newRow("running_lesson_dark") << true << "10:00:00";
+        QTest::newRow("running_break_light") << false << "12:00:00";
         QTest::newRow("running_break_dark") << true << "12:00:00";
     }
     void theTimelineShowsTheDay() {
