@@ -56,7 +56,8 @@ AnimatedInteractiveCard {
             return root.isCompact ? Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
                                   : Theme.withOpacity(root.brown, Theme.isDark ? 0.45 : 0.35)
         }
-        border.width: root.breakCard.isRunning ? 2 : 1
+        // A compact card that is not running has a hairline: one pixel of the screen.
+        border.width: root.breakCard.isRunning ? 2 : root.isCompact ? 1 / Screen.devicePixelRatio : 1
 
         Row {
             id: line

@@ -2,7 +2,8 @@ import QtQuick
 import Pylo.Hub
 
 // The six weekdays of the shown week with their dates; a tap selects a day, also the selected
-// one and days without lessons. Days with lessons carry a primary border.
+// one and days without lessons, and a press inks the tile. Days with lessons carry a primary
+// border.
 Item {
     id: root
 
@@ -47,6 +48,14 @@ Item {
                 Accessible.checked: tile.selected
                 Accessible.onPressAction: root.daySelected(tile.index)
 
+                // Press feedback in the tile's text colour, inside its corners.
+                Ripple {
+                    anchors.fill: parent
+                    cornerRadius: tile.radius
+                    color: Theme.withOpacity(tile.selected ? Theme.colors.onPrimary : Theme.colors.onSurface, 0.12)
+                    handler: tap
+                }
+
                 Column {
                     anchors.centerIn: parent
                     spacing: 2
@@ -69,7 +78,10 @@ Item {
                         font.pixelSize: 14 * Theme.fontScale
                     }
                 }
-                TapHandler { onTapped: root.daySelected(tile.index) }
+                TapHandler {
+                    id: tap
+                    onTapped: root.daySelected(tile.index)
+                }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }

@@ -134,14 +134,15 @@ Rectangle {
                         onDaySelected: (index) => page.pageModel.selectDay(index)
                     }
                     Item { width: 1; height: 16; visible: page.pageModel.showChrome }
+                    // With no work mode chosen the invitation fills what is left under the bar and
+                    // nothing follows it; any other content ends with 100 px of space.
                     ScheduleContent {
                         width: parent.width
-                        height: page.pageModel.contentKind === SchedulePageModel.Unconfigured
-                                ? Math.max(implicitHeight, list.height - 56) : implicitHeight
+                        height: page.pageModel.showChrome ? implicitHeight : Math.max(implicitHeight, list.height - 56)
                         pageModel: page.pageModel
                         flickable: list
                     }
-                    Item { width: 1; height: 100 }
+                    Item { width: 1; height: 100; visible: page.pageModel.showChrome }
                 }
             }
 

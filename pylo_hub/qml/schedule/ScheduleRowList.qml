@@ -6,8 +6,9 @@ import Pylo.Hub
 // place of the row set, made once: a new week hands the places other rows and the views follow
 // them; a place that once showed a pair keeps its cards' view and one that once showed a break
 // keeps its break card, so switching between them makes nothing. Places beyond the list wait
-// hidden. With `animated`, each row enters 50 ms after the one before it whenever the list takes
-// a new identity; a state with the same identity updates the rows and nothing enters again.
+// hidden. With `animated`, each row that enters its list fades and slides in 50 ms after the row
+// before it: every row when the list takes a new identity, only the new rows when a state of the
+// same identity adds some; the rows that stay keep their views and do not enter again.
 Column {
     id: root
 
@@ -26,20 +27,21 @@ Column {
             required property ScheduleRow row
             required property int index
 
-            readonly property string kind: place.row.kind
+            readonly property int kind: place.row.kind
             property real xShift: 0
 
             objectName: place.row.active ? "scheduleRow_" + place.row.key : ""
             visible: place.row.active
             width: root.width
-            height: place.kind === "group" ? group.height : place.kind === "break" ? pause.height : heading.height
+            height: place.kind === ScheduleRow.Group ? group.height
+                  : place.kind === ScheduleRow.Break ? pause.height : heading.height
             transform: Translate { x: place.xShift * place.width }
 
             // A place makes the view of a kind the first time it shows that kind.
             function prepare() {
-                if (place.kind === "group")
+                if (place.kind === ScheduleRow.Group)
                     group.active = true
-                else if (place.kind === "break")
+                else if (place.kind === ScheduleRow.Break)
                     pause.active = true
                 else
                     heading.active = true
@@ -60,28 +62,28 @@ Column {
             onKindChanged: place.prepare()
 
             Connections {
-                target: root.rowSet
-                function onRowsChanged() { place.enter() }
+                target: place.row
+                function onEntered() { place.enter() }
             }
 
             Loader {
                 id: group
                 active: false
-                visible: place.kind === "group"
+                visible: place.kind === ScheduleRow.Group
                 width: parent.width
                 sourceComponent: LessonGroupColumn { row: place.row }
             }
             Loader {
                 id: pause
                 active: false
-                visible: place.kind === "break"
+                visible: place.kind === ScheduleRow.Break
                 width: parent.width
                 sourceComponent: CoffeeBreakCard { breakCard: place.row.breakCard }
             }
             Loader {
                 id: heading
                 active: false
-                visible: place.kind === "heading"
+                visible: place.kind === ScheduleRow.Heading
                 width: parent.width
                 sourceComponent: ScheduleDayHeading { text: place.row.heading }
             }

@@ -2,14 +2,15 @@ import QtQuick
 import Pylo.Hub
 
 // What the teacher sheet shows over its lookup: a spinner while waiting, the error view with the
-// failure's message, or the teacher's details. The whole top of the sheet drags it.
+// failure's message, or the teacher's details. The whole sheet drags it: over the details, the
+// sheet grows before they scroll and shrinks once they are back at their top.
 Item {
     id: content
     objectName: "teacherSheetContent"
 
     property TeacherSheetModel model: null
     property string teacherName
-    // The sheet the top strip drags.
+    // The sheet a drag resizes.
     property BottomSheet resizes: null
 
     readonly property int status: content.model ? content.model.status : TeacherSheetModel.Loading
@@ -23,7 +24,6 @@ Item {
         width: parent.width
         height: 52
         z: 1
-        SheetDragHandler { resizes: content.resizes }
         Rectangle {
             objectName: "teacherSheetHandle"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -70,10 +70,20 @@ Item {
     }
 
     Loader {
+        id: details
         anchors.fill: parent
         active: content.status === TeacherSheetModel.Loaded
         sourceComponent: TeacherSheetDetails {
             model: content.model
         }
+    }
+
+    SheetDragHandler {
+        id: sheetDrag
+        resizes: content.resizes
+        scrolls: details.item
+    }
+    WheelHandler {
+        onWheel: (event) => sheetDrag.wheel(event)
     }
 }

@@ -18,6 +18,8 @@ Flickable {
     contentHeight: column.height + 48
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    // The sheet's drag moves it (TeacherSheetContent), after the sheet itself.
+    interactive: false
 
     Column {
         id: column

@@ -11,7 +11,8 @@ Item {
     readonly property color tone: finished ? Theme.colors.primary : Theme.colors.outlineVariant
 
     objectName: "timelineEndTile"
-    implicitHeight: times.height + 22
+    // As tall as its tallest part: the time column, or the line with 12 px above and below.
+    implicitHeight: Math.max(times.height + 22, endLine.height + 24)
 
     Column {
         id: times
@@ -57,9 +58,12 @@ Item {
         Icon { anchors.centerIn: parent; name: "flag"; size: 10; strokeWidth: 2.5; color: root.finished ? "white" : root.tone }
     }
 
+    // Centred in the row's height.
     Rectangle {
+        id: endLine
+        objectName: "timelineEndLine"
         x: 126
-        y: 21
+        y: (root.height - height) / 2
         width: root.width - x
         height: 1
         color: Theme.withOpacity(root.tone, 0.2)

@@ -24,6 +24,7 @@ AnimatedInteractiveCard {
 
     Rectangle {
         id: frame
+        objectName: "timelineLessonFrame"
         width: root.width
         height: body.height + 28
         radius: Theme.ext.cardRadius > 0 ? Theme.ext.cardRadius : 24
@@ -31,7 +32,8 @@ AnimatedInteractiveCard {
         border.color: root.running ? root.typeColor
                                    : root.next ? Theme.withOpacity(root.typeColor, 0.35)
                                                : Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
-        border.width: root.running ? 2 : root.next ? 1.2 : 1
+        // Otherwise a hairline: one pixel of the screen, whatever its scale.
+        border.width: root.running ? 2 : root.next ? 1.2 : 1 / Screen.devicePixelRatio
 
         Column {
             id: body

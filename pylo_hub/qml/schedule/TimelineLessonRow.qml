@@ -44,6 +44,17 @@ Item {
             height: nowLine.height + 4
             radius: 6
             color: Theme.colors.primary
+            // Its soft shadow in its own colour, a little below it.
+            SoftShadow {
+                objectName: "timelineNowBadgeShadow"
+                anchors.fill: parent
+                z: -1
+                radius: parent.radius
+                color: Theme.withOpacity(Theme.colors.primary, 0.35)
+                blurRadius: 6
+                offsetY: 2
+                hollow: parent.color.a >= 1
+            }
             Row {
                 id: nowLine
                 anchors.centerIn: parent

@@ -16,14 +16,21 @@ Rectangle {
     border.color: past ? Theme.colors.outlineVariant : Theme.colors.primary
     Accessible.ignored: true
 
-    Rectangle {
+    // The running node's glow: the primary colour spread around it and blurred, under the node,
+    // pulsing with it.
+    SoftShadow {
+        objectName: "timelineNodeGlow"
+        readonly property var token: Theme.primaryGlow(Theme.colors.primary, 10, 0.5, 0, 0, 3)
         visible: node.current
-        anchors.centerIn: parent
-        width: parent.width + 10
-        height: width
-        radius: width / 2
+        anchors.fill: parent
         z: -1
-        color: Theme.withOpacity(Theme.colors.primary, 0.25)
+        radius: node.radius
+        color: token.color
+        blurRadius: token.blurRadius
+        spreadRadius: token.spreadRadius
+        offsetX: token.offsetX
+        offsetY: token.offsetY
+        hollow: node.color.a >= 1
     }
 
     SequentialAnimation on scale {

@@ -3,8 +3,10 @@ import Pylo.Hub
 
 // One day as a timeline: the time column with the "СЕЙЧАС" and "СЛЕДУЮЩАЯ" badges, the rail
 // with its nodes and the running pair's progress, the compact cards and the end-of-day tile.
-// It has no scrolling of its own: on first showing, and for every new lesson list, it scrolls
-// `flickable` so that the running or next pair stands 20 % down the viewport.
+// Each row fades and slides in when it is first shown; a new lesson list keeps the rows that
+// stay, and only its new rows enter. It has no scrolling of its own: on first showing, and for
+// every new lesson list, it scrolls `flickable` so that the running or next pair stands 20 % down
+// the viewport.
 Column {
     id: root
 
@@ -18,11 +20,10 @@ Column {
 
     Repeater {
         id: rows
-        model: root.timeline.items
+        model: root.timeline
         delegate: Item {
             id: row
-            required property TimelineItem modelData
-            required property int index
+            required property TimelineItem item
 
             x: 16
             width: root.width - 32
@@ -30,22 +31,22 @@ Column {
             opacity: 0
             property real xShift: 0.05
             transform: Translate { x: row.xShift * row.width }
-            objectName: "timelineRow_" + modelData.key
+            objectName: "timelineRow_" + row.item.key
 
             Loader {
                 id: loader
                 width: parent.width
                 Component.onCompleted: {
-                    const kind = row.modelData.kind
-                    const file = kind === "lesson" ? "TimelineLessonRow.qml"
-                               : kind === "break" ? "TimelineCoffeeBreakCard.qml" : "TimelineEndTile.qml"
-                    loader.setSource(file, { item: row.modelData })
+                    const kind = row.item.kind
+                    const file = kind === TimelineItem.Lesson ? "TimelineLessonRow.qml"
+                               : kind === TimelineItem.Break ? "TimelineCoffeeBreakCard.qml" : "TimelineEndTile.qml"
+                    loader.setSource(file, { item: row.item })
                 }
             }
 
             ScheduleEntryAnimation {
                 target: row
-                index: row.modelData.entryIndex
+                index: row.item.entryIndex
             }
         }
     }

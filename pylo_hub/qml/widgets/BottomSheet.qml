@@ -18,7 +18,8 @@ import Pylo.Hub
 //     ... sheet.open()
 //
 // The body is the area under the handle; `bodyHeight` is its height. A sheet whose content has
-// a header of its own sets `showHandle: false` and drags by that header with a SheetDragHandler.
+// a header of its own sets `showHandle: false` and drags by that header with a SheetDragHandler;
+// a sheet whose list should move it too gives the list's area one with `scrolls` set.
 Popup {
     id: sheet
 
@@ -49,15 +50,20 @@ Popup {
     function clampFraction(value) {
         return Math.max(sheet.minFraction, Math.min(sheet.maxFraction, value))
     }
-    // A drag that started at `startFraction` and has moved `dy` pixels down.
-    function dragFrom(startFraction, dy) {
-        if (sheet.fullHeight <= 0)
+    // A drag asks for `wanted` of heightLimit: below closeBelow the sheet closes, else it takes
+    // that size within its limits. A sheet on its way out takes no more.
+    function dragTo(wanted) {
+        if (!sheet.opened)
             return
-        const wanted = startFraction - dy / sheet.fullHeight
         if (wanted < sheet.closeBelow)
             sheet.close()
         else
             sheet.fraction = sheet.clampFraction(wanted)
+    }
+    // A drag that started at `startFraction` and has moved `dy` pixels down.
+    function dragFrom(startFraction, dy) {
+        if (sheet.fullHeight > 0)
+            sheet.dragTo(startFraction - dy / sheet.fullHeight)
     }
 
     parent: Overlay.overlay

@@ -3,10 +3,12 @@ import QtQuick.Controls
 import Pylo.Hub
 
 // The modal sheet in which the work-mode page picks a faculty, a group or a teacher. It is at
-// most nine sixteenths of the window high, opens at 75 % of that and is dragged by its top
-// between 50 % and 95 %. With search on, the rows follow the search text at once; favourites
-// (when the items have keys) stand in their own section above the rest while no text is typed.
-// Picking a row closes the sheet; the star only asks the page to store the change.
+// most nine sixteenths of the window high, opens at 75 % of that and is dragged by its top or
+// its list between 50 % and 95 %: dragging the list grows the sheet before the list scrolls.
+// Pulled below its smallest size, tapped outside or Escape, it closes. With search on, the rows
+// follow the search text at once; favourites (when the items have keys) stand in their own
+// section above the rest while no text is typed. Picking a row closes the sheet; the star only
+// asks the page to store the change.
 BottomSheet {
     id: sheet
 
@@ -26,7 +28,6 @@ BottomSheet {
     initialFraction: 0.75
     minFraction: 0.5
     maxFraction: 0.95
-    closeBelow: -Infinity
     maxWidth: Infinity
     showHandle: false
     slides: false
@@ -150,32 +151,51 @@ BottomSheet {
             color: Theme.colors.outlineVariant
         }
 
-        ListView {
-            id: list
-            objectName: "selectionList"
+        // The list's area: a drag on it moves the sheet first, then the list.
+        Item {
+            id: listArea
             anchors { top: divider.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-            anchors.leftMargin: 8
-            anchors.rightMargin: 8
-            topMargin: 8
-            bottomMargin: 24
-            clip: true
-            visible: rows.count > 0
-            model: rows
-            boundsBehavior: Flickable.DragOverBounds
-            delegate: SelectionRow {
-                leading: sheet.leading
-                onPicked: {
-                    const item = rows.itemAt(index)
-                    sheet.close()
-                    sheet.picked(item)
+
+            ListView {
+                id: list
+                objectName: "selectionList"
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                topMargin: 8
+                bottomMargin: 24
+                clip: true
+                visible: rows.count > 0
+                model: rows
+                // A flick that runs into an end bounces back.
+                boundsBehavior: Flickable.OvershootBounds
+                // The sheet's drag moves it (listDrag), after the sheet itself; the keys still do.
+                interactive: false
+                keyNavigationEnabled: true
+                delegate: SelectionRow {
+                    leading: sheet.leading
+                    onPicked: {
+                        const item = rows.itemAt(index)
+                        sheet.close()
+                        sheet.picked(item)
+                    }
+                    onStarPressed: rows.toggleFavorite(index)
                 }
-                onStarPressed: rows.toggleFavorite(index)
+            }
+
+            SheetDragHandler {
+                id: listDrag
+                resizes: sheet
+                scrolls: list
+            }
+            WheelHandler {
+                onWheel: (event) => listDrag.wheel(event)
             }
         }
 
         Text {
             objectName: "selectionEmpty"
-            anchors.centerIn: list
+            anchors.centerIn: listArea
             visible: rows.count === 0
             text: "Ничего не найдено"
             textFormat: Text.PlainText

@@ -7,7 +7,7 @@ Item {
     id: row
 
     required property int index
-    required property string kind
+    required property int kind
     required property string title
     required property string subtitle
     required property string icon
@@ -18,7 +18,7 @@ Item {
     required property int position
     // "avatar" shows a teacher picture in front of each item, "icon" the item's icon.
     property string leading: ""
-    readonly property bool isHeader: kind === "header"
+    readonly property bool isHeader: kind === SelectionListModel.Header
 
     signal picked()
     signal starPressed()

@@ -103,8 +103,8 @@ Rectangle {
                     height: 100
                     icon: "school"
                     label: "Студент"
-                    selected: presenter.mode === "student"
-                    onTapped: presenter.selectMode("student")
+                    selected: presenter.mode === WorkModePagePresenter.Student
+                    onTapped: presenter.selectMode(WorkModePagePresenter.Student)
                 }
                 BigModeBox {
                     objectName: "teacherTile"
@@ -112,8 +112,8 @@ Rectangle {
                     height: 100
                     icon: "person"
                     label: "Преподаватель"
-                    selected: presenter.mode === "teacher"
-                    onTapped: presenter.selectMode("teacher")
+                    selected: presenter.mode === WorkModePagePresenter.Teacher
+                    onTapped: presenter.selectMode(WorkModePagePresenter.Teacher)
                 }
             }
 
@@ -132,8 +132,8 @@ Rectangle {
                 Loader {
                     id: inputs
                     width: parent.width
-                    sourceComponent: presenter.mode === "student" ? studentInputs
-                                     : presenter.mode === "teacher" ? teacherInputs : null
+                    sourceComponent: presenter.mode === WorkModePagePresenter.Student ? studentInputs
+                                     : presenter.mode === WorkModePagePresenter.Teacher ? teacherInputs : null
                     onLoaded: swap.restart()
                     property real slide: 0
                     transform: Translate { y: inputs.slide }

@@ -301,6 +301,8 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("time");
         QTest::newRow("running_lesson_light") << false << "10:00:00";
+        QTest::newRow("running_lesson_dark") << true << "10:00:00";
+        QTest::newRow("running_break_light") << false << "12:00:00";
         QTest::newRow("running_break_dark") << true << "12:00:00";
     }
     void theTimelineShowsTheDay() {
@@ -330,6 +332,31 @@ private slots:
         const QColor primary = bar->property("color").value<QColor>();
         QCOMPARE(glow.rgb(), primary.rgb());
         QVERIFY(qAbs(glow.alphaF() - 0.4) < 0.01);
+        // The running node glows: the primary colour at half strength spread 3 px around it and
+        // blurred over 10, not moved; the "СЕЙЧАС" badge casts a soft shadow of its colour below.
+        const QList<QQuickItem *> nodeGlows = p.all(QStringLiteral("timelineNodeGlow"));
+        QCOMPARE(nodeGlows.size(), 1);
+        QQuickItem *nodeGlow = nodeGlows.first();
+        QCOMPARE(nodeGlow->size(), nodeGlow->parentItem()->size());
+        QCOMPARE(nodeGlow->property("blurRadius").toDouble(), 10.0);
+        QCOMPARE(nodeGlow->property("spreadRadius").toDouble(), 3.0);
+        QCOMPARE(QPointF(nodeGlow->property("offsetX").toDouble(), nodeGlow->property("offsetY").toDouble()), QPointF());
+        const QColor nodeGlowColor = nodeGlow->property("color").value<QColor>();
+        QCOMPARE(nodeGlowColor.rgb(), primary.rgb());
+        QVERIFY(qAbs(nodeGlowColor.alphaF() - 0.5) < 0.01);
+        const QList<QQuickItem *> badgeShadows = p.all(QStringLiteral("timelineNowBadgeShadow"));
+        QCOMPARE(badgeShadows.size(), lesson ? 1 : 0);
+        if (lesson) {
+            QQuickItem *shadow = badgeShadows.first();
+            QCOMPARE(shadow->size(), shadow->parentItem()->size());
+            QCOMPARE(shadow->property("blurRadius").toDouble(), 6.0);
+            QCOMPARE(shadow->property("offsetY").toDouble(), 2.0);
+            QVERIFY(qAbs(shadow->property("color").value<QColor>().alphaF() - 0.35) < 0.01);
+        }
+        // The end tile's line runs through the middle of its row.
+        QQuickItem *endLine = p.all(QStringLiteral("timelineEndLine")).value(0);
+        QVERIFY(endLine);
+        QCOMPARE(endLine->y() + endLine->height() / 2, endLine->parentItem()->height() / 2);
         p.h.saveScreenshot(QStringLiteral("timeline_") + QString::fromLatin1(QTest::currentDataTag()) +
                            QStringLiteral("_800"));
     }
@@ -520,6 +547,197 @@ private slots:
         QVERIFY(!p.shown(QStringLiteral("scheduleRow_day_group_4")));
         QTRY_COMPARE(p.opacityOf(QStringLiteral("scheduleRow_day_group_2")), 1.0);
         QCOMPARE(p.texts(QStringLiteral("lessonSubject")), (QStringList{"Предмет 1", "Предмет 2"}));
+    }
+
+    // A sync that adds a pair to the shown day enters that row alone: the rows that stay keep
+    // their views, stay fully shown and move to their new places; one that drops a pair takes
+    // that row away and moves the rest up. The running lesson's notification stays as it was.
+    // In the list and in the timeline alike.
+    void aSyncEntersOnlyTheRowsItAdds_data() {
+        QTest::addColumn<bool>("timeline");
+        QTest::newRow("list") << false;
+        QTest::newRow("timeline") << true;
+    }
+    void aSyncEntersOnlyTheRowsItAdds() {
+        QFETCH(bool, timeline);
+        Page p(wednesdayAt("10:00:00"));
+        p.theme->setUseTimelineSchedule(timeline);
+        QTRY_COMPARE(p.theme->useTimelineSchedule(), timeline);
+        QVERIFY(p.load(QSize(480, 1200)));
+        const auto row = [&](int pair) {
+            return timeline ? QStringLiteral("timelineRow_timeline_group_%1_0").arg(pair)
+                            : QStringLiteral("scheduleRow_day_group_%1").arg(pair);
+        };
+        const auto rowItem = [&](int pair) { return p.all(row(pair)).value(0); };
+        const auto stackedInOrder = [&](const QList<int> &pairs) {
+            for (qsizetype i = 1; i < pairs.size(); ++i)
+                if (!(rowItem(pairs.at(i - 1))->mapToScene(QPointF()).y() < rowItem(pairs.at(i))->mapToScene(QPointF()).y()))
+                    return false;
+            return true;
+        };
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.opacityOf(row(4)), 1.0);
+        QTRY_COMPARE(p.opacityOf(row(1)), 1.0);
+        QCOMPARE(p.sink->shown.size(), 1);
+        QList<QQuickItem *> kept{rowItem(1), rowItem(2), rowItem(4)};
+
+        // Pair 3 fills Wednesday's break.
+        p.bloc->put(loaded(week(kMonday, {{1, 2}, {}, {1, 2, 3, 4}, {}, {}, {3}}), 2));
+        QTRY_VERIFY(p.shown(row(3)));
+        QVERIFY(p.opacityOf(row(3)) < 1.0);
+        QCOMPARE((QList<QQuickItem *>{rowItem(1), rowItem(2), rowItem(4)}), kept);
+        for (int pair : {1, 2, 4})
+            QCOMPARE(p.opacityOf(row(pair)), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        for (int pair : {1, 2, 4})
+            QCOMPARE(p.opacityOf(row(pair)), 1.0);
+        QTRY_COMPARE(p.opacityOf(row(3)), 1.0);
+        QVERIFY(
+            p.all(timeline ? QStringLiteral("timelineRow_timeline_break_3_3") : QStringLiteral("scheduleRow_day_break_3_3"))
+                .isEmpty());
+        QTRY_VERIFY(stackedInOrder({1, 2, 3, 4}));
+
+        // Pair 1 is dropped: the others move up as they are.
+        p.bloc->put(loaded(week(kMonday, {{1, 2}, {}, {2, 3, 4}, {}, {}, {3}}), 2));
+        QTRY_VERIFY(!p.shown(row(1)));
+        QCOMPARE(rowItem(2), kept.at(1));
+        QCOMPARE(rowItem(4), kept.at(2));
+        for (int pair : {2, 3, 4})
+            QCOMPARE(p.opacityOf(row(pair)), 1.0);
+        QTRY_VERIFY(stackedInOrder({2, 3, 4}));
+        QCOMPARE(p.sink->cancelled, 0);
+        QCOMPARE(p.sink->shown.size(), 1);
+    }
+
+    // With no work mode chosen, the narrow page's invitation fills the list under the bar and
+    // nothing follows it, so there is nothing to scroll; the same invitation for a work-mode
+    // error stands under the navigator with the usual 100 px after it.
+    void theInvitationHasNoTail_data() {
+        QTest::addColumn<bool>("unconfigured");
+        QTest::newRow("unconfigured") << true;
+        QTest::newRow("work-mode error") << false;
+    }
+    void theInvitationHasNoTail() {
+        QFETCH(bool, unconfigured);
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        if (unconfigured)
+            p.bloc->put(ScheduleUnconfigured{});
+        else
+            p.bloc->put(ScheduleError{QStringLiteral("Режим работы не настроен.")});
+        QTRY_VERIFY(p.shown(QStringLiteral("unconfiguredTitle")));
+        QVERIFY(p.h.waitForFrame()); // laid out
+        QCOMPARE(p.shown(QStringLiteral("weekNavigator")), !unconfigured);
+        QQuickItem *list = p.h.find(QStringLiteral("scheduleList"));
+        QVERIFY(list);
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        QQuickItem *button = p.h.find(QStringLiteral("chooseWorkMode"));
+        QVERIFY(button);
+        const double contentHeight = list->property("contentHeight").toDouble();
+        const double buttonBottom = button->mapToItem(content, QPointF(0, button->height())).y();
+        if (unconfigured) {
+            QVERIFY2(contentHeight <= list->height() + 1, qPrintable(QString::number(contentHeight)));
+            QVERIFY(buttonBottom <= list->height());
+        } else {
+            QVERIFY2(contentHeight >= buttonBottom + 100, qPrintable(QString::number(contentHeight)));
+        }
+        p.h.saveScreenshot(QStringLiteral("invitation_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    }
+
+    // A press on a day tile inks it: a disc of the tile's text colour spreads from the press and
+    // covers the tile, but not the corners outside its rounding, and fades after the release,
+    // which selects the day as before.
+    void theDayTilesInkAPress_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("tile");
+        QTest::newRow("light") << false << 0;
+        QTest::newRow("dark") << true << 0;
+        QTest::newRow("selected tile, dark") << true << 2;
+    }
+    void theDayTilesInkAPress() {
+        QFETCH(bool, dark);
+        QFETCH(int, tile);
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800), dark));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QQuickItem *target = nullptr;
+        QTRY_VERIFY((target = p.h.find(QStringLiteral("dayTile%1").arg(tile))) && ViewHarness::isShown(target));
+        QQuickItem *ripple = p.h.find(QStringLiteral("dayTile%1Ripple").arg(tile));
+        QVERIFY(ripple);
+        QVERIFY(!ripple->isVisible());
+        QTest::mouseMove(p.h.window(), QPoint(2, 2));
+        QVERIFY(p.h.waitForFrame());
+        const QImage before = p.h.window()->grabWindow();
+        // The software renderer's picture does not carry its scale.
+        const double ratio = double(before.width()) / p.h.window()->width();
+        const auto pixel = [&](const QImage &image, QPointF at) {
+            return image.pixelColor((target->mapToScene(at) * ratio).toPoint());
+        };
+        // Off the middle, as a finger lands.
+        const QPointF pressed(target->width() * 0.3, target->height() * 0.6);
+        const QList<QPointF> inside{pressed, QPointF(target->width() - 6, 4), QPointF(4, target->height() / 2)};
+        const QPointF corner(1, 1); // outside the 12 px rounding of the top left corner
+        QTest::mousePress(p.h.window(), Qt::LeftButton, {}, target->mapToScene(pressed).toPoint());
+        QTRY_VERIFY(ripple->isVisible());
+        QTRY_COMPARE(ripple->property("spread").toDouble(), 1.0);
+        QVERIFY(p.h.waitForFrame());
+        const QImage held = p.h.window()->grabWindow();
+        for (const QPointF &at : inside)
+            QVERIFY2(pixel(held, at) != pixel(before, at), qPrintable(pixel(held, at).name()));
+        QCOMPARE(pixel(held, corner), pixel(before, corner));
+        p.h.saveScreenshot(QStringLiteral("day_tile_ink_") +
+                           QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u',') +
+                           QStringLiteral("_x%1").arg(ratio));
+        p.takeEvents();
+        QTest::mouseRelease(p.h.window(), Qt::LeftButton, {}, target->mapToScene(pressed).toPoint());
+        QCOMPARE(p.takeEvents(), QStringList{"ChangeDay"});
+        QTRY_VERIFY(!ripple->isVisible());
+    }
+
+    // A hairline is one pixel of the screen: the border of a timeline card that neither runs nor
+    // comes next, and of a compact break that does not run, at every scale of the screen (the
+    // suite runs once more at twice the scale).
+    void hairlinesAreOnePixelOfTheScreen_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void hairlinesAreOnePixelOfTheScreen() {
+        QFETCH(bool, dark);
+        // Wednesday 15:30: pairs 1, 2 and 4 and the break between them are over.
+        Page p(wednesdayAt("15:30:00"));
+        p.theme->setUseTimelineSchedule(true);
+        QTRY_VERIFY(p.theme->useTimelineSchedule());
+        QVERIFY(p.load(QSize(480, 1000), dark));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_COMPARE(p.opacityOf(QStringLiteral("timelineRow_timeline_end")), 1.0);
+        QTest::mouseMove(p.h.window(), QPoint(2, 2));
+        QVERIFY(p.h.waitForFrame());
+        const QImage image = p.h.window()->grabWindow();
+        const double ratio = double(image.width()) / p.h.window()->width();
+        // How many screen pixels, inward from a frame's left edge at half its height, differ from
+        // the fill further in.
+        const auto borderPixels = [&](QQuickItem *frame) {
+            const QPoint edge = (frame->mapToScene(QPointF(0, frame->height() / 2)) * ratio).toPoint();
+            const QColor fill = image.pixelColor(edge + QPoint(int(8 * ratio), 0));
+            int count = 0;
+            for (int dx = 0; dx < int(6 * ratio); ++dx) {
+                const QColor c = image.pixelColor(edge + QPoint(dx, 0));
+                if (std::max({qAbs(c.red() - fill.red()), qAbs(c.green() - fill.green()), qAbs(c.blue() - fill.blue())}) <=
+                    3)
+                    break;
+                ++count;
+            }
+            return count;
+        };
+        p.h.saveScreenshot(QStringLiteral("timeline_hairlines_") + QString::fromLatin1(QTest::currentDataTag()) +
+                           QStringLiteral("_x%1").arg(ratio));
+        QList<QQuickItem *> frames = p.all(QStringLiteral("timelineLessonFrame"));
+        QCOMPARE(frames.size(), 3);
+        frames << p.all(QStringLiteral("coffeeBreakFrame"));
+        QCOMPARE(frames.size(), 4);
+        for (QQuickItem *frame : frames)
+            QCOMPARE(borderPixels(frame), 1);
     }
 
     // Coming back online the offline pill gives way to the restored one; when the restored

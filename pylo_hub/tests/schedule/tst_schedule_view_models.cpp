@@ -26,6 +26,25 @@ QDateTime at(const QString &hms, QDate day = kDay) {
 }
 QString iso(QDate day) { return day.toString(Qt::ISODate); }
 
+SchedulePageModel::Dependencies dependenciesOf(const TestClock &clock, std::shared_ptr<RecordingSink> sink) {
+    SchedulePageModel::Dependencies deps;
+    deps.services = services(clock, std::move(sink));
+    return deps;
+}
+
+// A page's model at a width over a holder the test puts states into, its cards on a clock of
+// their own and their notifications recorded. The holder is handed over by the test.
+struct PageOverHolder {
+    TestClock clock;
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    frame_test::PlacedSchedule bloc;
+    SchedulePageModel model;
+
+    PageOverHolder(const QDateTime &now, double width) : clock(now), model(dependenciesOf(clock, sink)) {
+        model.setWidth(width);
+    }
+};
+
 ScheduleLoaded loadedOf(const ScheduleWeek &week, int day, qint64 offset = 0) {
     ScheduleLoaded l;
     l.week = week;
@@ -540,13 +559,14 @@ private slots:
                                     lesson(iso(kDay), QStringLiteral("09:45-11:20"), 2),
                                     lesson(iso(kDay), QStringLiteral("13:35-15:10"), 4)};
         TimelineDayView day(services(clock, sink), QString(), lessons, {});
-        QStringList kinds;
+        QList<TimelineItem::Kind> kinds;
         QList<double> extents;
         for (TimelineItem *item : day.items()) {
             kinds << item->kind();
             extents << item->lineExtension();
         }
-        QCOMPARE(kinds, (QStringList{"lesson", "lesson", "break", "lesson", "end"}));
+        using K = TimelineItem::Kind;
+        QCOMPARE(kinds, (QList<K>{K::Lesson, K::Lesson, K::Break, K::Lesson, K::End}));
         QCOMPARE(extents, (QList<double>{21, 24, 21, 21, 21}));
         QVERIFY(day.items().at(0)->isPast());
         QVERIFY(day.items().at(1)->isCurrent());
@@ -688,13 +708,8 @@ private slots:
     // A new state with the same identity keeps the cards (their timers and notification minute);
     // another day, week or mode makes new ones.
     void cardsSurviveStatesWithTheSameIdentity() {
-        TestClock clock(at("10:00:00"));
-        auto sink = std::make_shared<RecordingSink>();
-        frame_test::PlacedSchedule bloc;
-        SchedulePageModel::Dependencies deps;
-        deps.services = services(clock, sink);
-        SchedulePageModel model(std::move(deps));
-        model.setWidth(480);
+        PageOverHolder page(at("10:00:00"), 480);
+        auto &[clock, sink, bloc, model] = page;
         model.setScheduleBloc(&bloc);
         const ScheduleWeek w = week(QDate(2025, 9, 1), {{1}, {1, 2}, {1, 2, 4}});
         ScheduleLoaded shown = loadedOf(w, 2);
@@ -743,9 +758,10 @@ private slots:
     }
 
     // A row list keeps its places and their cards: a list that places its pairs differently
-    // hands the existing places the new rows (a place makes a card only where it never had
-    // one), and stepping back and forth between two lists makes nothing at all. The cards of
-    // the shown rows follow the clock; the cards waiting in unused places do not.
+    // keeps the rows it still has and hands the places that wait its new rows (pair 6 takes the
+    // place pair 3 left, with its card; a place makes a card only where it never had one), and
+    // stepping back and forth between two lists makes nothing at all. The cards of the shown
+    // rows follow the clock; the cards waiting in unused places do not.
     void rowPlacesAreReusedAcrossLists_data() {
         QTest::addColumn<QList<qint64>>("first"); // a pair number twice: two lessons of that pair
         QTest::addColumn<QList<qint64>>("second");
@@ -757,7 +773,7 @@ private slots:
         QTest::newRow("pairs move") << QList<qint64>{1, 2, 3, 4, 5} << QList<qint64>{1, 2, 4, 5, 6}
                                     << QStringList{"grid_group_1", "grid_group_2", "grid_break_3_3",
                                                    "grid_group_4", "grid_group_5", "grid_group_6"}
-                                    << true << 1;
+                                    << true << 0;
         QTest::newRow("shorter") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{2} << QStringList{"grid_group_2"} << true
                                  << 0;
         QTest::newRow("longer") << QList<qint64>{2} << QList<qint64>{1, 2, 3}
@@ -827,8 +843,150 @@ private slots:
         QCOMPARE(s->ticker().beatIsRunning(), !shown.isEmpty());
     }
 
-    // The running lesson moves to another place of a new list: the notification of the card
-    // that showed it goes, the card now showing the lesson shows it again, and one card runs.
+    // A sync that adds or drops a pair brings the shown day or week again: the rows that stay
+    // keep their places and cards (the running lesson's notification is neither removed nor shown
+    // again), the rows that go leave, and only the new rows enter, in the list's order.
+    void aSyncThatAddsOrDropsAPairKeepsTheOtherRows_data() {
+        QTest::addColumn<bool>("weekMode");
+        QTest::addColumn<QList<QList<qint64>>>("pairs"); // per day from Monday, after the sync
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("entering");
+        // Before the sync: Monday pair 1, Wednesday pairs 1, 2 and 4 (a break between 2 and 4).
+        QTest::newRow("day: a pair added")
+            << false << QList<QList<qint64>>{{1}, {}, {1, 2, 3, 4}}
+            << QStringList{"day_group_1", "day_group_2", "day_group_3", "day_group_4"} << QStringList{"day_group_3"};
+        QTest::newRow("day: the first pair dropped")
+            << false << QList<QList<qint64>>{{1}, {}, {2, 4}} << QStringList{"day_group_2", "day_break_3_3", "day_group_4"}
+            << QStringList{};
+        QTest::newRow("day: the last pair dropped")
+            << false << QList<QList<qint64>>{{1}, {}, {1, 2}} << QStringList{"day_group_1", "day_group_2"} << QStringList{};
+        QTest::newRow("week: a pair added")
+            << true << QList<QList<qint64>>{{1}, {}, {1, 2, 3, 4}}
+            << QStringList{"week_heading_01.09.2025", "week_group_01.09.2025_1", "week_heading_03.09.2025",
+                           "week_group_03.09.2025_1", "week_group_03.09.2025_2", "week_group_03.09.2025_3",
+                           "week_group_03.09.2025_4"}
+            << QStringList{"week_group_03.09.2025_3"};
+        QTest::newRow("week: a day gets a pair")
+            << true << QList<QList<qint64>>{{1}, {5}, {1, 2, 4}}
+            << QStringList{"week_heading_01.09.2025", "week_group_01.09.2025_1", "week_heading_02.09.2025",
+                           "week_group_02.09.2025_5", "week_heading_03.09.2025", "week_group_03.09.2025_1",
+                           "week_group_03.09.2025_2", "week_break_03.09.2025_3", "week_group_03.09.2025_4"}
+            << QStringList{"week_heading_02.09.2025", "week_group_02.09.2025_5"};
+        QTest::newRow("week: a day loses its pair")
+            << true << QList<QList<qint64>>{{}, {}, {1, 2, 4}}
+            << QStringList{"week_heading_03.09.2025", "week_group_03.09.2025_1", "week_group_03.09.2025_2",
+                           "week_break_03.09.2025_3", "week_group_03.09.2025_4"}
+            << QStringList{};
+    }
+    void aSyncThatAddsOrDropsAPairKeepsTheOtherRows() {
+        QFETCH(bool, weekMode);
+        QFETCH(QList<QList<qint64>>, pairs);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, entering);
+        PageOverHolder page(at("10:00:00"), 480); // Wednesday's pair 2 runs
+        auto &[clock, sink, bloc, model] = page;
+        if (weekMode)
+            model.setMode(SchedulePageModel::Mode::Week);
+        model.setScheduleBloc(&bloc);
+        bloc.put(loadedOf(week(QDate(2025, 9, 1), {{1}, {}, {1, 2, 4}}), 2));
+        const QString identity = model.contentKey();
+        QHash<QString, ScheduleRow *> before;
+        QHash<QString, QList<LessonCardView *>> cardsBefore;
+        for (ScheduleRow *row : model.rows()->rows()) {
+            before.insert(row->key(), row);
+            cardsBefore.insert(row->key(), row->cards());
+        }
+        QCOMPARE(sink->shown.size(), 1);
+        const QList<ScheduleRow *> places = model.rows()->findChildren<ScheduleRow *>();
+        QStringList entered;
+        for (ScheduleRow *place : places)
+            connect(place, &ScheduleRow::entered, this, [&entered, place] { entered << place->key(); });
+
+        bloc.put(loadedOf(week(QDate(2025, 9, 1), pairs), 2));
+        QCOMPARE(model.contentKey(), identity);
+        QStringList shownKeys;
+        for (ScheduleRow *row : model.rows()->rows()) {
+            shownKeys << row->key();
+            // A row made by this sync has entered; so has a waiting place it took.
+            if (!places.contains(row) && !entered.contains(row->key()))
+                entered << row->key();
+            if (before.contains(row->key())) {
+                QCOMPARE(row, before.value(row->key()));
+                QCOMPARE(row->cards(), cardsBefore.value(row->key()));
+            }
+        }
+        QCOMPARE(shownKeys, keys);
+        entered.sort();
+        entering.sort();
+        QCOMPARE(entered, entering);
+        // The running card stayed: its notification was neither removed nor shown again.
+        QCOMPARE(sink->cancelled, 0);
+        QCOMPARE(sink->shown.size(), 1);
+        // The model's rows are the places, in the list's order, and the places beyond it wait.
+        for (int i = 0; i < model.rows()->rowCount(); ++i) {
+            auto *place = model.rows()->data(model.rows()->index(i), ScheduleRowSet::RowRole).value<ScheduleRow *>();
+            QCOMPARE(place->isActive(), i < keys.size());
+            if (i < keys.size())
+                QCOMPARE(place->key(), keys.at(i));
+        }
+    }
+
+    // The timeline under a changed lesson list: the rows that stay keep their items and cards,
+    // the list model inserts only the new rows and removes only the dropped ones, and the view is
+    // asked to scroll again.
+    void aTimelineKeepsTheRowsThatStay() {
+        TestClock clock(at("10:00:00"));
+        auto sink = std::make_shared<RecordingSink>();
+        const auto pair = [](qint64 number, const char *time) {
+            return lesson(iso(kDay), QString::fromLatin1(time), number, QStringLiteral("Предмет %1 (Лек)").arg(number));
+        };
+        QList<Lesson> lessons{pair(1, "08:00-09:35"), pair(2, "09:45-11:20"), pair(4, "13:35-15:10")};
+        TimelineDayView day(services(clock, sink), QString(), lessons, {});
+        QCOMPARE(sink->shown.size(), 1);
+        QHash<QString, TimelineItem *> before;
+        for (TimelineItem *item : day.items())
+            before.insert(item->key(), item);
+        QCOMPARE(before.value(QStringLiteral("timeline_group_2_0"))->lineExtension(), 24.0); // a break follows
+        QSignalSpy inserted(&day, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&day, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&day, &QAbstractItemModel::modelReset);
+        QSignalSpy scrolls(&day, &TimelineDayView::scrollRequested);
+
+        // Pair 3 fills the break.
+        lessons.insert(2, pair(3, "11:30-13:05"));
+        day.setLessons(lessons, {});
+        QStringList keys;
+        for (int i = 0; i < day.rowCount(); ++i) {
+            auto *item = day.data(day.index(i), TimelineDayView::ItemRole).value<TimelineItem *>();
+            QCOMPARE(item, day.items().at(i));
+            keys << item->key();
+            if (before.contains(item->key()))
+                QCOMPARE(item, before.value(item->key()));
+        }
+        QCOMPARE(keys, (QStringList{"timeline_group_1_0", "timeline_group_2_0", "timeline_group_3_0", "timeline_group_4_0",
+                                    "timeline_end"}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 2);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(day.items().at(2)->card()->pairChip(), QStringLiteral("3 ПАРА"));
+        QCOMPARE(day.items().at(1)->lineExtension(), 21.0);
+        QCOMPARE(scrolls.count(), 1);
+        QCOMPARE(sink->cancelled, 0);
+        QCOMPARE(sink->shown.size(), 1);
+
+        // The running pair goes: its card stops and removes its notification.
+        lessons.removeAt(1);
+        day.setLessons(lessons, {});
+        QCOMPARE(sink->cancelled, 1);
+        QCOMPARE(day.items().size(), 5); // pairs 1, 3 and 4 with a break between 1 and 3, the end
+        QCOMPARE(day.items().at(0), before.value(QStringLiteral("timeline_group_1_0")));
+        QCOMPARE(day.items().at(1)->key(), QStringLiteral("timeline_break_2_2"));
+    }
+
+    // Under a new identity the running lesson's card stops and starts again, and its
+    // notification comes back; when a sync drops the pair before it, the row moves up with its
+    // card, which keeps its notification. One card runs.
     void aRunningLessonMovedToAnotherPlaceKeepsOneNotification() {
         TestClock clock(at("10:00:00"));
         auto sink = std::make_shared<RecordingSink>();
@@ -846,32 +1004,29 @@ private slots:
         QCOMPARE(sink->cancelled, 1);
         QCOMPARE(sink->shown.size(), 2);
 
+        LessonCardView *running = set.allCards().at(1);
         day.lessons.removeFirst();
         set.apply(dayRowPlans(day, QStringLiteral("day"), std::nullopt), {});
-        QCOMPARE(sink->cancelled, 2);
-        QCOMPARE(sink->shown.size(), 3);
-        QVERIFY(set.allCards().at(0)->isRunning());
+        QCOMPARE(sink->cancelled, 1);
+        QCOMPARE(sink->shown.size(), 2);
+        QCOMPARE(set.allCards().at(0), running);
+        QVERIFY(running->isRunning());
         QVERIFY(!set.allCards().at(1)->isRunning());
 
-        // The next minute refreshes it once; the hidden card that showed it before stays quiet.
+        // The next minute refreshes it once; the hidden card of the dropped pair stays quiet.
         clock.tickAt(at("10:01:00"));
-        QCOMPARE(sink->shown.size(), 4);
-        QCOMPARE(sink->cancelled, 2);
+        QCOMPARE(sink->shown.size(), 3);
+        QCOMPARE(sink->cancelled, 1);
         set.clear();
-        QCOMPARE(sink->cancelled, 3);
+        QCOMPARE(sink->cancelled, 2);
         clock.tickAt(at("10:02:00"));
-        QCOMPARE(sink->shown.size(), 4);
+        QCOMPARE(sink->shown.size(), 3);
     }
 
     // The grid's next-lesson mark follows the application clock's day, also under time travel.
     void theGridMarksTheNextLessonOfTheClocksDay() {
-        TestClock clock(at("08:30:00", QDate(2025, 9, 2)));
-        auto sink = std::make_shared<RecordingSink>();
-        frame_test::PlacedSchedule bloc;
-        SchedulePageModel::Dependencies deps;
-        deps.services = services(clock, sink);
-        SchedulePageModel model(std::move(deps));
-        model.setWidth(1280);
+        PageOverHolder page(at("08:30:00", QDate(2025, 9, 2)), 1280);
+        auto &[clock, sink, bloc, model] = page;
         model.setScheduleBloc(&bloc);
         bloc.put(loadedOf(week(QDate(2025, 9, 1), {{1, 2}, {2, 3}, {}, {}, {}, {1}}), 1));
         QCOMPARE(model.contentKind(), SchedulePageModel::ContentKind::Grid);

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QImage>
+#include <QWheelEvent>
 
 #include "domain/usecases/get_teacher_info_use_case.h"
 #include "error/exceptions.h"
@@ -99,6 +100,21 @@ class TstTeacherSheet : public QObject {
                                 pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(image), "image/png"), -1);
         }
         return pictureHost->baseUrl().resolved(QUrl(QStringLiteral("/photo.png"))).toString();
+    }
+
+    // A sheet for Иванов И.И. over the opener, in a 480 x 800 window.
+    static QObject *sheetFor(ViewHarness &h, TeacherSheetOpener &opener) {
+        QQuickItem *root = h.loadQml(R"(
+            import QtQuick
+            import Pylo.Hub
+            Item {
+                id: host
+                required property TeacherSheetOpener opener
+                property alias sheet: sheet
+                TeacherSheet { id: sheet; teacherName: "Иванов И.И."; opener: host.opener }
+            })",
+                                     {{"opener", QVariant::fromValue<QObject *>(&opener)}}, QSize(480, 800));
+        return root ? root->property("sheet").value<QObject *>() : nullptr;
     }
 
 private slots:
@@ -329,18 +345,8 @@ private slots:
         backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
         TeacherSheetOpener opener(useCase(), {});
         ViewHarness h;
-        QQuickItem *root = h.loadQml(R"(
-            import QtQuick
-            import Pylo.Hub
-            Item {
-                id: host
-                required property TeacherSheetOpener opener
-                property alias sheet: sheet
-                TeacherSheet { id: sheet; teacherName: "Иванов И.И."; opener: host.opener }
-            })",
-                                     {{"opener", QVariant::fromValue<QObject *>(&opener)}}, QSize(480, 800));
-        QVERIFY(root);
-        QObject *sheet = root->property("sheet").value<QObject *>();
+        QObject *sheet = sheetFor(h, opener);
+        QVERIFY(sheet);
         QTRY_VERIFY(shown(h, "teacherSheetDetails"));
         QCOMPARE(sheet->property("fraction").toDouble(), 0.6);
         QMetaObject::invokeMethod(sheet, "dragFrom", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, -1000.0));
@@ -365,6 +371,70 @@ private slots:
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(opener.findChildren<TeacherSheetModel *>().isEmpty() ||
                 spinUntil([&] { return opener.findChildren<TeacherSheetModel *>().isEmpty(); }));
+    }
+
+    // A drag on the details moves the sheet before they scroll: up, the sheet grows to 90 % and
+    // the details scroll with the rest of the drag; down, they scroll back to their top first and
+    // then the sheet shrinks, and far enough down it closes. The wheel only scrolls them.
+    void theDetailsMoveTheSheetFirst() {
+        QStringList lines;
+        for (int i = 1; i <= 40; ++i)
+            lines << T("Строка биографии номер %1").arg(i);
+        backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
+        backend.cards[T("Иванов И.И.")]["description"] = lines.join(u'\n').toStdString();
+        TeacherSheetOpener opener(useCase(), {});
+        ViewHarness h;
+        QObject *sheet = sheetFor(h, opener);
+        QVERIFY(sheet);
+        QTRY_VERIFY(shown(h, "teacherSheetDetails"));
+        auto *details = qobject_cast<QQuickItem *>(h.findInWindow("teacherSheetDetails"));
+        const auto fraction = [&] { return sheet->property("fraction").toDouble(); };
+        const auto scrolled = [&] { return details->property("contentY").toDouble(); };
+        QCOMPARE(fraction(), 0.6);
+        QCOMPARE(scrolled(), 0.0);
+        const double full = 800 * 9 / 16.0;
+        QPoint at(240, 700);
+        const auto dragBy = [&](int dy) {
+            const int step = dy > 0 ? 10 : -10;
+            for (int moved = 0; moved != dy; moved += step) {
+                at += QPoint(0, step);
+                QTest::mouseMove(h.window(), at);
+            }
+        };
+        QTest::mousePress(h.window(), Qt::LeftButton, {}, at);
+        dragBy(-200);
+        QCOMPARE(fraction(), 0.9);
+        QVERIFY2(qAbs(scrolled() - (200 - 0.3 * full)) <= 2, qPrintable(QString::number(scrolled())));
+        dragBy(100);
+        QCOMPARE(scrolled(), 0.0);
+        QVERIFY2(qAbs(fraction() - (0.9 - (100 - (200 - 0.3 * full)) / full)) < 0.01,
+                 qPrintable(QString::number(fraction())));
+        QTest::mouseRelease(h.window(), Qt::LeftButton, {}, at);
+        const double afterDrag = fraction();
+        h.saveScreenshot(QStringLiteral("teacher_sheet_dragged"));
+
+        // The wheel scrolls the details and leaves the sheet as it is.
+        QWheelEvent wheel(QPointF(at), h.window()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(h.window(), &wheel);
+        QTRY_VERIFY(scrolled() > 0);
+        QCOMPARE(fraction(), afterDrag);
+
+        // Pulled down far from near its top: back to the top, then smaller, then away.
+        QSignalSpy closed(sheet, SIGNAL(closed()));
+        at = QPoint(240, int(800 - fraction() * full) + 20);
+        QTest::mousePress(h.window(), Qt::LeftButton, {}, at);
+        dragBy(60);
+        QTRY_COMPARE(scrolled(), 0.0);
+        dragBy(90);
+        QVERIFY(fraction() < afterDrag);
+        QCOMPARE(closed.count(), 0);
+        for (int i = 0; i < 30 && closed.count() == 0; ++i) {
+            at += QPoint(0, 10);
+            QTest::mouseMove(h.window(), at);
+        }
+        QTest::mouseRelease(h.window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(closed.count(), 1);
     }
 };
 

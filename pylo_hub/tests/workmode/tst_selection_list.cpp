@@ -28,14 +28,18 @@ QStringList rowsOf(const SelectionListModel &m) {
     for (int r = 0; r < m.rowCount(); ++r) {
         const QModelIndex i = m.index(r);
         const QString title = m.data(i, SelectionListModel::TitleRole).toString();
-        out << (m.data(i, SelectionListModel::KindRole).toString() == QLatin1String("header") ? "# " + title : title);
+        out << (m.data(i, SelectionListModel::KindRole).value<SelectionListModel::RowKind>() ==
+                        SelectionListModel::RowKind::Header
+                    ? "# " + title
+                    : title);
     }
     return out;
 }
 
 int rowOf(const SelectionListModel &m, const QString &title) {
     for (int r = 0; r < m.rowCount(); ++r)
-        if (m.data(m.index(r), SelectionListModel::KindRole).toString() == QLatin1String("item") &&
+        if (m.data(m.index(r), SelectionListModel::KindRole).value<SelectionListModel::RowKind>() ==
+                SelectionListModel::RowKind::Item &&
             m.data(m.index(r), SelectionListModel::TitleRole).toString() == title)
             return r;
     return -1;

@@ -18,6 +18,7 @@
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/theme/view/theme_values.h"
 #include "presentation/widgets/snack_bar_host.h"
+#include "presentation/workmode/view/selection_list_model.h"
 #include "presentation/workmode/view/work_mode_page_presenter.h"
 #include "schedule_view_test_support.h"
 #include "theme/app_theme.h"
@@ -58,7 +59,7 @@ QStringList sheetRows(const ViewHarness &h) {
         if (!row->isVisible() || row->property("kind").isNull())
             continue;
         const QString title = row->property("title").toString();
-        rows << (row->property("kind").toString() == QLatin1String("header") ? "# " + title : title);
+        rows << (row->property("kind").toInt() == int(SelectionListModel::RowKind::Header) ? "# " + title : title);
     }
     return rows;
 }
@@ -247,6 +248,74 @@ private slots:
         QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Режим работы сохранен ✓")});
         QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Primary);
         QCOMPARE(backend.onServer("group_name"), T("ИС-22"));
+    }
+
+    // A drag on the sheet's list moves the sheet first: up, it grows to 95 % and the list
+    // scrolls with the rest of the drag; down, the list goes back to its top before the sheet
+    // shrinks, and pulled far enough down the sheet goes away. A click on a row still picks it.
+    void theSelectionSheetMovesWithItsList() {
+        QStringList many;
+        for (int i = 1; i <= 30; ++i)
+            many << T("ГР-%1").arg(i, 2, 10, QLatin1Char('0'));
+        backend.groupsByFaculty[kFit] = many;
+        backend.storeOnServer("work_mode", "student");
+        backend.storeOnServer("faculty_name", kFit);
+        ViewHarness h;
+        QVERIFY(openPage(h));
+        QVERIFY(settled(2));
+        QTRY_VERIFY(entered(h));
+        QTRY_VERIFY(!h.find("groupField")->property("disabled").toBool());
+        const auto openSheet = [&] {
+            h.click(h.find("groupFieldBox"));
+            QTRY_VERIFY(shown(h, "selectionSheet"));
+        };
+        openSheet();
+        QQuickItem *body = h.findInWindow("selectionSheet");
+        QQuickItem *list = h.findInWindow("selectionList");
+        const double full = 860 * 9 / 16.0;
+        const auto height = [&] { return body->height(); };
+        const auto scrolled = [&] {
+            return list->property("contentY").toDouble() - list->property("originY").toDouble() +
+                   list->property("topMargin").toDouble();
+        };
+        QTRY_COMPARE(height(), 0.75 * full);
+        QCOMPARE(scrolled(), 0.0);
+        QPoint at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        const auto dragBy = [&](int dy) {
+            const int step = dy > 0 ? 8 : -8;
+            for (int moved = 0; moved != dy; moved += step) {
+                at += QPoint(0, step);
+                QTest::mouseMove(h.window(), at);
+            }
+        };
+        QTest::mousePress(h.window(), Qt::LeftButton, {}, at);
+        dragBy(-160);
+        QCOMPARE(height(), 0.95 * full);
+        QVERIFY2(qAbs(scrolled() - (160 - 0.2 * full)) <= 2, qPrintable(QString::number(scrolled())));
+        dragBy(120);
+        QCOMPARE(scrolled(), 0.0);
+        QVERIFY2(qAbs(height() - (0.95 * full - (120 - (160 - 0.2 * full)))) <= 2, qPrintable(QString::number(height())));
+        QTest::mouseRelease(h.window(), Qt::LeftButton, {}, at);
+        QVERIFY(shown(h, "selectionSheet"));
+        h.saveScreenshot(QStringLiteral("group_sheet_dragged"));
+
+        // Far down from near the list's top: away, with nothing picked.
+        at = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+        QTest::mousePress(h.window(), Qt::LeftButton, {}, at);
+        for (int i = 0; i < 40 && shown(h, "selectionSheet"); ++i) {
+            at += QPoint(0, 8);
+            QTest::mouseMove(h.window(), at);
+        }
+        QTest::mouseRelease(h.window(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!shown(h, "selectionSheet"));
+        QCOMPARE(textOf(h, "groupFieldValue"), T("Выберите группу..."));
+
+        // Open again: a click picks a row.
+        openSheet();
+        QTRY_VERIFY(h.findInWindow(T("selectionItem_ГР-02")));
+        h.click(h.findInWindow(T("selectionItem_ГР-02")));
+        QTRY_VERIFY(!shown(h, "selectionSheet"));
+        QTRY_COMPARE(textOf(h, "groupFieldValue"), T("ГР-02"));
     }
 
     // Picking another faculty clears the group and the group field waits for that faculty.

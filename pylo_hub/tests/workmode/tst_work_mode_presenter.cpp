@@ -99,7 +99,7 @@ private slots:
         presenter = std::make_unique<WorkModePagePresenter>();
         QCOMPARE(presenter->content(), WorkModePagePresenter::Content::Progress); // before its holder
         open();
-        QVERIFY(settled(0, [&] { return presenter->mode().isEmpty(); }));
+        QVERIFY(settled(0, [&] { return presenter->mode() == WorkModePagePresenter::Mode::None; }));
         QCOMPARE(presenter->content(), WorkModePagePresenter::Content::Form);
         presenter->save();
         QVERIFY(spinUntil([&] { return !errors.isEmpty(); }));
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(spinUntil([&] { return presenter->favoriteTeachers() == QStringList{T("Петрова Анна Сергеевна")}; }));
         QCOMPARE(backend.onServer("favorite_teachers"), T("Петрова Анна Сергеевна"));
 
-        presenter->selectMode("student");
+        presenter->selectMode(WorkModePagePresenter::Mode::Student);
         QVERIFY(settled(2));
         const QVariantList faculties = presenter->facultyItems();
         QCOMPARE(faculties.size(), 3);

@@ -20,7 +20,9 @@ class GridDayView final : public QObject {
 public:
     GridDayView(std::shared_ptr<const ScheduleCardServices> services, QObject *parent = nullptr);
 
-    void show(const ScheduleDay &day, std::optional<qsizetype> nextIndex, const LessonCardOptions &options);
+    // `newIdentity`: another week than the one shown (see ScheduleRowSet::apply).
+    void show(const ScheduleDay &day, std::optional<qsizetype> nextIndex, const LessonCardOptions &options,
+              bool newIdentity);
 
     QString dayName() const { return m_dayName; }
     QString headerDate() const { return m_headerDate; }

@@ -120,7 +120,7 @@ void SchedulePageModel::rebuild() {
         emit timelinesChanged();
     }
     if (loaded && kind == ScheduleContentKind::Grid) {
-        showGrid(*loaded);
+        showGrid(*loaded, replace);
     } else {
         for (GridDayView *day : m_gridDays)
             day->rows()->clear();
@@ -174,7 +174,7 @@ void SchedulePageModel::showTimelines(const ScheduleLoaded &loaded, bool replace
     emit timelinesChanged();
 }
 
-void SchedulePageModel::showGrid(const ScheduleLoaded &loaded) {
+void SchedulePageModel::showGrid(const ScheduleLoaded &loaded, bool replace) {
     if (m_gridDays.isEmpty()) {
         for (int i = 0; i < kWeekDays; ++i) {
             auto *day = new GridDayView(m_deps.services, this);
@@ -187,7 +187,7 @@ void SchedulePageModel::showGrid(const ScheduleLoaded &loaded) {
     const LessonCardOptions options = cardOptions();
     for (int i = 0; i < kWeekDays; ++i) {
         const ScheduleDay day = loaded.week.days.value(i);
-        m_gridDays.at(i)->show(day, findNextLessonIndex(day.lessons, now), options);
+        m_gridDays.at(i)->show(day, findNextLessonIndex(day.lessons, now), options, replace);
     }
 }
 

@@ -143,7 +143,7 @@ private:
     void rebuild();
     void showList(const ScheduleLoaded &loaded, bool replace);
     void showTimelines(const ScheduleLoaded &loaded, bool replace);
-    void showGrid(const ScheduleLoaded &loaded);
+    void showGrid(const ScheduleLoaded &loaded, bool replace);
     void clearTimelines();
     LessonCardOptions cardOptions() const;
     bool useTimeline() const;

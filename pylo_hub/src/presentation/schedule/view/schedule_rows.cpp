@@ -1,5 +1,9 @@
 #include "presentation/schedule/view/schedule_rows.h"
 
+#include <algorithm>
+
+#include <QHash>
+
 #include "presentation/schedule/utils/timetable_slots.h"
 
 namespace pylo::hub {
@@ -110,25 +114,13 @@ void ScheduleRow::release() {
     }
 }
 
-QString ScheduleRow::kindText() const {
-    switch (m_kind) {
-    case ScheduleRowPlan::Kind::Group:
-        return QStringLiteral("group");
-    case ScheduleRowPlan::Kind::Break:
-        return QStringLiteral("break");
-    case ScheduleRowPlan::Kind::Heading:
-        break;
-    }
-    return QStringLiteral("heading");
-}
-
 QQmlListProperty<LessonCardView> ScheduleRow::cardList() { return listOf(this, &m_cards); }
 
 ScheduleRowSet::ScheduleRowSet(std::shared_ptr<const ScheduleCardServices> services, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services)) {}
 
-bool ScheduleRowSet::apply(const QList<ScheduleRowPlan> &plans, const LessonCardOptions &options, bool forceReplace) {
-    bool sameKeys = !forceReplace && plans.size() == m_count;
+bool ScheduleRowSet::apply(const QList<ScheduleRowPlan> &plans, const LessonCardOptions &options, bool newIdentity) {
+    bool sameKeys = !newIdentity && plans.size() == m_count;
     for (qsizetype i = 0; sameKeys && i < plans.size(); ++i)
         sameKeys = plans.at(i).key == m_places.at(i)->key() && plans.at(i).kind == m_places.at(i)->kind();
     if (sameKeys) {
@@ -136,6 +128,10 @@ bool ScheduleRowSet::apply(const QList<ScheduleRowPlan> &plans, const LessonCard
             m_places.at(i)->show(plans.at(i), options);
         return false;
     }
+    return newIdentity ? replaceRows(plans, options) : mergeRows(plans, options);
+}
+
+bool ScheduleRowSet::replaceRows(const QList<ScheduleRowPlan> &plans, const LessonCardOptions &options) {
     // Every card of the old list stops (and removes its notification) before a card of the new
     // one starts.
     for (qsizetype i = 0; i < m_count; ++i)
@@ -149,8 +145,7 @@ bool ScheduleRowSet::apply(const QList<ScheduleRowPlan> &plans, const LessonCard
     if (plans.size() > known) {
         beginInsertRows({}, int(known), int(plans.size() - 1));
         for (qsizetype i = known; i < plans.size(); ++i) {
-            auto *place = new ScheduleRow(m_services, this);
-            connect(place, &ScheduleRow::teacherRequested, this, &ScheduleRowSet::teacherRequested);
+            ScheduleRow *place = makePlace();
             place->show(plans.at(i), options);
             m_places.append(place);
         }
@@ -158,7 +153,97 @@ bool ScheduleRowSet::apply(const QList<ScheduleRowPlan> &plans, const LessonCard
     }
     m_count = plans.size();
     emit rowsChanged();
+    for (qsizetype i = 0; i < m_count; ++i)
+        emit m_places.at(i)->entered();
     return true;
+}
+
+bool ScheduleRowSet::mergeRows(const QList<ScheduleRowPlan> &plans, const LessonCardOptions &options) {
+    // The place that keeps each row the list still has.
+    QList<ScheduleRow *> target(plans.size(), nullptr);
+    QHash<QString, ScheduleRow *> shownByKey;
+    for (qsizetype i = 0; i < m_count; ++i)
+        shownByKey.insert(m_places.at(i)->key(), m_places.at(i));
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const auto found = shownByKey.find(plans.at(i).key);
+        if (found != shownByKey.end() && found.value()->kind() == plans.at(i).kind) {
+            target[i] = found.value();
+            shownByKey.erase(found);
+        }
+    }
+    const qsizetype kept = plans.size() - target.count(nullptr);
+    // The rows that go stop before a new row's card starts: a running lesson among them removes
+    // its notification first.
+    QList<ScheduleRow *> waiting;
+    for (qsizetype i = 0; i < m_places.size(); ++i) {
+        ScheduleRow *place = m_places.at(i);
+        if (target.contains(place))
+            continue;
+        if (i < m_count)
+            place->retire();
+        waiting.append(place);
+    }
+    for (qsizetype i = 0; i < plans.size(); ++i)
+        if (target.at(i))
+            target.at(i)->show(plans.at(i), options);
+    // A new row takes a waiting place: first the rows for which one that showed their kind waits
+    // (it keeps the cards or the break card it made then), then the others any place that waits,
+    // and the rest new places.
+    QList<ScheduleRow *> entering;
+    QList<qsizetype> unplaced;
+    for (const bool sameKind : {true, false}) {
+        for (qsizetype i = 0; i < plans.size(); ++i) {
+            if (target.at(i))
+                continue;
+            const auto place = std::find_if(waiting.begin(), waiting.end(), [&](const ScheduleRow *candidate) {
+                return !sameKind || candidate->kind() == plans.at(i).kind;
+            });
+            if (place == waiting.end()) {
+                if (!sameKind)
+                    unplaced.append(i);
+                continue;
+            }
+            target[i] = *place;
+            waiting.erase(place);
+            target.at(i)->show(plans.at(i), options);
+            entering.append(target.at(i));
+        }
+    }
+    if (!unplaced.isEmpty()) {
+        beginInsertRows({}, int(m_places.size()), int(m_places.size() + unplaced.size() - 1));
+        for (qsizetype i : unplaced) {
+            ScheduleRow *place = makePlace();
+            place->show(plans.at(i), options);
+            m_places.append(place);
+            target[i] = place;
+            entering.append(place);
+        }
+        endInsertRows();
+    }
+    for (ScheduleRow *place : waiting)
+        place->release();
+    // Each row to its position, the waiting places after them; the views move with their places.
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const qsizetype from = m_places.indexOf(target.at(i));
+        if (from == i)
+            continue;
+        beginMoveRows({}, int(from), int(from), {}, int(i));
+        m_places.move(from, i);
+        endMoveRows();
+    }
+    const bool changed = !entering.isEmpty() || kept != m_count;
+    m_count = plans.size();
+    if (changed)
+        emit rowsChanged();
+    for (ScheduleRow *place : entering)
+        emit place->entered();
+    return changed;
+}
+
+ScheduleRow *ScheduleRowSet::makePlace() {
+    auto *place = new ScheduleRow(m_services, this);
+    connect(place, &ScheduleRow::teacherRequested, this, &ScheduleRowSet::teacherRequested);
+    return place;
 }
 
 void ScheduleRowSet::clear() {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
-#include <QQmlListProperty>
 #include <QtQmlIntegration>
 
 #include "presentation/schedule/view/break_card_view.h"
@@ -18,10 +18,10 @@ class TimelineItem final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the timeline's model")
-    // "lesson", "break" or "end".
-    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(Kind kind READ kind CONSTANT)
     Q_PROPERTY(QString key READ key CONSTANT)
-    // The position of the slot the row belongs to: rows of one pair enter together.
+    // The position of the slot the row belonged to when it entered: rows of one pair enter
+    // together.
     Q_PROPERTY(int entryIndex READ entryIndex CONSTANT)
     Q_PROPERTY(pylo::hub::LessonCardView *card READ card CONSTANT)
     Q_PROPERTY(pylo::hub::BreakCardView *breakCard READ breakCard CONSTANT)
@@ -38,11 +38,13 @@ class TimelineItem final : public QObject {
     Q_PROPERTY(bool dayFinished READ dayFinished NOTIFY changed)
 
 public:
+    // A lesson with its time column, node and rail; a break; or the end-of-day tile.
     enum class Kind { Lesson, Break, End };
+    Q_ENUM(Kind)
+
     TimelineItem(Kind kind, QString key, int entryIndex, QObject *parent = nullptr);
 
-    Kind itemKind() const { return m_kind; }
-    QString kind() const;
+    Kind kind() const { return m_kind; }
     QString key() const { return m_key; }
     int entryIndex() const { return m_entryIndex; }
     LessonCardView *card() const { return m_card; }
@@ -93,19 +95,23 @@ private:
     bool m_dayFinished = false;
 };
 
-// One day as a timeline: its rows, redrawn with every tick of the application clock (statuses,
-// badges, progress, the end-of-day tile), and the row to bring into view (the running lesson,
-// else the next one of today), asked for again whenever the day gets a different lesson list.
-class TimelineDayView final : public QObject {
+// One day as a timeline: a list of its rows (role "item"), redrawn with every tick of the
+// application clock (statuses, badges, progress, the end-of-day tile), and the row to bring into
+// view (the running lesson, else the next one of today), asked for again whenever the day gets a
+// different lesson list. A different list keeps the rows whose keys it still has (their views
+// and cards stay: nothing enters again, a running lesson's notification is not shown anew),
+// drops the rows it no longer has and adds its new ones, which enter.
+class TimelineDayView final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the schedule page's model")
     Q_PROPERTY(QString heading READ heading CONSTANT)
-    Q_PROPERTY(QQmlListProperty<pylo::hub::TimelineItem> items READ itemList NOTIFY itemsChanged)
     // The row to scroll to, -1 for none; read after `scrollRequested`.
     Q_PROPERTY(int scrollTargetIndex READ scrollTargetIndex NOTIFY changed)
 
 public:
+    enum Role { ItemRole = Qt::UserRole + 1 };
+
     TimelineDayView(std::shared_ptr<const ScheduleCardServices> services, QString heading, const QList<Lesson> &lessons,
                     const LessonCardOptions &options, QObject *parent = nullptr);
     ~TimelineDayView() override;
@@ -116,7 +122,6 @@ public:
 
     QString heading() const { return m_heading; }
     const QList<TimelineItem *> &items() const { return m_items; }
-    QQmlListProperty<TimelineItem> itemList();
     int scrollTargetIndex() const { return m_scrollTarget; }
     const QList<Lesson> &lessons() const { return m_lessons; }
 
@@ -124,14 +129,18 @@ public:
     Q_INVOKABLE void markScrolled() { m_scrolled = true; }
     Q_INVOKABLE bool wantsScroll() const { return !m_scrolled && m_scrollTarget >= 0; }
 
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
 signals:
-    void itemsChanged();
     void changed();
     // A new lesson list: the view scrolls to its target after its next frame.
     void scrollRequested();
     void teacherRequested(const QString &teacher);
 
 private:
+    // Brings the rows to the display slots of the lesson list, keeping those whose keys stay.
     void rebuild();
     void refresh();
 

@@ -26,7 +26,7 @@ QVariant SelectionListModel::data(const QModelIndex &index, int role) const {
     if (entry.header) {
         switch (role) {
         case KindRole:
-            return QStringLiteral("header");
+            return QVariant::fromValue(RowKind::Header);
         case TitleRole:
             return entry.text;
         case SelectedRole:
@@ -43,7 +43,7 @@ QVariant SelectionListModel::data(const QModelIndex &index, int role) const {
     const QString key = textOf(it, "key");
     switch (role) {
     case KindRole:
-        return QStringLiteral("item");
+        return QVariant::fromValue(RowKind::Item);
     case TitleRole:
         return textOf(it, "title");
     // A blank subtitle is no subtitle.

@@ -33,7 +33,7 @@ class SelectionListModel : public QAbstractListModel {
 
 public:
     enum Role {
-        KindRole = Qt::UserRole + 1, // "header" or "item"
+        KindRole = Qt::UserRole + 1, // a RowKind
         TitleRole,
         SubtitleRole,
         IconRole,
@@ -46,6 +46,9 @@ public:
         PositionRole, // place among the item rows, headers not counted
     };
     Q_ENUM(Role)
+    // A section heading ("Избранное", "Все") or an item.
+    enum class RowKind { Header, Item };
+    Q_ENUM(RowKind)
 
     static inline const QString kFavoritesHeader = QStringLiteral("Избранное");
     static inline const QString kAllHeader = QStringLiteral("Все");

@@ -71,7 +71,14 @@ WorkModePagePresenter::Content WorkModePagePresenter::content() const {
     return m_bloc->loaded() ? Content::Form : Content::Progress;
 }
 
-QString WorkModePagePresenter::mode() const { return m_bloc ? m_bloc->mode() : QString(); }
+WorkModePagePresenter::Mode WorkModePagePresenter::mode() const {
+    const QString stored = m_bloc ? m_bloc->mode() : QString();
+    if (stored == work_modes::student)
+        return Mode::Student;
+    if (stored == work_modes::teacher)
+        return Mode::Teacher;
+    return Mode::None;
+}
 
 bool WorkModePagePresenter::isSaving() const { return m_bloc && m_bloc->isSaving(); }
 
@@ -129,9 +136,9 @@ QStringList WorkModePagePresenter::favoriteGroups() const { return m_bloc ? m_bl
 
 QStringList WorkModePagePresenter::favoriteTeachers() const { return m_bloc ? m_bloc->favoriteTeachers() : QStringList(); }
 
-void WorkModePagePresenter::selectMode(const QString &mode) {
-    if (m_bloc)
-        m_bloc->selectMode(mode);
+void WorkModePagePresenter::selectMode(Mode mode) {
+    if (m_bloc && mode != Mode::None)
+        m_bloc->selectMode(mode == Mode::Student ? work_modes::student : work_modes::teacher);
 }
 
 void WorkModePagePresenter::pickFaculty(const QString &name) {

@@ -27,7 +27,7 @@ class WorkModePagePresenter : public QObject {
     QML_ELEMENT
     Q_PROPERTY(pylo::hub::WorkModeBloc *bloc READ bloc WRITE setBloc NOTIFY blocChanged)
     Q_PROPERTY(Content content READ content NOTIFY changed)
-    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(Mode mode READ mode NOTIFY changed)
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
     Q_PROPERTY(QString selectedFaculty READ selectedFaculty NOTIFY changed)
     Q_PROPERTY(QString selectedGroup READ selectedGroup NOTIFY changed)
@@ -49,6 +49,10 @@ public:
     // Progress before the stored choice was read, the form after, nothing once it was saved.
     enum class Content { Progress, Form, Nothing };
     Q_ENUM(Content)
+    // Whose timetable is chosen: a study group's, a teacher's, or none yet (also for a stored
+    // value the page does not know).
+    enum class Mode { None, Student, Teacher };
+    Q_ENUM(Mode)
 
     static inline const QString kNoName = QStringLiteral("Без имени");
 
@@ -58,7 +62,7 @@ public:
     void setBloc(WorkModeBloc *bloc);
 
     Content content() const;
-    QString mode() const;
+    Mode mode() const;
     bool isSaving() const;
     QString selectedFaculty() const { return m_faculty; }
     QString selectedGroup() const { return m_group; }
@@ -75,7 +79,7 @@ public:
     QStringList favoriteGroups() const;
     QStringList favoriteTeachers() const;
 
-    Q_INVOKABLE void selectMode(const QString &mode);
+    Q_INVOKABLE void selectMode(pylo::hub::WorkModePagePresenter::Mode mode);
     // A faculty was picked: the group is cleared and the faculty's groups are asked for.
     Q_INVOKABLE void pickFaculty(const QString &name);
     Q_INVOKABLE void pickGroup(const QString &name);
