@@ -27,6 +27,8 @@ inline constexpr qint64 kVerifierOutputBytes = 1024 * 1024;
 // Pictures: the bytes of one file and the pixels it may decode to.
 inline constexpr qint64 kPictureBytes = 16 * 1024 * 1024;
 inline constexpr qint64 kPicturePixels = 40 * 1000 * 1000;
+// Deepest nesting of the elements of a vector picture (SVG): its reader draws one recursion per level.
+inline constexpr int kVectorPictureDepth = 128;
 
 // Files on this computer that someone other than the program may have written.
 inline constexpr qint64 kConfigFileBytes = 256 * 1024;      // config.ini

@@ -255,9 +255,9 @@ private slots:
     void svgRefused_data() {
         QTest::addColumn<QByteArray>("document");
         QByteArray deep;
-        for (int i = 0; i <= kVectorPictureDepth; ++i)
+        for (int i = 0; i <= limits::kVectorPictureDepth; ++i)
             deep += "<g>";
-        for (int i = 0; i <= kVectorPictureDepth; ++i)
+        for (int i = 0; i <= limits::kVectorPictureDepth; ++i)
             deep += "</g>";
         QTest::newRow("nested past the limit") << svg(deep);
         QTest::newRow("compressed") << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + svg("");

@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "utils/input_limits.h"
+
 namespace pylo::hub {
 
 namespace {
@@ -58,7 +60,7 @@ std::optional<QByteArray> safeSvgDocument(const QByteArray &bytes, qint64 maxPix
     while (!in.atEnd()) {
         switch (in.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (++depth > kVectorPictureDepth)
+            if (++depth > core::limits::kVectorPictureDepth)
                 return std::nullopt;
             if (skipping > 0) {
                 ++skipping;

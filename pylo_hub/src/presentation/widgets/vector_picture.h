@@ -10,12 +10,10 @@
 namespace pylo::hub {
 
 // A vector picture has no pixels until it is drawn: it is drawn with its longer side between
-// these two, and its elements may nest this deep (Qt's SVG reader draws one recursion per level).
-// Its bytes and the pixels it is drawn at stay within kPictureBytes and kPicturePixels
-// (utils/input_limits.h) as every picture's do.
+// these two. Its bytes and the pixels it is drawn at stay within kPictureBytes and kPicturePixels,
+// and its elements nest at most kVectorPictureDepth deep (utils/input_limits.h).
 inline constexpr int kVectorPictureSmallestSide = 512;
 inline constexpr int kVectorPictureLargestSide = 2048;
-inline constexpr int kVectorPictureDepth = 128;
 
 // SVG from outside is a document, not a picture: Qt's SVG reader loads what its `<image>`
 // elements and its `xml-stylesheet` instruction name from this computer's files (a device such
@@ -25,7 +23,7 @@ inline constexpr int kVectorPictureDepth = 128;
 // on `<image>`, is an inline raster picture whose declared pixels, added up over the document,
 // stay within `maxPixels`; an `<image>` with any other reference is dropped with its content.
 // No answer for a compressed SVG (its inflated size is not known before inflating it), a document
-// that does not parse, or one nested deeper than kVectorPictureDepth.
+// that does not parse, or one nested deeper than limits::kVectorPictureDepth.
 std::optional<QByteArray> safeSvgDocument(const QByteArray &bytes, qint64 maxPixels);
 
 // The size a vector picture is drawn at: its own size (or a square where it gives none) scaled,
