@@ -50,10 +50,13 @@ Popup {
     function clampFraction(value) {
         return Math.max(sheet.minFraction, Math.min(sheet.maxFraction, value))
     }
+    // Between close() and the end of the sink: a drag that goes on meanwhile must not size it again.
+    property bool leaving: false
+
     // A drag asks for `wanted` of heightLimit: below closeBelow the sheet closes, else it takes
-    // that size within its limits. A sheet on its way out takes no more.
+    // that size within its limits. A sheet on its way out takes no more; one still rising does.
     function dragTo(wanted) {
-        if (!sheet.opened)
+        if (sheet.leaving || !sheet.visible)
             return
         if (wanted < sheet.closeBelow)
             sheet.close()
@@ -77,7 +80,11 @@ Popup {
     height: sheet.fullHeight * sheet.clampFraction(sheet.fraction)
     x: parent ? (parent.width - width) / 2 : 0
     y: sheet.windowHeight - sheet.height * sheet.reveal
-    onAboutToShow: sheet.fraction = sheet.clampFraction(sheet.initialFraction)
+    onAboutToShow: {
+        sheet.leaving = false
+        sheet.fraction = sheet.clampFraction(sheet.initialFraction)
+    }
+    onAboutToHide: sheet.leaving = true
 
     enter: sheet.slides ? rise : null
     exit: sheet.slides ? sink : null
