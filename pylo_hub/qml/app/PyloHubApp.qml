@@ -81,13 +81,16 @@ Rectangle {
         updateBloc: app.controller.updateBloc
     }
 
-    // The snack bars pages ask of SnackBarHost, over every screen.
+    // Every message of the window (SnackBarHost), below the title bar, over every screen and over
+    // the window's popups: a dialog's failure shows above the dialog and its shade. The popups
+    // are drawn by the window's overlay, a child of its content item just under this height.
     SnackBarOverlay {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: titleBar.bottom
-        anchors.bottom: parent.bottom
-        z: 5
+        parent: app.Window.contentItem ? app.Window.contentItem : app
+        x: 0
+        y: titleBar.height
+        width: app.width
+        height: app.height - titleBar.height
+        z: 2000000
     }
 
     Connections {

@@ -59,21 +59,10 @@ Item {
     }
     Component {
         id: error
-        // Its button is the style's control: compiled when a load first fails, not with the page.
-        Loader {
-            id: errorHolder
+        ScheduleErrorView {
             width: root.width
-            Component.onCompleted: errorHolder.setSource(Qt.resolvedUrl("ScheduleErrorView.qml"))
-            Binding {
-                target: errorHolder.item
-                when: errorHolder.item !== null
-                property: "message"
-                value: root.pageModel.errorMessage
-            }
-            Connections {
-                target: errorHolder.item
-                function onRetryRequested() { root.pageModel.retry() }
-            }
+            message: root.pageModel.errorMessage
+            onRetryRequested: root.pageModel.retry()
         }
     }
     Component {

@@ -1,8 +1,7 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pylo.Hub
 
-// A load that failed: its message and "Повторить".
+// A load that failed: its message and the kit's raised "Повторить".
 Column {
     id: root
 
@@ -13,6 +12,7 @@ Column {
     objectName: "scheduleErrorView"
     spacing: 16
     topPadding: 48
+    bottomPadding: 24
 
     Icon {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -31,11 +31,12 @@ Column {
         color: Theme.colors.onSurface
         font.pixelSize: 16 * Theme.fontScale
     }
-    Button {
+    PyloButton {
         objectName: "scheduleRetry"
         anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(240, root.width - 48)
         text: "Повторить"
-        Accessible.name: text
-        onClicked: root.retryRequested()
+        icon: "refresh"
+        onPressed: root.retryRequested()
     }
 }

@@ -11,8 +11,9 @@ Item {
     signal modeChosen(int mode)
 
     function openMenu() {
-        popup.active = true
-        popup.item.open()
+        popup.make()
+        if (popup.item)
+            popup.item.open()
     }
 
     objectName: "scheduleModeMenu"
@@ -33,13 +34,13 @@ Item {
         TapHandler { id: tap; onTapped: root.openMenu() }
     }
 
-    // Made at the first opening: its entries are the style's controls, whose module the page's
-    // first frame does without.
-    Loader {
+    // Made at the first opening: a popup is the style's control, whose module the page's first
+    // frame does without.
+    DeferredView {
         id: popup
         objectName: "scheduleModePopupHolder"
         anchors.fill: parent
-        active: false
-        Component.onCompleted: popup.setSource(Qt.resolvedUrl("ScheduleModePopup.qml"), { owner: root })
+        view: "qml/schedule/ScheduleModePopup.qml"
+        properties: ({ owner: root })
     }
 }

@@ -26,9 +26,11 @@ Rectangle {
     Accessible.name: page.title
 
     Binding { target: page.pageModel; property: "scheduleBloc"; value: page.scheduleBloc }
-    Binding { target: page.pageModel; property: "width"; value: page.width }
+    // Wide or narrow is the window's width, not the page's: beside the frame's sidebar the page is
+    // narrower than the window that decides its layout.
+    Binding { target: page.pageModel; property: "width"; value: page.Window.width }
 
-    // None until the model knows the page's width (the binding above gives it only as the page
+    // None until the model knows the window's width (the binding above gives it only as the page
     // completes): else every page would be laid out for a narrow window first, then again. One
     // expression, so that the width and the layout it decides change together.
     Loader {
@@ -174,48 +176,36 @@ Rectangle {
         }
     }
 
-    // Made at the first failed sync, then kept: its buttons are the style's controls, whose module
-    // the page's first frame does without.
-    Loader {
-        id: snack
-        objectName: "scheduleSyncSnackHolder"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(page.width - 32, 560)
-        active: false
-        Component.onCompleted: snack.setSource(Qt.resolvedUrl("ScheduleSyncSnack.qml"))
-    }
-    Connections {
-        target: snack.item
-        function onRetryRequested() { page.pageModel.refreshAfterSyncError() }
-    }
-
-    Loader {
+    // Made at each opening: a sheet is made of the style's controls, whose module the page's first
+    // frame does without.
+    DeferredView {
         id: teacherSheet
         objectName: "teacherSheetLoader"
         anchors.fill: parent
+        view: "qml/schedule/TeacherSheet.qml"
     }
     // The sheet opens itself once made and goes with its closing.
     Connections {
         target: teacherSheet.item
         ignoreUnknownSignals: true
         // Later: the sheet is still in its own signal.
-        function onClosed() { Qt.callLater(() => teacherSheet.source = "") }
+        function onClosed() { Qt.callLater(() => teacherSheet.clear()) }
     }
 
     Connections {
         target: page.pageModel
+        // Like every message, it replaces the one shown; it stays until it is dismissed, its
+        // action pressed or another message shown, and goes with the page.
         function onSyncErrorSnackRequested() {
-            snack.active = true
-            snack.item.hide()
-            snack.item.show()
+            SnackBarHost.showAction(page, "Не удалось обновить расписание", "Повторить",
+                                    () => page.pageModel.refreshAfterSyncError())
         }
         function onTeacherRequested(teacher) {
-            const source = page.pageModel.teacherSheetSource()
-            if (source.toString() === "")
+            if (page.pageModel.teacherSheetSource().toString() === "")
                 return
-            teacherSheet.setSource(source, Object.assign({ teacherName: teacher }, page.teacherSheetProperties))
+            teacherSheet.clear()
+            teacherSheet.properties = Object.assign({ teacherName: teacher }, page.teacherSheetProperties)
+            teacherSheet.make()
         }
     }
 }

@@ -40,13 +40,13 @@ Item {
 
         Icon {
             id: glyph
+            objectName: "tabIcon"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             name: item.isSelected ? item.selectedIcon : item.icon
             filled: item.isSelected && item.selectedIcon === item.icon
             size: 24
             color: item.isSelected ? Theme.colors.primary : Theme.colors.onSurfaceVariant
-            onNameChanged: popIn.restart()
             NumberAnimation on scale {
                 id: popIn
                 from: 0.6
@@ -76,6 +76,10 @@ Item {
             }
         }
     }
+
+    // Every change of selection changes the icon (another one, or the same one filled in), and
+    // the new one scales in.
+    onIsSelectedChanged: popIn.restart()
 
     TapHandler {
         onTapped: item.tapped()

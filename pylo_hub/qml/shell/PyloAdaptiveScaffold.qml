@@ -143,42 +143,35 @@ FocusScope {
         }
     }
 
-    SnackBar {
-        id: toast
-        objectName: "connectivityToast"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16 + (root.narrow ? bottomBar.height : 0)
-        width: Math.min(root.width - 32, 560)
-        height: implicitHeight
-        radius: 12
-        textColor: "white"
-        textPixelSize: 12
-        textWeight: Font.DemiBold
-    }
-
+    // The connection's messages are the window's snack bars, as every message is: each replaces
+    // the one shown, a page's too. While the bottom bar is on screen they all sit above it.
     Connections {
         target: root.controller
-        function onConnectivityToastRequested(text, icon, background, durationMs) {
-            toast.hide()
-            toast.icon = icon
-            toast.color = background
-            toast.duration = durationMs
-            toast.show(text)
+        function onConnectivityToastRequested(text, kind, durationMs) {
+            SnackBarHost.show(text, durationMs, kind)
         }
     }
+    Binding {
+        target: SnackBarHost
+        property: "bottomInset"
+        value: root.narrow && root.visible ? bottomBar.height : 0
+    }
+    Component.onDestruction: SnackBarHost.bottomInset = 0
 
-    // Built when the question is first asked, then kept for its closing: most starts never ask.
-    // Loaded by its address, so its controls' module is compiled then and not with the frame.
-    readonly property bool consentOpen: root.controller.consentQuestion.open
-    property bool consentAsked: false
-    onConsentOpenChanged: if (root.consentOpen) root.consentAsked = true
-    Loader {
+    // Made when the question is first asked, then kept for its closing: most starts never ask,
+    // and a dialog is the style's control, whose module the frame's first frame does without.
+    DeferredView {
         id: consentHolder
         objectName: "consentDialogHolder"
-        active: root.consentAsked || root.consentOpen
-        Component.onCompleted: consentHolder.setSource(Qt.resolvedUrl("../analytics/AnalyticsConsentDialog.qml"),
-                                                       { controller: root.controller.consentQuestion })
+        view: "qml/analytics/AnalyticsConsentDialog.qml"
+        properties: ({ controller: root.controller.consentQuestion })
+    }
+    Connections {
+        target: root.controller.consentQuestion
+        function onOpenChanged() {
+            if (root.controller.consentQuestion.open)
+                consentHolder.make()
+        }
     }
 
     // The consent question waits for the frame's first picture.

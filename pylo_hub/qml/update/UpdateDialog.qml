@@ -5,8 +5,7 @@ import Pylo.Hub
 
 // The offer of a newer release: its version and change log with "Позже" and "Обновить", or,
 // while it downloads, the progress and no buttons. Only the controller closes it (postponed or
-// handed to the installer); a failure shows in a snack bar at the window's bottom while the
-// dialog stays.
+// handed to the installer); a failure shows in the window's snack bar while the dialog stays.
 Item {
     id: host
 
@@ -251,30 +250,11 @@ Item {
         }
     }
 
-    // Over the modal dialog's shade: a popup of its own, opened after the dialog.
-    Popup {
-        id: errorPopup
-        objectName: "updateDialogErrorPopup"
-        parent: Overlay.overlay
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        padding: 0
-        background: null
-        width: Math.min(520, (parent ? parent.width : 520) - 32)
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? parent.height - height - 24 : 0
-        contentItem: SnackBar {
-            id: errorBar
-            objectName: "updateDialogError"
-            onVisibleChanged: if (!visible) errorPopup.close()
-        }
-    }
+    // The window's snack bar host draws it above the dialog and its shade.
     Connections {
         target: host.controller
         function onErrorRaised(message) {
-            errorBar.show(message)
-            errorPopup.open()
+            SnackBarHost.show(message, 4000, SnackBarHost.Error)
         }
     }
 }

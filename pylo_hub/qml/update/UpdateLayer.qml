@@ -16,16 +16,20 @@ Item {
         objectName: "updateListener"
         updateBloc: layer.updateBloc
         onDialogChanged: {
-            if (listener.dialog)
-                dialogLoader.setSource("qrc:/Pylo/Hub/qml/update/UpdateDialog.qml", { controller: listener.dialog })
-            else
-                dialogLoader.source = ""
+            dialogHolder.clear()
+            if (listener.dialog) {
+                dialogHolder.properties = { controller: listener.dialog }
+                dialogHolder.make()
+            }
         }
     }
 
-    Loader {
-        id: dialogLoader
+    // Made for each offer: a dialog is the style's control, whose module the first frame does
+    // without.
+    DeferredView {
+        id: dialogHolder
         objectName: "updateDialogLoader"
         anchors.fill: parent
+        view: "qml/update/UpdateDialog.qml"
     }
 }

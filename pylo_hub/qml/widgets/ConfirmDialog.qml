@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Pylo.Hub
 
 // A question before an action: a title, a text, "Отмена" and a confirming action (in the
-// error colour when `destructive`; white on the error colour when it is also `filled`).
+// error colour when `destructive`; white on the error colour when it is also `filled`, and a
+// filled primary pill when it is `filled` alone). A dialog with more to say than one text sets
+// its own `contentItem` (AnalyticsConsentDialog).
 // "Отмена", Esc and a tap outside only close it; the confirming action closes it and then
 // emits confirmed().
 //
@@ -106,8 +108,9 @@ Dialog {
             Layout.rightMargin: 16
             text: dialog.confirmText
             textColor: dialog._filledError ? Theme.colors.onError
+                     : dialog.filled ? Theme.colors.onPrimary
                      : dialog.destructive ? Theme.colors.error : Theme.colors.primary
-            fillColor: dialog._filledError ? Theme.colors.error : "transparent"
+            fillColor: dialog._filledError ? Theme.colors.error : dialog.filled ? Theme.colors.primary : "transparent"
             onActivated: {
                 dialog._confirming = true
                 dialog.close()

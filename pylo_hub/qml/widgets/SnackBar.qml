@@ -1,22 +1,38 @@
 import QtQuick
 import Pylo.Hub
 
-// A floating message at the bottom of a page that closes by itself after `duration`.
+// The bar of one message at the bottom of the window, as SnackBarOverlay draws what pages ask of
+// SnackBarHost: its text, with either an icon before it, both centred in one row (the connection's
+// messages), or an action and a close mark at its end (a message that stays until one of them is
+// pressed). A timed message closes by itself after `duration`.
 Rectangle {
     id: bar
 
+    // In milliseconds; 0 keeps the message up until it is dismissed.
     property int duration: 4000
     property string text
     property color textColor: Theme.colors.onError
-    // A message with an icon shows both centred in one row.
     property string icon
     property int textPixelSize: 14
     property int textWeight: Font.Normal
+    // An action beside the text ("Повторить"), with a close mark after it; none when empty.
+    property string actionText
+    property color actionColor: bar.textColor
+
+    // The action was pressed; the bar has closed.
+    signal actionPressed()
+    // The bar closed by its mark or its time.
+    signal dismissed()
+
+    readonly property bool hasAction: bar.actionText !== ""
 
     function show(message) {
         bar.text = message
         bar.visible = true
-        closer.restart()
+        if (bar.duration > 0)
+            closer.restart()
+        else
+            closer.stop()
     }
     function hide() {
         closer.stop()
@@ -28,12 +44,13 @@ Rectangle {
     radius: 24
     implicitHeight: Math.max(48, label.height + 28)
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: text
+    Accessible.name: bar.text
+    Accessible.ignored: !bar.visible
 
     Row {
         id: line
         readonly property real iconSpace: bar.icon !== "" ? 16 + spacing : 0
-        x: bar.icon !== "" ? (bar.width - width) / 2 : 20
+        x: bar.icon !== "" ? (bar.width - width) / 2 : (bar.hasAction ? 16 : 20)
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
 
@@ -49,7 +66,8 @@ Rectangle {
             objectName: "snackBarText"
             anchors.verticalCenter: parent.verticalCenter
             width: bar.icon !== "" ? Math.min(implicitWidth, bar.width - 40 - line.iconSpace)
-                                   : bar.width - 40
+                 : bar.hasAction ? bar.width - 16 - actions.width - 8
+                 : bar.width - 40
             text: bar.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -59,9 +77,83 @@ Rectangle {
         }
     }
 
+    // A control of the bar: a tint under the pointer and while pressed, a ring while focused. Its
+    // uses give it what it takes from the bar (an inline component sees no ids around it).
+    component BarButton: Rectangle {
+        id: control
+        property color tint: "white"
+        property bool live: false
+        signal activated()
+        height: 36
+        radius: 18
+        color: tap.pressed ? Theme.withOpacity(control.tint, 0.16)
+             : hover.hovered ? Theme.withOpacity(control.tint, 0.08) : "transparent"
+        border.width: control.activeFocus ? 1 : 0
+        border.color: control.tint
+        activeFocusOnTab: control.live
+        Accessible.role: Accessible.Button
+        Accessible.ignored: !control.live
+        Accessible.onPressAction: control.activated()
+        Keys.onReturnPressed: control.activated()
+        Keys.onEnterPressed: control.activated()
+        Keys.onSpacePressed: control.activated()
+        TapHandler { id: tap; onTapped: control.activated() }
+        HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    }
+
+    Row {
+        id: actions
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        visible: bar.hasAction
+        spacing: 2
+
+        BarButton {
+            objectName: "snackBarAction"
+            width: actionLabel.implicitWidth + 24
+            tint: bar.actionColor
+            live: bar.visible
+            Accessible.name: bar.actionText
+            onActivated: {
+                bar.hide()
+                bar.actionPressed()
+            }
+            Text {
+                id: actionLabel
+                anchors.centerIn: parent
+                text: bar.actionText
+                textFormat: Text.PlainText
+                color: bar.actionColor
+                font.pixelSize: 14 * Theme.fontScale
+                font.weight: Font.Medium
+            }
+        }
+        BarButton {
+            objectName: "snackBarClose"
+            width: 36
+            tint: bar.textColor
+            live: bar.visible
+            Accessible.name: "Закрыть"
+            onActivated: {
+                bar.hide()
+                bar.dismissed()
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "close"
+                size: 18
+                color: bar.textColor
+            }
+        }
+    }
+
     Timer {
         id: closer
-        interval: bar.duration
-        onTriggered: bar.visible = false
+        interval: Math.max(bar.duration, 1)
+        onTriggered: {
+            bar.visible = false
+            bar.dismissed()
+        }
     }
 }

@@ -56,6 +56,7 @@
 #include "network/http_client.h"
 #include "network/pylo_api_client.h"
 #include "platform/preferences_store.h"
+#include "presentation/qml/deferred_views.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/router/route_table.h"
@@ -121,14 +122,13 @@ void prepare(Run &run, std::initializer_list<const char *> files) {
             run.engine.get(), QUrl(pageUrl(QString::fromLatin1(file))), QQmlComponent::Asynchronous));
 }
 
-// The frame's views that its first frame does without, because they are made of the style's
-// controls, whose module is a good part of the loader thread's work before that frame: the failed
-// sync's note, the mode menu's popup, the failed load's view and the usage-data question. They
-// are compiled on the loader thread once the first frame is out, so that their first showing,
-// and the first page made of controls, does not wait for the module.
+// The views made when first needed (DeferredView), because only they need the style's controls,
+// whose module is a good part of the loader thread's work before the first frame. They are
+// compiled on the loader thread once that frame is out, so that their first showing, and the first
+// page made of controls, does not wait for the module.
 void prepareWhatTheFirstFrameDefers(Run &run) {
-    prepare(run, {"qml/schedule/ScheduleSyncSnack.qml", "qml/schedule/ScheduleModePopup.qml",
-                  "qml/schedule/ScheduleErrorView.qml", "qml/analytics/AnalyticsConsentDialog.qml"});
+    for (const char *file : kDeferredViews)
+        prepare(run, {file});
 }
 
 // The root view, the views it loads by name (the router's view and the splash) and the page the
@@ -351,30 +351,7 @@ void attachTimingInterceptor() {
     }
 }
 
-RootController::Parts rootParts(Run &run) {
-    core::ServiceLocator &gh = getIt();
-    RootController::Parts parts;
-    parts.authBloc = gh.get<AuthBloc>();
-    parts.themeBloc = gh.get<ThemeBloc>();
-    // The same instances the pages that follow them get.
-    parts.makeSubgroupRegistry = [] { return getIt().get<ProcessStateHolders>()->subgroupRegistry(); };
-    parts.makeUpdateBloc = [] { return getIt().get<ProcessStateHolders>()->updateBloc(); };
-    parts.router = gh.get<AppRouter>();
-    parts.window = gh.get<core::DesktopWindowContract>();
-    parts.deviceProfiles = gh.get<DeviceProfileProvider>();
-    parts.crashHandler = run.crash;
-    // Below the title bar: the router's host view, which shows the splash, the sign-in page or
-    // the main frame as the session decides. A build without it shows the sign-in page.
-    if (QFile::exists(kRouterViewResource)) {
-        parts.screenUrl = QUrl(QStringLiteral("qrc") + kRouterViewResource);
-        parts.screenProperties = {{QStringLiteral("router"), QVariant::fromValue<QObject *>(parts.router.get())}};
-    } else {
-        parts.screenUrl = kSignInPage;
-        parts.screenProperties = {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(parts.authBloc.get())},
-                                  {QStringLiteral("webBaseUrl"), QString()}};
-    }
-    return parts;
-}
+RootController::Parts rootParts(Run &run) { return rootControllerParts(getIt(), run.crash); }
 
 // The root view's controller, and with it the session check: asked before the root view is made,
 // since the check needs the keyring and the user's database, not the view.
@@ -518,6 +495,30 @@ QCoro::Task<> startServices(Run *run) {
 }
 
 } // namespace
+
+RootController::Parts rootControllerParts(core::ServiceLocator &gh, std::shared_ptr<CrashHandler> crash) {
+    RootController::Parts parts;
+    parts.authBloc = gh.get<AuthBloc>();
+    parts.themeBloc = gh.get<ThemeBloc>();
+    // The same instances the pages that follow them get.
+    parts.makeSubgroupRegistry = [locator = &gh] { return locator->get<ProcessStateHolders>()->subgroupRegistry(); };
+    parts.makeUpdateBloc = [locator = &gh] { return locator->get<ProcessStateHolders>()->updateBloc(); };
+    parts.router = gh.get<AppRouter>();
+    parts.window = gh.get<core::DesktopWindowContract>();
+    parts.deviceProfiles = gh.get<DeviceProfileProvider>();
+    parts.crashHandler = std::move(crash);
+    // Below the title bar: the router's host view, which shows the splash, the sign-in page or
+    // the main frame as the session decides. A build without it shows the sign-in page.
+    if (QFile::exists(kRouterViewResource)) {
+        parts.screenUrl = QUrl(QStringLiteral("qrc") + kRouterViewResource);
+        parts.screenProperties = {{QStringLiteral("router"), QVariant::fromValue<QObject *>(parts.router.get())}};
+    } else {
+        parts.screenUrl = kSignInPage;
+        parts.screenProperties = {{QStringLiteral("authBloc"), QVariant::fromValue<QObject *>(parts.authBloc.get())},
+                                  {QStringLiteral("webBaseUrl"), QString()}};
+    }
+    return parts;
+}
 
 int runApplication(int argc, char **argv, ServiceRegistration registration) {
     Run run;

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
+
+#include "app/root_controller.h"
 
 namespace pylo::core {
 class ServiceLocator;
 }
 
 namespace pylo::hub {
+
+class CrashHandler;
 
 // Fills the service locator; a throw ends the start-up with the error screen.
 using ServiceRegistration = std::function<QCoro::Task<void>(core::ServiceLocator &)>;
@@ -18,5 +23,10 @@ using ServiceRegistration = std::function<QCoro::Task<void>(core::ServiceLocator
 // nothing else caught going to the crash handler.
 // `registration` is the composition root (tests hand in one that fails).
 int runApplication(int argc, char **argv, ServiceRegistration registration = {});
+
+// What the root view's controller is made of, from a filled locator: the process-wide holders, the
+// router and, below the title bar, the router's view. The program's own window and the suites
+// that picture it take the same.
+RootController::Parts rootControllerParts(core::ServiceLocator &locator, std::shared_ptr<CrashHandler> crash);
 
 } // namespace pylo::hub

@@ -198,10 +198,10 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose_data() 
     QTest::addColumn<bool>("answer");
     // A screen reader presses through the accessibility interface, not with the mouse.
     QTest::addColumn<bool>("assistive");
-    QTest::newRow("Разрешить") << QStringLiteral("consentAllow") << true << false;
-    QTest::newRow("Отклонить") << QStringLiteral("consentDecline") << false << false;
-    QTest::newRow("Разрешить, screen reader") << QStringLiteral("consentAllow") << true << true;
-    QTest::newRow("Отклонить, screen reader") << QStringLiteral("consentDecline") << false << true;
+    QTest::newRow("Разрешить") << QStringLiteral("analyticsConsentDialogConfirm") << true << false;
+    QTest::newRow("Отклонить") << QStringLiteral("analyticsConsentDialogCancel") << false << false;
+    QTest::newRow("Разрешить, screen reader") << QStringLiteral("analyticsConsentDialogConfirm") << true << true;
+    QTest::newRow("Отклонить, screen reader") << QStringLiteral("analyticsConsentDialogCancel") << false << true;
 }
 
 void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "frame_test_support.h"
+#include "page_test_support.h"
 #include "platform/preferences_store.h"
 #include "presentation/schedule/view/schedule_page_model.h"
 #include "presentation/theme/bloc/theme_bloc.h"
@@ -62,6 +63,7 @@ struct Page {
     }
     ~Page() {
         delete view;
+        frame.reset();
         bloc->close();
         theme->close();
     }
@@ -72,6 +74,50 @@ struct Page {
                       {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
                        {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}},
                       size);
+        return view != nullptr;
+    }
+    // The page with the window's snack bar overlay above it, as the root view has one.
+    bool loadWithMessages(QSize size) {
+        view = h.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    id: host
+    required property SchedulePageModel pageModel
+    required property ScheduleBloc scheduleBloc
+    SchedulePage { anchors.fill: parent; pageModel: host.pageModel; scheduleBloc: host.scheduleBloc }
+    SnackBarOverlay { anchors.fill: parent; z: 5 }
+}
+)",
+                         {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
+                          {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}},
+                         size);
+        return view != nullptr;
+    }
+    // The page as the first tab of the main-tab frame, with the window's snack bar overlay.
+    std::unique_ptr<frame_test::FrameParts> frame;
+    bool loadInFrame(QSize size) {
+        frame = std::make_unique<frame_test::FrameParts>(theme, bloc, &h.searchRegistry());
+        QVariantMap properties = frame->properties();
+        properties.insert(QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get()));
+        view = h.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+PyloAdaptiveScaffold {
+    id: frame
+    required property SchedulePageModel pageModel
+    branchDelegate: Component {
+        SchedulePage {
+            required property int branchIndex
+            property var frameProperties
+            pageModel: frame.pageModel
+            scheduleBloc: frameProperties.scheduleBloc
+        }
+    }
+    SnackBarOverlay { anchors.fill: parent; z: 30 }
+}
+)",
+                         properties, size);
         return view != nullptr;
     }
     QString text(const QString &name) const {
@@ -260,26 +306,79 @@ private slots:
         QTRY_COMPARE(p.model->mode(), SchedulePageModel::Mode::Day);
     }
 
+    // The failed sync's message is the window's snack bar: it replaces a message on screen, stays
+    // until it is dismissed or its action pressed, and the same error again does not bring it back.
     void theSyncSnackBarOffersARefresh() {
         Page p(wednesdayAt("10:00:00"));
-        QVERIFY(p.load(QSize(480, 800)));
+        QVERIFY(p.loadWithMessages(QSize(480, 800)));
         ScheduleLoaded l = loaded(sampleWeek(), 2);
         p.bloc->put(l);
         QTRY_VERIFY(p.shown(QStringLiteral("lessonSubject")));
-        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+        QVERIFY(!p.shown(QStringLiteral("snackBarOverlayBar")));
+        page_test::snackBars(p.h.engine())->show(QStringLiteral("Тема применена"), 60000, SnackBarHost::Success);
+        QTRY_VERIFY(p.shown(QStringLiteral("snackBarOverlayBar")));
         l.syncError = QStringLiteral("Сервер недоступен");
         p.bloc->put(l);
-        QTRY_VERIFY(p.shown(QStringLiteral("scheduleSyncSnack")));
-        QCOMPARE(p.text(QStringLiteral("scheduleSyncSnackText")), QStringLiteral("Не удалось обновить расписание"));
+        QTRY_COMPARE(p.text(QStringLiteral("snackBarText")), QStringLiteral("Не удалось обновить расписание"));
+        QVERIFY(p.shown(QStringLiteral("snackBarAction")));
+        QVERIFY(p.shown(QStringLiteral("snackBarClose")));
+        // It does not close by itself.
+        QTest::qWait(1500);
+        QVERIFY(p.shown(QStringLiteral("snackBarOverlayBar")));
         p.takeEvents();
-        p.h.click(p.h.find(QStringLiteral("scheduleSyncRetry")));
+        p.h.click(p.h.find(QStringLiteral("snackBarAction")));
         QCOMPARE(p.takeEvents(), QStringList{"RefreshSchedule"});
-        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
-        // The same error again does not bring it back.
+        QVERIFY(!p.shown(QStringLiteral("snackBarOverlayBar")));
+        // The same error again does not bring it back; a pressed action runs once.
+        const int shownBefore = page_test::snackBars(p.h.engine())->shownCount();
         l.isSyncing = true;
         p.bloc->put(l);
         QVERIFY(p.h.waitForFrame());
-        QVERIFY(!p.shown(QStringLiteral("scheduleSyncSnack")));
+        QVERIFY(!p.shown(QStringLiteral("snackBarOverlayBar")));
+        QCOMPARE(page_test::snackBars(p.h.engine())->shownCount(), shownBefore);
+        page_test::snackBars(p.h.engine())->triggerAction();
+        QVERIFY(p.takeEvents().isEmpty());
+    }
+
+    // The page in the main-tab frame: wide or narrow by the window's width, so beside the sidebar
+    // a 900 px window shows the grid; in a narrow window the failed sync's message sits above the
+    // bottom tab bar.
+    void thePageInTheFrame_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<int>("sidebar");
+        QTest::newRow("480: the list over the bottom bar") << 480 << false << 0;
+        QTest::newRow("900: the grid beside the collapsed sidebar") << 900 << true << 88;
+        QTest::newRow("1280: the grid beside the expanded sidebar") << 1280 << true << 240;
+    }
+    void thePageInTheFrame() {
+        QFETCH(int, width);
+        QFETCH(bool, grid);
+        QFETCH(int, sidebar);
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.loadInFrame(QSize(width, 800)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        p.bloc->put(l);
+        QTRY_VERIFY(p.shown(QStringLiteral("lessonSubject")));
+        QQuickItem *page = p.h.find(QStringLiteral("schedulePage"));
+        QVERIFY(page);
+        QTRY_COMPARE(qRound(page->width()), width - sidebar);
+        QCOMPARE(p.model->isWide(), grid);
+        QCOMPARE(p.shown(QStringLiteral("desktopScheduleGrid")), grid);
+        QCOMPARE(p.shown(QStringLiteral("daySelector")), !grid);
+        l.syncError = QStringLiteral("Сервер недоступен");
+        p.bloc->put(l);
+        QTRY_VERIFY(p.shown(QStringLiteral("snackBarOverlayBar")));
+        QQuickItem *bar = p.h.find(QStringLiteral("snackBarOverlayBar"));
+        const QRectF message = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        QVERIFY(message.bottom() <= 800 - 16);
+        if (QQuickItem *tabs = p.h.find(QStringLiteral("bottomNavBar")); tabs && ViewHarness::isShown(tabs)) {
+            const QRectF tabBar = tabs->mapRectToScene(QRectF(0, 0, tabs->width(), tabs->height()));
+            QVERIFY2(message.bottom() <= tabBar.top(), "the message lies over the bottom tab bar");
+        } else {
+            QVERIFY(sidebar > 0);
+        }
+        p.h.saveScreenshot(QStringLiteral("in_the_frame_%1").arg(width));
     }
 
     void theWeekModeListsOnlyDaysWithLessons() {

@@ -9,6 +9,7 @@
 
 #include "core/analytics/analytics_router_observer.h"
 #include "frame_test_support.h"
+#include "page_test_support.h"
 #include "platform/preferences_store.h"
 #include "presentation/router/app_router.h"
 #include "presentation/shell/view/main_frame_controller.h"
@@ -48,6 +49,7 @@ PyloAdaptiveScaffold {
             }
         }
     }
+    SnackBarOverlay { anchors.fill: parent; z: 30 }
 }
 )";
 
@@ -135,8 +137,11 @@ private slots:
     void resizingSpringsTheSidebarToItsNewWidth();
     void tappingTabsSwitchesAndKeepsTheirPages_data();
     void tappingTabsSwitchesAndKeepsTheirPages();
+    void eachTabsIconScalesInWhenChosen_data();
+    void eachTabsIconScalesInWhenChosen();
     void theFloatingBarPreferenceAppliesAtOnce();
     void keysReachTheFrame();
+    void losingTheConnectionShowsTheMessage_data();
     void losingTheConnectionShowsTheMessage();
     void theConsentQuestionComesAfterTheFirstFrame();
     void pictures_data();
@@ -266,6 +271,35 @@ void TstMainFrame::tappingTabsSwitchesAndKeepsTheirPages() {
     QTRY_COMPARE(s.analytics->named(QStringLiteral("tab_view")).size(), 2);
 }
 
+// A change of selection changes a tab's icon (another one, or the same one filled in) and the new
+// one scales in, on every tab: the two whose icon keeps its name as much as the menu's.
+void TstMainFrame::eachTabsIconScalesInWhenChosen_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("news: the same icon filled in") << 1;
+    QTest::newRow("menu: another icon") << 2;
+    QTest::newRow("schedule: back to the first, filled in") << 0;
+}
+
+void TstMainFrame::eachTabsIconScalesInWhenChosen() {
+    QFETCH(int, tab);
+    Screen s;
+    QVERIFY(s.open(QSize(600, 800)));
+    if (tab == 0)
+        s.h.click(s.item(QStringLiteral("bottomTab1")));
+    QQuickItem *icon = nullptr;
+    for (QQuickItem *child : s.item(QStringLiteral("bottomTab%1").arg(tab))->findChildren<QQuickItem *>())
+        if (child->objectName() == QLatin1String("tabIcon"))
+            icon = child;
+    QVERIFY(icon);
+    QTRY_COMPARE(icon->scale(), 1.0);
+    QList<qreal> scales;
+    connect(icon, &QQuickItem::scaleChanged, icon, [&] { scales << icon->scale(); });
+    s.h.click(s.item(QStringLiteral("bottomTab%1").arg(tab)));
+    QTRY_COMPARE(icon->scale(), 1.0);
+    QVERIFY2(!scales.isEmpty() && *std::min_element(scales.cbegin(), scales.cend()) < 0.9,
+             "the chosen tab's icon did not scale in");
+}
+
 void TstMainFrame::theFloatingBarPreferenceAppliesAtOnce() {
     Screen s;
     QVERIFY(s.open(QSize(600, 800)));
@@ -299,24 +333,43 @@ void TstMainFrame::keysReachTheFrame() {
     QCOMPARE(s.navigation->pops, 1);
 }
 
+// The connection's messages are the window's snack bars: each replaces the message on screen, a
+// page's too, and in a narrow window they sit above the bottom tab bar.
+void TstMainFrame::losingTheConnectionShowsTheMessage_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow, over the bottom bar") << 600;
+    QTest::newRow("wide, beside the sidebar") << 1280;
+}
+
 void TstMainFrame::losingTheConnectionShowsTheMessage() {
+    QFETCH(int, width);
     Screen s;
-    QVERIFY(s.open(QSize(800, 800)));
+    QVERIFY(s.open(QSize(width, 800)));
     s.network->answer(true);
-    QQuickItem *toast = s.item(QStringLiteral("connectivityToast"));
-    QVERIFY(!ViewHarness::isShown(toast));
+    QQuickItem *bar = s.item(QStringLiteral("snackBarOverlayBar"));
+    QQuickItem *text = s.item(QStringLiteral("snackBarText"));
+    QVERIFY(bar && text);
+    QVERIFY(!ViewHarness::isShown(bar));
+    // A page's message is on screen when the connection goes.
+    page_test::snackBars(s.h.engine())->show(QStringLiteral("Тема применена"), 60000, pylo::hub::SnackBarHost::Success);
+    QTRY_VERIFY(ViewHarness::isShown(bar));
     s.network->status.add(false);
-    QTRY_VERIFY(ViewHarness::isShown(toast));
-    QCOMPARE(toast->property("text").toString(),
-             QStringLiteral("Отсутствует подключение к сети. Работа в автономном режиме."));
-    QCOMPARE(toast->property("color").value<QColor>(), QColor(0xFF, 0x8F, 0x00));
-    QCOMPARE(toast->property("duration").toInt(), 5000);
-    QCOMPARE(accessibleName(toast), toast->property("text").toString());
-    s.h.saveScreenshot(QStringLiteral("offline_message"));
+    QTRY_COMPARE(text->property("text").toString(),
+                 QStringLiteral("Отсутствует подключение к сети. Работа в автономном режиме."));
+    QCOMPARE(bar->property("color").value<QColor>(), QColor(0xFF, 0x8F, 0x00));
+    QCOMPARE(bar->property("duration").toInt(), 5000);
+    QCOMPARE(bar->property("icon").toString(), QStringLiteral("wifiOff"));
+    QCOMPARE(accessibleName(bar), text->property("text").toString());
+    const QRectF message = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    if (QQuickItem *tabs = s.item(QStringLiteral("bottomNavBar")); tabs && ViewHarness::isShown(tabs))
+        QVERIFY2(message.bottom() <= tabs->mapRectToScene(QRectF(0, 0, tabs->width(), tabs->height())).top(),
+                 "the message lies over the bottom tab bar");
+    s.h.saveScreenshot(QStringLiteral("offline_message_%1").arg(width));
     s.network->status.add(true);
-    QTRY_COMPARE(toast->property("text").toString(), QStringLiteral("Соединение восстановлено. Данные синхронизированы."));
-    QCOMPARE(toast->property("duration").toInt(), 3000);
-    QVERIFY(ViewHarness::isShown(toast));
+    QTRY_COMPARE(text->property("text").toString(), QStringLiteral("Соединение восстановлено. Данные синхронизированы."));
+    QCOMPARE(bar->property("duration").toInt(), 3000);
+    QCOMPARE(bar->property("color").value<QColor>(), QColor(0x38, 0x8E, 0x3C));
+    QVERIFY(ViewHarness::isShown(bar));
 }
 
 void TstMainFrame::theConsentQuestionComesAfterTheFirstFrame() {
@@ -325,7 +378,7 @@ void TstMainFrame::theConsentQuestionComesAfterTheFirstFrame() {
     s.signIn();
     QVERIFY(s.open(QSize(1280, 800)));
     QTRY_VERIFY(s.controller->consentQuestion()->isOpen());
-    QQuickItem *allow = s.h.findInWindow(QStringLiteral("consentAllow"));
+    QQuickItem *allow = s.h.findInWindow(QStringLiteral("analyticsConsentDialogConfirm"));
     QTRY_VERIFY(allow && ViewHarness::isShown(allow));
     s.h.saveScreenshot(QStringLiteral("consent_question"));
     s.h.click(allow);

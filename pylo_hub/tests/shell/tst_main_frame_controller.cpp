@@ -318,8 +318,8 @@ void TstMainFrameController::connectivityMessages_data() {
     QTest::addColumn<QList<bool>>("stream");
     QTest::addColumn<QStringList>("toasts");
     QTest::addColumn<QStringList>("recorded");
-    const QString off = QStringLiteral("Отсутствует подключение к сети. Работа в автономном режиме./wifiOff/#ff8f00/5000");
-    const QString on = QStringLiteral("Соединение восстановлено. Данные синхронизированы./sync/#388e3c/3000");
+    const QString off = QStringLiteral("Отсутствует подключение к сети. Работа в автономном режиме./Offline/5000");
+    const QString on = QStringLiteral("Соединение восстановлено. Данные синхронизированы./Online/3000");
     const QString toOff = QStringLiteral(R"({"to_online":false})");
     const QString toOn = QStringLiteral(R"({"to_online":true})");
     QTest::newRow("offline, then back") << true << QList<bool>{false, true} << QStringList{off, on}
@@ -352,9 +352,11 @@ void TstMainFrameController::connectivityMessages() {
     QTRY_COMPARE(f.analytics->named(QStringLiteral("connectivity_changed")), recorded);
     QStringList seen;
     for (const auto &args : shown)
-        seen << QStringLiteral("%1/%2/%3/%4")
-                    .arg(args[0].toString(), args[1].toString(), args[2].value<QColor>().name())
-                    .arg(args[3].toInt());
+        seen << QStringLiteral("%1/%2/%3")
+                    .arg(args[0].toString(),
+                         QString::fromLatin1(
+                             QMetaEnum::fromType<pylo::hub::SnackBarHost::Kind>().valueToKey(args[1].toInt())))
+                    .arg(args[2].toInt());
     QCOMPARE(seen, toasts);
     if (!stream.isEmpty())
         QCOMPARE(f.controller->isOnline(), stream.last());

@@ -9,17 +9,23 @@
 #include <QFuture>
 #include <QPromise>
 #include <QStringList>
+#include <QVariantMap>
 #include <qcoro/qcorofuture.h>
 
 #include "auth_test_support.h"
+#include "core/analytics/analytics_router_observer.h"
 #include "domain/repositories/analytics_repository.h"
 #include "domain/repositories/news_repository.h"
 #include "domain/usecases/news_use_cases.h"
 #include "network/network_info.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/news/bloc/news_bloc.h"
+#include "presentation/router/app_router.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/shell/view/main_frame_controller.h"
 #include "presentation/shell/view/shell_navigation.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "presentation/widgets/search_focus_registry.h"
 #include "state/state_holder.h"
 #include "test_await.h"
 
@@ -188,5 +194,49 @@ inline std::shared_ptr<pylo::hub::NewsBloc> quietNewsBloc() {
     return std::make_shared<pylo::hub::NewsBloc>(std::make_shared<pylo::hub::GetNewsListUseCase>(repository),
                                                  std::make_shared<pylo::hub::GetNewsDetailUseCase>(repository));
 }
+
+// The main-tab frame's own parts around a schedule holder the suite places: its controller over
+// stand-ins of the tab shell, the connectivity monitor and the analytics store, and a router. The
+// frame's view takes properties() (and a branchDelegate of the suite's).
+struct FrameParts {
+    std::shared_ptr<auth_test::FakeAuthRepository> authRepo = std::make_shared<auth_test::FakeAuthRepository>();
+    std::shared_ptr<pylo::hub::AuthBloc> auth = authBlocOver(authRepo);
+    std::shared_ptr<pylo::hub::NewsBloc> news = quietNewsBloc();
+    std::shared_ptr<ManualNetworkInfo> network = std::make_shared<ManualNetworkInfo>();
+    std::shared_ptr<ConsentAnalytics> analytics = std::make_shared<ConsentAnalytics>();
+    std::shared_ptr<RecordingNavigation> navigation = std::make_shared<RecordingNavigation>();
+    std::shared_ptr<pylo::hub::ScheduleBloc> schedule;
+    std::unique_ptr<pylo::hub::AppRouter> router;
+    std::unique_ptr<pylo::hub::MainFrameController> controller;
+
+    FrameParts(std::shared_ptr<pylo::hub::ThemeBloc> theme, std::shared_ptr<pylo::hub::ScheduleBloc> scheduleBloc,
+               pylo::hub::SearchFocusRegistry *searchRegistry)
+        : schedule(std::move(scheduleBloc)) {
+        router = std::make_unique<pylo::hub::AppRouter>(
+            auth, std::make_shared<pylo::hub::AnalyticsRouterObserver>(analytics, nullptr));
+        pylo::hub::MainFrameController::Dependencies d;
+        d.authBloc = auth;
+        d.themeBloc = std::move(theme);
+        d.scheduleBloc = schedule;
+        d.newsBloc = news;
+        d.networkInfo = network;
+        d.analytics = analytics;
+        d.navigation = navigation;
+        d.searchRegistry = searchRegistry;
+        controller = std::make_unique<pylo::hub::MainFrameController>(std::move(d));
+    }
+    ~FrameParts() {
+        controller.reset();
+        ManualNetworkInfo::settle(network);
+        authRepo->answerUnanswered();
+        auth->close();
+    }
+    QVariantMap properties() {
+        return {{QStringLiteral("router"), QVariant::fromValue<QObject *>(router.get())},
+                {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())},
+                {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(schedule.get())},
+                {QStringLiteral("newsBloc"), QVariant::fromValue<QObject *>(news.get())}};
+    }
+};
 
 } // namespace frame_test

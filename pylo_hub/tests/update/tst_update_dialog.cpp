@@ -224,9 +224,11 @@ void TstUpdateDialog::aFailureShowsASnackBarAndTheButtonsReturn() {
     l.offer();
     QTRY_VERIFY(l.shown("updateDialogUpdate"));
     l.h.click(l.item("updateDialogUpdate"));
-    QTRY_VERIFY(l.shown("updateDialogError"));
-    QCOMPARE(l.item("updateDialogError")->property("text").toString(),
-             QStringLiteral("Ошибка скачивания обновления: Exception: Сервер вернул статус 404"));
+    // The window's one snack bar host shows it, on the error colour.
+    QTRY_VERIFY(!page_test::snackTexts(l.h.engine()).isEmpty());
+    QCOMPARE(page_test::snackBars(l.h.engine())->messages().constLast(),
+             (SnackBarHost::Message{QStringLiteral("Ошибка скачивания обновления: Exception: Сервер вернул статус 404"),
+                                    4000, SnackBarHost::Error}));
     QVERIFY(l.shown("updateDialogContent"));
     QTRY_VERIFY(l.shown("updateDialogUpdate"));
     QVERIFY(l.shown("updateDialogLater"));

@@ -48,10 +48,8 @@ MainFrameController::Clocks MainFrameController::Clocks::system() {
 
 MainFrameController::ConnectivityToast MainFrameController::toastFor(bool online) {
     if (online)
-        return {QStringLiteral("Соединение восстановлено. Данные синхронизированы."), QStringLiteral("sync"),
-                QColor(0x38, 0x8E, 0x3C), 3000};
-    return {QStringLiteral("Отсутствует подключение к сети. Работа в автономном режиме."), QStringLiteral("wifiOff"),
-            QColor(0xFF, 0x8F, 0x00), 5000};
+        return {QStringLiteral("Соединение восстановлено. Данные синхронизированы."), SnackBarHost::Online, 3000};
+    return {QStringLiteral("Отсутствует подключение к сети. Работа в автономном режиме."), SnackBarHost::Offline, 5000};
 }
 
 MainFrameController::NavigationLayout MainFrameController::layoutFor(qreal windowWidth) {
@@ -240,7 +238,7 @@ void MainFrameController::onConnectivity(bool online) {
     if (!m_disposing) {
         if (m_isOnline != online) {
             const ConnectivityToast toast = toastFor(online);
-            emit connectivityToastRequested(toast.text, toast.icon, toast.background, toast.durationMs);
+            emit connectivityToastRequested(toast.text, int(toast.kind), toast.durationMs);
         }
         setOnline(online);
     }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +13,7 @@
 #include "core/analytics/analytics_consent_dialog.h"
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/widgets/snack_bar_host.h"
 #include "utils/json_read.h"
 #include "utils/stream.h"
 
@@ -83,11 +83,11 @@ public:
         Clocks clocks = Clocks::system();
     };
 
-    // What the frame shows when the connection changes.
+    // What the frame shows when the connection changes: a message of the window's snack bar
+    // host, whose kind gives its colours and icon.
     struct ConnectivityToast {
         QString text;
-        QString icon;
-        QColor background;
+        SnackBarHost::Kind kind = SnackBarHost::Info;
         int durationMs = 0;
     };
     static ConnectivityToast toastFor(bool online);
@@ -124,8 +124,9 @@ signals:
     void layoutChanged();
     void onlineChanged();
     void floatingBottomBarChanged();
-    // Every message on screen goes first; then this one shows for durationMs.
-    void connectivityToastRequested(const QString &text, const QString &icon, const QColor &background, int durationMs);
+    // For the window's snack bar host: it replaces every message on screen and shows for
+    // durationMs; kind is a SnackBarHost.Kind.
+    void connectivityToastRequested(const QString &text, int kind, int durationMs);
 
 private:
     void onBranchShown(int index);
