@@ -31,6 +31,11 @@ Tumbler {
         height: parent.height / tumbler.visibleItemCount
         radius: 12
         color: Theme.withOpacity(Theme.colors.primary, tumbler.activeFocus ? 0.18 : 0.1)
+
+        FocusMark {
+            target: tumbler
+            controlRadius: parent.radius
+        }
     }
 
     delegate: Text {
@@ -44,7 +49,7 @@ Tumbler {
         opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2)
         font.pixelSize: (index === tumbler.currentIndex ? 32 : 22) * Theme.fontScale
         font.weight: index === tumbler.currentIndex ? Font.DemiBold : Font.Normal
-        TapHandler {
+        PressHandler {
             onTapped: {
                 tumbler.currentIndex = parent.index
                 tumbler.forceActiveFocus()
