@@ -111,7 +111,7 @@ Rectangle {
                 font.bold: true
                 color: "#FFB71C1C"
             }
-            TapHandler {
+            PressHandler {
                 id: backTap
                 onTapped: screen.back()
             }

@@ -37,6 +37,7 @@ Item {
         color: Theme.pageBackground
     }
 
+    KeepFocusInView { flickable: feed }
     Flickable {
         id: feed
         objectName: "newsFeed"

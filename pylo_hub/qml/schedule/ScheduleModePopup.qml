@@ -13,6 +13,9 @@ Menu {
     objectName: "scheduleModePopup"
     y: menu.owner.height
     x: menu.owner.width - width
+    // Up and Down move between the entries, Return picks one, Escape closes; the keyboard then
+    // goes back to the button.
+    readonly property PopupFocus focusKeeper: PopupFocus { popup: menu }
 
     Repeater {
         model: [

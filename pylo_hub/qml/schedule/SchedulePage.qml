@@ -86,6 +86,7 @@ Rectangle {
     Component {
         id: narrowLayout
         Item {
+            KeepFocusInView { flickable: list }
             Flickable {
                 id: list
                 objectName: "scheduleList"

@@ -85,7 +85,7 @@ PageScaffold {
                     Accessible.onPressAction: page.viewModel.tapVersion()
                     Keys.onReturnPressed: page.viewModel.tapVersion()
                     Keys.onSpacePressed: page.viewModel.tapVersion()
-                    TapHandler { onTapped: page.viewModel.tapVersion() }
+                    PressHandler { onTapped: page.viewModel.tapVersion() }
                 }
                 Text {
                     id: build

@@ -183,11 +183,10 @@ Rectangle {
                     font.weight: Font.DemiBold
                 }
             }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: page.viewModel.toggleStress()
+            PressHandler {
+                onTapped: page.viewModel.toggleStress()
             }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 }

@@ -204,11 +204,10 @@ AnimatedInteractiveCard {
                             font.weight: Font.DemiBold
                         }
                     }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: card.installRequested()
+                    PressHandler {
+                        onTapped: card.installRequested()
                     }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
             }
         }

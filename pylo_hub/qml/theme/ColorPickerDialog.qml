@@ -211,11 +211,10 @@ Popup {
                         Accessible.role: Accessible.Button
                         Accessible.name: "Цвет " + modelData
                         Accessible.onPressAction: picker.pickPreset(index)
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: picker.pickPreset(parent.index)
+                        PressHandler {
+                            onTapped: picker.pickPreset(parent.index)
                         }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                 }
             }
@@ -244,7 +243,7 @@ Popup {
                     font.pixelSize: 15 * Theme.fontScale
                     font.weight: Font.DemiBold
                 }
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: dialog.close() }
+                PressHandler { onTapped: dialog.close() }
             }
             Rectangle {
                 objectName: "pickerDone"
@@ -267,7 +266,7 @@ Popup {
                     font.pixelSize: 15 * Theme.fontScale
                     font.weight: Font.DemiBold
                 }
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: parent.done() }
+                PressHandler { onTapped: parent.done() }
             }
         }
 }

@@ -31,6 +31,7 @@ Item {
         color: Theme.pageBackground
     }
 
+    KeepFocusInView { flickable: list }
     ListView {
         id: list
         objectName: "customThemesList"
@@ -242,11 +243,10 @@ Item {
                 font.weight: Font.DemiBold
             }
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: page.openEditor()
+        PressHandler {
+            onTapped: page.openEditor()
         }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
     // Every failure says why; the page does not go silent when a theme cannot be applied.

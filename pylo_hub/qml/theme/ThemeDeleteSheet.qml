@@ -81,12 +81,11 @@ BottomSheet {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: sheet.close()
-                MouseArea {
-                    anchors.fill: parent
-                    anchors.margins: -10
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: sheet.close()
+                PressHandler {
+                    margin: 10
+                    onTapped: sheet.close()
                 }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -62,7 +62,7 @@ Item {
             Accessible.name: "Закрыть"
             Accessible.onPressAction: page.close()
             Icon { anchors.centerIn: parent; name: "close"; color: Theme.colors.onSurface }
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.close() }
+            PressHandler { onTapped: page.close() }
         }
         Text {
             objectName: "editorTitle"
@@ -106,15 +106,14 @@ Item {
                     font.weight: Font.DemiBold
                 }
             }
-            MouseArea {
-                anchors.fill: parent
+            PressHandler {
                 enabled: saveTop.usable
-                cursorShape: Qt.PointingHandCursor
-                onClicked: {
+                onTapped: {
                     Haptics.lightImpact()
                     page.editor.save()
                 }
             }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 
@@ -124,6 +123,7 @@ Item {
         visible: page.editor.loading
     }
 
+    KeepFocusInView { flickable: form }
     Flickable {
         id: form
         objectName: "editorForm"
@@ -274,7 +274,7 @@ Item {
                                     font.weight: Font.DemiBold
                                 }
                             }
-                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.editor.setDarkMode(modelData.dark) }
+                            PressHandler { onTapped: page.editor.setDarkMode(modelData.dark) }
                         }
                     }
                 }

@@ -3,27 +3,19 @@ import QtQuick.Controls
 import Pylo.Hub
 
 // A square icon button of a theme card, with its label as a tooltip and a tint under the pointer.
-Rectangle {
+Pressable {
     id: action
 
     required property string icon
     required property string label
     property color tint: Theme.colors.onSurfaceVariant
 
-    signal activated()
-
     width: 36
     height: 36
     radius: 10
-    color: hover.hovered ? Theme.withOpacity(action.tint, 0.12) : "transparent"
-    activeFocusOnTab: true
-    Accessible.role: Accessible.Button
-    Accessible.name: action.label
+    color: action.hovered ? Theme.withOpacity(action.tint, 0.12) : "transparent"
     // Out of the tree and not pressable while it is not drawn (no background picture to remove).
-    Accessible.ignored: !action.visible
-    Accessible.onPressAction: if (action.visible) action.activated()
-    Keys.onReturnPressed: action.activated()
-    Keys.onSpacePressed: action.activated()
+    Accessible.name: action.label
 
     Icon {
         anchors.centerIn: parent
@@ -31,15 +23,7 @@ Rectangle {
         size: 20
         color: action.tint
     }
-    HoverHandler {
-        id: hover
-        cursorShape: Qt.PointingHandCursor
-    }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: action.activated()
-    }
-    ToolTip.visible: hover.hovered
+    ToolTip.visible: action.hovered
     ToolTip.text: action.label
     ToolTip.delay: 400
 }
