@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 
 // Gives a popup (a dialog, a sheet) the keyboard while it is open and hands it back, when the
 // popup closes, to the item that had it before: the row that opened the dialog, the page under
@@ -15,7 +15,8 @@ import QtQuick.Controls
 QtObject {
     id: keeper
 
-    required property Popup popup
+    // The templates' type: a dialog of the style is no Popup of the style.
+    required property T.Popup popup
     property Item initial: null
     // The item that had the keyboard when the popup began to open.
     property Item returnTo: null

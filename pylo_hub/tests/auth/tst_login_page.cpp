@@ -270,8 +270,8 @@ void TstLoginPage::aPressHeldLongOnTheButtonSignsIn() {
     QQuickItem *button = p->button();
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mousePress(p->h.window(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::qWait(1200);
-    QTest::mouseRelease(p->h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    // Held 1.2 s by the events' own clock, which is what the handlers judge a press by.
+    QTest::mouseRelease(p->h.window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
     QCOMPARE(p->repo->logins.size(), std::size_t(1));
     QCOMPARE(p->state(), QStringLiteral("AuthLoading"));
 }

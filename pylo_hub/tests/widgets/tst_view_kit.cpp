@@ -483,8 +483,8 @@ void TstViewKit::aPressIsAClickHoweverLongItIsHeld() {
         for (int dy = 10; dy <= 200; dy += 10)
             QTest::mouseMove(h.window(), end = centre + QPoint(0, int(target->height()) + dy));
     }
-    QTest::qWait(1200);
-    QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, end);
+    // Held 1.2 s by the events' own clock, which is what the handlers judge a press by.
+    QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, end, 1200);
     h.waitForFrame();
     QTEST(host->property("presses").toInt(), "presses");
 }
