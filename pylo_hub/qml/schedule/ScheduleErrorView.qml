@@ -37,5 +37,8 @@ Column {
         text: "Повторить"
         Accessible.name: text
         onClicked: root.retryRequested()
+        // Space presses a button of the style; Return and Enter press this one too.
+        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) root.retryRequested() }
+        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) root.retryRequested() }
     }
 }

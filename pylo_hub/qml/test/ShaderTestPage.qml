@@ -148,7 +148,7 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        Pressable {
             id: stressButton
             objectName: "stressButton"
             readonly property string label: page.viewModel.stress ? "STOP" : "STRESS TEST"
@@ -159,9 +159,8 @@ Rectangle {
             width: buttonRow.width + 40
             radius: 16
             color: page.viewModel.stress ? "#FFFF5252" : "#73000000"
-            Accessible.role: Accessible.Button
             Accessible.name: label
-            Accessible.onPressAction: page.viewModel.toggleStress()
+            onActivated: page.viewModel.toggleStress()
 
             Row {
                 id: buttonRow
@@ -183,10 +182,6 @@ Rectangle {
                     font.weight: Font.DemiBold
                 }
             }
-            PressHandler {
-                onTapped: page.viewModel.toggleStress()
-            }
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 }
