@@ -81,9 +81,12 @@ BottomSheet {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: sheet.close()
-                PressHandler {
-                    margin: 10
-                    onTapped: sheet.close()
+                // The press takes an item of its own (one on the Text would lose it to the
+                // sheet's Flickable), 10 px larger than the word all round.
+                Item {
+                    anchors.fill: parent
+                    anchors.margins: -10
+                    PressHandler { onTapped: sheet.close() }
                 }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }

@@ -26,8 +26,11 @@ Text {
             link.activated()
     }
 
-    PressHandler {
-        onTapped: link.activate()
+    // On an item of its own: a handler right on a Text loses its press to a Flickable around
+    // it (the page's), where one on a plain item keeps it.
+    Item {
+        anchors.fill: parent
+        PressHandler { onTapped: link.activate() }
     }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor

@@ -39,6 +39,7 @@ Tumbler {
     }
 
     delegate: Text {
+        id: number
         required property int index
         required property var modelData
         text: (index < 10 ? "0" : "") + index
@@ -49,10 +50,14 @@ Tumbler {
         opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2)
         font.pixelSize: (index === tumbler.currentIndex ? 32 : 22) * Theme.fontScale
         font.weight: index === tumbler.currentIndex ? Font.DemiBold : Font.Normal
-        PressHandler {
-            onTapped: {
-                tumbler.currentIndex = parent.index
-                tumbler.forceActiveFocus()
+        // On an item of its own: one on the Text would lose its press to the turning wheel.
+        Item {
+            anchors.fill: parent
+            PressHandler {
+                onTapped: {
+                    tumbler.currentIndex = number.index
+                    tumbler.forceActiveFocus()
+                }
             }
         }
     }

@@ -143,7 +143,8 @@ QList<std::pair<const char *, QByteArray>> kitControls() {
 QByteArray kitHost(const QByteArray &control) {
     return "import QtQuick\nimport Pylo.Hub\nItem {\n    id: host\n    property int presses: 0\n"
            "    TextInput { objectName: \"start\"; width: 100; height: 20; activeFocusOnTab: true }\n"
-           "    Item { x: 40; y: 100; width: 400; height: 300\n        " +
+           // On a scrolling page, as the views hold them: a page's Flickable can take a press.
+           "    Flickable { x: 40; y: 100; width: 400; height: 300; contentWidth: 400; contentHeight: 600\n        " +
            control + "\n    }\n}\n";
 }
 
