@@ -19,6 +19,9 @@ Item {
     implicitHeight: 0
 
     function relayout() {
+        // A child's change can still arrive while the line goes away.
+        if (flow === null)
+            return
         const items = []
         for (let i = 0; i < flow.children.length; ++i)
             if (flow.children[i].visible)

@@ -454,10 +454,13 @@ def send_key(name):
 
 
 def focused_node(nodes):
+    """The object the keyboard is on. Qt says "focused" of the focus scopes around it too (a
+    dialog, a page): the deepest of them, the last in the tree's order, is the one."""
+    found = None
     for n in nodes:
         if n.showing and "focused" in n.states and n.role not in ("frame", "window"):
-            return n
-    return None
+            found = n
+    return found
 
 
 def keyboard_items(nodes):
@@ -871,22 +874,24 @@ def run_keys(program, failures):
         return
     if tab_to(lambda n: n.name == "Разрешить", "the answer 'Разрешить'") is None:
         return
-    key("Return")
+    # Space, which every button of the program takes (Return too, on the kit's).
+    key("space")
     deadline = time.monotonic() + PRESS_EFFECT_S
     while any(n.showing and n.name == "Анонимная аналитика" for n in walk(program.application)):
         if time.monotonic() > deadline:
-            failures.add(route, "the usage-data question", "Return on 'Разрешить' does not answer it")
+            failures.add(route, "the usage-data question", "Space on 'Разрешить' does not answer it")
             return
         time.sleep(LOOK_S)
     step("answered the usage-data question")
 
+    # In a list the keyboard is on its current row, which says it is focused as the list does.
     for what, predicate, finish in [
         ("the invitation to choose a work mode", lambda n: n.role == "push button" and n.name == "Выбрать режим", "Return"),
         ("the mode tile 'Студент'", lambda n: n.role == "radio button" and n.name == "Студент", "space"),
         ("the faculty selector", lambda n: n.role == "combo box" and n.name.startswith("Факультет") and "enabled" in n.states, "Return"),
-        ("the faculty list", lambda n: n.role in ("list", "list box"), "Return"),
+        ("the faculty list", lambda n: n.role in ("list", "list box", "list item"), "Return"),
         ("the group selector", lambda n: n.role == "combo box" and n.name.startswith("Группа") and "enabled" in n.states, "Return"),
-        ("the group list", lambda n: n.role in ("list", "list box"), "Return"),
+        ("the group list", lambda n: n.role in ("list", "list box", "list item"), "Return"),
         ("the button 'Сохранить и продолжить'", lambda n: n.role == "push button" and n.name == "Сохранить и продолжить", "Return"),
     ]:
         deadline = time.monotonic() + 15
@@ -919,12 +924,15 @@ def run_keys(program, failures):
     if card is None:
         return
     key("Return")
-    if wait_for(program, lambda n: "Занятия начинаются" in n.readable() and n.role != "push button") is None:
+    # The article's text, not the card's own summary of it.
+    def article(n):
+        return "Занятия начинаются" in n.readable() and n.role != "push button"
+    if wait_for(program, article) is None:
         failures.add(route, "the article", "Return on its card does not open it")
         return
     key("Escape")
     deadline = time.monotonic() + PRESS_EFFECT_S
-    while any(n.showing and "Занятия начинаются" in n.readable() for n in walk(program.application)):
+    while any(n.showing and article(n) for n in walk(program.application)):
         if time.monotonic() > deadline:
             failures.add(route, "the article", "Escape does not close it")
             return
