@@ -180,9 +180,14 @@ AnimatedInteractiveCard {
                         color: Theme.colors.onSurfaceVariant
                         font.pixelSize: 13 * Theme.fontScale
                     }
-                    PressHandler {
-                        enabled: teacherRow.pressable
-                        onTapped: teacherRow.activate()
+                    // On an item of its own: a handler right on the mouse area loses its press
+                    // to the list around the card.
+                    Item {
+                        anchors.fill: parent
+                        PressHandler {
+                            enabled: teacherRow.pressable
+                            onTapped: teacherRow.activate()
+                        }
                     }
                     FocusMark {
                         controlRadius: 12

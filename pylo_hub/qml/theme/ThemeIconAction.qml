@@ -3,19 +3,28 @@ import QtQuick.Controls
 import Pylo.Hub
 
 // A square icon button of a theme card, with its label as a tooltip and a tint under the pointer.
-Pressable {
+Rectangle {
     id: action
 
     required property string icon
     required property string label
     property color tint: Theme.colors.onSurfaceVariant
 
+    signal activated()
+
     width: 36
     height: 36
     radius: 10
-    color: action.hovered ? Theme.withOpacity(action.tint, 0.12) : "transparent"
-    // Out of the tree and not pressable while it is not drawn (no background picture to remove).
+    color: hover.hovered ? Theme.withOpacity(action.tint, 0.12) : "transparent"
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
     Accessible.name: action.label
+    // Out of the tree and not pressable while it is not drawn (no background picture to remove).
+    Accessible.ignored: !action.visible
+    Accessible.onPressAction: if (action.visible) action.activated()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && action.visible) action.activated() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && action.visible) action.activated() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat && action.visible) action.activated() }
 
     Icon {
         anchors.centerIn: parent
@@ -23,7 +32,20 @@ Pressable {
         size: 20
         color: action.tint
     }
-    ToolTip.visible: action.hovered
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    // A mouse area, not the kit's press handler: inside a card that takes its own press, the
+    // button's press stays the button's. Its click comes however long the press was held.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: action.activated()
+    }
+    FocusMark {
+        controlRadius: 10
+    }
+    ToolTip.visible: hover.hovered
     ToolTip.text: action.label
     ToolTip.delay: 400
 }

@@ -8,8 +8,9 @@ import QtQuick
 // the pressed look goes at once) and is no click, even when it comes back before the release;
 // a list the control sits in still takes the press over when it is flicked.
 //
-// Put it on an item, not right on a Text: a Text hands the press on, and a Flickable around it
-// (a page's) takes the press away from the handler; wrap it in an Item that fills the Text.
+// Put it on a plain Item or Rectangle, not right on a Text or a MouseArea: a Flickable around
+// those (a page's, a list's) takes the press away from the handler; wrap it in an Item that
+// fills them.
 //
 //     PressHandler { id: press; onTapped: control.activate() }
 //     ... scale: press.pressed ? 0.96 : 1.0

@@ -506,10 +506,16 @@ def check_keyboard(program, route, nodes, failures):
     watch = program.focus_watch
     visits = []
     current = first.accessible
-    for _ in range(len(wanted) + 4):
+    # Tab also goes through controls scrolled out of the window (the page brings each into
+    # view), which the list above leaves out: room for those in the round.
+    beyond = sum(1 for n in nodes if not n.showing and n.role in CONTROLS and n.actions)
+    alone = all(n.accessible == first.accessible for n in wanted)
+    for _ in range(len(wanted) + beyond + 4):
         moved = watch.after_key("Tab")
         if moved is None:
-            failures.add(route, "keyboard", f"Tab from {describe(current)} moves the keyboard nowhere")
+            # The page's one control: Tab comes round to it at once, and says nothing.
+            if not alone:
+                failures.add(route, "keyboard", f"Tab from {describe(current)} moves the keyboard nowhere")
             break
         current = moved
         if current == first.accessible:
@@ -581,6 +587,25 @@ def sign_in(program, failures, user):
     return True
 
 
+def answer_the_question(program, failures):
+    """Declines the usage-data question the first sign-in asks, so that the pages are walked
+    without it: open, it is modal and rightly keeps Tab to itself. The rounds walk it."""
+    question = wait_for(program, lambda n: n.role in DIALOGS and n.name == "Анонимная аналитика", 15)
+    if question is None:
+        return
+    decline = named(walk(program.application), {"push button"}, "Отклонить")
+    if decline is None:
+        failures.add("/", "the usage-data question", "its answer 'Отклонить' is not in the tree")
+        return
+    press(decline)
+    deadline = time.monotonic() + PRESS_EFFECT_S
+    while any(n.showing and n.name == "Анонимная аналитика" for n in walk(program.application)):
+        if time.monotonic() > deadline:
+            failures.add("/", "the usage-data question", "'Отклонить' does not answer it")
+            return
+        time.sleep(LOOK_S)
+
+
 def out_of_view(node, frame):
     """Whether `node` lies wholly outside the window, where the page's scrolling would bring it.
     Qt's bridge says "not showing" of such an object just as of one that is not drawn at all,
@@ -635,6 +660,11 @@ def check_page(route, nodes, expected, failures):
         if n.showing and n.role == TAB:
             tab_lists.setdefault(n.path.rsplit("/", 1)[0], []).append(n)
     for tabs in tab_lists.values():
+        for t in tabs:
+            # A magnifier follows a tab, and a reader's review points at it, by its place.
+            box = t.extents()
+            if box is None or box[2] <= 0 or box[3] <= 0:
+                failures.add(route, t.label(), "says no place on the screen")
         current = [t.name for t in tabs if "selected" in t.states]
         if len(current) != 1:
             names = ", ".join(f"'{t.name}'" for t in tabs)
@@ -1069,6 +1099,7 @@ def walk_routes(program, args, failures):
                 signed_in = sign_in(program, failures, user)
                 if not signed_in:
                     return
+                answer_the_question(program, failures)
                 program.keep()
             program.start(route)
             if not open_section(program, name, expected, section, failures):
