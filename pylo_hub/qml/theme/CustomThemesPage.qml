@@ -229,6 +229,11 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Создать тему"
         Accessible.onPressAction: page.openEditor()
+        activeFocusOnTab: true
+        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.openEditor() }
+        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.openEditor() }
+        Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.openEditor() }
+        FocusMark { controlRadius: parent.radius }
         Row {
             id: fabRow
             anchors.centerIn: parent

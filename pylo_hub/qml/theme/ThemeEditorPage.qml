@@ -61,6 +61,11 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "Закрыть"
             Accessible.onPressAction: page.close()
+            activeFocusOnTab: true
+            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.close() }
+            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.close() }
+            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.close() }
+            FocusMark { controlRadius: 24 }
             Icon { anchors.centerIn: parent; name: "close"; color: Theme.colors.onSurface }
             PressHandler { onTapped: page.close() }
         }
@@ -92,6 +97,11 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "Сохранить"
             Accessible.onPressAction: if (usable) page.editor.save()
+            activeFocusOnTab: true
+            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && usable) page.editor.save() }
+            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && usable) page.editor.save() }
+            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat && usable) page.editor.save() }
+            FocusMark { controlRadius: 20 }
             Row {
                 id: saveRow
                 anchors.centerIn: parent
@@ -261,6 +271,11 @@ Item {
                             Accessible.checked: current
                             Accessible.onPressAction: page.editor.setDarkMode(modelData.dark)
                             Accessible.onToggleAction: page.editor.setDarkMode(modelData.dark)
+                            activeFocusOnTab: true
+                            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
+                            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
+                            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
+                            FocusMark { controlRadius: 14 }
                             Row {
                                 anchors.centerIn: parent
                                 spacing: 6
@@ -295,6 +310,11 @@ Item {
                     Accessible.checked: page.editor.mask
                     Accessible.onPressAction: page.editor.mask = !page.editor.mask
                     Accessible.onToggleAction: page.editor.mask = !page.editor.mask
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.editor.mask = !page.editor.mask }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.editor.mask = !page.editor.mask }
+                    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.editor.mask = !page.editor.mask }
+                    FocusMark { controlRadius: 12 }
                     Icon { id: layers; anchors.verticalCenter: parent.verticalCenter; name: "layers"; size: 20; color: Theme.colors.onSurfaceVariant }
                     Column {
                         anchors.left: layers.right
