@@ -111,8 +111,12 @@ Rectangle {
                 font.bold: true
                 color: "#FFB71C1C"
             }
+            // Written out rather than the kit's press handler, which this screen does not
+            // import: a press released on the button is a click however long it was held.
             TapHandler {
                 id: backTap
+                gesturePolicy: TapHandler.WithinBounds
+                longPressThreshold: 86400
                 onTapped: screen.back()
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }

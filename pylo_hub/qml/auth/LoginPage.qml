@@ -17,7 +17,19 @@ Rectangle {
 
     signal navigationRequested(string path)
 
+    // The page opens with the keyboard in "Логин".
+    readonly property Item initialFocus: userNameField.input
+
     color: Theme.pageBackground
+
+    // A word of the legal line under the form.
+    component LegalWord: Text {
+        color: Theme.colors.onSurfaceVariant
+        font.pixelSize: 12 * Theme.fontScale
+        textFormat: Text.PlainText
+        // The line's name says it whole.
+        Accessible.ignored: true
+    }
 
     function submit() {
         // A second sign-in while one runs would open a second server session.
@@ -43,6 +55,8 @@ Rectangle {
                 SnackBarHost.show(page.authBloc.errorMessage, 4000, SnackBarHost.Error)
         }
     }
+
+    KeepFocusInView { flickable: scroller }
 
     Flickable {
         id: scroller
@@ -116,20 +130,27 @@ Rectangle {
                             objectName: "loginPasswordToggle"
                             width: 32
                             height: 32
+                            activeFocusOnTab: true
                             Accessible.role: Accessible.Button
                             Accessible.name: page.passwordHidden ? "Показать пароль" : "Скрыть пароль"
                             Accessible.onPressAction: page.passwordHidden = !page.passwordHidden
+                            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.passwordHidden = !page.passwordHidden }
+                            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.passwordHidden = !page.passwordHidden }
+                            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.passwordHidden = !page.passwordHidden }
                             Icon {
                                 anchors.centerIn: parent
                                 name: page.passwordHidden ? "eye" : "eyeOff"
                                 size: 20
                                 color: Theme.colors.onSurfaceVariant
                             }
-                            TapHandler {
+                            PressHandler {
                                 onTapped: page.passwordHidden = !page.passwordHidden
                             }
                             HoverHandler {
                                 cursorShape: Qt.PointingHandCursor
+                            }
+                            FocusMark {
+                                controlRadius: 16
                             }
                         }
                     }
@@ -159,44 +180,40 @@ Rectangle {
                 Item { Layout.fillHeight: true }
                 Item { Layout.preferredHeight: 16 }
 
-                Column {
+                // One centred line that wraps where the width ends; read as one sentence, with
+                // the two links in it as links of their own.
+                CentredFlow {
+                    id: legalLine
+                    objectName: "loginLegalLine"
                     Layout.fillWidth: true
-                    spacing: 2
+                    Layout.preferredHeight: implicitHeight
+                    spacing: legalSpace.spaceWidth
+                    rowSpacing: 2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Нажимая «Войти», вы принимаете пользовательское соглашение и политику конфиденциальности"
 
-                    Text {
-                        width: parent.width
-                        text: "Нажимая «Войти», вы принимаете "
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        color: Theme.colors.onSurfaceVariant
-                        font.pixelSize: 12 * Theme.fontScale
+                    LegalWord { text: "Нажимая" }
+                    LegalWord { text: "«Войти»," }
+                    LegalWord { text: "вы" }
+                    LegalWord { text: "принимаете" }
+                    LinkText {
+                        id: agreementLink
+                        objectName: "loginUserAgreementLink"
+                        text: "пользовательское соглашение"
+                        onActivated: page.openLink("/articles/?id=_user-agreement")
                     }
-                    Flow {
-                        id: links
-                        readonly property real naturalWidth: agreementLink.implicitWidth + joiner.implicitWidth
-                                                             + privacyLink.implicitWidth
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Math.min(parent.width, naturalWidth + 1)
-
-                        LinkText {
-                            id: agreementLink
-                            objectName: "loginUserAgreementLink"
-                            text: "пользовательское соглашение"
-                            onActivated: page.openLink("/articles/?id=_user-agreement")
-                        }
-                        Text {
-                            id: joiner
-                            text: " и "
-                            color: Theme.colors.onSurfaceVariant
-                            font.pixelSize: 12 * Theme.fontScale
-                        }
-                        LinkText {
-                            id: privacyLink
-                            objectName: "loginPrivacyLink"
-                            text: "политику конфиденциальности"
-                            onActivated: page.openLink("/privacy")
-                        }
+                    LegalWord { text: "и" }
+                    LinkText {
+                        id: privacyLink
+                        objectName: "loginPrivacyLink"
+                        text: "политику конфиденциальности"
+                        onActivated: page.openLink("/privacy")
                     }
+                }
+                FontMetrics {
+                    id: legalSpace
+                    readonly property real spaceWidth: legalSpace.advanceWidth(" ")
+                    font.pixelSize: 12 * Theme.fontScale
                 }
             }
         }

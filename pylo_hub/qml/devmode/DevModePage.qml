@@ -52,7 +52,7 @@ Rectangle {
         enabled: page.visible && pageModel.fileViewOpen
         onActivated: page.goBack()
     }
-    TapHandler {
+    PressHandler {
         acceptedButtons: Qt.BackButton
         onTapped: page.goBack()
     }
@@ -137,6 +137,7 @@ Rectangle {
             }
         }
 
+        KeepFocusInView { flickable: list }
         Flickable {
             id: list
             objectName: "devList"

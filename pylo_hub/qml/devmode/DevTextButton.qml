@@ -2,31 +2,24 @@ import QtQuick
 import Pylo.Hub
 
 // A small button of the cabinet: outlined text, or `raised` (filled with the primary colour).
-Rectangle {
+Pressable {
     id: button
 
     property string text
     property string icon
     property bool raised: false
     property bool outlined: true
-    signal activated()
 
     implicitWidth: row.implicitWidth + 28
     implicitHeight: 36
     radius: height / 2
-    color: raised ? (tap.pressed ? Theme.withOpacity(Theme.colors.primary, 0.85) : Theme.colors.primary)
-                  : (hover.hovered ? Theme.withOpacity(Theme.colors.primary, 0.08) : "transparent")
+    color: raised ? (button.pressed ? Theme.withOpacity(Theme.colors.primary, 0.85) : Theme.colors.primary)
+                  : (button.hovered ? Theme.withOpacity(Theme.colors.primary, 0.08) : "transparent")
     border.width: raised || !outlined ? 0 : 1
     border.color: Theme.colors.outline
-    activeFocusOnTab: true
-    Accessible.role: Accessible.Button
-    Accessible.name: button.text
     // A button its tile does not draw (the review request of an add-on under review) is neither
-    // in the accessibility tree nor pressable through it.
-    Accessible.ignored: !button.visible
-    Accessible.onPressAction: if (button.visible && button.enabled) button.activated()
-    Keys.onReturnPressed: button.activated()
-    Keys.onSpacePressed: button.activated()
+    // in the accessibility tree nor pressable, as no Pressable that is not drawn is.
+    Accessible.name: button.text
 
     Row {
         id: row
@@ -47,13 +40,5 @@ Rectangle {
             font.pixelSize: 14 * Theme.fontScale
             font.weight: Font.Medium
         }
-    }
-    TapHandler {
-        id: tap
-        onTapped: button.activated()
-    }
-    HoverHandler {
-        id: hover
-        cursorShape: Qt.PointingHandCursor
     }
 }

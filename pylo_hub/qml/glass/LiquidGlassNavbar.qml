@@ -144,11 +144,10 @@ Item {
                     }
                 }
 
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: bar.tapped(item.index)
+                PressHandler {
+                    onTapped: bar.tapped(item.index)
                 }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -15,6 +15,7 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: "Меню"
 
+    KeepFocusInView { flickable: scroller }
     Flickable {
         id: scroller
         anchors.fill: parent

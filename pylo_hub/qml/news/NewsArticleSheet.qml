@@ -24,6 +24,7 @@ BottomSheet {
     slides: false
     color: Theme.colors.surface
     cornerRadius: 32
+    initialFocus: modal.initialFocus
 
     Item {
         width: parent.width

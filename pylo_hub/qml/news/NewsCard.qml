@@ -15,13 +15,13 @@ AnimatedInteractiveCard {
     pressScale: 0.97
     hoverScale: 1.015
     duration: 400
+    focusRadius: root.radius
     implicitWidth: 360
     implicitHeight: surface.height + 10
 
     Accessible.role: Accessible.Button
     Accessible.name: root.card.title
     Accessible.description: root.card.preview
-    Accessible.onPressAction: root.tapped()
 
     readonly property real radius: Theme.ext.cardRadius > 0 ? Theme.ext.cardRadius : 30
 

@@ -37,6 +37,7 @@ Item {
         color: Theme.pageBackground
     }
 
+    KeepFocusInView { flickable: feed }
     Flickable {
         id: feed
         objectName: "newsFeed"
@@ -123,8 +124,12 @@ Item {
                         topPadding: 10
                         bottomPadding: 10
                         onClicked: page.refresh()
+                        // Space presses a button of the style; Return and Enter press this one too.
+                        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.refresh() }
+                        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.refresh() }
                         background: Rectangle {
                             radius: 20
+                            FocusMark { target: retryButton; controlRadius: 20 }
                             color: retryButton.down ? Qt.darker(Theme.colors.primaryContainer, 1.1)
                                                     : Theme.colors.primaryContainer
                             border.width: retryButton.activeFocus ? 1 : 0

@@ -14,6 +14,9 @@ Rectangle {
     property NewsArticleModel article: controller ? controller.article : null
     property string errorMessage: controller ? controller.errorMessage : ""
     signal closeRequested()
+    // The sheet opens with the keyboard on its close button: Return closes it again, Tab goes on
+    // into the article, Escape closes it from anywhere in it.
+    readonly property Item initialFocus: closeButton
 
     color: Theme.colors.surface
     radius: 32
@@ -32,37 +35,27 @@ Rectangle {
             radius: 2.5
             color: Theme.withOpacity(Theme.colors.onSurfaceVariant, 0.4)
         }
-        Item {
+        // The press is the button's alone from the press on: the click ends here and does not
+        // also reach a card beneath the sheet, which would open another article as this one
+        // closes.
+        Pressable {
+            id: closeButton
             objectName: "sheetClose"
             anchors.right: parent.right
             anchors.rightMargin: 16
             y: 12
             width: 28
             height: 28
-            activeFocusOnTab: true
-            Accessible.role: Accessible.Button
+            radius: width / 2
+            color: Theme.colors.onSurfaceVariant
             Accessible.name: "Закрыть"
-            Accessible.onPressAction: modal.closeRequested()
-            Keys.onReturnPressed: modal.closeRequested()
-            Keys.onSpacePressed: modal.closeRequested()
+            onActivated: modal.closeRequested()
 
-            Rectangle {
-                anchors.fill: parent
-                radius: width / 2
-                color: Theme.colors.onSurfaceVariant
-            }
             Icon {
                 anchors.centerIn: parent
                 name: "close"
                 size: 16
                 color: Theme.colors.surface
-            }
-            // An exclusive grab from the press on: the click ends here and does not also reach
-            // a card's tap handler beneath the sheet, which would open another article as
-            // this one closes.
-            TapHandler {
-                gesturePolicy: TapHandler.ReleaseWithinBounds
-                onTapped: modal.closeRequested()
             }
         }
     }

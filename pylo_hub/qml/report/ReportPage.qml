@@ -71,11 +71,13 @@ Rectangle {
             bottomPadding: 12
             Accessible.onPressAction: openButton.clicked()
             onClicked: page.viewModel.openInBrowser()
+            // Space presses a button of the style; Return and Enter press this one too.
+            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) openButton.clicked() }
+            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) openButton.clicked() }
             background: Rectangle {
                 radius: 12
                 color: openButton.down ? Qt.darker(Theme.colors.primaryContainer, 1.1) : Theme.colors.primaryContainer
-                border.width: openButton.activeFocus ? 1 : 0
-                border.color: Theme.colors.primary
+                FocusMark { target: openButton; controlRadius: 12 }
             }
             contentItem: Row {
                 spacing: 8

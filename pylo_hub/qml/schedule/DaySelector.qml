@@ -25,7 +25,7 @@ Item {
 
         Repeater {
             model: 6
-            delegate: Rectangle {
+            delegate: Pressable {
                 id: tile
                 required property int index
                 readonly property bool selected: tile.index === root.activeIndex
@@ -42,18 +42,17 @@ Item {
                                             : tile.busy ? Theme.withOpacity(Theme.colors.primary, 0.5) : "transparent"
                 Behavior on color { ColorAnimation { duration: 150 } }
                 Behavior on border.color { ColorAnimation { duration: 150 } }
-                Accessible.role: Accessible.Button
                 Accessible.name: root.names[tile.index] + (tile.dateLabel !== "" ? " " + tile.dateLabel : "")
                 Accessible.checkable: true
                 Accessible.checked: tile.selected
-                Accessible.onPressAction: root.daySelected(tile.index)
+                onActivated: root.daySelected(tile.index)
 
                 // Press feedback in the tile's text colour, inside its corners.
                 Ripple {
                     anchors.fill: parent
                     cornerRadius: tile.radius
                     color: Theme.withOpacity(tile.selected ? Theme.colors.onPrimary : Theme.colors.onSurface, 0.12)
-                    handler: tap
+                    handler: tile.pressHandler
                 }
 
                 Column {
@@ -78,11 +77,6 @@ Item {
                         font.pixelSize: 14 * Theme.fontScale
                     }
                 }
-                TapHandler {
-                    id: tap
-                    onTapped: root.daySelected(tile.index)
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -8,6 +8,8 @@ Flickable {
 
     required property SchedulePageModel pageModel
 
+    KeepFocusInView { flickable: root }
+
     readonly property bool empty: !root.pageModel.weekHasLessons
 
     objectName: "desktopScheduleGrid"

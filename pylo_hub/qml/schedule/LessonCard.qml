@@ -138,17 +138,29 @@ AnimatedInteractiveCard {
 
                 // The click cursor comes from a mouse area that takes no buttons and no
                 // hover: a hover handler down here would have the window walk each card's
-                // chain of items to it on every frame. The tap is the handler's.
+                // chain of items to it on every frame. The tap is the handler's. A lesson
+                // without a teacher has nobody to show: its row is no button then.
                 MouseArea {
+                    id: teacherRow
                     objectName: "lessonTeacherRow"
+                    readonly property bool pressable: root.card.teacherName.trim() !== "" && teacherRow.visible
+                    function activate() {
+                        if (teacherRow.pressable)
+                            root.card.requestTeacher()
+                    }
                     visible: !root.card.isTeacher
                     width: parent.width
                     height: 24
                     acceptedButtons: Qt.NoButton
-                    cursorShape: Qt.PointingHandCursor
+                    cursorShape: teacherRow.pressable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    activeFocusOnTab: teacherRow.pressable
                     Accessible.role: Accessible.Button
                     Accessible.name: root.card.teacherName
-                    Accessible.onPressAction: root.card.requestTeacher()
+                    Accessible.ignored: !teacherRow.pressable
+                    Accessible.onPressAction: teacherRow.activate()
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) teacherRow.activate() }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) teacherRow.activate() }
+                    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) teacherRow.activate() }
 
                     LessonTeacherAvatar {
                         id: photo
@@ -168,7 +180,18 @@ AnimatedInteractiveCard {
                         color: Theme.colors.onSurfaceVariant
                         font.pixelSize: 13 * Theme.fontScale
                     }
-                    TapHandler { onTapped: root.card.requestTeacher() }
+                    // On an item of its own: a handler right on the mouse area loses its press
+                    // to the list around the card.
+                    Item {
+                        anchors.fill: parent
+                        PressHandler {
+                            enabled: teacherRow.pressable
+                            onTapped: teacherRow.activate()
+                        }
+                    }
+                    FocusMark {
+                        controlRadius: 12
+                    }
                 }
 
                 // The countdowns change every second; a width of their own keeps that from

@@ -20,18 +20,17 @@ Item {
     implicitWidth: 48
     implicitHeight: 48
 
-    Rectangle {
+    Pressable {
         objectName: "scheduleModeButton"
         anchors.centerIn: parent
         width: 40
         height: 40
         radius: 20
-        color: tap.pressed ? Theme.withOpacity(Theme.colors.primary, 0.12) : "transparent"
+        color: pressed ? Theme.withOpacity(Theme.colors.primary, 0.12) : "transparent"
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: "Режим отображения"
-        Accessible.onPressAction: root.openMenu()
+        onActivated: root.openMenu()
         Icon { anchors.centerIn: parent; name: "menu"; size: 22; color: Theme.colors.onSurface }
-        TapHandler { id: tap; onTapped: root.openMenu() }
     }
 
     // Made at the first opening: a popup is the style's control, whose module the page's first

@@ -21,6 +21,8 @@ Popup {
     modal: false
     dim: false
     focus: true
+    // Escape closes it and the keyboard goes back to the button.
+    readonly property PopupFocus focusKeeper: PopupFocus { popup: menu }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onOpened: {
         const chosen = entries.itemAt(menu.owner.mode === SchedulePageModel.Week ? 1 : 0)

@@ -88,6 +88,7 @@ Rectangle {
     Component {
         id: narrowLayout
         Item {
+            KeepFocusInView { flickable: list }
             Flickable {
                 id: list
                 objectName: "scheduleList"

@@ -103,14 +103,19 @@ AnimatedInteractiveCard {
                 }
             }
 
-            Item {
+            // A lesson without a teacher has nobody to show: its row is no button then.
+            Pressable {
                 objectName: "timelineTeacherRow"
                 visible: !root.card.isTeacher
+                enabled: root.card.teacherName.trim() !== ""
                 width: parent.width
                 height: 20
-                Accessible.role: Accessible.Button
+                focusRadius: 10
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                activeFocusOnTab: enabled
                 Accessible.name: root.card.teacherName
-                Accessible.onPressAction: root.card.requestTeacher()
+                Accessible.ignored: !visible || !enabled
+                onActivated: root.card.requestTeacher()
                 LessonTeacherAvatar {
                     id: photo
                     anchors.verticalCenter: parent.verticalCenter
@@ -128,8 +133,6 @@ AnimatedInteractiveCard {
                     color: Theme.colors.onSurfaceVariant
                     font.pixelSize: 13 * Theme.fontScale
                 }
-                TapHandler { onTapped: root.card.requestTeacher() }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -1,24 +1,19 @@
 import QtQuick
 import Pylo.Hub
 
-// A square arrow button of the week navigator.
-Rectangle {
+// A square arrow button of the week navigator. Out of the tree and not pressable while the
+// navigator is not drawn (no work mode yet).
+Pressable {
     id: button
 
     property string icon
     property string accessibleName
 
-    signal activated()
-
     width: 40
     height: 40
     radius: 16
-    color: tap.pressed ? Theme.withOpacity(Theme.colors.primary, 0.15) : Theme.colors.surfaceContainerHighest
-    Accessible.role: Accessible.Button
+    color: pressed ? Theme.withOpacity(Theme.colors.primary, 0.15) : Theme.colors.surfaceContainerHighest
     Accessible.name: button.accessibleName
-    // Out of the tree and not pressable while the navigator is not drawn (no work mode yet).
-    Accessible.ignored: !button.visible
-    Accessible.onPressAction: if (button.visible) button.activated()
 
     Icon {
         anchors.centerIn: parent
@@ -26,9 +21,4 @@ Rectangle {
         size: 22
         color: Theme.colors.onSurface
     }
-    TapHandler {
-        id: tap
-        onTapped: button.activated()
-    }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

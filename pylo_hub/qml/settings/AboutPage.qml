@@ -85,7 +85,12 @@ PageScaffold {
                     Accessible.onPressAction: page.viewModel.tapVersion()
                     Keys.onReturnPressed: page.viewModel.tapVersion()
                     Keys.onSpacePressed: page.viewModel.tapVersion()
-                    TapHandler { onTapped: page.viewModel.tapVersion() }
+                    // On an item of its own: one on the Text would lose its press to the page's
+                    // Flickable.
+                    Item {
+                        anchors.fill: parent
+                        PressHandler { onTapped: page.viewModel.tapVersion() }
+                    }
                 }
                 Text {
                     id: build

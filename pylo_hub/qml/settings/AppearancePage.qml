@@ -16,6 +16,7 @@ PageScaffold {
 
     SectionHeading { label: "Цветовая схема" }
 
+    KeepFocusInView { flickable: presets }
     ListView {
         id: presets
         objectName: "presetStrip"

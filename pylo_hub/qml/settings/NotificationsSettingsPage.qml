@@ -83,7 +83,7 @@ PageScaffold {
                 font.weight: Font.DemiBold
             }
         }
-        TapHandler { onTapped: pickerRow.activated() }
+        PressHandler { onTapped: pickerRow.activated() }
         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
     }
 
@@ -222,7 +222,7 @@ PageScaffold {
                             font.weight: Font.DemiBold
                         }
                     }
-                    TapHandler { onTapped: reminderDialog.openWith(page.cubit.pairReminderMinutes) }
+                    PressHandler { onTapped: reminderDialog.openWith(page.cubit.pairReminderMinutes) }
                     HoverHandler { id: reminderHover; cursorShape: Qt.PointingHandCursor }
                 }
             }

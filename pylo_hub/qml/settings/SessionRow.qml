@@ -93,7 +93,7 @@ Item {
             size: 22
             color: Theme.colors.error
         }
-        TapHandler {
+        PressHandler {
             onTapped: row.revokeRequested()
         }
         HoverHandler {

@@ -2,32 +2,24 @@ import QtQuick
 import Pylo.Hub
 
 // A plain list row that leads somewhere: an icon, a title over a subtitle, a chevron.
-Item {
+Pressable {
     id: row
 
     property string icon
     property string title
     property string subtitle
 
-    signal activated()
-
     width: parent ? parent.width : 320
     implicitHeight: Math.max(64, texts.implicitHeight + 24)
-    activeFocusOnTab: true
-    Accessible.role: Accessible.Button
+    radius: 12
     Accessible.name: row.title
     Accessible.description: row.subtitle
-    Accessible.onPressAction: row.activated()
-    Keys.onReturnPressed: row.activated()
-    Keys.onSpacePressed: row.activated()
 
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: tap.pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08)
-             : hover.hovered ? Theme.withOpacity(Theme.colors.onSurface, 0.04) : "transparent"
-        border.width: row.activeFocus ? 1 : 0
-        border.color: Theme.colors.primary
+        color: row.pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08)
+             : row.hovered ? Theme.withOpacity(Theme.colors.onSurface, 0.04) : "transparent"
     }
     Icon {
         id: leading
@@ -71,13 +63,5 @@ Item {
         name: "chevronRight"
         size: 20
         color: Theme.withOpacity(Theme.colors.onSurfaceVariant, 0.5)
-    }
-    TapHandler {
-        id: tap
-        onTapped: row.activated()
-    }
-    HoverHandler {
-        id: hover
-        cursorShape: Qt.PointingHandCursor
     }
 }

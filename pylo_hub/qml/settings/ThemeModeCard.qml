@@ -13,16 +13,12 @@ AnimatedInteractiveCard {
     pressScale: 0.95
     hoverScale: 1.04
     height: 84
+    focusRadius: 18
 
-    activeFocusOnTab: true
     Accessible.role: Accessible.RadioButton
     Accessible.name: card.label
     Accessible.checkable: true
     Accessible.checked: card.selected
-    Accessible.onPressAction: card.tapped()
-    Accessible.onToggleAction: card.tapped()
-    Keys.onReturnPressed: card.tapped()
-    Keys.onSpacePressed: card.tapped()
 
     SoftShadow {
         visible: card.selected
@@ -42,7 +38,7 @@ AnimatedInteractiveCard {
         color: card.selected ? Theme.withOpacity(Theme.colors.primary, 0.08) : Theme.colors.surfaceContainerLow
         border.width: card.selected ? 2.5 : 1
         border.color: card.selected ? Theme.colors.primary
-                    : card.activeFocus ? Theme.colors.outline : Theme.withOpacity(Theme.colors.outlineVariant, 0.5)
+                    : Theme.withOpacity(Theme.colors.outlineVariant, 0.5)
         Behavior on border.color {
             ColorAnimation { duration: 200 }
         }

@@ -13,21 +13,17 @@ AnimatedInteractiveCard {
     property color background
 
     tappable: true
+    focusRadius: 20
     pressScale: 0.95
     hoverScale: 1.04
     // Larger text widens the card, so its name still fits on one line.
     width: 140 * Math.max(1, Theme.fontScale)
     height: 76 + 20 * Theme.fontScale
 
-    activeFocusOnTab: true
     Accessible.role: Accessible.RadioButton
     Accessible.name: card.label
     Accessible.checkable: true
     Accessible.checked: card.selected
-    Accessible.onPressAction: card.tapped()
-    Accessible.onToggleAction: card.tapped()
-    Keys.onReturnPressed: card.tapped()
-    Keys.onSpacePressed: card.tapped()
 
     SoftShadow {
         width: card.width
@@ -47,7 +43,7 @@ AnimatedInteractiveCard {
         color: Theme.colors.surfaceContainerLow
         border.width: card.selected ? 2.5 : 1
         border.color: card.selected ? Theme.colors.primary
-                    : card.activeFocus ? Theme.colors.outline : Theme.withOpacity(Theme.colors.outlineVariant, 0.5)
+                    : Theme.withOpacity(Theme.colors.outlineVariant, 0.5)
         Behavior on border.color {
             ColorAnimation { duration: 200 }
         }

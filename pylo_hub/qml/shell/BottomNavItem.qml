@@ -21,9 +21,16 @@ Item {
     // A tab says it is the current one by being selected, as a screen reader expects of tabs.
     Accessible.selectable: true
     Accessible.selected: item.isSelected
-    Accessible.onPressAction: item.tapped()
-    Keys.onReturnPressed: item.tapped()
-    Keys.onSpacePressed: item.tapped()
+    Accessible.ignored: !item.visible
+    Accessible.onPressAction: item.activate()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+
+    function activate() {
+        if (item.visible)
+            item.tapped()
+    }
 
     Rectangle {
         id: pill
@@ -34,8 +41,6 @@ Item {
         height: 48
         radius: 24
         color: Theme.withOpacity(Theme.colors.primary, item.isSelected ? 0.15 : 0)
-        border.width: item.activeFocus ? 1 : 0
-        border.color: Theme.colors.primary
         Behavior on color { ColorAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
         Icon {
@@ -81,10 +86,14 @@ Item {
     // the new one scales in.
     onIsSelectedChanged: popIn.restart()
 
-    TapHandler {
-        onTapped: item.tapped()
+    PressHandler {
+        onTapped: item.activate()
     }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
+    }
+    FocusMark {
+        anchors.fill: pill
+        controlRadius: 24
     }
 }

@@ -38,6 +38,25 @@ FocusScope {
         event.accepted = root.controller.handleKey(event.key, event.modifiers)
     }
 
+    // Ahead of the tabs in the item tree, so that Tab and a screen reader meet the sidebar first,
+    // as a reader's eye does at its place on the left.
+    DesktopSidebar {
+        id: sidebar
+        objectName: "desktopSidebar"
+        visible: !root.narrow
+        // Drawn over the tabs, whose picture its backdrop blurs.
+        z: 1
+        height: root.height
+        tabs: root.tabs
+        selectedIndex: root.controller.currentIndex
+        isExpanded: root.controller.layout === MainFrameController.ExpandedSidebar
+        animated: root.firstFrameSeen
+        backdropContent: frameContent
+        backdropPicture: Theme.ext.backgroundImage
+        backdropMask: Theme.ext.backgroundColorMask
+        onItemSelected: (index) => root.controller.selectTab(index)
+    }
+
     // Everything behind the panels, which their frosted backgrounds blur.
     Item {
         id: frameContent
@@ -106,21 +125,6 @@ FocusScope {
                 }
             }
         }
-    }
-
-    DesktopSidebar {
-        id: sidebar
-        objectName: "desktopSidebar"
-        visible: !root.narrow
-        height: root.height
-        tabs: root.tabs
-        selectedIndex: root.controller.currentIndex
-        isExpanded: root.controller.layout === MainFrameController.ExpandedSidebar
-        animated: root.firstFrameSeen
-        backdropContent: frameContent
-        backdropPicture: Theme.ext.backgroundImage
-        backdropMask: Theme.ext.backgroundColorMask
-        onItemSelected: (index) => root.controller.selectTab(index)
     }
 
     // Built only while the window is narrow: a wide start, the usual one, has no use for it.

@@ -26,9 +26,16 @@ Item {
     // A tab says it is the current one by being selected, as a screen reader expects of tabs.
     Accessible.selectable: true
     Accessible.selected: item.isSelected
-    Accessible.onPressAction: item.tapped()
-    Keys.onReturnPressed: item.tapped()
-    Keys.onSpacePressed: item.tapped()
+    Accessible.ignored: !item.visible
+    Accessible.onPressAction: item.activate()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+
+    function activate() {
+        if (item.visible)
+            item.tapped()
+    }
 
     Rectangle {
         objectName: "tabBackground"
@@ -36,8 +43,6 @@ Item {
         radius: 12
         color: item.isSelected ? Theme.withOpacity(Theme.colors.primary, 0.15)
              : item.isHovered ? Theme.colors.surfaceContainerHighest : Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0)
-        border.width: item.activeFocus ? 1 : 0
-        border.color: Theme.colors.primary
         Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutQuad } }
     }
 
@@ -72,11 +77,14 @@ Item {
         }
     }
 
-    TapHandler {
-        onTapped: item.tapped()
+    PressHandler {
+        onTapped: item.activate()
     }
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor
+    }
+    FocusMark {
+        controlRadius: 12
     }
 }

@@ -125,7 +125,7 @@ Rectangle {
                 font.pixelSize: 13 * Theme.fontScale
                 font.weight: Font.DemiBold
             }
-            Rectangle {
+            Pressable {
                 objectName: "addonInstall"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -133,15 +133,10 @@ Rectangle {
                 width: installRow.implicitWidth + 28
                 height: 36
                 radius: 18
-                color: installTap.pressed ? Theme.withOpacity(Theme.colors.primary, 0.85) : Theme.colors.primary
-                activeFocusOnTab: visible
-                Accessible.role: Accessible.Button
-                Accessible.name: "Установить"
+                color: pressed ? Theme.withOpacity(Theme.colors.primary, 0.85) : Theme.colors.primary
                 // An installed add-on (or one being installed) draws no install button.
-                Accessible.ignored: !visible
-                Accessible.onPressAction: if (visible) card.installRequested(card.addon.id)
-                Keys.onReturnPressed: card.installRequested(card.addon.id)
-                Keys.onSpacePressed: card.installRequested(card.addon.id)
+                Accessible.name: "Установить"
+                onActivated: card.installRequested(card.addon.id)
 
                 Row {
                     id: installRow
@@ -161,13 +156,6 @@ Rectangle {
                         font.pixelSize: 13 * Theme.fontScale
                         font.weight: Font.Medium
                     }
-                }
-                TapHandler {
-                    id: installTap
-                    onTapped: card.installRequested(card.addon.id)
-                }
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
                 }
             }
         }
@@ -196,6 +184,8 @@ Rectangle {
                     checked: card.addon.isActive
                     enabled: !card.addon.inProgress
                     Accessible.name: card.addon.isActive ? "Активно" : "Выключено"
+                    // Not drawn in the catalogue: out of the tree there, and not pressable.
+                    Accessible.ignored: !visible
                     // The holder decides what is shown: the switch follows its state again.
                     onToggled: {
                         const wanted = checked
@@ -212,21 +202,18 @@ Rectangle {
                 height: 20
                 visible: card.addon.inProgress
             }
-            Rectangle {
+            Pressable {
                 objectName: "addonUninstall"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                // In the catalogue the whole row is not drawn: nothing of it can be pressed there.
                 visible: !card.addon.inProgress
                 width: removeRow.implicitWidth + 20
                 height: 36
                 radius: 18
-                color: removeHover.hovered ? Theme.withOpacity(Theme.colors.error, 0.08) : "transparent"
-                activeFocusOnTab: visible
-                Accessible.role: Accessible.Button
+                color: hovered ? Theme.withOpacity(Theme.colors.error, 0.08) : "transparent"
                 Accessible.name: "Удалить"
-                Accessible.onPressAction: card.uninstallRequested(card.addon.id)
-                Keys.onReturnPressed: card.uninstallRequested(card.addon.id)
-                Keys.onSpacePressed: card.uninstallRequested(card.addon.id)
+                onActivated: card.uninstallRequested(card.addon.id)
 
                 Row {
                     id: removeRow
@@ -246,13 +233,6 @@ Rectangle {
                         font.pixelSize: 13 * Theme.fontScale
                         font.weight: Font.Medium
                     }
-                }
-                TapHandler {
-                    onTapped: card.uninstallRequested(card.addon.id)
-                }
-                HoverHandler {
-                    id: removeHover
-                    cursorShape: Qt.PointingHandCursor
                 }
             }
         }

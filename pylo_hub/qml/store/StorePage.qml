@@ -147,6 +147,7 @@ Rectangle {
                 }
             }
 
+            KeepFocusInView { flickable: list }
             Flickable {
                 id: list
                 objectName: "storeList"

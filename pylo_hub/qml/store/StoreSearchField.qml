@@ -70,7 +70,7 @@ Rectangle {
             size: 18
             color: Theme.colors.onSurface
         }
-        TapHandler {
+        PressHandler {
             onTapped: field.cleared()
         }
         HoverHandler {

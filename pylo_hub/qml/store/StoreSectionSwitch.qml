@@ -57,7 +57,7 @@ Rectangle {
                         font.weight: Font.Medium
                     }
                 }
-                TapHandler {
+                PressHandler {
                     onTapped: bar.chosen(segment.index)
                 }
                 HoverHandler {

@@ -148,7 +148,7 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        Pressable {
             id: stressButton
             objectName: "stressButton"
             readonly property string label: page.viewModel.stress ? "STOP" : "STRESS TEST"
@@ -159,9 +159,8 @@ Rectangle {
             width: buttonRow.width + 40
             radius: 16
             color: page.viewModel.stress ? "#FFFF5252" : "#73000000"
-            Accessible.role: Accessible.Button
             Accessible.name: label
-            Accessible.onPressAction: page.viewModel.toggleStress()
+            onActivated: page.viewModel.toggleStress()
 
             Row {
                 id: buttonRow
@@ -182,11 +181,6 @@ Rectangle {
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: page.viewModel.toggleStress()
             }
         }
     }

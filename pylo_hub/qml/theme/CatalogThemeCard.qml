@@ -190,6 +190,10 @@ AnimatedInteractiveCard {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Установить"
                     Accessible.onPressAction: card.installRequested()
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) card.installRequested() }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) card.installRequested() }
+                    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) card.installRequested() }
                     Row {
                         id: installRow
                         anchors.centerIn: parent
@@ -204,11 +208,14 @@ AnimatedInteractiveCard {
                             font.weight: Font.DemiBold
                         }
                     }
+                    // A mouse area, as the card's other buttons: inside a card that takes its own
+                    // press, the button's stays the button's, however long it was held.
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: card.installRequested()
                     }
+                    FocusMark { controlRadius: 20 }
                 }
             }
         }

@@ -18,8 +18,7 @@ AnimatedInteractiveCard {
     Accessible.name: chip.label
     Accessible.checkable: true
     Accessible.checked: chip.selected
-    Accessible.onPressAction: chip.tapped()
-    Accessible.onToggleAction: chip.tapped()
+    focusRadius: 19
 
     // The chosen chip glows softly in the primary colour.
     SoftShadow {

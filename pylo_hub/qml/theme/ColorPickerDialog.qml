@@ -23,8 +23,16 @@ Popup {
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     height: Math.min(content.implicitHeight + 48 + 64, 680, (parent ? parent.height : 680) - 48)
     modal: true
+    // It takes the keyboard while open, on "Готово"; Escape closes it, and closed it gives the
+    // keyboard back to the colour row that opened it.
+    focus: true
     padding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    PopupFocus {
+        popup: dialog
+        initial: doneButton
+    }
     background: Rectangle {
         radius: 32
         color: Theme.colors.surface
@@ -177,6 +185,7 @@ Popup {
                         inputMethodHints: Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText
                         color: Theme.colors.onSurface
                         selectByMouse: true
+                        activeFocusOnTab: true
                         font.family: "Inter"
                         font.pixelSize: 16
                         Accessible.role: Accessible.EditableText
@@ -211,11 +220,10 @@ Popup {
                         Accessible.role: Accessible.Button
                         Accessible.name: "Цвет " + modelData
                         Accessible.onPressAction: picker.pickPreset(index)
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: picker.pickPreset(parent.index)
+                        PressHandler {
+                            onTapped: picker.pickPreset(parent.index)
                         }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                 }
             }
@@ -236,6 +244,11 @@ Popup {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Отмена"
                 Accessible.onPressAction: dialog.close()
+                activeFocusOnTab: true
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) dialog.close() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) dialog.close() }
+                Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) dialog.close() }
+                FocusMark { controlRadius: 24 }
                 Text {
                     anchors.centerIn: parent
                     text: "Отмена"
@@ -244,9 +257,10 @@ Popup {
                     font.pixelSize: 15 * Theme.fontScale
                     font.weight: Font.DemiBold
                 }
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: dialog.close() }
+                PressHandler { onTapped: dialog.close() }
             }
             Rectangle {
+                id: doneButton
                 objectName: "pickerDone"
                 width: (parent.width - 12) / 2
                 height: 48
@@ -255,6 +269,11 @@ Popup {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Готово"
                 Accessible.onPressAction: done()
+                activeFocusOnTab: true
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) done() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) done() }
+                Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) done() }
+                FocusMark { controlRadius: 24 }
                 function done() {
                     dialog.picked(picker.color)
                     dialog.close()
@@ -267,7 +286,7 @@ Popup {
                     font.pixelSize: 15 * Theme.fontScale
                     font.weight: Font.DemiBold
                 }
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: parent.done() }
+                PressHandler { onTapped: parent.done() }
             }
         }
 }

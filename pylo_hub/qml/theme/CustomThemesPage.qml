@@ -31,6 +31,7 @@ Item {
         color: Theme.pageBackground
     }
 
+    KeepFocusInView { flickable: list }
     ListView {
         id: list
         objectName: "customThemesList"
@@ -228,6 +229,11 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Создать тему"
         Accessible.onPressAction: page.openEditor()
+        activeFocusOnTab: true
+        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.openEditor() }
+        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.openEditor() }
+        Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.openEditor() }
+        FocusMark { controlRadius: parent.radius }
         Row {
             id: fabRow
             anchors.centerIn: parent
@@ -242,11 +248,10 @@ Item {
                 font.weight: Font.DemiBold
             }
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: page.openEditor()
+        PressHandler {
+            onTapped: page.openEditor()
         }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
     // Every failure says why; the page does not go silent when a theme cannot be applied.

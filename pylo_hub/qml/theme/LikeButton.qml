@@ -105,9 +105,8 @@ Rectangle {
         duration: 350
         easing.type: Easing.OutElastic
     }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: like.tap()
+    PressHandler {
+        onTapped: like.tap()
     }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -18,7 +18,7 @@ AnimatedInteractiveCard {
     onTapped: row.chosen()
     Accessible.role: Accessible.Button
     Accessible.name: row.slot.label + " " + row.slot.hex
-    Accessible.onPressAction: row.chosen()
+    focusRadius: 14
 
     Rectangle {
         anchors.fill: parent

@@ -81,12 +81,14 @@ BottomSheet {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: sheet.close()
-                MouseArea {
+                // The press takes an item of its own (one on the Text would lose it to the
+                // sheet's Flickable), 10 px larger than the word all round.
+                Item {
                     anchors.fill: parent
                     anchors.margins: -10
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: sheet.close()
+                    PressHandler { onTapped: sheet.close() }
                 }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

@@ -61,8 +61,13 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "Закрыть"
             Accessible.onPressAction: page.close()
+            activeFocusOnTab: true
+            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.close() }
+            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.close() }
+            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.close() }
+            FocusMark { controlRadius: 24 }
             Icon { anchors.centerIn: parent; name: "close"; color: Theme.colors.onSurface }
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.close() }
+            PressHandler { onTapped: page.close() }
         }
         Text {
             objectName: "editorTitle"
@@ -92,6 +97,11 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: "Сохранить"
             Accessible.onPressAction: if (usable) page.editor.save()
+            activeFocusOnTab: true
+            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && usable) page.editor.save() }
+            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && usable) page.editor.save() }
+            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat && usable) page.editor.save() }
+            FocusMark { controlRadius: 20 }
             Row {
                 id: saveRow
                 anchors.centerIn: parent
@@ -106,15 +116,14 @@ Item {
                     font.weight: Font.DemiBold
                 }
             }
-            MouseArea {
-                anchors.fill: parent
+            PressHandler {
                 enabled: saveTop.usable
-                cursorShape: Qt.PointingHandCursor
-                onClicked: {
+                onTapped: {
                     Haptics.lightImpact()
                     page.editor.save()
                 }
             }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 
@@ -124,6 +133,7 @@ Item {
         visible: page.editor.loading
     }
 
+    KeepFocusInView { flickable: form }
     Flickable {
         id: form
         objectName: "editorForm"
@@ -261,6 +271,11 @@ Item {
                             Accessible.checked: current
                             Accessible.onPressAction: page.editor.setDarkMode(modelData.dark)
                             Accessible.onToggleAction: page.editor.setDarkMode(modelData.dark)
+                            activeFocusOnTab: true
+                            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
+                            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
+                            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
+                            FocusMark { controlRadius: 14 }
                             Row {
                                 anchors.centerIn: parent
                                 spacing: 6
@@ -274,7 +289,7 @@ Item {
                                     font.weight: Font.DemiBold
                                 }
                             }
-                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: page.editor.setDarkMode(modelData.dark) }
+                            PressHandler { onTapped: page.editor.setDarkMode(modelData.dark) }
                         }
                     }
                 }
@@ -295,6 +310,11 @@ Item {
                     Accessible.checked: page.editor.mask
                     Accessible.onPressAction: page.editor.mask = !page.editor.mask
                     Accessible.onToggleAction: page.editor.mask = !page.editor.mask
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.editor.mask = !page.editor.mask }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.editor.mask = !page.editor.mask }
+                    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.editor.mask = !page.editor.mask }
+                    FocusMark { controlRadius: 12 }
                     Icon { id: layers; anchors.verticalCenter: parent.verticalCenter; name: "layers"; size: 20; color: Theme.colors.onSurfaceVariant }
                     Column {
                         anchors.left: layers.right

@@ -22,8 +22,9 @@ Rectangle {
     // Out of the tree and not pressable while it is not drawn (no background picture to remove).
     Accessible.ignored: !action.visible
     Accessible.onPressAction: if (action.visible) action.activated()
-    Keys.onReturnPressed: action.activated()
-    Keys.onSpacePressed: action.activated()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && action.visible) action.activated() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && action.visible) action.activated() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat && action.visible) action.activated() }
 
     Icon {
         anchors.centerIn: parent
@@ -35,9 +36,14 @@ Rectangle {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
+    // A mouse area, not the kit's press handler: inside a card that takes its own press, the
+    // button's press stays the button's. Its click comes however long the press was held.
     MouseArea {
         anchors.fill: parent
         onClicked: action.activated()
+    }
+    FocusMark {
+        controlRadius: 10
     }
     ToolTip.visible: hover.hovered
     ToolTip.text: action.label

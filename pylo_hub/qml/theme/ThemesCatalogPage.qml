@@ -24,6 +24,7 @@ Item {
         color: Theme.pageBackground
     }
 
+    KeepFocusInView { flickable: list }
     ListView {
         id: list
         objectName: "catalogList"

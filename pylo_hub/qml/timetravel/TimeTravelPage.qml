@@ -85,11 +85,10 @@ Rectangle {
                 font.weight: Font.Medium
             }
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: action.activated()
+        PressHandler {
+            onTapped: action.activated()
         }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
     Item {
@@ -118,6 +117,7 @@ Rectangle {
         }
     }
 
+    KeepFocusInView { flickable: scroller }
     Flickable {
         id: scroller
         objectName: "timeTravelScroll"
@@ -267,7 +267,7 @@ Rectangle {
                             color: Theme.colors.onSecondaryContainer
                         }
                         HoverHandler { id: timerHover }
-                        TapHandler { onTapped: page.openSheet() }
+                        PressHandler { onTapped: page.openSheet() }
                     }
                 }
                 Row {

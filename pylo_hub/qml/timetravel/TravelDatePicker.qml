@@ -117,15 +117,15 @@ Popup {
                     font.family: Theme.fontFamily
                     font.pixelSize: 13 * Theme.fontScale
                 }
-                MouseArea {
-                    anchors.fill: parent
+                PressHandler {
                     enabled: cell.allowed && cell.model.month === picker.shownMonth
-                    onClicked: {
+                    onTapped: {
                         const d = cell.model.date
                         picker.close()
                         picker.picked(new Date(d.getFullYear(), d.getMonth(), d.getDate()))
                     }
                 }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
         DialogTextButton {

@@ -1,7 +1,9 @@
 import QtQuick
 import Pylo.Hub
 
-// A caption button of the title bar: 46 x 36, its icon in the on-surface colour at 60 %.
+// A caption button of the title bar: 46 x 36, its icon in the on-surface colour at 60 %. Like
+// the caption buttons the desktop draws for other windows, it is not on Tab's way: the window
+// manager's own keys move, minimise and close the window.
 Item {
     id: button
 
@@ -30,7 +32,7 @@ Item {
         strokeWidth: 1.6
         color: Theme.withOpacity(Theme.colors.onSurface, 0.6)
     }
-    TapHandler {
+    PressHandler {
         id: tap
         onTapped: button.activated()
     }

@@ -5,7 +5,10 @@ import Pylo.Hub
 
 // The offer of a newer release: its version and change log with "Позже" and "Обновить", or,
 // while it downloads, the progress and no buttons. Only the controller closes it (postponed or
-// handed to the installer); a failure shows in the window's snack bar while the dialog stays.
+// handed to the installer); a failure shows in the window's snack bar while the dialog stays. It
+// takes the keyboard while open, on "Обновить": Tab goes between the two buttons, Return or Space
+// presses one, and Escape is "Позже" (while there are buttons); closed, it gives the keyboard back
+// to where it was.
 Item {
     id: host
 
@@ -20,6 +23,7 @@ Item {
 
         objectName: "updateDialog"
         modal: true
+        focus: true
         closePolicy: Popup.NoAutoClose
         visible: root.controller.open
         parent: Overlay.overlay
@@ -34,6 +38,11 @@ Item {
             radius: 24
             border.width: 1
             border.color: Theme.colors.outlineVariant
+        }
+
+        PopupFocus {
+            popup: root
+            initial: updateButton
         }
 
         component BodyText: Label {
@@ -51,6 +60,11 @@ Item {
         contentItem: ColumnLayout {
             objectName: "updateDialogContent"
             spacing: 0
+            // Escape puts the release off, as "Позже" does; while it downloads, nothing does.
+            Keys.onEscapePressed: (event) => {
+                if (!root.controller.downloading)
+                    root.controller.later()
+            }
             Accessible.role: Accessible.Dialog
             Accessible.name: title.text
 
@@ -158,6 +172,10 @@ Item {
                         Accessible.name: text
                         Accessible.onPressAction: root.controller.later()
                         onClicked: root.controller.later()
+                        focusPolicy: Qt.TabFocus
+                        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) root.controller.later() }
+                        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) root.controller.later() }
+                        FocusMark { target: laterButton; anchors.fill: laterButton; controlRadius: 20 }
                     }
                     Button {
                         id: updateButton
@@ -168,6 +186,10 @@ Item {
                         Accessible.name: text
                         Accessible.onPressAction: root.controller.update()
                         onClicked: root.controller.update()
+                        focusPolicy: Qt.TabFocus
+                        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) root.controller.update() }
+                        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) root.controller.update() }
+                        FocusMark { target: updateButton; anchors.fill: updateButton; controlRadius: 20 }
                         contentItem: Label {
                             text: updateButton.text
                             color: Theme.colors.onPrimary

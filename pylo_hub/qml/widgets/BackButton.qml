@@ -13,19 +13,29 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: "Назад"
-    Accessible.onPressAction: button.activated()
-    Keys.onReturnPressed: button.activated()
-    Keys.onSpacePressed: button.activated()
+    Accessible.ignored: !button.visible
+    Accessible.onPressAction: button.activate()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) button.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) button.activate() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) button.activate() }
+
+    function activate() {
+        if (button.visible && button.enabled)
+            button.activated()
+    }
 
     Icon {
         anchors.centerIn: parent
         name: "arrowBack"
         color: button.color
     }
-    TapHandler {
-        onTapped: button.activated()
+    PressHandler {
+        onTapped: button.activate()
     }
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
+    }
+    FocusMark {
+        controlRadius: button.width / 2
     }
 }

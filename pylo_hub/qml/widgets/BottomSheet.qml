@@ -85,6 +85,13 @@ Popup {
         sheet.fraction = sheet.clampFraction(sheet.initialFraction)
     }
     onAboutToHide: sheet.leaving = true
+    // What takes the keyboard when the sheet opens (its search field, its list); the sheet itself
+    // without, and Tab goes on from there.
+    property Item initialFocus: null
+    PopupFocus {
+        popup: sheet
+        initial: sheet.initialFocus
+    }
 
     enter: sheet.slides ? rise : null
     exit: sheet.slides ? sink : null

@@ -8,7 +8,10 @@ import Pylo.Hub
 // filled primary pill when it is `filled` alone). A dialog with more to say than one text sets
 // its own `contentItem` (AnalyticsConsentDialog).
 // "Отмена", Esc and a tap outside only close it; the confirming action closes it and then
-// emits confirmed().
+// emits confirmed(). It takes the keyboard while open: Tab goes between its two buttons, Return
+// or Space presses the focused one, and the default one is focused when it opens: the confirming
+// action, or "Отмена" where the action is `destructive`, so that a Return pressed without
+// reading does no harm. When it closes, the keyboard goes back to where it was.
 //
 //     ConfirmDialog {
 //         id: revokeAll
@@ -37,6 +40,7 @@ Dialog {
     property bool _confirming: false
 
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (Overlay.overlay ? Overlay.overlay.width : 420) - 48)
@@ -92,10 +96,16 @@ Dialog {
         }
     }
 
+    PopupFocus {
+        popup: dialog
+        initial: dialog.destructive ? cancelButton : confirmButton
+    }
+
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
         DialogTextButton {
+            id: cancelButton
             objectName: dialog.objectName + "Cancel"
             Layout.bottomMargin: 16
             text: dialog.cancelText
@@ -103,6 +113,7 @@ Dialog {
             onActivated: dialog.close()
         }
         DialogTextButton {
+            id: confirmButton
             objectName: dialog.objectName + "Confirm"
             Layout.bottomMargin: 16
             Layout.rightMargin: 16

@@ -15,6 +15,8 @@ Button {
     signal activated()
 
     flat: true
+    // Tab reaches it; a click does not leave the keyboard (and its mark) on it.
+    focusPolicy: Qt.TabFocus
     leftPadding: 16
     rightPadding: 16
     Accessible.role: Accessible.Button
@@ -22,6 +24,9 @@ Button {
     // Assistive tools press it too: a button inside a popup gets no press of its own.
     Accessible.onPressAction: button.activated()
     onClicked: button.activated()
+    // Space presses a button of the style already; Return and Enter press this one too.
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) button.activated() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) button.activated() }
 
     background: Rectangle {
         implicitHeight: 40
@@ -31,6 +36,11 @@ Button {
                 : button.hovered || button.activeFocus ? Qt.lighter(button.fillColor, 1.08) : button.fillColor)
              : button.down ? Theme.withOpacity(button.textColor, 0.16)
              : button.hovered || button.activeFocus ? Theme.withOpacity(button.textColor, 0.08) : "transparent"
+
+        FocusMark {
+            target: button
+            controlRadius: parent.radius
+        }
     }
     contentItem: Text {
         text: button.text

@@ -22,7 +22,7 @@ Rectangle {
     signal toggled(bool selected)
 
     function activate() {
-        if (chip.visible)
+        if (chip.visible && chip.enabled)
             chip.toggled(!chip.selected)
     }
 
@@ -31,8 +31,8 @@ Rectangle {
     radius: 8
     color: chip.selected ? Theme.colors.secondaryContainer
          : hover.hovered ? Theme.withOpacity(Theme.colors.onSurface, 0.06) : "transparent"
-    border.width: chip.selected && !chip.activeFocus ? 0 : 1
-    border.color: chip.activeFocus ? Theme.colors.primary : Theme.colors.outline
+    border.width: chip.selected ? 0 : 1
+    border.color: Theme.colors.outline
     Behavior on color {
         ColorAnimation { duration: 150 }
     }
@@ -47,8 +47,9 @@ Rectangle {
     Accessible.ignored: !chip.visible
     Accessible.onPressAction: chip.activate()
     Accessible.onToggleAction: chip.activate()
-    Keys.onReturnPressed: chip.activate()
-    Keys.onSpacePressed: chip.activate()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
 
     Row {
         id: row
@@ -72,11 +73,14 @@ Rectangle {
         }
     }
 
-    TapHandler {
+    PressHandler {
         onTapped: chip.activate()
     }
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor
+    }
+    FocusMark {
+        controlRadius: chip.radius
     }
 }

@@ -17,12 +17,9 @@ AnimatedInteractiveCard {
     // Larger text may take a second line; the row grows with it.
     implicitHeight: Math.max(56, label.implicitHeight + 20)
 
-    activeFocusOnTab: true
+    focusRadius: height / 2
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.onPressAction: row.tapped()
-    Keys.onReturnPressed: row.tapped()
-    Keys.onSpacePressed: row.tapped()
 
     Rectangle {
         width: row.width
@@ -30,7 +27,7 @@ AnimatedInteractiveCard {
         radius: 100
         color: Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.8)
         border.width: 1
-        border.color: row.activeFocus ? Theme.colors.primary : Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
+        border.color: Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
 
         Row {
             anchors.fill: parent

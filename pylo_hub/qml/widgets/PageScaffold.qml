@@ -17,7 +17,8 @@ import Pylo.Hub
 // Children are laid out by a Column of `contentWidth`: give them `width: parent.width`.
 // `scroller` is the Flickable (for tests and for pages that scroll to an item); `trailing`
 // holds optional items at the right of the title bar; `overlay` sits above the list, for
-// centred placeholders that must not scroll.
+// centred placeholders that must not scroll. Escape goes back, as the arrow does; Tab goes
+// down the list, scrolling what it reaches into view.
 Rectangle {
     id: scaffold
 
@@ -116,6 +117,8 @@ Rectangle {
             spacing: scaffold.spacing
         }
     }
+
+    KeepFocusInView { flickable: scroller }
 
     Item {
         id: overlayItem

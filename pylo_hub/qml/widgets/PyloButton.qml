@@ -42,9 +42,9 @@ Item {
     // Out of the tree and not pressable while it is not drawn.
     Accessible.ignored: !button.visible
     Accessible.onPressAction: if (button.visible) button.activate()
-    Keys.onReturnPressed: button.activate()
-    Keys.onEnterPressed: button.activate()
-    Keys.onSpacePressed: button.activate()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) button.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) button.activate() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) button.activate() }
 
     function activate() {
         if (!button.isLoading)
@@ -69,8 +69,6 @@ Item {
             GradientStop { position: 0; color: button.topColor }
             GradientStop { position: 1; color: button.bottomColor }
         }
-        border.width: button.activeFocus ? 2 : 0
-        border.color: Theme.withOpacity(button.contentColor, 0.6)
     }
 
     Spinner {
@@ -106,7 +104,7 @@ Item {
         }
     }
 
-    TapHandler {
+    PressHandler {
         id: tap
         enabled: !button.isLoading
         onTapped: button.activate()
@@ -115,5 +113,8 @@ Item {
         id: hover
         enabled: !button.isLoading
         cursorShape: Qt.PointingHandCursor
+    }
+    FocusMark {
+        controlRadius: fill.radius
     }
 }

@@ -3,7 +3,8 @@ import Pylo.Hub
 
 // A labelled text field of the kit. It is active (primary border) while it has the focus or
 // holds text. `validator` answers the message for a text, or "" when the text is valid; the
-// message shows once validate() ran.
+// message shows once validate() ran. Tab reaches its input like any control, and Return in it
+// emits submitted(): the page moves on to the next field ("next") or submits ("done").
 Column {
     id: field
 
@@ -91,6 +92,7 @@ Column {
                 verticalAlignment: TextInput.AlignVCenter
                 clip: true
                 selectByMouse: true
+                activeFocusOnTab: true
                 color: Theme.colors.onSurface
                 selectionColor: Theme.withOpacity(Theme.colors.primary, 0.35)
                 selectedTextColor: Theme.colors.onSurface
@@ -129,6 +131,13 @@ Column {
                 active: field.suffix !== null
                 sourceComponent: field.suffix
             }
+        }
+
+        // The primary border says "active" for a field holding text too; the keyboard's place
+        // is marked as on every control.
+        FocusMark {
+            target: textInput
+            controlRadius: box.radius
         }
     }
 

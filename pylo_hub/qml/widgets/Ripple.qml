@@ -4,12 +4,12 @@ import Pylo.Hub
 // A press's ink over a control: from where the press went down a disc of `color` spreads until
 // it covers the control, cut to its rounded corners, and once the press ends (a tap or a
 // cancelled press alike) it finishes spreading and fades. Fill the control with it and hand it
-// the control's TapHandler:
+// the control's PressHandler:
 //
 //     Rectangle {
 //         radius: 12
 //         Ripple { anchors.fill: parent; cornerRadius: 12; color: Theme.withOpacity(ink, 0.12); handler: tap }
-//         TapHandler { id: tap; onTapped: ... }
+//         PressHandler { id: tap; onTapped: ... }
 //     }
 //
 // press() and release() run it without a handler (from the centre unless told where).

@@ -27,7 +27,7 @@ Item {
     signal toggled(bool on)
 
     function activate() {
-        if (tile.enabled)
+        if (tile.enabled && tile.visible)
             tile.toggled(!tile.checked)
     }
 
@@ -43,16 +43,16 @@ Item {
     Accessible.checked: tile.checked
     Accessible.onPressAction: tile.activate()
     Accessible.onToggleAction: tile.activate()
-    Keys.onSpacePressed: tile.activate()
-    Keys.onReturnPressed: tile.activate()
+    Accessible.ignored: !tile.visible
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) tile.activate() }
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) tile.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) tile.activate() }
 
     Rectangle {
         anchors.fill: parent
         radius: 12
         color: tap.pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08)
              : hover.hovered ? Theme.withOpacity(Theme.colors.onSurface, 0.04) : "transparent"
-        border.width: tile.activeFocus ? 1 : 0
-        border.color: Theme.colors.primary
     }
 
     Icon {
@@ -136,12 +136,15 @@ Item {
         }
     }
 
-    TapHandler {
+    PressHandler {
         id: tap
         onTapped: tile.activate()
     }
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor
+    }
+    FocusMark {
+        controlRadius: 12
     }
 }

@@ -45,14 +45,16 @@ Dialog {
     }
 
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(360, (Overlay.overlay ? Overlay.overlay.width : 360) - 48)
     padding: 24
     onAboutToShow: picker.applyTime()
-    onOpened: {
-        picker.applyTime()
-        hours.forceActiveFocus()
+    onOpened: picker.applyTime()
+    PopupFocus {
+        popup: picker
+        initial: hours
     }
 
     background: Rectangle {

@@ -31,9 +31,15 @@ Tumbler {
         height: parent.height / tumbler.visibleItemCount
         radius: 12
         color: Theme.withOpacity(Theme.colors.primary, tumbler.activeFocus ? 0.18 : 0.1)
+
+        FocusMark {
+            target: tumbler
+            controlRadius: parent.radius
+        }
     }
 
     delegate: Text {
+        id: number
         required property int index
         required property var modelData
         text: (index < 10 ? "0" : "") + index
@@ -44,10 +50,14 @@ Tumbler {
         opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2)
         font.pixelSize: (index === tumbler.currentIndex ? 32 : 22) * Theme.fontScale
         font.weight: index === tumbler.currentIndex ? Font.DemiBold : Font.Normal
-        TapHandler {
-            onTapped: {
-                tumbler.currentIndex = parent.index
-                tumbler.forceActiveFocus()
+        // On an item of its own: one on the Text would lose its press to the turning wheel.
+        Item {
+            anchors.fill: parent
+            PressHandler {
+                onTapped: {
+                    tumbler.currentIndex = number.index
+                    tumbler.forceActiveFocus()
+                }
             }
         }
     }

@@ -19,10 +19,17 @@ Item {
     Accessible.checkable: true
     Accessible.checked: tile.selected
     // A screen reader's default action on a radio button is its toggle.
-    Accessible.onPressAction: tile.tapped()
-    Accessible.onToggleAction: tile.tapped()
-    Keys.onReturnPressed: tile.tapped()
-    Keys.onSpacePressed: tile.tapped()
+    Accessible.ignored: !tile.visible
+    Accessible.onPressAction: tile.activate()
+    Accessible.onToggleAction: tile.activate()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) tile.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) tile.activate() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) tile.activate() }
+
+    function activate() {
+        if (tile.visible && tile.enabled)
+            tile.tapped()
+    }
 
     readonly property color accent: tile.selected ? Theme.colors.primary : Theme.colors.onSurfaceVariant
 
@@ -45,8 +52,7 @@ Item {
         radius: 18
         color: tile.selected ? Theme.withOpacity(Theme.colors.primaryContainer, 0.35) : Theme.colors.surfaceContainerHighest
         border.width: 2
-        border.color: tile.activeFocus ? Theme.colors.primary
-                      : tile.selected ? Theme.withOpacity(Theme.colors.primary, 0.6) : "transparent"
+        border.color: tile.selected ? Theme.withOpacity(Theme.colors.primary, 0.6) : "transparent"
         Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
         Behavior on border.color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
     }
@@ -72,9 +78,10 @@ Item {
             Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
         }
     }
-    TapHandler {
+    PressHandler {
         id: tap
-        onTapped: tile.tapped()
+        onTapped: tile.activate()
     }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
+    FocusMark { controlRadius: 18 }
 }

@@ -40,7 +40,20 @@ BottomSheet {
         rows.reopen()
         search.text = ""
         open()
+        // The keyboard's current item is the chosen one, else the first.
+        list.currentIndex = list.firstItemFrom(0, 1)
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (row !== null && row.selected) {
+                list.currentIndex = i
+                break
+            }
+        }
+        list.positionViewAtIndex(list.currentIndex, ListView.Contain)
     }
+
+    // The keyboard starts in the search field, or else in the list.
+    initialFocus: sheet.showSearch ? search : list
 
     SelectionListModel {
         id: rows
@@ -130,15 +143,19 @@ BottomSheet {
                 activeFocusOnTab: visible
                 Accessible.role: Accessible.Button
                 Accessible.name: "Очистить"
-                Accessible.onPressAction: search.text = ""
-                Keys.onReturnPressed: search.text = ""
+                Accessible.ignored: !visible
+                Accessible.onPressAction: if (visible) search.text = ""
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) search.text = "" }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) search.text = "" }
+                Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) search.text = "" }
                 Icon {
                     anchors.centerIn: parent
                     name: "close"
                     size: 18
                     color: Theme.colors.onSurfaceVariant
                 }
-                TapHandler { onTapped: search.text = "" }
+                PressHandler { onTapped: search.text = "" }
+                FocusMark { controlRadius: 18 }
             }
         }
 
@@ -169,9 +186,34 @@ BottomSheet {
                 model: rows
                 // A flick that runs into an end bounces back.
                 boundsBehavior: Flickable.OvershootBounds
-                // The sheet's drag moves it (listDrag), after the sheet itself; the keys still do.
+                // The sheet's drag moves it (listDrag), after the sheet itself; the keys still do:
+                // the list is one stop of Tab, Up and Down move between its items (past the
+                // headings), Return or Space picks the current one.
                 interactive: false
-                keyNavigationEnabled: true
+                keyNavigationEnabled: false
+                activeFocusOnTab: true
+                Accessible.role: Accessible.List
+                Accessible.name: sheet.title
+                function firstItemFrom(index, step) {
+                    for (let i = index; i >= 0 && i < list.count; i += step) {
+                        const row = list.itemAtIndex(i)
+                        if (row === null || !row.isHeader)
+                            return i
+                    }
+                    return list.currentIndex
+                }
+                function stepBy(step) {
+                    const next = list.firstItemFrom(list.currentIndex + step, step)
+                    if (next >= 0 && next < list.count) {
+                        list.currentIndex = next
+                        list.positionViewAtIndex(next, ListView.Contain)
+                    }
+                }
+                Keys.onUpPressed: list.stepBy(-1)
+                Keys.onDownPressed: list.stepBy(1)
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && list.currentItem) list.currentItem.activate() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && list.currentItem) list.currentItem.activate() }
+                Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat && list.currentItem) list.currentItem.activate() }
                 delegate: SelectionRow {
                     leading: sheet.leading
                     onPicked: {

@@ -2,7 +2,9 @@ import QtQuick
 import Pylo.Hub
 
 // One row of the selection sheet: a section heading, or an item with its leading picture or
-// icon, title, subtitle, the check mark of the selected item and its favourite star.
+// icon, title, subtitle, the check mark of the selected item and its favourite star. The list
+// is one stop of Tab: Up and Down move between its items, Return or Space picks the current
+// one, and Tab goes on to the current item's star.
 Item {
     id: row
 
@@ -26,14 +28,18 @@ Item {
     width: ListView.view ? ListView.view.width : implicitWidth
     height: isHeader ? 36 : (subtitle !== "" ? 64 : 52)
     objectName: isHeader ? "selectionHeader_" + title : "selectionItem_" + title
-    activeFocusOnTab: !isHeader
+    readonly property bool keyboardCurrent: row.ListView.isCurrentItem && row.ListView.view !== null
+                                            && row.ListView.view.activeFocus
     Accessible.role: isHeader ? Accessible.Heading : Accessible.ListItem
     Accessible.name: isHeader ? title : (subtitle !== "" ? title + ", " + subtitle : title)
     Accessible.selectable: !isHeader
     Accessible.selected: selected
-    Accessible.onPressAction: if (!isHeader) row.picked()
-    Keys.onReturnPressed: if (!isHeader) row.picked()
-    Keys.onSpacePressed: if (!isHeader) row.picked()
+    Accessible.onPressAction: row.activate()
+
+    function activate() {
+        if (!row.isHeader && row.visible)
+            row.picked()
+    }
 
     // Slides in from the right on first show, later rows a little later.
     property real slide: isHeader ? 0 : 0.05
@@ -71,12 +77,15 @@ Item {
         y: 2
         radius: 12
         color: row.selected ? Theme.withOpacity(Theme.colors.primaryContainer, 0.25) : "transparent"
-        border.width: row.activeFocus ? 2 : 0
-        border.color: Theme.colors.primary
         Behavior on color { ColorAnimation { duration: 200 } }
 
-        TapHandler { onTapped: row.picked() }
+        PressHandler { onTapped: row.activate() }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
+        FocusMark {
+            anchors.margins: 0
+            shown: row.keyboardCurrent
+            controlRadius: 12
+        }
 
         Item {
             id: lead
@@ -147,15 +156,18 @@ Item {
                 visible: row.starShown
                 width: 36
                 height: 36
-                activeFocusOnTab: row.starShown
+                // Tab reaches the star of the list's current item.
+                activeFocusOnTab: row.starShown && row.ListView.isCurrentItem
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: row.favorite ? "Убрать из избранного" : "Добавить в избранное"
                 Accessible.checkable: true
                 Accessible.checked: row.favorite
-                Accessible.onPressAction: row.starPressed()
-                Accessible.onToggleAction: row.starPressed()
-                Keys.onReturnPressed: row.starPressed()
-                Keys.onSpacePressed: row.starPressed()
+                Accessible.ignored: !visible
+                Accessible.onPressAction: if (visible) row.starPressed()
+                Accessible.onToggleAction: if (visible) row.starPressed()
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) row.starPressed() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) row.starPressed() }
+                Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) row.starPressed() }
 
                 Icon {
                     id: star
@@ -182,11 +194,9 @@ Item {
                     easing.type: Easing.OutBack
                 }
                 // Takes the press itself, so the row under it is not picked as well.
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: row.starPressed()
-                }
+                PressHandler { onTapped: row.starPressed() }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                FocusMark { controlRadius: 18 }
             }
         }
     }

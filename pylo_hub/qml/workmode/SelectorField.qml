@@ -41,12 +41,21 @@ Column {
         objectName: field.objectName + "Box"
         width: field.width
         height: valueText.implicitHeight + 28
-        activeFocusOnTab: !field.disabled
+        // A disabled field is skipped by Tab and says it is unavailable.
+        enabled: !field.disabled
+        activeFocusOnTab: true
         Accessible.role: Accessible.ComboBox
         Accessible.name: field.label + ": " + (field.hasValue ? field.value : field.placeholder)
-        Accessible.onPressAction: if (!field.disabled) field.tapped()
-        Keys.onReturnPressed: if (!field.disabled) field.tapped()
-        Keys.onSpacePressed: if (!field.disabled) field.tapped()
+        Accessible.ignored: !box.visible
+        Accessible.onPressAction: box.activate()
+        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) box.activate() }
+        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) box.activate() }
+        Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) box.activate() }
+
+        function activate() {
+            if (box.visible && box.enabled)
+                field.tapped()
+        }
 
         // Pressing raises a soft glow under the box.
         property real press: tap.pressed && !field.disabled ? 1 : 0
@@ -65,8 +74,8 @@ Column {
             radius: 14
             color: field.disabled ? Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.5)
                                   : Theme.colors.surfaceContainerHighest
-            border.width: !field.disabled && (field.hasValue || box.activeFocus) ? 1.5 : 0
-            border.color: box.activeFocus ? Theme.colors.primary : Theme.withOpacity(Theme.colors.primary, 0.35)
+            border.width: !field.disabled && field.hasValue ? 1.5 : 0
+            border.color: Theme.withOpacity(Theme.colors.primary, 0.35)
             Behavior on color { ColorAnimation { duration: 200 } }
         }
         Text {
@@ -93,14 +102,13 @@ Column {
             size: 20
             color: field.disabled ? Theme.withOpacity(Theme.colors.onSurfaceVariant, 0.3) : Theme.colors.onSurfaceVariant
         }
-        TapHandler {
+        PressHandler {
             id: tap
-            enabled: !field.disabled
-            onTapped: field.tapped()
+            onTapped: box.activate()
         }
         HoverHandler {
-            enabled: !field.disabled
             cursorShape: Qt.PointingHandCursor
         }
+        FocusMark { controlRadius: 14 }
     }
 }

@@ -72,6 +72,7 @@ Rectangle {
         visible: presenter.content === WorkModePagePresenter.Progress
     }
 
+    KeepFocusInView { flickable: scroll }
     Flickable {
         id: scroll
         anchors { top: appBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }

@@ -3,9 +3,14 @@
 accessibility bus, signed in against the stand-in through the sign-in page's named fields, then
 opened at every route of the route table in turn. On each page the accessibility tree is walked:
 the window is named, every shown control has a name and a role, every field is named, nothing
-that is not shown can be pressed, the texts a sighted user reads there are in the tree, and an
-assistive press on each shown button changes what the page shows. Failures are listed by route
-and item; the exit status is 1 when there is any.
+that is not shown can be pressed, the texts a sighted user reads there are in the tree, and a
+press on each shown button changes what the page shows. The keyboard alone is checked too: the
+page opens with the keyboard on one of its controls, Tab goes from there through every control
+it lists in their reading order (the tree's order) and comes back round, Return (Space for a
+switch, tile or chip) on a control has the effect its assistive press has, and Escape leaves a
+dialog or sheet that a press opened. A page with sections (the store's, the admin panel's tabs)
+is walked once for each of them. Failures are listed by route and item; the exit status is 1
+when there is any.
 
 The round and the shards of the route table run side by side, each with an X display, a session
 bus and a home of its own (PYLO_A11Y_SHARDS shards; unless set, one for every two processors
@@ -27,12 +32,13 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # The route table: each location the router knows, the user it is walked as, and the texts a
 # sighted user reads there (titles, explanations, badges) that must be in the tree; the walk of a
-# page starts once they are. The news article is the stand-in's first record. "/login" is walked
-# before the sign-in.
+# page starts once they are. A fourth entry names the section of the page that is opened first
+# (its tab, pressed before the walk). The news article is the stand-in's first record. "/login"
+# is walked before the sign-in.
 ROUTES = [
     ("/login", None, ["Войти"]),
     ("/schedule", "admin", ["Режим работы не выбран", "Выберите режим работы, чтобы увидеть расписание"]),
@@ -45,7 +51,14 @@ ROUTES = [
     ("/about", "admin", ["О приложении"]),
     ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются"]),
     ("/store", "admin", ["Расширения"]),
+    ("/store", "admin", ["Расширения", "Магазин"], "Магазин"),
     ("/admin", "admin", ["Панель администратора"]),
+    ("/admin", "admin", ["Панель администратора"], "Аналитика"),
+    ("/admin", "admin", ["Панель администратора"], "Новости"),
+    ("/admin", "admin", ["Панель администратора"], "Пользователи"),
+    ("/admin", "admin", ["Панель администратора"], "Преподаватели"),
+    ("/admin", "admin", ["Панель администратора"], "Расширения"),
+    ("/admin", "admin", ["Панель администратора"], "Рассылка"),
     ("/timetravel", "admin", ["РЕАЛЬНОЕ ВРЕМЯ", "Выбранное время"]),
     ("/devmode", "admin", ["Кабинет разработчика"]),
     ("/shader_test", "admin", ["Liquid Glass Components"]),
@@ -70,6 +83,10 @@ TWO_STATE = {"check box", "radio button", "toggle button", "switch"}
 TAB = "page tab"
 # Texts a screen reader reads out as they stand; one of them twice in a row is heard twice.
 READ_OUT = {"label", "static", "heading", "image"}
+# What a press may open that Escape has to close again.
+DIALOGS = {"dialog", "alert", "file chooser"}
+# The usage-data question is answered, never waved away.
+UNDISMISSABLE = {"Анонимная аналитика"}
 PRESSABLE = {"push button", "toggle button", "check box", "radio button", "link", "menu item",
              "page tab", "switch"}
 # Buttons whose press ends what the walk stands on; the sign-out is pressed by the flow at the end.
@@ -81,6 +98,16 @@ NOT_PRESSED = {"Выйти", "Выйти из аккаунта", "Выход", "
 # The About page's version line counts taps towards the developer's mode: one press rightly
 # shows nothing.
 NOT_PRESSED_PREFIXES = ("Version ",)
+
+# The title bar's caption buttons are the window's, as the desktop's are for other windows: the
+# window manager's keys do what they do, and Tab does not stop at them.
+CAPTION_BUTTONS = {"Свернуть", "Развернуть", "Восстановить", "Закрыть"}
+CAPTION_HEIGHT = 36
+# The keys the walk sends, as X key symbols.
+KEYS = {"Tab": 0xff09, "Shift+Tab": 0xfe20, "Return": 0xff0d, "space": 0x20, "Escape": 0xff1b,
+        "Left": 0xff51, "Right": 0xff53}
+# How long a key has to move the keyboard's focus.
+KEY_EFFECT_S = 2.0
 
 # The tree is taken as settled once it stayed the same over this many looks this far apart
 # (a page's entry animations and the texts' labels, which follow a frame, are done by then).
@@ -229,6 +256,7 @@ class Program:
         self.process = None
         self.application = None
         self.kept = None
+        self.focus_watch = FocusWatch()
 
     # What the program keeps of the user: its settings, databases and caches.
     KEPT = ("config", "data", "cache", "Documents")
@@ -384,6 +412,157 @@ def press(node):
     Atspi.Action.do_action(iface, own[0] if own else 0)
 
 
+class FocusWatch:
+    """The object the keyboard moves to, as the bridge reports it (its focus events)."""
+
+    def __init__(self):
+        self.moves = []
+        self.listener = Atspi.EventListener.new(self._moved)
+        self.listener.register("object:state-changed:focused")
+
+    def _moved(self, event):
+        if event.detail1 == 1:
+            self.moves.append(event.source)
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def clear(self):
+        self.pump()
+        self.moves = []
+
+    def after_key(self, name, timeout=KEY_EFFECT_S):
+        """Sends the key and answers the object the keyboard moved to (None when it did not)."""
+        self.clear()
+        send_key(name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.pump()
+            if self.moves:
+                # The move settles within a moment: a scope passes the focus on to its child.
+                time.sleep(0.1)
+                self.pump()
+                return self.moves[-1]
+            time.sleep(0.02)
+        return None
+
+
+def send_key(name):
+    Atspi.generate_keyboard_event(KEYS[name], None, Atspi.KeySynthType.SYM)
+
+
+def focused_node(nodes):
+    """The object the keyboard is on. Qt says "focused" of the focus scopes around it too (a
+    dialog, a page): the deepest of them, the last in the tree's order, is the one."""
+    found = None
+    for n in nodes:
+        if n.showing and "focused" in n.states and n.role not in ("frame", "window"):
+            found = n
+    return found
+
+
+def keyboard_items(nodes):
+    """What Tab has to reach on the page, in the tree's order: each shown, available control,
+    but the title bar's caption buttons; the items of a list are reached as the list is (it is one
+    stop of Tab, its arrows move between them)."""
+    frame = next((n for n in nodes if n.role in ("frame", "window") and n.showing), None)
+    top = frame.window_box[1] if frame is not None and frame.window_box else 0
+    items = []
+    for n in nodes:
+        if not (n.showing and n.role in CONTROLS and n.actions and "enabled" in n.states):
+            continue
+        if n.name in CAPTION_BUTTONS:
+            box = n.extents()
+            if box is not None and box[1] < top + CAPTION_HEIGHT:
+                continue
+        if in_list(n):
+            continue
+        items.append(n)
+    return items
+
+
+def in_list(node):
+    parent = node.parent
+    while parent is not None:
+        if parent.role in ("list", "list box"):
+            return True
+        parent = parent.parent
+    return False
+
+
+def check_keyboard(program, route, nodes, failures):
+    """The page opens with the keyboard on a control of it; Tab from there reaches each control
+    it lists, in their order, and comes back round."""
+    first = focused_node(nodes)
+    if first is None:
+        failures.add(route, "keyboard", "the page opens with the keyboard nowhere")
+        return
+    if route == "/login" and first.name != "Логин":
+        failures.add(route, "keyboard", f"the page opens with the keyboard on {first.label()}, not on 'Логин'")
+    wanted = keyboard_items(nodes)
+    order = {n.accessible: i for i, n in enumerate(wanted)}
+    watch = program.focus_watch
+    visits = []
+    current = first.accessible
+    # Tab also goes through controls scrolled out of the window (the page brings each into
+    # view), which the list above leaves out: room for those in the round.
+    beyond = sum(1 for n in nodes if not n.showing and n.role in CONTROLS and n.actions)
+    alone = all(n.accessible == first.accessible for n in wanted)
+    for _ in range(len(wanted) + beyond + 4):
+        moved = watch.after_key("Tab")
+        if moved is None:
+            # The page's one control: Tab comes round to it at once, and says nothing.
+            if not alone:
+                failures.add(route, "keyboard", f"Tab from {describe(current)} moves the keyboard nowhere")
+            break
+        current = moved
+        if current == first.accessible:
+            break
+        visits.append(current)
+    else:
+        failures.add(route, "keyboard", "Tab does not come back round to where the page began")
+    reached = [order[a] for a in visits if a in order]
+    for n in wanted:
+        if n.accessible not in visits and n.accessible != first.accessible:
+            failures.add(route, n.label(), "Tab never reaches it")
+    # In reading order: from where the page began, each control after the one before it (once round).
+    start = order.get(first.accessible, -1)
+    unrolled = [i if i > start else i + len(wanted) for i in reached]
+    for before, after in zip(unrolled, unrolled[1:]):
+        if after < before:
+            failures.add(route, wanted[after % len(wanted)].label(),
+                         f"Tab reaches it after {wanted[before % len(wanted)].label()}, out of reading order")
+            break
+
+
+def describe(accessible):
+    try:
+        return f"{accessible.get_role_name()} '{accessible.get_name()}'"
+    except Exception:
+        return "an object that went away"
+
+
+def keyboard_press(program, node):
+    """Gives the control the keyboard and presses Return on it (Space on a switch, tile or
+    chip). False when it cannot take the keyboard."""
+    try:
+        if not Atspi.Component.grab_focus(node.accessible):
+            return False
+    except Exception:
+        return False
+    deadline = time.monotonic() + KEY_EFFECT_S
+    while time.monotonic() < deadline:
+        if "focused" in states_of(node.accessible):
+            break
+        time.sleep(0.05)
+    else:
+        return False
+    send_key("space" if node.role in TWO_STATE else "Return")
+    return True
+
+
 def type_into(node, text):
     Atspi.EditableText.set_text_contents(node.accessible, text)
 
@@ -406,6 +585,25 @@ def sign_in(program, failures, user):
         failures.add("/login", "sign-in", "the frame with its tab 'Расписание' did not follow")
         return False
     return True
+
+
+def answer_the_question(program, failures):
+    """Declines the usage-data question the first sign-in asks, so that the pages are walked
+    without it: open, it is modal and rightly keeps Tab to itself. The rounds walk it."""
+    question = wait_for(program, lambda n: n.role in DIALOGS and n.name == "Анонимная аналитика", 15)
+    if question is None:
+        return
+    decline = named(walk(program.application), {"push button"}, "Отклонить")
+    if decline is None:
+        failures.add("/", "the usage-data question", "its answer 'Отклонить' is not in the tree")
+        return
+    press(decline)
+    deadline = time.monotonic() + PRESS_EFFECT_S
+    while any(n.showing and n.name == "Анонимная аналитика" for n in walk(program.application)):
+        if time.monotonic() > deadline:
+            failures.add("/", "the usage-data question", "'Отклонить' does not answer it")
+            return
+        time.sleep(LOOK_S)
 
 
 def out_of_view(node, frame):
@@ -462,6 +660,11 @@ def check_page(route, nodes, expected, failures):
         if n.showing and n.role == TAB:
             tab_lists.setdefault(n.path.rsplit("/", 1)[0], []).append(n)
     for tabs in tab_lists.values():
+        for t in tabs:
+            # A magnifier follows a tab, and a reader's review points at it, by its place.
+            box = t.extents()
+            if box is None or box[2] <= 0 or box[3] <= 0:
+                failures.add(route, t.label(), "says no place on the screen")
         current = [t.name for t in tabs if "selected" in t.states]
         if len(current) != 1:
             names = ", ".join(f"'{t.name}'" for t in tabs)
@@ -487,14 +690,18 @@ def checked_now(program, role, name):
     return None if node is None else "checked" in node.states
 
 
-def check_presses(program, route, nodes, expected, failures):
-    """Each shown button, pressed through its first action alone (what a screen reader's
-    activation does), changes what the page shows; a switch, tile or chip turns its own checked
-    state over."""
+def check_presses(program, route, nodes, expected, failures, section=None):
+    """Each shown button, pressed from the keyboard (Return, or Space on a switch, tile or chip),
+    changes what the page shows; a switch, tile or chip turns its own checked state over and its
+    assistive press (what a screen reader's activation does) turns it back. A dialog or sheet the
+    press opened closes with Escape."""
+    label = route if section is None else f"{route} ({section})"
     buttons = [(n.role, n.name) for n in nodes if n.showing and n.role in PRESSABLE and n.name
                and n.name not in NOT_PRESSED and not n.name.startswith(NOT_PRESSED_PREFIXES)
                and n.actions and not does_rightly_nothing(n)]
     for role, name in dict.fromkeys(buttons):
+        if section is not None and name == section:
+            continue
         before = program.settled(until=reads(expected))
         target = named(before, {role}, name)
         if target is None or does_rightly_nothing(target):
@@ -502,10 +709,13 @@ def check_presses(program, route, nodes, expected, failures):
         was_checked = "checked" in target.states
         if os.environ.get("PYLO_A11Y_TRACE"):
             print(f"  press {route} {role} '{name}' at {time.monotonic():.1f}", flush=True)
+        dialogs_before = {n.accessible for n in before if n.showing and n.role in DIALOGS}
         try:
-            press(target)
+            if not keyboard_press(program, target):
+                failures.add(label, f"{role} '{name}'", "it cannot take the keyboard")
+                press(target)
         except Exception as error:
-            failures.add(route, f"{role} '{name}'", f"its press action failed: {error}")
+            failures.add(label, f"{role} '{name}'", f"its press failed: {error}")
             continue
         deadline = time.monotonic() + PRESS_EFFECT_S
         while True:
@@ -518,10 +728,25 @@ def check_presses(program, route, nodes, expected, failures):
                 break
             time.sleep(LOOK_S)
         if not changed:
-            failures.add(route, f"{role} '{name}'", "an assistive press changed nothing on screen")
+            failures.add(label, f"{role} '{name}'", "a press changed nothing on screen")
+            continue
+        opened = [n for n in after if n.showing and n.role in DIALOGS and n.accessible not in dialogs_before
+                  and n.name not in UNDISMISSABLE]
+        if opened:
+            send_key("Escape")
+            deadline = time.monotonic() + PRESS_EFFECT_S
+            while time.monotonic() < deadline:
+                shown = {n.accessible for n in walk(program.application) if n.showing and n.role in DIALOGS}
+                if not any(d.accessible in shown for d in opened):
+                    break
+                time.sleep(LOOK_S)
+            else:
+                failures.add(label, f"{role} '{name}'", f"Escape does not close the {opened[0].label()} it opened")
+            program.start(route)
+            open_section(program, label, expected, section, failures)
             continue
         if not turned:
-            failures.add(route, f"{role} '{name}'", "an assistive press did not turn its checked state over")
+            failures.add(label, f"{role} '{name}'", "an assistive press did not turn its checked state over")
         elif role in TWO_STATE and role != "radio button" and now is not None:
             # Turned back, so that the next ones find the page as it was: the notifications'
             # master switch turned off would leave every switch under it unavailable.
@@ -534,6 +759,7 @@ def check_presses(program, route, nodes, expected, failures):
                 continue
         # The press led elsewhere or opened something: the next button starts from the page again.
         program.start(route)
+        open_section(program, label, expected, section, failures)
 
 
 def wait_for(program, predicate, timeout=30):
@@ -615,6 +841,169 @@ def run_flow(program, failures):
         failures.add(route, "sign-out", "the sign-in page did not follow")
 
 
+def run_keys(program, failures):
+    """A keyboard user's round, no pointer and no assistive action: signing in, answering the
+    usage-data question, choosing a work mode, stepping the weeks, opening and closing an article,
+    changing the theme and signing out. Each key is printed as it is pressed."""
+    route = "keys"
+    watch = program.focus_watch
+    program.start()
+    pressed = []
+
+    def key(name, times=1):
+        for _ in range(times):
+            pressed.append(name)
+            send_key(name)
+            time.sleep(0.15)
+
+    def type_text(text):
+        pressed.append(f"'{text}'")
+        Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+        time.sleep(0.3)
+
+    def focused_now():
+        return focused_node(walk(program.application))
+
+    def tab_to(predicate, what, limit=40):
+        """Tab until the keyboard is on what `predicate` accepts."""
+        now = focused_now()
+        for _ in range(limit):
+            if now is not None and predicate(now):
+                return now
+            pressed.append("Tab")
+            moved = watch.after_key("Tab")
+            now = focused_now() if moved is not None else now
+        failures.add(route, what, "Tab does not reach it")
+        return None
+
+    def step(what):
+        print(f"keys: {what}: {' '.join(pressed)}", flush=True)
+        pressed.clear()
+
+    nodes = program.settled(until=any_of(lambda n: n.name == "Войти"))
+    first = focused_node(nodes)
+    if first is None or first.name != "Логин":
+        failures.add(route, "sign-in", "the page does not open with the keyboard in 'Логин'")
+        return
+    type_text("student")
+    key("Return")
+    now = focused_now()
+    if now is None or now.name != "Пароль":
+        failures.add(route, "sign-in", "Return in 'Логин' does not move on to 'Пароль'")
+        return
+    type_text("student")
+    key("Return")
+    if wait_for(program, lambda n: n.role == TAB and n.name == "Расписание") is None:
+        failures.add(route, "sign-in", "Return in 'Пароль' does not sign in")
+        return
+    step("signed in")
+
+    question = wait_for(program, lambda n: n.role in DIALOGS and n.name == "Анонимная аналитика", 15)
+    if question is None:
+        failures.add(route, "the usage-data question", "not asked after the first sign-in")
+        return
+    if tab_to(lambda n: n.name == "Разрешить", "the answer 'Разрешить'") is None:
+        return
+    # Space, which every button of the program takes (Return too, on the kit's).
+    key("space")
+    deadline = time.monotonic() + PRESS_EFFECT_S
+    while any(n.showing and n.name == "Анонимная аналитика" for n in walk(program.application)):
+        if time.monotonic() > deadline:
+            failures.add(route, "the usage-data question", "Space on 'Разрешить' does not answer it")
+            return
+        time.sleep(LOOK_S)
+    step("answered the usage-data question")
+
+    # In a list the keyboard is on its current row, which says it is focused as the list does.
+    for what, predicate, finish in [
+        ("the invitation to choose a work mode", lambda n: n.role == "push button" and n.name == "Выбрать режим", "Return"),
+        ("the mode tile 'Студент'", lambda n: n.role == "radio button" and n.name == "Студент", "space"),
+        ("the faculty selector", lambda n: n.role == "combo box" and n.name.startswith("Факультет") and "enabled" in n.states, "Return"),
+        ("the faculty list", lambda n: n.role in ("list", "list box", "list item"), "Return"),
+        ("the group selector", lambda n: n.role == "combo box" and n.name.startswith("Группа") and "enabled" in n.states, "Return"),
+        ("the group list", lambda n: n.role in ("list", "list box", "list item"), "Return"),
+        ("the button 'Сохранить и продолжить'", lambda n: n.role == "push button" and n.name == "Сохранить и продолжить", "Return"),
+    ]:
+        deadline = time.monotonic() + 15
+        node = None
+        while node is None and time.monotonic() < deadline:
+            node = tab_to(predicate, what, limit=30) if wait_for(program, predicate, 10) else None
+        if node is None:
+            return
+        key(finish)
+        time.sleep(1.0)
+    if wait_for(program, lambda n: (n.role == "list item" and re.search(r"\d\d:\d\d", n.name))
+                or n.name == "На этой неделе пар нет") is None:
+        failures.add(route, "the week", "the work mode chosen by the keyboard shows no week")
+        return
+    step("chose a work mode")
+
+    before = still_signature(program.settled())
+    key("Right")
+    if program.settled_as(before, timeout=3):
+        failures.add(route, "the week", "the Right arrow does not step the timetable")
+    key("Left")
+    step("stepped the timetable")
+
+    if tab_to(lambda n: n.role == TAB and n.name == "Новости", "the tab 'Новости'") is None:
+        return
+    key("Return")
+    card = None
+    if wait_for(program, lambda n: n.name == "Начало учебного года") is not None:
+        card = tab_to(lambda n: n.role == "push button" and n.name == "Начало учебного года", "the news card")
+    if card is None:
+        return
+    key("Return")
+    # The article's text, not the card's own summary of it.
+    def article(n):
+        return "Занятия начинаются" in n.readable() and n.role != "push button"
+    if wait_for(program, article) is None:
+        failures.add(route, "the article", "Return on its card does not open it")
+        return
+    key("Escape")
+    deadline = time.monotonic() + PRESS_EFFECT_S
+    while any(n.showing and article(n) for n in walk(program.application)):
+        if time.monotonic() > deadline:
+            failures.add(route, "the article", "Escape does not close it")
+            return
+        time.sleep(LOOK_S)
+    now = focused_now()
+    if now is None or now.name != "Начало учебного года":
+        failures.add(route, "the article", "closed, it does not give the keyboard back to its card")
+    step("opened and closed an article")
+
+    if tab_to(lambda n: n.role == TAB and n.name == "Меню", "the tab 'Меню'") is None:
+        return
+    key("Return")
+    if wait_for(program, lambda n: n.name == "Оформление") is None or \
+            tab_to(lambda n: n.name == "Оформление", "the row 'Оформление'") is None:
+        return
+    key("Return")
+    if wait_for(program, lambda n: n.role == "radio button" and n.name == "Темная") is None or \
+            tab_to(lambda n: n.name == "Темная", "the mode card 'Темная'") is None:
+        return
+    key("space")
+    if wait_for(program, lambda n: n.name == "Темная" and "checked" in n.states, 5) is None:
+        failures.add(route, "the theme", "Space on 'Темная' does not choose it")
+    key("Escape")
+    step("changed the theme")
+
+    leave = None
+    if wait_for(program, lambda n: n.name == "Выйти из аккаунта") is not None:
+        leave = tab_to(lambda n: n.name == "Выйти из аккаунта", "the row 'Выйти из аккаунта'")
+    if leave is None:
+        return
+    key("Return")
+    if wait_for(program, lambda n: n.role == "push button" and n.name == "Выйти", 10) is None or \
+            tab_to(lambda n: n.role == "push button" and n.name == "Выйти", "the answer 'Выйти'") is None:
+        return
+    key("Return")
+    if wait_for(program, lambda n: n.role == "push button" and n.name == "Войти") is None:
+        failures.add(route, "sign-out", "the sign-in page did not follow")
+        return
+    step("signed out")
+
+
 def start_keyring(work):
     """A keyring of this bus's own, unlocked, so that no other suite's tokens sign the program in."""
     os.environ["XDG_DATA_HOME"] = os.path.join(work, "keyring-data")
@@ -660,6 +1049,8 @@ def run_phase(args):
         try:
             if args.phase == "flow":
                 run_flow(program, failures)
+            elif args.phase == "keys":
+                run_keys(program, failures)
             else:
                 walk_routes(program, args, failures)
         finally:
@@ -683,7 +1074,7 @@ def run_phase(args):
             except ProcessLookupError:
                 pass
         shutil.rmtree(work, ignore_errors=True)
-    name = args.phase if args.phase == "flow" else f"routes {args.shard + 1}/{args.shards}"
+    name = args.phase if args.phase in ("flow", "keys") else f"routes {args.shard + 1}/{args.shards}"
     print(f"{name}: {len(failures.items)} failure(s)", flush=True)
     return 1 if failures.items else 0
 
@@ -692,29 +1083,64 @@ def walk_routes(program, args, failures):
     wanted = set(args.route or [])
     signed_in = False
     routes = [r for r in ROUTES if not wanted or r[0] in wanted]
-    for route, user, expected in routes[args.shard::args.shards]:
+    for route, user, expected, *rest in routes[args.shard::args.shards]:
+        section = rest[0] if rest else None
+        name = route if section is None else f"{route} ({section})"
         started = time.monotonic()
         try:
             if user is None:
                 program.start()
                 nodes = program.settled(until=any_of(lambda n: n.name == "Войти"))
                 check_page(route, nodes, expected, failures)
+                check_keyboard(program, route, nodes, failures)
                 continue
             if not signed_in:
                 program.start()
                 signed_in = sign_in(program, failures, user)
                 if not signed_in:
                     return
+                answer_the_question(program, failures)
                 program.keep()
             program.start(route)
+            if not open_section(program, name, expected, section, failures):
+                continue
             nodes = program.settled(until=reads(expected))
-            check_page(route, nodes, expected, failures)
+            check_page(name, nodes, expected, failures)
+            check_keyboard(program, name, nodes, failures)
             if not args.no_presses:
-                check_presses(program, route, nodes, expected, failures)
+                check_presses(program, route, nodes, expected, failures, section)
         except Exception as error:
-            failures.add(route, "page", f"the walk failed: {error}")
+            failures.add(name, "page", f"the walk failed: {error}")
         finally:
-            print(f"walked {route} in {time.monotonic() - started:.1f} s", flush=True)
+            print(f"walked {name} in {time.monotonic() - started:.1f} s", flush=True)
+
+
+def open_section(program, route, expected, section, failures):
+    """Opens the page's section by its tab, from the keyboard as a user would: the keyboard goes
+    to the tab and Return chooses it. True once it is the current one."""
+    if section is None:
+        return True
+    nodes = program.settled(until=any_of(lambda n: n.role == TAB and n.name == section))
+    tab = named(nodes, {TAB}, section)
+    if tab is None:
+        failures.add(route, f"section '{section}'", "its tab is not in the tree")
+        return False
+    if "selected" not in tab.states:
+        if not keyboard_press(program, tab):
+            failures.add(route, f"section '{section}'", "its tab cannot take the keyboard")
+            press(tab)
+        deadline = time.monotonic() + PRESS_EFFECT_S
+        while time.monotonic() < deadline:
+            now = named(walk(program.application), {TAB}, section)
+            if now is not None and "selected" in now.states:
+                break
+            time.sleep(LOOK_S)
+        else:
+            failures.add(route, f"section '{section}'", "Return on its tab does not open it")
+            return False
+    # The walk starts where the page starts: the keyboard back at the page's first control is
+    # not what a user finds after choosing a tab, so the section's own check begins at the tab.
+    return True
 
 
 def main():
@@ -724,7 +1150,7 @@ def main():
     parser.add_argument("--certs", required=True)
     parser.add_argument("--route", action="append", help="walk only these routes (and not the flow)")
     parser.add_argument("--no-presses", action="store_true")
-    parser.add_argument("--phase", choices=("flow", "routes"))
+    parser.add_argument("--phase", choices=("flow", "keys", "routes"))
     parser.add_argument("--shard", type=int, default=0, help=argparse.SUPPRESS)
     # Each shard keeps a program and its reader busy: about two processors' worth.
     default_shards = max(1, min(4, len(os.sched_getaffinity(0)) // 2))
@@ -768,7 +1194,7 @@ def start_display():
 def run_phases(args):
     """The flow and the shards of the route walk, at once, each on its own display and bus."""
     shards = max(1, args.shards)
-    phases = ([] if args.route else [("flow", 0)]) + [("routes", i) for i in range(shards)]
+    phases = ([] if args.route else [("flow", 0), ("keys", 0)]) + [("routes", i) for i in range(shards)]
     displays, children = [], []
     stopping = []
     signal.signal(signal.SIGTERM, lambda *_: stopping.append(True) or [c.terminate() for c in children])

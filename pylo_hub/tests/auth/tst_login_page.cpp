@@ -38,6 +38,10 @@ private slots:
     void theEyeShowsThePasswordAndKeepsIt();
     void theLegalLinksOpenTheWebSite_data();
     void theLegalLinksOpenTheWebSite();
+    void aPressHeldLongOnTheButtonSignsIn();
+    void theKeyboardGoesThroughThePageInReadingOrder();
+    void theLegalLineIsOneCentredLine_data();
+    void theLegalLineIsOneCentredLine();
     void everyControlIsNamedForAssistiveTools_data();
     void everyControlIsNamedForAssistiveTools();
     void pictures_data();
@@ -258,6 +262,90 @@ void TstLoginPage::theLegalLinksOpenTheWebSite() {
     p->h.click(p->h.find(link));
     QCOMPARE(browser->opened.size(), 1);
     QTEST(browser->opened[0].toString(), "url");
+}
+
+void TstLoginPage::aPressHeldLongOnTheButtonSignsIn() {
+    // Longer than Qt's long-press threshold: a slow hand still signs in.
+    p->fillIn();
+    QQuickItem *button = p->button();
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mousePress(p->h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    // Held 1.2 s by the events' own clock, which is what the handlers judge a press by.
+    QTest::mouseRelease(p->h.window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+    QCOMPARE(p->repo->logins.size(), std::size_t(1));
+    QCOMPARE(p->state(), QStringLiteral("AuthLoading"));
+}
+
+void TstLoginPage::theKeyboardGoesThroughThePageInReadingOrder() {
+    // The page opens in "Логин" (the router gives the keyboard to the item it names).
+    auto *first = p->view->property("initialFocus").value<QQuickItem *>();
+    QCOMPARE(first, p->userField()->property("input").value<QQuickItem *>());
+    first->forceActiveFocus();
+    const QList<QQuickItem *> order{
+        p->passwordField()->property("input").value<QQuickItem *>(),
+        p->item("loginPasswordToggle"),
+        p->button(),
+        p->item("loginUserAgreementLink"),
+        p->item("loginPrivacyLink"),
+    };
+    for (QQuickItem *next : order) {
+        p->h.pressKey(Qt::Key_Tab);
+        QVERIFY2(next->hasActiveFocus(), qPrintable(next->objectName()));
+    }
+    for (qsizetype i = order.size() - 2; i >= 0; --i) {
+        p->h.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(order[i]->hasActiveFocus(), qPrintable(order[i]->objectName()));
+    }
+    // Space on the eye shows the password, Return on the button signs in.
+    p->h.typeInto(p->userField(), QStringLiteral("bob"));
+    p->h.typeInto(p->passwordField(), QStringLiteral("secret"));
+    p->h.pressKey(Qt::Key_Tab);
+    p->h.pressKey(Qt::Key_Space);
+    QCOMPARE(p->passwordField()->property("input").value<QQuickItem *>()->property("echoMode").toInt(), 0);
+    p->h.pressKey(Qt::Key_Tab);
+    QVERIFY(p->button()->hasActiveFocus());
+    p->h.pressKey(Qt::Key_Return);
+    QCOMPARE(p->repo->logins.size(), std::size_t(1));
+}
+
+void TstLoginPage::theLegalLineIsOneCentredLine_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("a window of 480") << 480;
+    QTest::newRow("a window of 400") << 400;
+    QTest::newRow("a narrow window") << 340;
+}
+
+void TstLoginPage::theLegalLineIsOneCentredLine() {
+    // One sentence that wraps where the width ends, each of its rows centred: the links follow
+    // the words on the row where they fit, not on a row of their own.
+    QFETCH(int, width);
+    delete p;
+    p = new Page;
+    QVERIFY(p->open(QSize(width, 800)));
+    QQuickItem *line = p->item("loginLegalLine");
+    QVERIFY(line);
+    QMap<int, QList<QQuickItem *>> rows;
+    for (QQuickItem *word : line->childItems())
+        if (word->isVisible())
+            rows[qRound(word->y())] << word;
+    QVERIFY(!rows.isEmpty());
+    for (const QList<QQuickItem *> &row : rows) {
+        qreal left = line->width(), right = 0;
+        for (QQuickItem *word : row) {
+            left = std::min(left, word->x());
+            right = std::max(right, word->x() + word->width());
+        }
+        QVERIFY2(std::abs(left - (line->width() - right)) <= 1.0, qPrintable(QStringLiteral("row at %1").arg(row[0]->y())));
+        QVERIFY(right <= line->width() + 0.5);
+    }
+    // Every row but the last is full: the next piece would not have fitted on it.
+    const QList<int> ys = rows.keys();
+    for (qsizetype i = 0; i + 1 < ys.size(); ++i) {
+        const QList<QQuickItem *> &row = rows[ys[i]];
+        const qreal used = row.last()->x() + row.last()->width() - row.first()->x();
+        QVERIFY(used + line->property("spacing").toReal() + rows[ys[i + 1]].first()->width() > line->width());
+    }
+    p->h.saveScreenshot(QStringLiteral("legal_line_%1").arg(width));
 }
 
 // What a screen reader announces for each control: its visible text, or what its icon means.

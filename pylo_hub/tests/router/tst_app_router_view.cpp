@@ -60,6 +60,8 @@ Rectangle {
     objectName: "menuPage"
     required property AppRouter router
     property var aboutResult: "none"
+    Item { objectName: "menuFirstRow"; y: 300; width: 40; height: 20; activeFocusOnTab: true }
+    Item { objectName: "menuSecondRow"; y: 340; width: 40; height: 20; activeFocusOnTab: true }
     MouseArea {
         objectName: "menuAbout"
         anchors.fill: parent
@@ -89,6 +91,26 @@ Rectangle {
         Accessible.name: "Назад"
         onClicked: page.router.pop("read")
     }
+}
+)"},
+    // A page whose first control is the first item Tab reaches in it.
+    {"qml/settings/DevicesPage.qml", R"(import QtQuick
+Rectangle {
+    objectName: "devicesPage"
+    Item { objectName: "devicesLabel"; width: 40; height: 20 }
+    Item { objectName: "devicesFirst"; y: 40; width: 40; height: 20; activeFocusOnTab: true }
+    Item { objectName: "devicesSecond"; y: 80; width: 40; height: 20; activeFocusOnTab: true }
+}
+)"},
+    // A page that names its first control once its content is there.
+    {"qml/settings/AppearancePage.qml", R"(import QtQuick
+Rectangle {
+    id: page
+    objectName: "appearancePage"
+    property bool loaded: false
+    readonly property Item initialFocus: page.loaded ? named : null
+    Item { objectName: "appearanceFirst"; width: 40; height: 20; activeFocusOnTab: true }
+    Item { id: named; objectName: "appearanceNamed"; y: 40; width: 40; height: 20; activeFocusOnTab: true; visible: page.loaded }
 }
 )"},
 };
@@ -194,6 +216,7 @@ private slots:
     void theNotFoundPageLeadsHome_data();
     void theNotFoundPageLeadsHome();
     void theErrorPageNamesTheRedirects();
+    void aPageOpensOnItsFirstControlAndKeepsTheFocusUnderAPush();
 };
 
 void TstAppRouterView::theSplashWhileTheSessionIsChecked() {
@@ -399,6 +422,35 @@ void TstAppRouterView::theErrorPageNamesTheRedirects() {
              QStringLiteral("Слишком много перенаправлений: /a → /b → /a"));
     f.h->click(f.item("routerHomeButton"));
     QCOMPARE(f.router->location(), QStringLiteral("/schedule"));
+}
+
+void TstAppRouterView::aPageOpensOnItsFirstControlAndKeepsTheFocusUnderAPush() {
+    Fixture f;
+    QVERIFY(f.open());
+    f.restore();
+    QTRY_VERIFY(f.shown("schedulePage"));
+    f.router->goBranch(2);
+    // A tab's page takes the keyboard on its first control when it is first shown.
+    QTRY_VERIFY(f.holdsFocus("menuFirstRow"));
+    f.h->pressKey(Qt::Key_Tab);
+    QVERIFY(f.holdsFocus("menuSecondRow"));
+
+    // So does a pushed page; popped, the page under it has the keyboard where it was.
+    QVERIFY(f.router->push(QStringLiteral("/devices")));
+    QTRY_VERIFY(f.holdsFocus("devicesFirst"));
+    QVERIFY(f.router->pop());
+    QTRY_VERIFY(!f.item("devicesPage"));
+    QTRY_VERIFY(f.holdsFocus("menuSecondRow"));
+
+    // A page that names its first control waits for it, then takes it.
+    QVERIFY(f.router->push(QStringLiteral("/appearance")));
+    QTRY_VERIFY(f.holdsFocus("appearancePage"));
+    f.h->waitForFrame();
+    QVERIFY(!f.holdsFocus("appearanceFirst"));
+    f.item("appearancePage")->setProperty("loaded", true);
+    QTRY_VERIFY(f.holdsFocus("appearanceNamed"));
+    QVERIFY(f.router->pop());
+    QTRY_VERIFY(f.holdsFocus("menuSecondRow"));
 }
 
 PYLO_VIEW_TEST_MAIN(TstAppRouterView)

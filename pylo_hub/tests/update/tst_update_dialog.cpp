@@ -73,6 +73,8 @@ private slots:
     void laterClosesAndTheHourlyCheckStaysQuiet();
     void theDownloadShowsItsProgressAndTheDialogClosesWhenHandedOver();
     void aFailureShowsASnackBarAndTheButtonsReturn();
+    void theKeyboardAnswersTheOffer_data();
+    void theKeyboardAnswersTheOffer();
     void formatting_data();
     void formatting();
     void pictures_data();
@@ -239,6 +241,42 @@ void TstUpdateDialog::aFailureShowsASnackBarAndTheButtonsReturn() {
     l.offer();
     QTRY_VERIFY(l.shown("updateDialogContent"));
     QCOMPARE(l.listener->dialogsOpened(), 2);
+}
+
+// The dialog opens with the keyboard on "Обновить"; Tab goes to "Позже"; Escape is "Позже".
+void TstUpdateDialog::theKeyboardAnswersTheOffer_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("downloads");
+    QTest::newRow("Return on Обновить") << QList<int>{Qt::Key_Return} << true;
+    QTest::newRow("Space on Обновить") << QList<int>{Qt::Key_Space} << true;
+    QTest::newRow("Tab, Enter on Позже") << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << false;
+    QTest::newRow("Tab, Tab, Return: round to Обновить") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << true;
+    QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << false;
+}
+
+void TstUpdateDialog::theKeyboardAnswersTheOffer() {
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, downloads);
+    Layer l;
+    QVERIFY(l.open());
+    l.rig.repository->chunks = {{1700000000000, 419431, 1048576}};
+    l.rig.repository->waitForGate = true;
+    l.offer();
+    QTRY_VERIFY(l.shown("updateDialogUpdate"));
+    QTRY_COMPARE(l.h.window()->activeFocusItem(), l.item("updateDialogUpdate"));
+    for (int key : keys)
+        l.h.pressKey(Qt::Key(key));
+    if (downloads) {
+        QTRY_VERIFY(l.shown("updateDialogDownload"));
+        // While it downloads there is nothing to put off.
+        l.h.pressKey(Qt::Key_Escape);
+        QVERIFY(l.shown("updateDialogContent"));
+        l.rig.repository->gate.open();
+        QTRY_VERIFY(l.rig.bloc->readyToInstall());
+    } else {
+        QTRY_VERIFY(!l.shown("updateDialogContent"));
+        QVERIFY(l.rig.bloc->postponed());
+    }
 }
 
 void TstUpdateDialog::formatting_data() {

@@ -181,6 +181,15 @@ Row {
         FilterChip { objectName: "hiddenChip"; text: "Сброс"; onToggled: host.presses += 100000 }
         AdminActionButton { objectName: "hiddenAdminButton"; text: "Повторить"; onActivated: host.presses += 1000000 }
     }
+    // A card of the store's catalogue holds the installed section's row too, not drawn there.
+    StoreAddonCard {
+        width: 360
+        addon: ({ id: "a1", name: "Тёмная тема", iconUrl: "", versionText: "v1.0", description: "",
+                  downloadsText: "3 загрузок", inProgress: false, installed: true, isActive: true })
+        installedSection: false
+        onUninstallRequested: host.presses += 10000000
+        onToggleRequested: host.presses += 100000000
+    }
 }
 )");
     QVERIFY(view);
@@ -190,12 +199,14 @@ Row {
     QQuickItem *hiddenArrow = h.find(QStringLiteral("hiddenArrow"));
     QQuickItem *hiddenChip = h.find(QStringLiteral("hiddenChip"));
     QQuickItem *hiddenAdmin = h.find(QStringLiteral("hiddenAdminButton"));
-    QVERIFY(hidden && hiddenKit && hiddenArrow && hiddenChip && hiddenAdmin);
+    QQuickItem *hiddenUninstall = h.find(QStringLiteral("addonUninstall"));
+    QQuickItem *hiddenSwitch = h.find(QStringLiteral("addonSwitch"));
+    QVERIFY(hidden && hiddenKit && hiddenArrow && hiddenChip && hiddenAdmin && hiddenUninstall && hiddenSwitch);
     QVERIFY(inTree(h.window(), h.find(QStringLiteral("shownButton"))));
-    for (QQuickItem *item : {hidden, hiddenKit, hiddenArrow, hiddenChip, hiddenAdmin})
+    for (QQuickItem *item : {hidden, hiddenKit, hiddenArrow, hiddenChip, hiddenAdmin, hiddenUninstall, hiddenSwitch})
         QVERIFY2(!inTree(h.window(), item), qPrintable(item->objectName()));
     // A reference an assistive tool held from before still cannot press them.
-    for (QQuickItem *item : {hidden, hiddenKit, hiddenArrow, hiddenChip, hiddenAdmin}) {
+    for (QQuickItem *item : {hidden, hiddenKit, hiddenArrow, hiddenChip, hiddenAdmin, hiddenUninstall}) {
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(item);
         QVERIFY(button && button->actionInterface());
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

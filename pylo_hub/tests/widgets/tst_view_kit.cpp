@@ -42,6 +42,12 @@ private slots:
     void everyColourRoleReachesTheViews();
     void kitSheets_data();
     void kitSheets();
+    void aPressIsAClickHoweverLongItIsHeld_data();
+    void aPressIsAClickHoweverLongItIsHeld();
+    void theKeyboardReachesAndPressesEveryControl_data();
+    void theKeyboardReachesAndPressesEveryControl();
+    void aQuestionTakesTheKeyboardAndGivesItBack_data();
+    void aQuestionTakesTheKeyboardAndGivesItBack();
 };
 
 namespace {
@@ -113,6 +119,34 @@ Rectangle {
     }
 }
 )";
+
+// Every control of the kit that is pressed, each counting its presses in host.presses. The
+// first item takes the keyboard before the test presses Tab.
+QList<std::pair<const char *, QByteArray>> kitControls() {
+    return {
+        {"pill button", R"(PyloButton { objectName: "control"; width: 300; text: "Войти"; onPressed: host.presses++ })"},
+        {"menu row",
+         R"(MenuButton { objectName: "control"; width: 300; title: "Оформление"; icon: "settings"; onTapped: host.presses++ })"},
+        {"card",
+         R"(AnimatedInteractiveCard { objectName: "control"; width: 200; height: 80; tappable: true; onTapped: host.presses++
+                        Rectangle { width: 200; height: 80; color: "#ddd" } })"},
+        {"back arrow", R"(BackButton { objectName: "control"; onActivated: host.presses++ })"},
+        {"link", R"(LinkText { objectName: "control"; text: "политику конфиденциальности"; onActivated: host.presses++ })"},
+        {"chip", R"(FilterChip { objectName: "control"; text: "45 мин"; onToggled: host.presses++ })"},
+        {"switch row", R"(SwitchTile { objectName: "control"; width: 300; title: "AMOLED"; onToggled: host.presses++ })"},
+        {"pressable",
+         R"(Pressable { objectName: "control"; width: 120; height: 40; radius: 20; Accessible.name: "Установить"; onActivated: host.presses++ })"},
+        {"dialog button", R"(DialogTextButton { objectName: "control"; text: "Отмена"; onActivated: host.presses++ })"},
+    };
+}
+
+QByteArray kitHost(const QByteArray &control) {
+    return "import QtQuick\nimport Pylo.Hub\nItem {\n    id: host\n    property int presses: 0\n"
+           "    TextInput { objectName: \"start\"; width: 100; height: 20; activeFocusOnTab: true }\n"
+           // On a scrolling page, as the views hold them: a page's Flickable can take a press.
+           "    Flickable { x: 40; y: 100; width: 400; height: 300; contentWidth: 400; contentHeight: 600\n        " +
+           control + "\n    }\n}\n";
+}
 
 } // namespace
 
@@ -417,6 +451,148 @@ void TstViewKit::kitSheets() {
     QVERIFY(h.loadQml(kKitSheet, {}, QSize(480, 1000)));
     const QString path = h.saveScreenshot(QStringLiteral("kit_") + QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QFile::exists(path));
+}
+
+void TstViewKit::aPressIsAClickHoweverLongItIsHeld_data() {
+    QTest::addColumn<QByteArray>("control");
+    QTest::addColumn<bool>("dragOff");
+    QTest::addColumn<int>("presses");
+    for (const auto &[name, control] : kitControls()) {
+        QTest::addRow("%s, held 1.2 s", name) << control << false << 1;
+        QTest::addRow("%s, dragged off", name) << control << true << 0;
+    }
+    QTest::newRow("title bar button, held 1.2 s")
+        << QByteArray(
+               R"(TitleBarButton { objectName: "control"; accessibleName: "Свернуть"; iconName: "minimize"; onActivated: host.presses++ })")
+        << false << 1;
+}
+
+void TstViewKit::aPressIsAClickHoweverLongItIsHeld() {
+    // People with a tremor and touchpad users hold a press longer than Qt's long-press threshold
+    // (0.8 s); released on the control, it is still a click. Dragged off, it is none.
+    QFETCH(QByteArray, control);
+    QFETCH(bool, dragOff);
+    ViewHarness h;
+    QQuickItem *host = h.loadQml(kitHost(control));
+    QVERIFY(host);
+    QQuickItem *target = h.find(QStringLiteral("control"));
+    QVERIFY(target);
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QPoint end = centre;
+    if (dragOff) {
+        for (int dy = 10; dy <= 200; dy += 10)
+            QTest::mouseMove(h.window(), end = centre + QPoint(0, int(target->height()) + dy));
+    }
+    // Held 1.2 s by the events' own clock, which is what the handlers judge a press by.
+    QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, end, 1200);
+    h.waitForFrame();
+    QTEST(host->property("presses").toInt(), "presses");
+}
+
+void TstViewKit::theKeyboardReachesAndPressesEveryControl_data() {
+    QTest::addColumn<QByteArray>("control");
+    for (const auto &[name, control] : kitControls())
+        QTest::addRow("%s", name) << control;
+}
+
+void TstViewKit::theKeyboardReachesAndPressesEveryControl() {
+    // Tab reaches it and marks it; Return, Enter and Space each press it once; hidden, Tab passes
+    // it by and no key presses it.
+    QFETCH(QByteArray, control);
+    ViewHarness h;
+    QQuickItem *host = h.loadQml(kitHost(control));
+    QVERIFY(host);
+    QQuickItem *target = h.find(QStringLiteral("control"));
+    QQuickItem *mark = nullptr;
+    for (QQuickItem *item : target->findChildren<QQuickItem *>(QStringLiteral("focusMark")))
+        mark = item;
+    QVERIFY(mark);
+    h.find(QStringLiteral("start"))->forceActiveFocus();
+    h.waitForFrame();
+    QVERIFY(!ViewHarness::isShown(mark));
+    h.pressKey(Qt::Key_Tab);
+    QVERIFY(target->hasActiveFocus());
+    QVERIFY(ViewHarness::isShown(mark));
+    h.pressKey(Qt::Key_Return);
+    h.pressKey(Qt::Key_Enter);
+    h.pressKey(Qt::Key_Space);
+    QCOMPARE(host->property("presses").toInt(), 3);
+
+    h.find(QStringLiteral("start"))->forceActiveFocus();
+    target->setVisible(false);
+    h.pressKey(Qt::Key_Tab);
+    QVERIFY(!target->hasActiveFocus());
+    h.pressKey(Qt::Key_Return);
+    h.pressKey(Qt::Key_Space);
+    QCOMPARE(host->property("presses").toInt(), 3);
+}
+
+void TstViewKit::aQuestionTakesTheKeyboardAndGivesItBack_data() {
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<QString>("otherButton");
+    // A Return pressed without reading does no harm where the action cannot be undone.
+    QTest::newRow("a destructive question focuses Отмена") << true << "questionCancel"
+                                                           << "questionConfirm";
+    QTest::newRow("another question focuses its action") << false << "questionConfirm"
+                                                         << "questionCancel";
+}
+
+void TstViewKit::aQuestionTakesTheKeyboardAndGivesItBack() {
+    QFETCH(bool, destructive);
+    QFETCH(QString, defaultButton);
+    QFETCH(QString, otherButton);
+    ViewHarness h;
+    QQuickItem *host = h.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    id: host
+    property int confirmed: 0
+    property int cancelled: 0
+    property bool destructive: false
+    PyloButton { objectName: "opener"; width: 300; text: "Выйти из аккаунта"; onPressed: question.open() }
+    ConfirmDialog {
+        id: question
+        objectName: "question"
+        title: "Выход из аккаунта"
+        text: "Вы уверены?"
+        confirmText: "Выйти"
+        destructive: host.destructive
+        onConfirmed: host.confirmed++
+        onCancelled: host.cancelled++
+    }
+}
+)",
+                                 {{QStringLiteral("destructive"), destructive}});
+    QVERIFY(host);
+    QQuickItem *opener = h.find(QStringLiteral("opener"));
+    opener->forceActiveFocus();
+    auto focused = [&](const QString &name) {
+        QQuickItem *item = h.findInWindow(name);
+        return item && item->hasActiveFocus();
+    };
+    // Opened from the keyboard: the default button has it, Tab goes between the two buttons.
+    h.pressKey(Qt::Key_Return);
+    QTRY_VERIFY(focused(defaultButton));
+    h.pressKey(Qt::Key_Tab);
+    QVERIFY(focused(otherButton));
+    h.pressKey(Qt::Key_Tab);
+    QVERIFY(focused(defaultButton));
+    // Escape closes it without its action; the keyboard is back on the button that opened it.
+    h.pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(opener->hasActiveFocus());
+    QCOMPARE(host->property("confirmed").toInt(), 0);
+    QCOMPARE(host->property("cancelled").toInt(), 1);
+    // Return on the other button does what it says.
+    h.pressKey(Qt::Key_Space);
+    QTRY_VERIFY(focused(defaultButton));
+    h.pressKey(Qt::Key_Tab);
+    h.pressKey(Qt::Key_Return);
+    QTRY_VERIFY(opener->hasActiveFocus());
+    QCOMPARE(host->property("confirmed").toInt(), destructive ? 1 : 0);
+    QCOMPARE(host->property("cancelled").toInt(), destructive ? 1 : 2);
 }
 
 PYLO_VIEW_TEST_MAIN(TstViewKit)

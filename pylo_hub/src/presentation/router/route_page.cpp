@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_entry.h"
@@ -69,6 +70,38 @@ void RoutePage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
         m_page->setSize(newGeometry.size());
 }
 
+void RoutePage::itemChange(ItemChange change, const ItemChangeData &value) {
+    QQuickItem::itemChange(change, value);
+    if ((change == ItemActiveFocusHasChanged && value.boolValue) || (change == ItemVisibleHasChanged && value.boolValue))
+        focusFirstControl();
+}
+
+void RoutePage::focusFirstControl() {
+    if (!m_firstFocusPending || !m_page || !hasActiveFocus() || !isVisible() || !window())
+        return;
+    // Only while the page itself holds the keyboard: a user who already moved it is left alone.
+    if (window()->activeFocusItem() != m_page.data()) {
+        m_firstFocusPending = false;
+        return;
+    }
+    QQuickItem *target = nullptr;
+    const QMetaObject *meta = m_page->metaObject();
+    if (const int named = meta->indexOfProperty("initialFocus"); named >= 0) {
+        // A page that names its first control waits until it is there (its content loads).
+        target = meta->property(named).read(m_page).value<QQuickItem *>();
+        if (!target || !target->isVisible() || !target->isEnabled())
+            return;
+    } else {
+        QQuickItem *next = m_page->nextItemInFocusChain(true);
+        if (next && m_page->isAncestorOf(next))
+            target = next;
+        if (!target)
+            return;
+    }
+    m_firstFocusPending = false;
+    target->forceActiveFocus(Qt::OtherFocusReason);
+}
+
 void RoutePage::dropPage() {
     // Later, not now: the page may be on the stack of the very call that made it go (a button
     // of the page that signed the user out). The page goes before the holders its bindings read:
@@ -80,8 +113,11 @@ void RoutePage::dropPage() {
     }
     if (m_scope)
         m_scope->deleteLater();
+    if (m_initialFocusWatch)
+        disconnect(m_initialFocusWatch);
     m_page = nullptr;
     m_scope = nullptr;
+    m_firstFocusPending = false;
 }
 
 void RoutePage::rebuild() {
@@ -153,9 +189,17 @@ void RoutePage::rebuild() {
     }
     m_page = item;
     m_scope = scope;
-    // The host is a focus scope: the page takes the focus whenever the host is given it.
+    // The host is a focus scope: the page takes the focus whenever the host is given it. The
+    // frame passes it on to its tabs' pages, which do the rest; the splash has no control.
     item->setFocus(true);
+    m_firstFocusPending = !shell;
+    if (const int named = meta->indexOfProperty("initialFocus"); named >= 0 && meta->property(named).hasNotifySignal()) {
+        const QMetaMethod changed = meta->property(named).notifySignal();
+        m_initialFocusWatch =
+            connect(item, changed, this, metaObject()->method(metaObject()->indexOfMethod("focusFirstControl()")));
+    }
     emit pageChanged();
+    focusFirstControl();
 }
 
 } // namespace pylo::hub

@@ -17,6 +17,11 @@ class RouteEntry;
 // splash view while the router says so and the frame otherwise, which then also gets
 // `branchDelegate`, the component of one tab's stack.
 // A page that asks to go somewhere (a `navigationRequested(string)` signal) is taken there.
+// The first time a page holds the keyboard, it hands it on to its first control: the item a
+// page names in `initialFocus` (once it names one that is shown), else the first item Tab
+// reaches inside it, so that typing or Return acts at once. Later, the page keeps whatever had
+// the keyboard when it was covered: a page pushed over it and popped again leaves the focus
+// where it was.
 // Inside the frame, `frameProperties` are what the frame hands its tab pages (the schedule and
 // news holders it owns): each page gets those it declares, unless its recipe gave them.
 class RoutePage : public QQuickItem {
@@ -53,10 +58,13 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     void rebuild();
     void dropPage();
+    // Also when the page names another first control.
+    Q_SLOT void focusFirstControl();
 
     QPointer<AppRouter> m_router;
     QPointer<RouteEntry> m_entry;
@@ -66,6 +74,9 @@ private:
     QPointer<QObject> m_scope;
     QMetaObject::Connection m_splashWatch;
     bool m_showingSplash = false;
+    // Until the page's first control had the keyboard once.
+    bool m_firstFocusPending = false;
+    QMetaObject::Connection m_initialFocusWatch;
 };
 
 } // namespace pylo::hub
