@@ -218,7 +218,7 @@ void TstLoginPage::aFailureShowsTheServersMessage() {
     // The window's one snack bar shows it, on the error colour.
     QTRY_COMPARE(snacks->shownCount(), 1);
     QCOMPARE(snacks->messages().constLast(),
-             (SnackBarHost::Message{QStringLiteral("Неверный логин или пароль"), 4000, SnackBarHost::Error}));
+             (SnackBarHost::Message{QStringLiteral("Неверный логин или пароль"), 4000, SnackBarHost::Error, {}}));
     QCOMPARE(p->buttonText(), QStringLiteral("Войти"));
     p->h.saveScreenshot(QStringLiteral("error_light"));
 }
