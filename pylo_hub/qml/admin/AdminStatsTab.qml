@@ -10,13 +10,13 @@ Item {
     Spinner {
         objectName: "statsSpinner"
         anchors.centerIn: parent
-        visible: tab.model.overviewView === "spinner"
+        visible: tab.model.overviewView === AdminTabModel.Spinner
         width: 36; height: 36
     }
     AdminErrorView {
         objectName: "statsError"
         anchors.centerIn: parent
-        visible: tab.model.overviewView === "error"
+        visible: tab.model.overviewView === AdminTabModel.Error
         title: "Не удалось загрузить статистику"
         onRetry: tab.model.reloadStats()
     }
@@ -24,7 +24,7 @@ Item {
         objectName: "statsList"
         anchors.fill: parent
         anchors.margins: 16
-        visible: tab.model.overviewView === "tiles"
+        visible: tab.model.overviewView === AdminTabModel.Tiles
         contentHeight: column.height
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -60) tab.model.reloadStats()
