@@ -421,6 +421,7 @@ private slots:
         QVERIFY(h->waitForFrame());
         QQuickItem *header = h->find(QStringLiteral("analyticsHeader"));
         QQuickItem *actions = h->find(QStringLiteral("analyticsActions"));
+        QVERIFY(header && actions);
         const QRectF title =
             header->mapRectFromItem(h->find(QStringLiteral("analyticsSubtitle")),
                                     QRectF(QPointF(), h->find(QStringLiteral("analyticsSubtitle"))->size()));
@@ -449,6 +450,7 @@ private slots:
         showTab(4);
         QTRY_VERIFY(h->find(QStringLiteral("teacherRow_0")));
         QQuickItem *row = h->find(QStringLiteral("teacherRow_0"));
+        QVERIFY(childNamed(row, T("teacherName")));
         const QString before = childNamed(row, T("teacherName"))->property("text").toString();
         QObject *sheet = h->view()->findChild<QObject *>(QStringLiteral("teacherEditor"));
         QVERIFY(sheet);
@@ -504,6 +506,8 @@ private slots:
     }
 
     QQuickItem *childNamed(QQuickItem *parent, const QString &name) const {
+        if (!parent)
+            return nullptr;
         for (QQuickItem *c : parent->findChildren<QQuickItem *>())
             if (c->objectName() == name)
                 return c;
@@ -542,6 +546,110 @@ private slots:
         QTRY_COMPARE(snack(), T("Заголовок и содержимое обязательны для заполнения"));
         QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
         QCOMPARE(server->count("POST", QStringLiteral("/api/admin/news")), 0);
+    }
+
+    // A label of the news editor lies inside its empty field and floats onto the outline, in a
+    // gap of it, once the field has the focus or holds text.
+    void theNewsEditorLabelsFloat_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("floated");
+        QTest::newRow("empty") << T("newsTitle") << QString() << false << false;
+        QTest::newRow("focused") << T("newsTitle") << QString() << true << true;
+        QTest::newRow("holding text") << T("newsCover") << T("https://pylo.example/c.png") << false << true;
+        QTest::newRow("content focused") << T("newsContent") << QString() << true << true;
+    }
+    void theNewsEditorLabelsFloat() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, focused);
+        QFETCH(bool, floated);
+        QVERIFY(open());
+        showTab(2);
+        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        h->click(h->find(QStringLiteral("newsAdd")));
+        QQuickItem *item = h->find(field);
+        QTRY_VERIFY(item && ViewHarness::isShown(item) && item->isEnabled());
+        QQuickItem *label = childNamed(item, T("fieldLabel"));
+        QQuickItem *box = childNamed(item, T("fieldBox"));
+        QVERIFY(label && box && ViewHarness::isShown(label));
+        QCOMPARE(label->property("text").toString(), item->property("label").toString());
+        if (!typed.isEmpty())
+            h->typeInto(item->property("input").value<QQuickItem *>(), typed);
+        // The field is pressed into focus, or left without it.
+        if (focused)
+            h->click(item);
+        else
+            item->property("input").value<QQuickItem *>()->setFocus(false);
+        QTRY_COMPARE(item->property("input").value<QQuickItem *>()->hasActiveFocus(), focused);
+        const auto middle = [&] { return box->mapFromItem(label, QPointF(0, label->height() / 2)).y(); };
+        if (floated) {
+            QTRY_VERIFY2(qAbs(middle()) < 1, qPrintable(QString::number(middle())));
+            QTRY_VERIFY(box->property("gap").toReal() >= label->width());
+        } else {
+            QTRY_VERIFY2(middle() > 8, qPrintable(QString::number(middle())));
+            QCOMPARE(box->property("gap").toReal(), 0.0);
+        }
+    }
+
+    // A counter tile is washed in its accent from its top-left corner to its bottom-right one,
+    // and the accent glows below it.
+    void theCountersAreWashedDiagonallyAndGlow() {
+        h->theme().setTheme(AppTheme::buildThemeData(Brightness::dark, pylo::core::ThemePreset::classicBlue, false));
+        QVERIFY(open());
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = h->find(QStringLiteral("statBox_4"))) && ViewHarness::isShown(tile));
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_5"))));
+        QVERIFY(h->waitForFrame());
+        const QImage shot = h->window()->grabWindow();
+        const qreal dpr = shot.devicePixelRatio();
+        const auto at = [&](qreal x, qreal y) {
+            return QColor(shot.pixel((tile->mapToScene(QPointF(x, y)) * dpr).toPoint()));
+        };
+        const qreal w = tile->width();
+        const qreal th = tile->height();
+        const auto near = [](const QColor &a, const QColor &b, int by) {
+            return qAbs(a.red() - b.red()) <= by && qAbs(a.green() - b.green()) <= by && qAbs(a.blue() - b.blue()) <= by;
+        };
+        // Across the diagonal the wash is alike; down the middle it fades.
+        const QColor topRight = at(w - 20, 20);
+        const QColor bottomLeft = at(20, th - 20);
+        QVERIFY2(near(topRight, bottomLeft, 8), qPrintable(topRight.name() + T(" ") + bottomLeft.name()));
+        const QColor top = at(w / 2, 10);
+        const QColor bottom = at(w / 2, th - 10);
+        QVERIFY2(top.green() - bottom.green() >= 5, qPrintable(top.name() + T(" ") + bottom.name()));
+        // Below the tile the teal accent glows over the page, which lies bare where no tile is.
+        const QColor below = at(w / 2, th + 8);
+        const QColor page = at(w / 2 + 2 * (w + 16), th + 8);
+        QVERIFY2(below.green() - page.green() >= 4 && below.green() > below.red(),
+                 qPrintable(below.name() + T(" ") + page.name()));
+    }
+
+    // The tabs and the buttons draw the kit's icon of what they do.
+    void theControlsWearTheirIcons_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("analytics tab") << 0 << T("adminTab_1") << T("analytics");
+        QTest::newRow("users tab") << 0 << T("adminTab_3") << T("people");
+        QTest::newRow("broadcast tab") << 0 << T("adminTab_6") << T("megaphone");
+        QTest::newRow("add news") << 2 << T("newsAdd") << T("add");
+        QTest::newRow("send broadcast") << 6 << T("pushSend") << T("send");
+    }
+    void theControlsWearTheirIcons() {
+        QFETCH(int, tab);
+        QFETCH(QString, control);
+        QFETCH(QString, icon);
+        QVERIFY(open());
+        showTab(tab);
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = h->find(control)) && ViewHarness::isShown(item));
+        QStringList drawn;
+        for (QQuickItem *child : item->findChildren<QQuickItem *>())
+            if (!child->property("pathData").toString().isEmpty() && ViewHarness::isShown(child))
+                drawn << child->property("name").toString();
+        QCOMPARE(drawn, QStringList{icon});
     }
 
     void theBroadcastIsSentByEveryPress_data() { pressKinds(); }

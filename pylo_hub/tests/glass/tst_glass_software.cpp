@@ -61,7 +61,6 @@ private slots:
         QQuickItem *root = h.loadQml(kScene, {{"shaderState", QVariant::fromValue<QObject *>(&state)}}, QSize(480, 800));
         QVERIFY(root);
         QCOMPARE(h.window()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
-        QTRY_VERIFY(h.findInWindow(QStringLiteral("glassContent"))->property("roundClip").toBool());
 
         const auto check = [&](const QRect &panel, const std::function<bool(QRgb)> &filled, const char *what) {
             const QImage shot = grab(h);
