@@ -46,7 +46,8 @@ Item {
             Flow {
                 id: grid
                 readonly property int columns: Math.max(1, Math.ceil((width + 16) / (260 + 16)))
-                readonly property real tileWidth: Math.min(260, (width - (columns - 1) * 16) / columns)
+                // Whole pixels: a tile's glow is drawn in pieces that meet exactly only there.
+                readonly property real tileWidth: Math.floor(Math.min(260, (width - (columns - 1) * 16) / columns))
                 width: parent.width
                 spacing: 16
                 Repeater {
@@ -56,7 +57,7 @@ Item {
                         required property int index
                         objectName: "statBox_" + index
                         width: grid.tileWidth
-                        height: grid.tileWidth / 1.1
+                        height: Math.round(grid.tileWidth / 1.1)
                         counter: modelData.counter
                         label: modelData.label
                         icon: modelData.icon

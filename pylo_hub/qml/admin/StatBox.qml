@@ -1,7 +1,7 @@
 import QtQuick
 import Pylo.Hub
 
-// One counter tile of the overview: a diagonal wash of its accent with a soft glow of it below.
+// One counter tile of the overview: a diagonal wash of its accent with a soft glow of it around.
 Item {
     id: box
     property string counter
@@ -22,6 +22,14 @@ Item {
         offsetX: token.offsetX
         offsetY: token.offsetY
         blurRadius: token.blurRadius
+        hollow: true
+    }
+    // The wash lies on the page's colour: the glow only shows around the tile.
+    Rectangle {
+        anchors.fill: parent
+        radius: 24
+        color: Theme.pageBackground
+        antialiasing: true
     }
     DiagonalGradientBox {
         objectName: "statFill"

@@ -11,7 +11,7 @@ using pylo::test::ViewHarness;
 
 namespace {
 
-// A red filling in a panel of radius 40 at (60, 200), 240 x 160, over a blue page.
+// A red filling with a white foot in a panel of radius 40 at (60, 200), 240 x 160, over a blue page.
 const QByteArray kScene = R"(
 import QtQuick
 import Pylo.Hub
@@ -30,7 +30,12 @@ Item {
         height: 160
         borderRadius: root.panelRadius
         shaderState: root.shaderState
-        Rectangle { objectName: "filling"; anchors.fill: parent; color: root.filling }
+        Rectangle {
+            objectName: "filling"
+            anchors.fill: parent
+            color: root.filling
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 60; color: "#FFFFFF" }
+        }
     }
 }
 )";
@@ -42,6 +47,7 @@ QImage grab(ViewHarness &h) {
 
 bool isRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
 bool isGreen(QRgb p) { return qGreen(p) > 100 && qRed(p) < 60 && qBlue(p) < 60; }
+bool isWhite(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
 
 // Just inside the panel's box at each corner, outside the curve.
 QList<QPoint> cornersOf(const QRect &panel) {
@@ -67,6 +73,11 @@ private slots:
             QVERIFY2(filled(shot.pixel(panel.center())), what);
             QVERIFY2(filled(shot.pixel(panel.left() + 40, panel.top() + 2)), what);
             QVERIFY2(filled(shot.pixel(panel.left() + 2, panel.top() + 40)), what);
+            // Upright, in the corners' bands and in the middle one: the foot is at the bottom.
+            for (const int up : {10, 50}) {
+                QVERIFY2(isWhite(shot.pixel(panel.center().x(), panel.bottom() - up)), what);
+                QVERIFY2(filled(shot.pixel(panel.center().x(), panel.top() + up)), what);
+            }
             for (const QPoint corner : cornersOf(panel))
                 QVERIFY2(qBlue(shot.pixel(corner)) > 200, qPrintable(QStringLiteral("%1 at %2,%3: %4")
                                                                          .arg(QLatin1String(what))

@@ -111,14 +111,22 @@ QSGNode *RoundedLayerClip::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) 
         delete old;
         old = nullptr;
     }
-    // The layer covers this item: its pixels per logical pixel on each axis.
+    // The layer covers this item: its pixels per logical pixel on each axis. A layer keeps its
+    // picture mirrored as its `textureMirroring` says (upside down unless told otherwise); the
+    // software renderer's image node turns such a picture back whole before it takes the band's
+    // rows, so a band names its rows as they stand upright.
     const QSize textureSize = texture->textureSize();
     const qreal sx = textureSize.width() / width();
     const qreal sy = textureSize.height() / height();
+    const int mirroring = m_source->property("textureMirroring").toInt();
+    QSGImageNode::TextureCoordinatesTransformMode turn;
+    turn.setFlag(QSGImageNode::MirrorHorizontally, mirroring & 0x1); // ShaderEffectSource.MirrorHorizontally
+    turn.setFlag(QSGImageNode::MirrorVertically, mirroring & 0x2);   // ShaderEffectSource.MirrorVertically
     const auto place = [&](QSGImageNode *band, const QRectF &rect) {
         band->setTexture(texture);
         band->setRect(rect);
         band->setSourceRect(QRectF(rect.x() * sx, rect.y() * sy, rect.width() * sx, rect.height() * sy));
+        band->setTextureCoordinatesTransform(turn);
     };
     if (!old) {
         auto *root = new BandsNode;
