@@ -62,13 +62,14 @@ Item {
     }
 
     AdminErrorView {
+        objectName: "addonsError"
         anchors.centerIn: parent
         visible: addons.view === AdminTabModel.Error
         title: "Не удалось загрузить расширения"
         detail: addons.errorText
         onRetry: addons.reload()
     }
-    Spinner { anchors.centerIn: parent; visible: addons.view === AdminTabModel.Spinner; width: 36; height: 36 }
+    Spinner { objectName: "addonsSpinner"; anchors.centerIn: parent; visible: addons.view === AdminTabModel.Spinner; width: 36; height: 36 }
 
     Flickable {
         id: chipsRow
@@ -164,11 +165,12 @@ Item {
                 Row {
                     anchors.right: parent.right
                     spacing: 8
-                    AdminActionButton {
+                    DialogTextButton {
                         objectName: "addonReject"
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: modelData.pending
                         text: "Отклонить"
-                        tint: Theme.colors.error
+                        textColor: Theme.colors.error
                         onActivated: { tab.target = modelData; rejectDialog.open() }
                     }
                     AdminActionButton {

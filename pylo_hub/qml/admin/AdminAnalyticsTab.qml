@@ -21,12 +21,14 @@ Item {
         anchors.centerIn: parent
         visible: dash.view === AdminTabModel.Empty
         spacing: 12
-        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "info"; size: 48; color: Theme.colors.onSurfaceVariant }
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "analytics"; size: 48; color: Theme.colors.onSurfaceVariant }
         Text { text: "Нет доступных данных аналитики"; color: Theme.colors.onSurface; font.pixelSize: 15 * Theme.fontScale }
         AdminActionButton {
             objectName: "analyticsLoad"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Загрузить аналитику"
+            icon: "refresh"
+            withText: true
             onActivated: dash.reload()
         }
     }
@@ -57,25 +59,43 @@ Item {
             width: dashboard.width - 32
             spacing: 20
 
-            Flow {
+            // The title at the start and the actions at the end of one line; where the line is
+            // too short for both, the actions go under the title.
+            Item {
+                id: header
+                objectName: "analyticsHeader"
+                readonly property bool wrapped: titleGroup.implicitWidth + 12 + actions.width > width
                 width: parent.width
-                spacing: 12
+                height: wrapped ? titleGroup.height + 12 + actions.height : Math.max(titleGroup.height, actions.height)
                 Column {
+                    id: titleGroup
+                    width: Math.min(implicitWidth, header.width)
+                    y: header.wrapped ? 0 : (header.height - height) / 2
                     Text {
+                        width: Math.min(implicitWidth, header.width)
                         text: "Аналитика системы"
+                        wrapMode: Text.Wrap
                         color: Theme.colors.onSurface
                         font.pixelSize: 22 * Theme.fontScale
                         font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Text {
                         objectName: "analyticsSubtitle"
+                        width: Math.min(implicitWidth, header.width)
                         text: dash.subtitle
                         textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
                         color: Theme.colors.onSurfaceVariant
                         font.pixelSize: 12 * Theme.fontScale
                     }
                 }
                 Row {
+                    id: actions
+                    objectName: "analyticsActions"
+                    x: header.wrapped ? 0 : header.width - width
+                    y: header.wrapped ? titleGroup.height + 12 : (header.height - height) / 2
                     spacing: 6
                     AdminChip {
                         objectName: "analyticsPeriod7"
@@ -132,8 +152,9 @@ Item {
             }
 
             AdminSection {
+                objectName: "analyticsUsersSection"
                 title: "Активность пользователей (DAU / WAU / MAU)"
-                icon: "grid"
+                icon: "trendingUp"
                 Column {
                     width: parent.width
                     spacing: 12
@@ -175,8 +196,9 @@ Item {
             }
 
             AdminSection {
+                objectName: "analyticsTtucSection"
                 title: "TTUC (Время ожидания контента)"
-                icon: "clock"
+                icon: "speed"
                 iconColor: "#F57C00"
                 Column {
                     width: parent.width
@@ -189,8 +211,17 @@ Item {
                             delegate: Column {
                                 required property var modelData
                                 width: (parent.width - 16) / 3
-                                Text { text: modelData.label; color: modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale }
-                                Text { objectName: "ttucValue"; text: modelData.value; color: Theme.colors.onSurface; font.weight: Font.Bold; font.pixelSize: 18 * Theme.fontScale }
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData.label + ": " + (modelData.measured ? modelData.value : "нет данных")
+                                Text { text: modelData.label; color: modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale; Accessible.ignored: true }
+                                Text {
+                                    objectName: "ttucValue"
+                                    text: modelData.value
+                                    color: modelData.measured ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
+                                    font.weight: Font.Bold
+                                    font.pixelSize: 18 * Theme.fontScale
+                                    Accessible.ignored: true
+                                }
                             }
                         }
                     }
@@ -205,6 +236,7 @@ Item {
             }
 
             AdminSection {
+                objectName: "analyticsPlatformSection"
                 title: "Распределение платформ (Windows vs Android)"
                 icon: "devices"
                 Column {
@@ -242,8 +274,9 @@ Item {
             }
 
             AdminSection {
+                objectName: "analyticsFeatureSection"
                 title: "Использование функций (Feature Adoption)"
-                icon: "palette"
+                icon: "star"
                 iconColor: "#FFA000"
                 Column {
                     width: parent.width
@@ -273,8 +306,9 @@ Item {
             }
 
             AdminSection {
+                objectName: "analyticsErrorSection"
                 title: "Топ ошибок и сбоев"
-                icon: "warning"
+                icon: "errorOutline"
                 iconColor: Theme.colors.error
                 Column {
                     width: parent.width

@@ -24,13 +24,14 @@ Item {
     }
 
     AdminErrorView {
+        objectName: "newsError"
         anchors.centerIn: parent
         visible: news.view === AdminTabModel.Error
         title: "Не удалось загрузить новости"
         detail: news.errorText
         onRetry: news.reload()
     }
-    Spinner { anchors.centerIn: parent; visible: news.view === AdminTabModel.Spinner; width: 36; height: 36 }
+    Spinner { objectName: "newsSpinner"; anchors.centerIn: parent; visible: news.view === AdminTabModel.Spinner; width: 36; height: 36 }
 
     Item {
         id: listPane
@@ -43,7 +44,9 @@ Item {
             x: 12; y: 8
             width: parent.width - 24
             height: 40
-            text: "+ Добавить новость"
+            icon: "add"
+            withText: true
+            text: "Добавить новость"
             onActivated: news.addNew()
         }
         ListView {
@@ -63,14 +66,25 @@ Item {
                 text: "Новостей нет"
                 color: "#9E9E9E"
             }
+            // A row opens its item on a tap, on Return or Space, and on an assistive press.
             delegate: Rectangle {
+                id: row
                 required property var modelData
                 objectName: "newsRow_" + modelData.id
                 width: list.width
                 height: rowColumn.height + 16
                 color: modelData.selected ? Theme.withOpacity(Theme.colors.primary, 0.12) : "transparent"
-                Accessible.role: Accessible.ListItem
+                border.width: row.activeFocus ? 2 : 0
+                border.color: Theme.colors.primary
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
+                Accessible.description: [modelData.date, modelData.badge].filter((part) => part !== "").join(", ")
+                Accessible.selected: modelData.selected
+                Accessible.onPressAction: news.open(modelData.id)
+                Keys.onReturnPressed: news.open(modelData.id)
+                Keys.onEnterPressed: news.open(modelData.id)
+                Keys.onSpacePressed: news.open(modelData.id)
                 Column {
                     id: rowColumn
                     x: 12; y: 8
@@ -132,21 +146,19 @@ Item {
                     font.weight: Font.DemiBold
                 }
             }
-            TextField {
+            OutlinedTextField {
                 objectName: "newsTitle"
                 width: parent.width
-                placeholderText: "Заголовок новости"
-                Accessible.name: "Заголовок новости"
+                label: "Заголовок новости"
                 text: news.title
-                onTextEdited: news.title = text
+                onTextChanged: if (text !== news.title) news.title = text
             }
-            TextField {
+            OutlinedTextField {
                 objectName: "newsCover"
                 width: parent.width
-                placeholderText: "URL обложки (опционально)"
-                Accessible.name: "URL обложки (опционально)"
+                label: "URL обложки (опционально)"
                 text: news.coverUrl
-                onTextEdited: news.coverUrl = text
+                onTextChanged: if (text !== news.coverUrl) news.coverUrl = text
             }
             Text {
                 objectName: "newsContentState"
@@ -155,16 +167,14 @@ Item {
                 color: news.contentState === AdminNewsEditorModel.Failed ? Theme.colors.error : Theme.colors.onSurfaceVariant
                 font.pixelSize: 12 * Theme.fontScale
             }
-            TextArea {
+            OutlinedTextField {
                 objectName: "newsContent"
                 width: parent.width
-                height: Math.max(180, implicitHeight)
-                wrapMode: TextEdit.Wrap
-                font.pixelSize: 13 * Theme.fontScale
-                placeholderText: "Содержимое (HTML)"
-                Accessible.name: "Содержимое (HTML)"
+                label: "Содержимое (HTML)"
+                minLines: 8
+                maxLines: 0
+                fontSize: 13
                 enabled: news.contentState === AdminNewsEditorModel.Ready
-                textFormat: TextEdit.PlainText
                 text: news.content
                 onTextChanged: if (text !== news.content) news.content = text
             }

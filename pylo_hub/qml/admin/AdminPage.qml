@@ -17,12 +17,12 @@ Rectangle {
 
     readonly property var tabs: [
         { label: "Обзор", icon: "grid" },
-        { label: "Аналитика", icon: "sync" },
+        { label: "Аналитика", icon: "analytics" },
         { label: "Новости", icon: "newspaper" },
-        { label: "Пользователи", icon: "person" },
+        { label: "Пользователи", icon: "people" },
         { label: "Преподаватели", icon: "school" },
         { label: "Расширения", icon: "extension" },
-        { label: "Рассылка", icon: "bell" }
+        { label: "Рассылка", icon: "megaphone" }
     ]
 
     color: Theme.pageBackground
@@ -93,6 +93,7 @@ Rectangle {
                             anchors.centerIn: parent
                             spacing: 6
                             Icon {
+                                objectName: "tabIcon"
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: modelData.icon
                                 size: 18

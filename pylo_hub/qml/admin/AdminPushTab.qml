@@ -18,14 +18,26 @@ Flickable {
         width: tab.width - 32
         spacing: 14
 
-        Rectangle {
+        Item {
+            objectName: "pushHeader"
             width: parent.width
             height: 96
-            radius: 20
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Theme.withOpacity(Theme.colors.primary, 0.7) }
-                GradientStop { position: 1; color: Theme.colors.primary }
+            SoftShadow {
+                objectName: "pushHeaderGlow"
+                anchors.fill: parent
+                radius: 20
+                hollow: true
+                readonly property var token: Theme.primaryGlow(Theme.colors.primary, 15, 0.3, 0, 8)
+                color: token.color
+                offsetX: token.offsetX
+                offsetY: token.offsetY
+                blurRadius: token.blurRadius
+            }
+            DiagonalGradientBox {
+                anchors.fill: parent
+                radius: 20
+                from: Theme.withOpacity(Theme.colors.primary, 0.7)
+                to: Theme.colors.primary
             }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
@@ -34,7 +46,7 @@ Flickable {
                 Rectangle {
                     width: 56; height: 56; radius: 28
                     color: Qt.rgba(1, 1, 1, 0.2)
-                    Icon { anchors.centerIn: parent; name: "bell"; size: 32; color: "white" }
+                    Icon { anchors.centerIn: parent; name: "megaphone"; size: 32; color: "white" }
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -89,36 +101,20 @@ Flickable {
             color: Theme.colors.error
             font.pixelSize: 12 * Theme.fontScale
         }
-        Rectangle {
+        // The kit's button: a tap, Return or Space, or an assistive press sends; while the
+        // broadcast runs it shows only its spinner and takes no press.
+        PyloButton {
+            id: send
             objectName: "pushSend"
             width: parent.width
             height: 56
-            radius: 16
-            color: Theme.colors.primary
-            opacity: form.sending ? 0.6 : 1
-            Accessible.role: Accessible.Button
-            Accessible.name: "ОТПРАВИТЬ УВЕДОМЛЕНИЕ"
-            Spinner {
-                anchors.centerIn: parent
-                visible: form.sending
-                width: 24; height: 24
-                color: "white"
-                strokeWidth: 3
-            }
-            Text {
-                anchors.centerIn: parent
-                visible: !form.sending
-                text: "➤  ОТПРАВИТЬ УВЕДОМЛЕНИЕ"
-                color: "white"
-                font.pixelSize: 16 * Theme.fontScale
-                font.weight: Font.DemiBold
-            }
-            TapHandler {
-                enabled: !form.sending
-                onTapped: {
-                    if (form.send())
-                        tab.forceActiveFocus()
-                }
+            icon: "send"
+            text: "ОТПРАВИТЬ УВЕДОМЛЕНИЕ"
+            isLoading: form.sending
+            // A sent form takes the focus out of its fields; a press from the keyboard keeps it here.
+            onPressed: {
+                if (form.send() && !send.activeFocus)
+                    tab.forceActiveFocus()
             }
         }
     }

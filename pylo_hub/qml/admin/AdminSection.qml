@@ -18,7 +18,7 @@ Rectangle {
         id: head
         x: 16; y: 16
         spacing: 8
-        Icon { name: section.icon; size: 20; color: section.iconColor }
+        Icon { objectName: "sectionIcon"; name: section.icon; size: 20; color: section.iconColor }
         Text {
             text: section.title
             textFormat: Text.PlainText

@@ -10,13 +10,13 @@ Item {
     Spinner {
         objectName: "statsSpinner"
         anchors.centerIn: parent
-        visible: tab.model.overviewView === "spinner"
+        visible: tab.model.overviewView === AdminTabModel.Spinner
         width: 36; height: 36
     }
     AdminErrorView {
         objectName: "statsError"
         anchors.centerIn: parent
-        visible: tab.model.overviewView === "error"
+        visible: tab.model.overviewView === AdminTabModel.Error
         title: "Не удалось загрузить статистику"
         onRetry: tab.model.reloadStats()
     }
@@ -24,7 +24,7 @@ Item {
         objectName: "statsList"
         anchors.fill: parent
         anchors.margins: 16
-        visible: tab.model.overviewView === "tiles"
+        visible: tab.model.overviewView === AdminTabModel.Tiles
         contentHeight: column.height
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -60) tab.model.reloadStats()
@@ -46,7 +46,8 @@ Item {
             Flow {
                 id: grid
                 readonly property int columns: Math.max(1, Math.ceil((width + 16) / (260 + 16)))
-                readonly property real tileWidth: Math.min(260, (width - (columns - 1) * 16) / columns)
+                // Whole pixels: a tile's glow is drawn in pieces that meet exactly only there.
+                readonly property real tileWidth: Math.floor(Math.min(260, (width - (columns - 1) * 16) / columns))
                 width: parent.width
                 spacing: 16
                 Repeater {
@@ -56,7 +57,7 @@ Item {
                         required property int index
                         objectName: "statBox_" + index
                         width: grid.tileWidth
-                        height: grid.tileWidth / 1.1
+                        height: Math.round(grid.tileWidth / 1.1)
                         counter: modelData.counter
                         label: modelData.label
                         icon: modelData.icon

@@ -20,52 +20,12 @@ Item {
         onConfirmed: teachers.clearCard(tab.target)
     }
 
-    Popup {
+    AdminTeacherSheet {
         id: editor
-        objectName: "teacherEditor"
-        property var card: ({})
-        modal: true
-        width: tab.width
-        x: 0
-        y: tab.height - height
-        padding: 20
-        background: Rectangle { radius: 32; color: Theme.colors.surfaceContainerHigh }
-        contentItem: Column {
-            spacing: 10
-            Text { text: editor.card.heading || ""; textFormat: Text.PlainText; color: Theme.colors.onSurface; font.pixelSize: 18 * Theme.fontScale; font.weight: Font.DemiBold }
-            TextField { id: fPhoto; objectName: "teacherPhoto"; width: parent.width; placeholderText: "URL фото"; Accessible.name: "URL фото" }
-            TextField { id: fName; objectName: "teacherFullName"; width: parent.width; placeholderText: "Полное ФИО"; Accessible.name: "Полное ФИО" }
-            TextField { id: fDept; width: parent.width; placeholderText: "Кафедра / Должность"; Accessible.name: "Кафедра / Должность" }
-            TextArea { id: fDesc; width: parent.width; placeholderText: "Описание / Биография"; wrapMode: TextEdit.Wrap; Accessible.name: "Описание / Биография" }
-            Row {
-                width: parent.width
-                spacing: 8
-                TextField { id: fEmail; width: (parent.width - 8) / 2; placeholderText: "Email"; Accessible.name: "Email" }
-                TextField { id: fPhone; width: (parent.width - 8) / 2; placeholderText: "Телефон"; Accessible.name: "Телефон" }
-            }
-            AdminActionButton {
-                objectName: "teacherSave"
-                width: parent.width
-                height: 48
-                filled: true
-                text: "Сохранить"
-                onActivated: {
-                    editor.close()
-                    teachers.save(tab.target, { photoUrl: fPhoto.text, fullName: fName.text, department: fDept.text,
-                                                description: fDesc.text, email: fEmail.text, phone: fPhone.text })
-                }
-            }
-        }
-        function openFor(index) {
-            tab.target = index
-            card = teachers.editorOf(index)
-            fPhoto.text = card.photoUrl; fName.text = card.fullName; fDept.text = card.department
-            fDesc.text = card.description; fEmail.text = card.email; fPhone.text = card.phone
-            open()
-        }
+        model: teachers
     }
 
-    Spinner { anchors.centerIn: parent; visible: teachers.view === AdminTabModel.Spinner; width: 36; height: 36 }
+    Spinner { objectName: "teachersSpinner"; anchors.centerIn: parent; visible: teachers.view === AdminTabModel.Spinner; width: 36; height: 36 }
     Column {
         objectName: "teachersError"
         anchors.centerIn: parent
@@ -73,7 +33,7 @@ Item {
         spacing: 10
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "warning"; size: 48; color: Theme.colors.error }
         Text { text: "Не удалось загрузить список преподавателей"; color: Theme.colors.error; font.pixelSize: 16 * Theme.fontScale; font.weight: Font.DemiBold }
-        AdminActionButton { anchors.horizontalCenter: parent.horizontalCenter; text: "Повторить"; onActivated: teachers.reload() }
+        AdminActionButton { objectName: "adminRetry"; anchors.horizontalCenter: parent.horizontalCenter; text: "Повторить"; onActivated: teachers.reload() }
     }
 
     TextField {
@@ -143,7 +103,7 @@ Item {
                 x: 52
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 52 - side.width - 8
-                Text { width: parent.width; text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
+                Text { objectName: "teacherName"; width: parent.width; text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
                 Text { visible: modelData.department !== ""; width: parent.width; text: modelData.department; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.withOpacity(Theme.colors.onSurface, 0.6); font.pixelSize: 12 * Theme.fontScale }
                 Text { visible: modelData.lessons !== ""; text: modelData.lessons; color: Theme.withOpacity(Theme.colors.onSurface, 0.45); font.pixelSize: 11 * Theme.fontScale }
             }

@@ -37,6 +37,7 @@ Item {
         onRetry: users.reload()
     }
     Spinner {
+        objectName: "usersSpinner"
         anchors.centerIn: parent
         visible: users.view === AdminTabModel.Spinner
         width: 36; height: 36

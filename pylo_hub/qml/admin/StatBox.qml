@@ -1,8 +1,8 @@
 import QtQuick
 import Pylo.Hub
 
-// One counter tile of the overview.
-Rectangle {
+// One counter tile of the overview: a diagonal wash of its accent with a soft glow of it around.
+Item {
     id: box
     property string counter
     property string label
@@ -10,24 +10,52 @@ Rectangle {
     property color accent
     readonly property bool dark: Theme.isDark
 
-    radius: 24
-    border.width: 1.5
-    border.color: Qt.rgba(accent.r, accent.g, accent.b, dark ? 0.3 : 0.2)
-    clip: true
-    gradient: Gradient {
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: Qt.rgba(box.accent.r, box.accent.g, box.accent.b, box.dark ? 0.2 : 0.1) }
-        GradientStop { position: 1; color: Qt.rgba(box.accent.r, box.accent.g, box.accent.b, box.dark ? 0.05 : 0.02) }
-    }
     Accessible.role: Accessible.StaticText
     Accessible.name: label + ": " + counter
 
-    Icon {
-        name: box.icon
-        size: 80
-        color: Qt.rgba(box.accent.r, box.accent.g, box.accent.b, box.dark ? 0.1 : 0.05)
-        x: box.width - 70
-        y: box.height - 70
+    SoftShadow {
+        objectName: "statGlow"
+        anchors.fill: parent
+        radius: 24
+        readonly property var token: Theme.primaryGlow(box.accent, 20, box.dark ? 0.1 : 0.05, 0, 10)
+        color: token.color
+        offsetX: token.offsetX
+        offsetY: token.offsetY
+        blurRadius: token.blurRadius
+        hollow: true
+    }
+    // The wash lies on the page's colour: the glow only shows around the tile.
+    Rectangle {
+        anchors.fill: parent
+        radius: 24
+        color: Theme.pageBackground
+        antialiasing: true
+    }
+    DiagonalGradientBox {
+        objectName: "statFill"
+        anchors.fill: parent
+        radius: 24
+        from: Qt.rgba(box.accent.r, box.accent.g, box.accent.b, box.dark ? 0.2 : 0.1)
+        to: Qt.rgba(box.accent.r, box.accent.g, box.accent.b, box.dark ? 0.05 : 0.02)
+    }
+    Item {
+        anchors.fill: parent
+        clip: true
+        Icon {
+            name: box.icon
+            size: 80
+            color: Qt.rgba(box.accent.r, box.accent.g, box.accent.b, box.dark ? 0.1 : 0.05)
+            x: box.width - 70
+            y: box.height - 70
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 24
+        color: "transparent"
+        border.width: 1.5
+        border.color: Qt.rgba(box.accent.r, box.accent.g, box.accent.b, box.dark ? 0.3 : 0.2)
+        antialiasing: true
     }
     Column {
         id: content

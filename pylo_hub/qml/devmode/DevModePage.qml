@@ -60,7 +60,7 @@ Rectangle {
     Connections {
         target: page.devModeBloc
         function onNotice(message, isError) {
-            SnackBarHost.show(message, 4000, isError ? SnackBarHost.Error : SnackBarHost.Success)
+            SnackBarHost.show(message, 4000, isError ? SnackBarHost.Error : SnackBarHost.Primary)
         }
         // What a save could not store comes back into the editor.
         function onManifestNotSaved(manifest) { manifestSheet.openWith(manifest) }

@@ -69,33 +69,34 @@ BottomSheet {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            PyloTextField {
+            OutlinedTextField {
                 id: nameField
                 objectName: "manifestName"
                 width: parent.width
                 label: "Название расширения"
                 validator: (text) => sheet.model.nameError(text)
             }
-            PyloTextField {
+            OutlinedTextField {
                 id: slugField
                 objectName: "manifestSlug"
                 width: parent.width
                 label: "Уникальный slug (id)"
                 validator: (text) => sheet.model.slugError(text)
             }
-            PyloTextField {
+            OutlinedTextField {
                 id: versionField
                 objectName: "manifestVersion"
                 width: parent.width
                 label: "Версия"
             }
-            PyloTextField {
+            OutlinedTextField {
                 id: descriptionField
                 objectName: "manifestDescription"
                 width: parent.width
                 label: "Описание"
+                maxLines: 3
             }
-            PyloTextField {
+            OutlinedTextField {
                 id: iconField
                 objectName: "manifestIconUrl"
                 width: parent.width

@@ -89,15 +89,24 @@ Item {
         id: contentArea
         objectName: "glassContent"
         anchors.fill: parent
-        // Where shaders draw, the content is cut to the panel's rounded shape; the software
-        // renderer can clip to the box only. Only a panel with content pays for the layer.
+        // The content is cut to the panel's rounded shape: by a mask where shaders draw, by
+        // bands of the content's layer under the software renderer, which runs no shader and
+        // clips to rectangles only. Only a panel with content pays for the layer.
         readonly property bool roundClip: contentArea.children.length > 0 && glass.borderRadius > 0
-                                          && glass.GraphicsInfo.api !== GraphicsInfo.Software
                                           && glass.GraphicsInfo.api !== GraphicsInfo.Unknown
+        readonly property bool software: glass.GraphicsInfo.api === GraphicsInfo.Software
         clip: contentArea.children.length > 0
         layer.enabled: contentArea.roundClip
         layer.smooth: true
-        layer.effect: OpacityMask { maskSource: contentShape }
+        layer.effect: contentArea.software ? bandedClip : maskedClip
+    }
+    Component {
+        id: maskedClip
+        OpacityMask { maskSource: contentShape }
+    }
+    Component {
+        id: bandedClip
+        RoundedLayerClip { objectName: "glassBandedClip"; radius: glass.borderRadius }
     }
     Rectangle {
         id: contentShape

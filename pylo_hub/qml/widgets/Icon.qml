@@ -134,6 +134,10 @@ Canvas {
         case "wallpaper": return "M4 8V5a1 1 0 0 1 1-1h3 M16 4h3a1 1 0 0 1 1 1v3 M20 16v3a1 1 0 0 1-1 1h-3 M8 20H5a1 1 0 0 1-1-1v-3 M7 16l3-3.5 2.5 2.5 1.5-1.5L17 16z"
         case "storefront": return "M4 9.5l1.5-5h13l1.5 5 M4 9.5a2.7 2.7 0 0 0 5.3 0 2.7 2.7 0 0 0 5.4 0 2.7 2.7 0 0 0 5.3 0 M5.5 12v8h13v-8 M10 20v-4.5h4V20"
         case "filterOff": return "M4 5h16l-6 7.5V19l-4-2v-4.5z M3.5 3.5l17 17"
+        // The admin panel: its analytics tab, the dashboard's Android row and the broadcast's send.
+        case "analytics": return "M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z M8.5 16.5v-4 M12 16.5v-9 M15.5 16.5v-6"
+        case "android": return "M4 18a8 8 0 0 1 16 0z M7.5 11L5.5 8 M16.5 11l2-3 M9 14.5h.01 M15 14.5h.01"
+        case "send": return "M4.5 4.5L20 12 4.5 19.5 7 12z M7 12h6"
         case "brokenImage": return "M5.5 4h13a1.5 1.5 0 0 1 1.5 1.5v13a1.5 1.5 0 0 1-1.5 1.5h-13A1.5 1.5 0 0 1 4 18.5v-13A1.5 1.5 0 0 1 5.5 4z M4 4l16 16"
         default: return ""
         }

@@ -63,12 +63,12 @@ private slots:
             QCOMPARE(p.mau, p.dau + 7);
         }
         QCOMPARE(d.dauWauMau.last().date, kNow);
-        QCOMPARE(d.ttucTrend.last().scheduleMs, 320);
-        QCOMPARE(d.ttucTrend.last().newsMs, 210);
-        QCOMPARE(d.ttucTrend.last().loginMs, 450);
-        QCOMPARE(d.ttucTrend.first().scheduleMs, 386);
-        QCOMPARE(d.ttucTrend.first().newsMs, 254);
-        QCOMPARE(d.ttucTrend.first().loginMs, 525);
+        QCOMPARE(d.ttucTrend.last().scheduleMs, std::optional<qint64>(320));
+        QCOMPARE(d.ttucTrend.last().newsMs, std::optional<qint64>(210));
+        QCOMPARE(d.ttucTrend.last().loginMs, std::optional<qint64>(450));
+        QCOMPARE(d.ttucTrend.first().scheduleMs, std::optional<qint64>(386));
+        QCOMPARE(d.ttucTrend.first().newsMs, std::optional<qint64>(254));
+        QCOMPARE(d.ttucTrend.first().loginMs, std::optional<qint64>(525));
         QCOMPARE(d.platforms, (pylo::hub::PlatformBreakdown{12, 18, 2, 32}));
         QCOMPARE(d.topErrors.size(), 3);
         QCOMPARE(d.topErrors[0].message, QStringLiteral("SocketException: Connection refused (api.pylo.test)"));
@@ -107,7 +107,8 @@ private slots:
         QCOMPARE((QList<qint64>{last.dau, last.wau, last.mau}), (QList<qint64>{1, 1, 1}));
         const auto &yesterday = d.dauWauMau[d.dauWauMau.size() - 2];
         QCOMPARE((QList<qint64>{yesterday.dau, yesterday.wau, yesterday.mau}), (QList<qint64>{0, 0, 0}));
-        QCOMPARE(d.ttucTrend.last(), (pylo::hub::TtucTrendPoint{kNow, 0, 0, 0}));
+        // No response time was measured: none is given, not a measured-looking 0 ms.
+        QCOMPARE(d.ttucTrend.last(), (pylo::hub::TtucTrendPoint{kNow, std::nullopt, std::nullopt, std::nullopt}));
         QCOMPARE(d.platforms, (pylo::hub::PlatformBreakdown{0, 0, 0, 0}));
         QVERIFY(d.topErrors.isEmpty());
         for (const auto &f : d.featureAdoption) {
@@ -156,10 +157,11 @@ private slots:
             rows << today("ttuc_schedule_ready", p) << today("ttuc_news_ready", p);
         }
         const AdminAnalyticsData d = Repo::aggregate(rows, kNow, 7, kHost);
-        QCOMPARE(d.ttucTrend.last().scheduleMs, mean);
-        QCOMPARE(d.ttucTrend.last().newsMs, mean);
-        QCOMPARE(d.ttucTrend.last().loginMs, 0);
-        QCOMPARE(d.ttucTrend.first().scheduleMs, 0);
+        QCOMPARE(d.ttucTrend.last().scheduleMs, std::optional<qint64>(mean));
+        QCOMPARE(d.ttucTrend.last().newsMs, std::optional<qint64>(mean));
+        // Nothing measured the sign-in today, nor anything the days before: no figure, not 0.
+        QCOMPARE(d.ttucTrend.last().loginMs, std::optional<qint64>());
+        QCOMPARE(d.ttucTrend.first().scheduleMs, std::optional<qint64>());
     }
 
     void platforms_data() {

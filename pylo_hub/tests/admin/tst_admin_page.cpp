@@ -1,9 +1,12 @@
 // The admin page under a real window over the real state holder, the real admin repository
 // against the stand-in and a real analytics file: every tab in light and dark (pictures saved),
-// a zero counter shown as "0", a ban and a broadcast that reach the stand-in, a blank broadcast
-// refused, and the demonstration caption only over an empty analytics period.
+// a zero counter shown as "0", each tab judged by its own load, a ban and a broadcast that reach
+// the stand-in (the broadcast and the news rows pressed by mouse, keyboard and screen reader), a
+// blank broadcast refused, the dashboard's period control and header, the teacher editor's sheet,
+// and the demonstration caption only over an empty analytics period.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QTemporaryDir>
 
 #include "data/datasources/local/analytics/analytics_dao.h"
@@ -77,6 +80,29 @@ class TstAdminPage : public QObject {
         pylo::test::await(db->analyticsDao().insertEvent(c));
     }
 
+    // Presses a control as a mouse, the keyboard alone or a screen reader would.
+    void pressAs(const QString &how, QQuickItem *item) {
+        if (how == QLatin1String("tap")) {
+            h->click(item);
+        } else if (how == QLatin1String("assistive")) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            QVERIFY(accessible && accessible->actionInterface());
+            QCOMPARE(accessible->role(), QAccessible::Button);
+            QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QVERIFY(h->waitForFrame());
+        } else {
+            item->forceActiveFocus(Qt::TabFocusReason);
+            QVERIFY(item->hasActiveFocus());
+            h->pressKey(how == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Space);
+        }
+    }
+    static void pressKinds() {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"tap", "Return", "Space", "assistive"})
+            QTest::newRow(how) << T(how);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(certs.isValid()); }
     void init() {
@@ -115,6 +141,7 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_5"))));
         // A zero counter is a measured zero, not a load that never ends.
         QCOMPARE(h->find(QStringLiteral("statBox_2"))->property("counter").toString(), T("0"));
+        QVERIFY(h->waitForFrame());
         h->saveScreenshot(T("overview") + suffix);
         const QStringList names{T("overview"), T("analytics"), T("news"), T("users"), T("teachers"), T("addons"), T("push")};
         const QStringList ready{T("statBox_0"),    T("analyticsBars"), T("newsRow_n1"), T("userRow_1"),
@@ -170,6 +197,69 @@ private slots:
         h->click(retry);
         QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))));
         QCOMPARE(server->count("GET", T("/api/admin/stats")), 2);
+    }
+
+    // A list tab judges by its own load, never by the status another tab's answer moved: after
+    // its own load failed, the overview's answer leaves its error with the retry; while its own
+    // load still runs, that answer leaves its spinner.
+    void eachListTabJudgesByItsOwnLoad_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("views"); // <views>Spinner and <views>Error
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<bool>("fails"); // its own load fails; else it answers late
+        struct Tab {
+            const char *name;
+            int index;
+            const char *path;
+            const char *views;
+            const char *logged;
+        };
+        const Tab tabs[] = {
+            {"news", 2, "/api/admin/news", "news", "Ошибка загрузки списка новостей"},
+            {"users", 3, "/api/admin/users", "users", "Ошибка загрузки пользователей"},
+            {"teachers", 4, "/api/teachers", "teachers", "Ошибка загрузки списка преподавателей"},
+            {"addons", 5, "/api/admin/addons/all", "addons", "Ошибка загрузки списка расширений"},
+        };
+        for (const Tab &t : tabs)
+            for (bool fails : {true, false})
+                QTest::addRow("%s %s", t.name, fails ? "failed" : "still loading")
+                    << t.index << T(t.path) << T(t.views) << T(t.logged) << fails;
+    }
+    void eachListTabJudgesByItsOwnLoad() {
+        using namespace std::chrono_literals;
+        QFETCH(int, tab);
+        QFETCH(QString, path);
+        QFETCH(QString, views);
+        QFETCH(QString, logged);
+        QFETCH(bool, fails);
+        if (fails) {
+            server->script("GET", path, pylo::standin::ScriptedAnswer::json(500, {{"error", "Список недоступен"}}));
+            h->expectWarning(QRegularExpression(logged));
+        } else {
+            server->script("GET", path, pylo::standin::ScriptedAnswer::json(200, pylo::standin::Json::array()).after(3s));
+        }
+        QVERIFY(open());
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))));
+        showTab(tab);
+        const QString shown = views + (fails ? T("Error") : T("Spinner"));
+        const QString hidden = views + (fails ? T("Spinner") : T("Error"));
+        QTRY_VERIFY(ViewHarness::isShown(h->find(shown)));
+        // The overview's counters come again meanwhile.
+        bloc->loadStats();
+        QTRY_COMPARE(server->count("GET", T("/api/admin/stats")), 2);
+        QTRY_COMPARE(bloc->state().status, AdminStatus::success);
+        QVERIFY(h->waitForFrame());
+        QVERIFY2(ViewHarness::isShown(h->find(shown)), qPrintable(shown));
+        QVERIFY2(!ViewHarness::isShown(h->find(hidden)), qPrintable(hidden));
+        if (fails) {
+            QQuickItem *retry = childNamed(h->find(shown), QStringLiteral("adminRetry"));
+            QVERIFY(retry && ViewHarness::isShown(retry));
+            h->click(retry);
+            QTRY_COMPARE(server->count("GET", path), 2);
+        }
+        // Its own answer brings the list.
+        QTRY_VERIFY_WITH_TIMEOUT(!ViewHarness::isShown(h->find(shown)) && !ViewHarness::isShown(h->find(hidden)), 8000);
     }
 
     // A sideways swipe over a tab moves to its neighbour; a short one stays.
@@ -249,12 +339,22 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
         QVERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDemonstration"))));
         QCOMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 14);
-        // The platform rows and the header's actions draw icons of the kit.
-        const QStringList platformIcons{T("desktop"), T("phone"), T("deviceOther")};
+        // The platform rows, the sections and the header's actions draw icons of the kit.
+        const QStringList platformIcons{T("desktop"), T("android"), T("deviceOther")};
         for (int i = 0; i < platformIcons.size(); ++i) {
             QQuickItem *icon = childNamed(h->find(QStringLiteral("analyticsPlatform_%1").arg(i)), T("platformIcon"));
             QVERIFY(icon && ViewHarness::isShown(icon));
             QCOMPARE(icon->property("name").toString(), platformIcons[i]);
+        }
+        const QList<std::pair<QString, QString>> sectionIcons{{T("analyticsUsersSection"), T("trendingUp")},
+                                                              {T("analyticsTtucSection"), T("speed")},
+                                                              {T("analyticsPlatformSection"), T("devices")},
+                                                              {T("analyticsFeatureSection"), T("star")},
+                                                              {T("analyticsErrorSection"), T("errorOutline")}};
+        for (const auto &[section, name] : sectionIcons) {
+            QQuickItem *icon = childNamed(h->find(section), T("sectionIcon"));
+            QVERIFY2(icon && ViewHarness::isShown(icon), qPrintable(section));
+            QCOMPARE(icon->property("name").toString(), name);
         }
         for (const QString &action : {T("analyticsClear"), T("analyticsReload")}) {
             QQuickItem *icon = childNamed(h->find(action), T("actionIcon"));
@@ -265,6 +365,123 @@ private slots:
         QTRY_COMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 7);
         QTRY_VERIFY(!ViewHarness::isShown(h->find(QStringLiteral("analyticsDemonstration"))));
         QVERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsNoErrors"))));
+    }
+
+    // The period control marks the period of the figures on screen: the chosen one again loads
+    // nothing, and after a clearing, whose reload is of 30 days, "30д" is the one marked.
+    void thePeriodControlMarksTheFiguresShown() {
+        h->theme().setTheme(AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false));
+        insertToday(T("session_start"));
+        QVERIFY(open());
+        int loads = 0;
+        bool wasLoading = false;
+        connect(bloc.get(), &AdminBloc::stateChanged, this, [&] {
+            loads += bloc->state().analyticsLoading && !wasLoading;
+            wasLoading = bloc->state().analyticsLoading;
+        });
+        showTab(1);
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
+        QTRY_VERIFY(!bloc->state().analyticsLoading);
+        const auto marked = [&](int days) {
+            return h->find(QStringLiteral("analyticsPeriod%1").arg(days))->property("selected").toBool();
+        };
+        QCOMPARE(loads, 1);
+        QVERIFY(marked(30) && !marked(7));
+        h->click(h->find(QStringLiteral("analyticsPeriod30")));
+        QCOMPARE(loads, 1);
+        h->click(h->find(QStringLiteral("analyticsPeriod7")));
+        QCOMPARE(loads, 2);
+        QTRY_COMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 7);
+        QVERIFY(marked(7) && !marked(30));
+        h->click(h->find(QStringLiteral("analyticsClear")));
+        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("analyticsClearDialogConfirm"))));
+        h->click(h->findInWindow(QStringLiteral("analyticsClearDialogConfirm")));
+        QTRY_COMPARE(snack(), T("БД аналитики успешно очищена"));
+        QTRY_VERIFY(!bloc->state().analyticsLoading);
+        QCOMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 14);
+        QVERIFY(marked(30) && !marked(7));
+        QVERIFY(h->waitForFrame());
+        h->saveScreenshot(T("analytics_after_clearing"));
+    }
+
+    // The title and the actions sit at the two ends of one line, or on two lines where the line
+    // is too short for both.
+    void theDashboardHeaderSpansItsLine_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("wide") << 900 << true;
+        QTest::newRow("narrow") << 380 << false;
+    }
+    void theDashboardHeaderSpansItsLine() {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        QVERIFY(open(QSize(width, 860)));
+        showTab(1);
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
+        QVERIFY(h->waitForFrame());
+        QQuickItem *header = h->find(QStringLiteral("analyticsHeader"));
+        QQuickItem *actions = h->find(QStringLiteral("analyticsActions"));
+        QVERIFY(header && actions);
+        const QRectF title =
+            header->mapRectFromItem(h->find(QStringLiteral("analyticsSubtitle")),
+                                    QRectF(QPointF(), h->find(QStringLiteral("analyticsSubtitle"))->size()));
+        const QRectF box = header->mapRectFromItem(actions, QRectF(QPointF(), actions->size()));
+        QCOMPARE(title.left(), 0.0);
+        if (oneLine) {
+            QCOMPARE(box.right(), header->width());
+            QVERIFY(box.top() < title.bottom());
+        } else {
+            QCOMPARE(box.left(), 0.0);
+            QVERIFY(box.top() >= title.bottom());
+        }
+    }
+
+    // The teacher editor is the kit's sheet: filled from the card, pulled down by its handle it
+    // closes and drops the edits; "Сохранить" sends the card, which the server no longer takes.
+    void theTeacherEditorIsADraggableSheet_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void theTeacherEditorIsADraggableSheet() {
+        QFETCH(Brightness, brightness);
+        h->theme().setTheme(AppTheme::buildThemeData(brightness, pylo::core::ThemePreset::classicBlue, false));
+        QVERIFY(open());
+        showTab(4);
+        QTRY_VERIFY(h->find(QStringLiteral("teacherRow_0")));
+        QQuickItem *row = h->find(QStringLiteral("teacherRow_0"));
+        QVERIFY(childNamed(row, T("teacherName")));
+        const QString before = childNamed(row, T("teacherName"))->property("text").toString();
+        QObject *sheet = h->view()->findChild<QObject *>(QStringLiteral("teacherEditor"));
+        QVERIFY(sheet);
+        const auto risen = [&] { return sheet->property("opened").toBool(); };
+        h->click(childNamed(row, T("teacherEdit")));
+        QTRY_VERIFY(risen());
+        QQuickItem *name = h->findInWindow(QStringLiteral("teacherFullName"));
+        QCOMPARE(name->property("text").toString(), before);
+        QCOMPARE(h->findInWindow(QStringLiteral("teacherDescription"))->property("maxLines").toInt(), 3);
+        QVERIFY(h->waitForFrame());
+        h->saveScreenshot(brightness == Brightness::dark ? T("teacher_editor_dark") : T("teacher_editor_light"));
+
+        // Pulled down by its handle, it goes and keeps nothing of what was typed.
+        h->typeInto(name->property("input").value<QQuickItem *>(), T(" (изменено)"));
+        QQuickItem *handle = h->findInWindow(QStringLiteral("teacherEditorHandle"));
+        QVERIFY(handle && ViewHarness::isShown(handle));
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const int bottom = h->window()->height() - 2;
+        QTest::mousePress(h->window(), Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(h->window(), QPoint(start.x(), start.y() + (bottom - start.y()) * i / 12), 16);
+        QTest::mouseRelease(h->window(), Qt::LeftButton, {}, QPoint(start.x(), bottom), 16);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        h->click(childNamed(row, T("teacherEdit")));
+        QTRY_VERIFY(risen());
+        QCOMPARE(h->findInWindow(QStringLiteral("teacherFullName"))->property("text").toString(), before);
+
+        h->click(h->findInWindow(QStringLiteral("teacherSave")));
+        QTRY_COMPARE(snack(), T("Управление информацией о преподавателях больше не поддерживается по API."));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(childNamed(row, T("teacherName"))->property("text").toString(), before);
     }
 
     void banReachesTheStandin() {
@@ -289,6 +506,8 @@ private slots:
     }
 
     QQuickItem *childNamed(QQuickItem *parent, const QString &name) const {
+        if (!parent)
+            return nullptr;
         for (QQuickItem *c : parent->findChildren<QQuickItem *>())
             if (c->objectName() == name)
                 return c;
@@ -327,6 +546,137 @@ private slots:
         QTRY_COMPARE(snack(), T("Заголовок и содержимое обязательны для заполнения"));
         QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
         QCOMPARE(server->count("POST", QStringLiteral("/api/admin/news")), 0);
+    }
+
+    // A label of the news editor lies inside its empty field and floats onto the outline, in a
+    // gap of it, once the field has the focus or holds text.
+    void theNewsEditorLabelsFloat_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("floated");
+        QTest::newRow("empty") << T("newsTitle") << QString() << false << false;
+        QTest::newRow("focused") << T("newsTitle") << QString() << true << true;
+        QTest::newRow("holding text") << T("newsCover") << T("https://pylo.example/c.png") << false << true;
+        QTest::newRow("content focused") << T("newsContent") << QString() << true << true;
+    }
+    void theNewsEditorLabelsFloat() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, focused);
+        QFETCH(bool, floated);
+        QVERIFY(open());
+        showTab(2);
+        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        h->click(h->find(QStringLiteral("newsAdd")));
+        QQuickItem *item = h->find(field);
+        QTRY_VERIFY(item && ViewHarness::isShown(item) && item->isEnabled());
+        QQuickItem *label = childNamed(item, T("fieldLabel"));
+        QQuickItem *box = childNamed(item, T("fieldBox"));
+        QVERIFY(label && box && ViewHarness::isShown(label));
+        QCOMPARE(label->property("text").toString(), item->property("label").toString());
+        if (!typed.isEmpty())
+            h->typeInto(item->property("input").value<QQuickItem *>(), typed);
+        // The field is pressed into focus, or left without it.
+        if (focused)
+            h->click(item);
+        else
+            item->property("input").value<QQuickItem *>()->setFocus(false);
+        QTRY_COMPARE(item->property("input").value<QQuickItem *>()->hasActiveFocus(), focused);
+        const auto middle = [&] { return box->mapFromItem(label, QPointF(0, label->height() / 2)).y(); };
+        if (floated) {
+            QTRY_VERIFY2(qAbs(middle()) < 1, qPrintable(QString::number(middle())));
+            QTRY_VERIFY(box->property("gap").toReal() >= label->width());
+        } else {
+            QTRY_VERIFY2(middle() > 8, qPrintable(QString::number(middle())));
+            QCOMPARE(box->property("gap").toReal(), 0.0);
+        }
+    }
+
+    // A counter tile is washed in its accent from its top-left corner to its bottom-right one,
+    // and the accent glows below it.
+    void theCountersAreWashedDiagonallyAndGlow() {
+        h->theme().setTheme(AppTheme::buildThemeData(Brightness::dark, pylo::core::ThemePreset::classicBlue, false));
+        QVERIFY(open());
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = h->find(QStringLiteral("statBox_4"))) && ViewHarness::isShown(tile));
+        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_5"))));
+        QVERIFY(h->waitForFrame());
+        const QImage shot = h->window()->grabWindow();
+        const qreal dpr = shot.devicePixelRatio();
+        const auto at = [&](qreal x, qreal y) {
+            return QColor(shot.pixel((tile->mapToScene(QPointF(x, y)) * dpr).toPoint()));
+        };
+        const qreal w = tile->width();
+        const qreal th = tile->height();
+        const auto near = [](const QColor &a, const QColor &b, int by) {
+            return qAbs(a.red() - b.red()) <= by && qAbs(a.green() - b.green()) <= by && qAbs(a.blue() - b.blue()) <= by;
+        };
+        // Across the diagonal the wash is alike; down the middle it fades.
+        const QColor topRight = at(w - 20, 20);
+        const QColor bottomLeft = at(20, th - 20);
+        QVERIFY2(near(topRight, bottomLeft, 8), qPrintable(topRight.name() + T(" ") + bottomLeft.name()));
+        const QColor top = at(w / 2, 10);
+        const QColor bottom = at(w / 2, th - 10);
+        QVERIFY2(top.green() - bottom.green() >= 5, qPrintable(top.name() + T(" ") + bottom.name()));
+        // Below the tile the teal accent glows over the page, which lies bare where no tile is.
+        const QColor below = at(w / 2, th + 8);
+        const QColor page = at(w / 2 + 2 * (w + 16), th + 8);
+        QVERIFY2(below.green() - page.green() >= 4 && below.green() > below.red(),
+                 qPrintable(below.name() + T(" ") + page.name()));
+    }
+
+    // The tabs and the buttons draw the kit's icon of what they do.
+    void theControlsWearTheirIcons_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("analytics tab") << 0 << T("adminTab_1") << T("analytics");
+        QTest::newRow("users tab") << 0 << T("adminTab_3") << T("people");
+        QTest::newRow("broadcast tab") << 0 << T("adminTab_6") << T("megaphone");
+        QTest::newRow("add news") << 2 << T("newsAdd") << T("add");
+        QTest::newRow("send broadcast") << 6 << T("pushSend") << T("send");
+    }
+    void theControlsWearTheirIcons() {
+        QFETCH(int, tab);
+        QFETCH(QString, control);
+        QFETCH(QString, icon);
+        QVERIFY(open());
+        showTab(tab);
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = h->find(control)) && ViewHarness::isShown(item));
+        QStringList drawn;
+        for (QQuickItem *child : item->findChildren<QQuickItem *>())
+            if (!child->property("pathData").toString().isEmpty() && ViewHarness::isShown(child))
+                drawn << child->property("name").toString();
+        QCOMPARE(drawn, QStringList{icon});
+    }
+
+    void theBroadcastIsSentByEveryPress_data() { pressKinds(); }
+    void theBroadcastIsSentByEveryPress() {
+        QFETCH(QString, how);
+        QVERIFY(open());
+        showTab(6);
+        h->typeInto(h->find(QStringLiteral("pushTitle")), T("Важно"));
+        h->typeInto(h->find(QStringLiteral("pushBody")), T("Текст"));
+        pressAs(how, h->find(QStringLiteral("pushSend")));
+        QTRY_COMPARE(server->count("POST", QStringLiteral("/api/admin/broadcast")), 1);
+        QTRY_COMPARE(snack(), T("Рассылка успешно отправлена"));
+    }
+
+    void aNewsRowOpensByEveryPress_data() { pressKinds(); }
+    void aNewsRowOpensByEveryPress() {
+        QFETCH(QString, how);
+        QVERIFY(open());
+        showTab(2);
+        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        pressAs(how, h->find(QStringLiteral("newsRow_n1")));
+        auto *editor = h->find(QStringLiteral("adminNewsTab"))->findChild<AdminNewsEditorModel *>();
+        QVERIFY(editor);
+        QTRY_COMPARE(editor->editingId(), T("n1"));
+        QTRY_COMPARE(editor->contentState(), AdminNewsEditorModel::ContentState::Ready);
+        QCOMPARE(h->find(QStringLiteral("newsTitle"))->property("text").toString(), editor->title());
+        QVERIFY(!editor->title().isEmpty());
     }
 
     void broadcastIsCheckedTrimmedAndKeptUntilSent() {

@@ -237,6 +237,12 @@ private slots:
         QTest::newRow("the largest value sets the scale")
             << QList<TtucTrendPoint>{{d, 500, 0, 0}, {d, 250, 0, 0}, {d, 0, 0, 1000}} << 1200.0
             << QList<QPointF>{{0, 70}, {100, 95}, {200, 120}} << QList<QPointF>{{0, 120}, {100, 120}, {200, 20}};
+        // A day without a figure has no point: no line drawn on the floor for what nobody measured.
+        QTest::newRow("days without a figure are left out")
+            << QList<TtucTrendPoint>{{d, 60, std::nullopt, std::nullopt},
+                                     {d, std::nullopt, 0, 100},
+                                     {d, 30, 0, std::nullopt}}
+            << 120.0 << QList<QPointF>{{0, 60}, {200, 90}} << QList<QPointF>{{100, 20}};
         QTest::newRow("one day stands at the left")
             << QList<TtucTrendPoint>{{d, 120, 0, 0}} << 144.0 << QList<QPointF>{{0, 20}} << QList<QPointF>{{0, 120}};
         QTest::newRow("no days") << QList<TtucTrendPoint>{} << 0.0 << QList<QPointF>{} << QList<QPointF>{};
@@ -250,7 +256,10 @@ private slots:
         QCOMPARE(got.top, top);
         QCOMPARE(got.schedule, schedule);
         QCOMPARE(got.login, login);
-        QCOMPARE(got.news.size(), points.size());
+        qsizetype measuredNews = 0;
+        for (const TtucTrendPoint &p : points)
+            measuredNews += p.newsMs.has_value();
+        QCOMPARE(got.news.size(), measuredNews);
     }
 
     void shares_data() {
@@ -321,8 +330,10 @@ private slots:
             return out;
         };
         QCOMPARE(field(model.userTiles(), "value"), (QStringList{T("1"), T("1"), T("1")}));
-        // The unreadable duration counts as zero in the mean: (300 + 0 + 501) / 3, rounded.
-        QCOMPARE(field(model.ttucItems(), "value"), (QStringList{T("267 мс"), T("0 мс"), T("0 мс")}));
+        // The unreadable duration counts as zero in the mean: (300 + 0 + 501) / 3, rounded; what
+        // nothing measured has no figure.
+        QCOMPARE(field(model.ttucItems(), "value"), (QStringList{T("267 мс"), T("—"), T("—")}));
+        QCOMPARE(field(model.ttucItems(), "measured"), (QStringList{T("true"), T("false"), T("false")}));
         QCOMPARE(field(model.platformRows(), "label"),
                  (QStringList{T("Windows"), T("Android"), T("Другие (macOS / Linux)")}));
         QCOMPARE(field(model.platformRows(), "figures"),

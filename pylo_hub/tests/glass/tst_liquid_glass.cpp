@@ -11,6 +11,7 @@
 #include "presentation/glass/glass_curves.h"
 #include "presentation/glass/glass_image_provider.h"
 #include "presentation/glass/glass_shader_state.h"
+#include "presentation/glass/rounded_layer_clip.h"
 #include "utils/input_limits.h"
 
 using namespace pylo::hub;
@@ -340,6 +341,35 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(qUncompress(file.readAll()).size() > 100);
         QCOMPARE(QsbProgramSource::checkPack(QUrl(GlassShaderState::kProgramUrl)), QString());
+    }
+
+    // The bands that cut a panel's content to its rounded shape where no mask can: each corner
+    // row takes the device pixels whose centres lie inside the curve, the middle the whole width.
+    void roundedBandsFollowTheCurve_data() {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QList<QRectF>>("bands");
+        QTest::newRow("square corners") << QSizeF(40, 20) << 0.0 << 1.0 << QList<QRectF>{QRectF(0, 0, 40, 20)};
+        // Rows 0 to 3 of a radius of 4 cross the curve at 2.06, 0.88, 0.29 and 0.03 from the edge.
+        QTest::newRow("radius 4") << QSizeF(40, 20) << 4.0 << 1.0
+                                  << QList<QRectF>{QRectF(2, 0, 36, 1), QRectF(1, 1, 38, 1), QRectF(0, 2, 40, 16),
+                                                   QRectF(1, 18, 38, 1), QRectF(2, 19, 36, 1)};
+        QTest::newRow("the same in device pixels of a doubled screen")
+            << QSizeF(20, 10) << 2.0 << 2.0
+            << QList<QRectF>{QRectF(1, 0, 18, 0.5), QRectF(0.5, 0.5, 19, 0.5), QRectF(0, 1, 20, 8), QRectF(0.5, 9, 19, 0.5),
+                             QRectF(1, 9.5, 18, 0.5)};
+        // A radius larger than half the height is half the height: a pill, round to its middle row.
+        QTest::newRow("a pill") << QSizeF(12, 4) << 10.0 << 1.0
+                                << QList<QRectF>{QRectF(1, 0, 10, 1), QRectF(0, 1, 12, 2), QRectF(1, 3, 10, 1)};
+        QTest::newRow("nothing to draw") << QSizeF(0, 20) << 4.0 << 1.0 << QList<QRectF>{};
+    }
+    void roundedBandsFollowTheCurve() {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, ratio);
+        QFETCH(QList<QRectF>, bands);
+        QCOMPARE(RoundedLayerClip::bands(size, radius, ratio), bands);
     }
 
     void coverMappingCentresAndCrops_data() {

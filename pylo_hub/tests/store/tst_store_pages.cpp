@@ -296,8 +296,36 @@ private slots:
         h.click(h.findInWindow(QStringLiteral("manifestSave")));
         QTRY_COMPARE(dev->stateName(), QStringLiteral("DevAddonsLoaded"));
         QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), T("Манифест плагина сохранен"));
-        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Success);
+        // A success of the cabinet is told on the theme's primary colour.
+        QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Primary);
         QCOMPARE(sent(QStringLiteral("/api/addons/dev/save")).size(), 2);
+    }
+
+    // The description wraps and grows up to three lines, then scrolls within them.
+    void theManifestDescriptionTakesUpToThreeLines() {
+        ViewHarness h;
+        QVERIFY(openCabinet(h));
+        h.click(h.find(QStringLiteral("devCreate")));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = h.findInWindow(QStringLiteral("manifestDescription"))) && ViewHarness::isShown(field));
+        QTRY_VERIFY(h.view()->findChild<QObject *>(QStringLiteral("manifestSheet"))->property("opened").toBool());
+        QQuickItem *input = field->property("input").value<QQuickItem *>();
+        QQuickItem *box = field->findChild<QQuickItem *>(QStringLiteral("fieldBox"));
+        QVERIFY(input && box);
+        const qreal oneLine = box->height();
+        h.typeInto(input, T("Показывает, сколько минут осталось до конца пары, "));
+        h.typeText(T("и тихо напоминает о перерыве."));
+        QTRY_VERIFY(input->property("lineCount").toInt() >= 2);
+        QVERIFY(box->height() > oneLine);
+        h.typeText(T(" Настройки хранятся на устройстве и не уходят на сервер, а цвета берутся из темы."));
+        QTRY_VERIFY(input->property("lineCount").toInt() > 3);
+        const qreal threeLines = box->height();
+        QVERIFY(threeLines > oneLine);
+        h.typeText(T(" Ещё строка, и ещё одна, чтобы текст точно вышел за три строки поля описания,"));
+        h.typeText(T(" а потом и за четыре: поле остаётся в три строки и листает то, что не поместилось."));
+        QTRY_VERIFY(input->property("lineCount").toInt() >= 5);
+        QCOMPARE(box->height(), threeLines);
+        QVERIFY(!h.saveScreenshot(QStringLiteral("devmode_manifest_description")).isEmpty());
     }
 
     void theFileViewIsLeftByBack() {

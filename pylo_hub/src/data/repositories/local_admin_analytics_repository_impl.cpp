@@ -264,9 +264,11 @@ AdminAnalyticsData LocalAdminAnalyticsRepositoryImpl::aggregate(const QList<Anal
         const qint64 dau = users == usersPerDay.constEnd() ? 0 : users->size();
         data.dauWauMau.append(DauWauMauPoint{date, dau, unionSize(usersPerDay, day, 7), unionSize(usersPerDay, day, 30)});
 
-        TtucTrendPoint point{date, 0, 0, 0};
+        TtucTrendPoint point{date, std::nullopt, std::nullopt, std::nullopt};
         if (const auto t = ttucPerDay.constFind(day); t != ttucPerDay.constEnd()) {
-            const auto mean = [](const Durations &d) { return d.count == 0 ? 0 : roundedMean(d.sum, d.count); };
+            const auto mean = [](const Durations &d) {
+                return d.count == 0 ? std::nullopt : std::optional<qint64>(roundedMean(d.sum, d.count));
+            };
             point.scheduleMs = mean((*t)[0]);
             point.newsMs = mean((*t)[1]);
             point.loginMs = mean((*t)[2]);

@@ -39,8 +39,9 @@ public:
 
     // The dashboard's figures over `rows` (oldest first) for the period of `days` days ending at
     // `now`. Rows outside the period are ignored. A period without any event gives the
-    // demonstration set; otherwise every figure is measured, and a day or an aggregate without
-    // events shows zero or nothing. Props that cannot be read never fail it.
+    // demonstration set; otherwise every figure is measured: a day or an aggregate without events
+    // counts zero, and a day without a response time of a kind has none of that kind. Props that
+    // cannot be read never fail it.
     static AdminAnalyticsData aggregate(const QList<AnalyticsEvent> &rows, const QDateTime &now, int days,
                                         const QString &apiHost);
     // The fixed sample set shown for a period without events.

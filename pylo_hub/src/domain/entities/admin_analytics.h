@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -15,12 +17,13 @@ struct DauWauMauPoint {
     friend bool operator==(const DauWauMauPoint &, const DauWauMauPoint &) = default;
 };
 
-// One day's average times to useful content, in milliseconds.
+// One day's average times to useful content, in milliseconds; absent when nothing recorded that
+// time on that day (a day without a figure is not a day of 0 ms).
 struct TtucTrendPoint {
     QDateTime date;
-    qint64 scheduleMs = 0;
-    qint64 newsMs = 0;
-    qint64 loginMs = 0;
+    std::optional<qint64> scheduleMs;
+    std::optional<qint64> newsMs;
+    std::optional<qint64> loginMs;
     friend bool operator==(const TtucTrendPoint &, const TtucTrendPoint &) = default;
 };
 

@@ -18,16 +18,27 @@ Changes failed(const core::Failure &failure) {
 
 void emitCopy(const Emitter<AdminState> &emitter, Changes changes) { emitter(emitter.state().copyWith(std::move(changes))); }
 
-// A load of one field: loading, then the value in that field, or the failure with the old value kept.
-template <typename T, typename Put> QCoro::Task<> load(Emitter<AdminState> emitter, QCoro::Task<Result<T>> call, Put put) {
-    emitCopy(emitter, starting());
+// A load of one field, with the flag that says this load runs: loading, then the value in that
+// field, or the failure with the old value kept.
+template <typename T, typename Put>
+QCoro::Task<> load(Emitter<AdminState> emitter, std::optional<bool> Changes::*running, QCoro::Task<Result<T>> call,
+                   Put put) {
+    Changes start = starting();
+    start.*running = true;
+    emitCopy(emitter, std::move(start));
     const Result<T> result = co_await std::move(call);
-    result.fold([&](const core::Failure &f) { emitCopy(emitter, failed(f)); },
-                [&](const T &value) {
-                    Changes c{.status = AdminStatus::success};
-                    put(c, value);
-                    emitCopy(emitter, std::move(c));
-                });
+    result.fold(
+        [&](const core::Failure &f) {
+            Changes c = failed(f);
+            c.*running = false;
+            emitCopy(emitter, std::move(c));
+        },
+        [&](const T &value) {
+            Changes c{.status = AdminStatus::success};
+            c.*running = false;
+            put(c, value);
+            emitCopy(emitter, std::move(c));
+        });
 }
 
 // An action: loading, then the failure alone, or the success message and the reload of its list.
@@ -71,37 +82,13 @@ AdminBloc::AdminBloc(std::shared_ptr<AdminRepository> repository, std::shared_pt
 }
 
 QCoro::Task<> AdminBloc::_onLoadStats(LoadStats, Emitter<AdminState> emitter) {
-    auto repository = _repository;
-    Changes start = starting();
-    start.statsLoading = true;
-    emitCopy(emitter, std::move(start));
-    const Result<AdminStats> result = co_await repository->getStats();
-    result.fold(
-        [&](const core::Failure &f) {
-            Changes c = failed(f);
-            c.statsLoading = false;
-            emitCopy(emitter, std::move(c));
-        },
-        [&](const AdminStats &stats) {
-            emitCopy(emitter, Changes{.status = AdminStatus::success, .stats = stats, .statsLoading = false});
-        });
+    return load<AdminStats>(emitter, &Changes::statsLoading, _repository->getStats(),
+                            [](Changes &c, const AdminStats &v) { c.stats = v; });
 }
 
 QCoro::Task<> AdminBloc::_onLoadUsers(LoadUsers, Emitter<AdminState> emitter) {
-    auto repository = _repository;
-    Changes start = starting();
-    start.usersLoading = true;
-    emitCopy(emitter, std::move(start));
-    const Result<QList<User>> result = co_await repository->getUsers();
-    result.fold(
-        [&](const core::Failure &f) {
-            Changes c = failed(f);
-            c.usersLoading = false;
-            emitCopy(emitter, std::move(c));
-        },
-        [&](const QList<User> &users) {
-            emitCopy(emitter, Changes{.status = AdminStatus::success, .users = users, .usersLoading = false});
-        });
+    return load<QList<User>>(emitter, &Changes::usersLoading, _repository->getUsers(),
+                             [](Changes &c, const QList<User> &v) { c.users = v; });
 }
 
 QCoro::Task<> AdminBloc::_onBanUser(BanUser e, Emitter<AdminState> emitter) {
@@ -118,7 +105,8 @@ QCoro::Task<> AdminBloc::_onRevokeDeveloper(RevokeDeveloper e, Emitter<AdminStat
 }
 
 QCoro::Task<> AdminBloc::_onLoadAddons(LoadAddons, Emitter<AdminState> emitter) {
-    return load<QList<Addon>>(emitter, _repository->getAddons(), [](Changes &c, const QList<Addon> &v) { c.addons = v; });
+    return load<QList<Addon>>(emitter, &Changes::addonsLoading, _repository->getAddons(),
+                              [](Changes &c, const QList<Addon> &v) { c.addons = v; });
 }
 QCoro::Task<> AdminBloc::_onReviewAddon(ReviewAddonEvent e, Emitter<AdminState> emitter) {
     const QString outcome = e.action == QLatin1String("approve") ? QStringLiteral("одобрено") : QStringLiteral("отклонено");
@@ -129,7 +117,7 @@ QCoro::Task<> AdminBloc::_onDeleteAddon(DeleteAddonEvent e, Emitter<AdminState> 
 }
 
 QCoro::Task<> AdminBloc::_onLoadTeachers(LoadTeachers, Emitter<AdminState> emitter) {
-    return load<QList<TeacherInfo>>(emitter, _repository->getTeachers(),
+    return load<QList<TeacherInfo>>(emitter, &Changes::teachersLoading, _repository->getTeachers(),
                                     [](Changes &c, const QList<TeacherInfo> &v) { c.teachers = v; });
 }
 QCoro::Task<> AdminBloc::_onSetTeacher(SetTeacherEvent e, Emitter<AdminState> emitter) {
@@ -155,7 +143,7 @@ QCoro::Task<> AdminBloc::_onBroadcast(BroadcastEvent e, Emitter<AdminState> emit
 }
 
 QCoro::Task<> AdminBloc::_onLoadAdminNews(LoadAdminNews, Emitter<AdminState> emitter) {
-    return load<QList<NewsItem>>(emitter, _repository->getAdminNews(),
+    return load<QList<NewsItem>>(emitter, &Changes::newsLoading, _repository->getAdminNews(),
                                  [](Changes &c, const QList<NewsItem> &v) { c.news = v; });
 }
 

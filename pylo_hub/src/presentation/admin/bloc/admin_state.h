@@ -35,8 +35,12 @@ struct AdminState {
     bool usersLoading = false;
     bool isBroadcasting = false;
     bool analyticsLoading = false;
-    // The overview's own load runs: another tab's answer moves `status`, not this.
+    // Each list's own load runs: another tab's answer moves `status`, not these, so a tab tells
+    // its own spinner from its own failure by them.
     bool statsLoading = false;
+    bool addonsLoading = false;
+    bool teachersLoading = false;
+    bool newsLoading = false;
     // A news save runs: the editor offers no second save meanwhile.
     bool newsSaving = false;
     // The id the server gave the item of the latest successful save (a created item's new id).
@@ -60,6 +64,9 @@ struct AdminState {
         std::optional<bool> isBroadcasting = std::nullopt;
         std::optional<bool> analyticsLoading = std::nullopt;
         std::optional<bool> statsLoading = std::nullopt;
+        std::optional<bool> addonsLoading = std::nullopt;
+        std::optional<bool> teachersLoading = std::nullopt;
+        std::optional<bool> newsLoading = std::nullopt;
         std::optional<bool> newsSaving = std::nullopt;
         std::optional<std::optional<QString>> savedNewsId = std::nullopt;
         bool clearError = false;
@@ -93,6 +100,12 @@ struct AdminState {
             n.analyticsLoading = *c.analyticsLoading;
         if (c.statsLoading)
             n.statsLoading = *c.statsLoading;
+        if (c.addonsLoading)
+            n.addonsLoading = *c.addonsLoading;
+        if (c.teachersLoading)
+            n.teachersLoading = *c.teachersLoading;
+        if (c.newsLoading)
+            n.newsLoading = *c.newsLoading;
         if (c.newsSaving)
             n.newsSaving = *c.newsSaving;
         if (c.savedNewsId)

@@ -61,12 +61,16 @@ QVariantList AdminAnalyticsModel::userTiles() const {
 QVariantList AdminAnalyticsModel::ttucItems() const {
     const auto &points = data().ttucTrend;
     const TtucTrendPoint today = points.isEmpty() ? TtucTrendPoint{} : points.last();
-    const auto ms = [](qint64 v) { return QString::number(v) + QStringLiteral(" мс"); };
-    return {item({{"label", QStringLiteral("Расписание")},
-                  {"value", ms(today.scheduleMs)},
-                  {"color", QStringLiteral("#FF9800")}}),
-            item({{"label", QStringLiteral("Новости")}, {"value", ms(today.newsMs)}, {"color", QStringLiteral("#009688")}}),
-            item({{"label", QStringLiteral("Вход")}, {"value", ms(today.loginMs)}, {"color", QStringLiteral("#FF5722")}})};
+    // Nothing recorded today: no figure, rather than a "0 мс" nobody measured.
+    const auto ms = [](const std::optional<qint64> &v) {
+        return v ? QString::number(*v) + QStringLiteral(" мс") : kNoFigure;
+    };
+    const auto entry = [&](const QString &label, const std::optional<qint64> &v, const QString &color) {
+        return item({{"label", label}, {"value", ms(v)}, {"measured", v.has_value()}, {"color", color}});
+    };
+    return {entry(QStringLiteral("Расписание"), today.scheduleMs, QStringLiteral("#FF9800")),
+            entry(QStringLiteral("Новости"), today.newsMs, QStringLiteral("#009688")),
+            entry(QStringLiteral("Вход"), today.loginMs, QStringLiteral("#FF5722"))};
 }
 
 QVariantList AdminAnalyticsModel::platformRows() const {
@@ -81,7 +85,7 @@ QVariantList AdminAnalyticsModel::platformRows() const {
                      {"icon", icon}});
     };
     QVariantList rows{row(QStringLiteral("Windows"), p.windows, QStringLiteral("#2196F3"), QStringLiteral("desktop")),
-                      row(QStringLiteral("Android"), p.android, QStringLiteral("#4CAF50"), QStringLiteral("phone"))};
+                      row(QStringLiteral("Android"), p.android, QStringLiteral("#4CAF50"), QStringLiteral("android"))};
     if (p.other > 0)
         rows.append(row(QStringLiteral("Другие (macOS / Linux)"), p.other, QStringLiteral("#9C27B0"),
                         QStringLiteral("deviceOther")));
@@ -116,15 +120,29 @@ void AdminAnalyticsModel::attached() {
 void AdminAnalyticsModel::reload() { add(LoadAdminAnalytics{m_period}); }
 
 void AdminAnalyticsModel::choosePeriod(int days) {
-    if (days != 7 && days != 30)
+    // The period on screen is already loaded (or loading); only the other one is asked for.
+    if ((days != 7 && days != 30) || days == m_period)
         return;
-    if (days != m_period) {
-        m_period = days;
-        emit changed();
-    }
+    m_period = days;
+    emit changed();
     add(LoadAdminAnalytics{m_period});
 }
 
-void AdminAnalyticsModel::clear() { add(ClearAdminAnalytics{}); }
+void AdminAnalyticsModel::clear() {
+    m_clearing = true;
+    add(ClearAdminAnalytics{});
+}
+
+void AdminAnalyticsModel::refresh() {
+    if (!m_clearing)
+        return;
+    if (state().successMessage == AdminBloc::kAnalyticsCleared) {
+        // The holder reloads 30 days after a clearing: the control marks the figures it brings.
+        m_clearing = false;
+        m_period = 30;
+    } else if (!state().analyticsLoading) {
+        m_clearing = false;
+    }
+}
 
 } // namespace pylo::hub

@@ -6,18 +6,20 @@
 
 namespace pylo::hub {
 
-// The analytics tab: the selected period (30 days at every showing), what the dashboard shows
-// and the texts of its rows. The figures come from AdminState.analyticsData.
+// The analytics tab: the selected period (30 days at every showing, and again after a clearing,
+// whose reload is of 30 days), what the dashboard shows and the texts of its rows. The figures
+// come from AdminState.analyticsData.
 class AdminAnalyticsModel : public AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int period READ period NOTIFY changed)
-    // "spinner", "empty" or "dashboard".
+    // Spinner, Empty or Dashboard.
     Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     Q_PROPERTY(bool demonstration READ demonstration NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     // {label, value, caption, color}
     Q_PROPERTY(QVariantList userTiles READ userTiles NOTIFY changed)
+    // {label, value, measured, color}
     Q_PROPERTY(QVariantList ttucItems READ ttucItems NOTIFY changed)
     // {label, figures, share (0…1), color, icon}
     Q_PROPERTY(QVariantList platformRows READ platformRows NOTIFY changed)
@@ -27,6 +29,8 @@ class AdminAnalyticsModel : public AdminTabModel {
 
 public:
     static inline const QString kDemonstrationCaption = QStringLiteral("Демонстрационные данные");
+    // A response time nothing measured today.
+    static inline const QString kNoFigure = QStringLiteral("—");
 
     explicit AdminAnalyticsModel(QObject *parent = nullptr) : AdminTabModel(parent) {}
 
@@ -49,9 +53,12 @@ public:
 
 protected:
     void attached() override;
+    void refresh() override;
 
 private:
     int m_period = 30;
+    // A clearing of this tab runs.
+    bool m_clearing = false;
 };
 
 } // namespace pylo::hub

@@ -12,13 +12,6 @@ namespace {
 
 bool filled(const std::optional<QString> &text) { return text && !text->isEmpty(); }
 
-AdminTabModel::View listView(bool present, AdminStatus status) {
-    using View = AdminTabModel::View;
-    if (present)
-        return View::List;
-    return status == AdminStatus::failure ? View::Error : View::Spinner;
-}
-
 QVariantMap chip(const QString &value, const QString &word, qsizetype count, const QString &selected) {
     return QVariantMap{{QStringLiteral("value"), value},
                        {QStringLiteral("label"), word + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')')},
@@ -71,7 +64,9 @@ void AdminUsersModel::setQuery(const QString &query) {
     emit changed();
 }
 
-AdminTabModel::View AdminUsersModel::view() const { return listView(state().users.has_value(), state().status); }
+AdminTabModel::View AdminUsersModel::view() const {
+    return loadedOr(View::List, state().users.has_value(), state().usersLoading, state().status);
+}
 
 QVariantList AdminUsersModel::rows() const {
     QVariantList rows;
@@ -168,9 +163,7 @@ void AdminTeachersModel::setFilter(const QString &filter) {
 }
 
 AdminTabModel::View AdminTeachersModel::view() const {
-    if (state().teachers)
-        return View::List;
-    return state().status == AdminStatus::loading ? View::Spinner : View::Error;
+    return loadedOr(View::List, state().teachers.has_value(), state().teachersLoading, state().status);
 }
 
 QVariantList AdminTeachersModel::chips() const {
@@ -291,7 +284,9 @@ void AdminAddonsModel::setFilter(const QString &filter) {
     emit changed();
 }
 
-AdminTabModel::View AdminAddonsModel::view() const { return listView(state().addons.has_value(), state().status); }
+AdminTabModel::View AdminAddonsModel::view() const {
+    return loadedOr(View::List, state().addons.has_value(), state().addonsLoading, state().status);
+}
 
 QVariantList AdminAddonsModel::chips() const {
     const QList<Addon> all = state().addons.value_or(QList<Addon>{});

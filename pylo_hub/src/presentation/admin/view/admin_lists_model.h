@@ -12,7 +12,7 @@ class AdminUsersModel : public AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
-    // "error", "spinner" or "list".
+    // Spinner, Error or List.
     Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // {id, displayName, login, isAdmin, isDeveloper, isBanned, shortName}
@@ -55,7 +55,7 @@ class AdminTeachersModel : public AdminTabModel {
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
-    // "spinner", "error" or "list".
+    // Spinner, Error or List.
     Q_PROPERTY(pylo::hub::AdminTabModel::View view READ view NOTIFY changed)
     // {value, label, selected}
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)

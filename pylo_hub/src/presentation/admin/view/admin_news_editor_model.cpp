@@ -50,9 +50,7 @@ void AdminNewsEditorModel::setContentSource(AdminNewsContentSource *source) {
 }
 
 AdminTabModel::View AdminNewsEditorModel::view() const {
-    if (state().news)
-        return View::List;
-    return state().status == AdminStatus::failure ? View::Error : View::Spinner;
+    return loadedOr(View::List, state().news.has_value(), state().newsLoading, state().status);
 }
 
 QVariantList AdminNewsEditorModel::rows() const {

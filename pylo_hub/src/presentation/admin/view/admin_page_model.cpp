@@ -44,14 +44,8 @@ std::optional<AdminEvent> AdminPageModel::loadForTab(int index, const AdminState
     return std::nullopt;
 }
 
-QString AdminPageModel::overviewViewOf(const AdminState &state) {
-    if (state.stats)
-        return QStringLiteral("tiles");
-    // Without counters, the overview's own running load shows the spinner (another tab's answer
-    // says nothing about it); once no load runs, the user gets a way out.
-    if (state.statsLoading || state.status == AdminStatus::initial)
-        return QStringLiteral("spinner");
-    return QStringLiteral("error");
+AdminTabModel::View AdminPageModel::overviewView() const {
+    return loadedOr(View::Tiles, state().stats.has_value(), state().statsLoading, state().status);
 }
 
 QString AdminPageModel::lastUpdateLine() const {

@@ -20,8 +20,8 @@ struct AdminSnack {
 class AdminPageModel : public AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
-    // "spinner", "error" or "tiles".
-    Q_PROPERTY(QString overviewView READ overviewView NOTIFY changed)
+    // Spinner, Error or Tiles.
+    Q_PROPERTY(pylo::hub::AdminTabModel::View overviewView READ overviewView NOTIFY changed)
     Q_PROPERTY(QString lastUpdateLine READ lastUpdateLine NOTIFY changed)
     // {counter (text), label, icon, accent}
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
@@ -36,9 +36,7 @@ public:
     static std::optional<AdminSnack> snackFor(const AdminState &previous, const AdminState &next);
     // The load tab `index` starts when it is shown, when its field is absent.
     static std::optional<AdminEvent> loadForTab(int index, const AdminState &state, int analyticsDays = 30);
-    static QString overviewViewOf(const AdminState &state);
-
-    QString overviewView() const { return overviewViewOf(state()); }
+    View overviewView() const;
     QString lastUpdateLine() const;
     QVariantList tiles() const;
 

@@ -22,6 +22,12 @@ void AdminTabModel::setBloc(AdminBloc *bloc) {
     emit changed();
 }
 
+AdminTabModel::View AdminTabModel::loadedOr(View loaded, bool present, bool ownLoadRuns, AdminStatus status) {
+    if (present)
+        return loaded;
+    return ownLoadRuns || status == AdminStatus::initial ? View::Spinner : View::Error;
+}
+
 const AdminState &AdminTabModel::state() const {
     static const AdminState initial;
     return m_bloc ? m_bloc->state() : initial;

@@ -19,8 +19,13 @@ class AdminTabModel : public QObject {
 
 public:
     // What a tab's body shows; each tab's `view` is one of these.
-    enum class View { Spinner, Error, List, Empty, Dashboard };
+    enum class View { Spinner, Error, List, Empty, Dashboard, Tiles };
     Q_ENUM(View)
+
+    // A tab's list or counters: shown once loaded; until then its own load's spinner, and once
+    // no load of its own runs, the error with a way out. Another tab's answer moves `status` and
+    // says nothing about this tab, so only the first load of a visit (status initial) counts too.
+    static View loadedOr(View loaded, bool present, bool ownLoadRuns, AdminStatus status);
 
     explicit AdminTabModel(QObject *parent = nullptr) : QObject(parent) {}
 

@@ -32,16 +32,19 @@ Lines lines(const QList<TtucTrendPoint> &points, double width, double height) {
         return out;
     qint64 largest = 100;
     for (const auto &p : points)
-        largest = std::max({largest, p.scheduleMs, p.newsMs, p.loginMs});
+        for (const std::optional<qint64> &v : {p.scheduleMs, p.newsMs, p.loginMs})
+            largest = std::max(largest, v.value_or(0));
     out.top = std::round(static_cast<double>(largest) * 1.2);
     const double steps = points.size() > 1 ? static_cast<double>(points.size() - 1) : 1.0;
-    const auto at = [&](qsizetype j, qint64 v) {
-        return QPointF(static_cast<double>(j) * width / steps, height - static_cast<double>(v) / out.top * height);
+    const auto put = [&](QList<QPointF> &line, qsizetype j, const std::optional<qint64> &v) {
+        if (v)
+            line.append(
+                QPointF(static_cast<double>(j) * width / steps, height - static_cast<double>(*v) / out.top * height));
     };
     for (qsizetype j = 0; j < points.size(); ++j) {
-        out.schedule.append(at(j, points[j].scheduleMs));
-        out.news.append(at(j, points[j].newsMs));
-        out.login.append(at(j, points[j].loginMs));
+        put(out.schedule, j, points[j].scheduleMs);
+        put(out.news, j, points[j].newsMs);
+        put(out.login, j, points[j].loginMs);
     }
     return out;
 }

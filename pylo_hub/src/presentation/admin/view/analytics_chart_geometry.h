@@ -38,6 +38,7 @@ struct Lines {
 };
 // The scale's top is the largest of 100 and every value, times 1.2, rounded; point j of n lies
 // at x = j * width / (n - 1) (n - 1 taken as 1 for one point), value v at y = height - v / top * height.
+// A day without a value of a kind has no point on that kind's line.
 Lines lines(const QList<TtucTrendPoint> &points, double width, double height);
 
 // A share as the dashboard writes it: one digit after the point, "0.0" for a zero total.

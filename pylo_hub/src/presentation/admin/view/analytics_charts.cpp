@@ -76,7 +76,11 @@ void TtucLineChart::paint(QPainter *painter) {
     painter->setBrush(Qt::NoBrush);
     const auto stroke = [&](const QList<QPointF> &points, QRgb colour) {
         painter->setPen(QPen(QColor(colour), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->drawPolyline(points.constData(), static_cast<int>(points.size()));
+        // A kind measured on one day only is a dot.
+        if (points.size() == 1)
+            painter->drawPoint(points.first());
+        else
+            painter->drawPolyline(points.constData(), static_cast<int>(points.size()));
     };
     stroke(lines.schedule, 0xFFFF9800);
     stroke(lines.news, 0xFF009688);
