@@ -96,7 +96,7 @@ Rectangle {
 // compiles nothing else: a view made deferred, or made plain again, changes both.
 void TstDeferredViews::theStartCompilesExactlyTheDeferredViews() {
     QSet<QString> named;
-    const QRegularExpression use(QStringLiteral(R"(DeferredView\s*\{[^}]*?\bview:\s*"([^"]+)")"));
+    const QRegularExpression use(QStringLiteral(R"re(DeferredView\s*\{[^}]*?\bview:\s*"([^"]+)")re"));
     QDirIterator files(QStringLiteral(":/Pylo/Hub/qml"), {QStringLiteral("*.qml")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
