@@ -909,6 +909,38 @@ private slots:
         QVERIFY(success->isRetry);
     }
 
+    // A request to an absolute address (the site server's) is recorded with its server in front
+    // of the sanitised path, so its rows are told apart from the API server's; neither the
+    // host's digits, nor a query or user information, end up changed or recorded.
+    void absoluteAddressesAreRecordedWithTheirServer_data() {
+        QTest::addColumn<QString>("path"); // %1: the stand-in's "https://127.0.0.1:<port>", %2: its port
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("relative") << "/api/news/42"
+                                  << "/api/news/:id";
+        QTest::newRow("absolute") << "%1/api/news/42"
+                                  << "%1/api/news/:id";
+        QTest::newRow("absolute with a query") << "%1/api/news/42?token=abc"
+                                               << "%1/api/news/:id";
+        QTest::newRow("absolute with user information") << "https://someone:pw@127.0.0.1:%2/api/news/42"
+                                                        << "%1/api/news/:id";
+    }
+    void absoluteAddressesAreRecordedWithTheirServer() {
+        QFETCH(QString, path);
+        QFETCH(QString, endpoint);
+        const QString origin = server->baseUrl().toString(QUrl::StripTrailingSlash);
+        const QString port = QString::number(server->baseUrl().port());
+        server->script("GET", "/api/news/42", ScriptedAnswer::json(200, {{"ok", true}}));
+        auto client = makeClient();
+        std::vector<ApiTimingRecord> records;
+        client->addAnalyticsInterceptor(
+            std::make_shared<AnalyticsInterceptor>([&](const ApiTimingRecord &r) { records.push_back(r); }));
+        path.replace(QLatin1String("%1"), origin).replace(QLatin1String("%2"), port);
+        const Outcome o = capture(client->get(path));
+        QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
+        QCOMPARE(records.size(), std::size_t(1));
+        QCOMPARE(records[0].endpoint, QString(endpoint).replace(QLatin1String("%1"), origin));
+    }
+
     void durationsComeFromTheMonotonicClock() {
         // The wall clock plays no part: a clock that only the test moves gives the duration.
         server->script("GET", "/api/users/7", ScriptedAnswer::json(200, {{"ok", true}}));
