@@ -371,7 +371,11 @@ private slots:
         QFETCH(int, expectedStatus);
         ScriptedAnswer a = ScriptedAnswer::text(status, body, contentType);
         server->script("GET", "/api/thing", a);
-        store->access = QStringLiteral("a1"); // no refresh token: a 401 cannot be refreshed
+        store->access = QStringLiteral("a1");
+        // No refresh token for the 401, which then cannot be refreshed; every other answer runs
+        // with one in the store, so one that started a refresh would show below.
+        if (status != 401)
+            store->refresh = QStringLiteral("r1");
         auto client = makeClient();
         const Outcome o = capture(client->get(QStringLiteral("/api/thing")));
         QCOMPARE(o.type, type);
@@ -669,6 +673,27 @@ private slots:
         QCOMPARE(o.type, QStringLiteral("TokenExpiredException"));
         QCOMPARE(server->count("POST", "/api/auth/refresh"), 0);
         QCOMPARE(expired, 0);
+    }
+
+    // A request that went out without a token (there was none yet) and fails with 401 once one
+    // is there goes straight to the refresh: it carried no token that another refresh replaced.
+    void unauthorisedCallThatCarriedNoTokenIsRefreshed() {
+        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
+            if (r.header("authorization") == "Bearer fresh")
+                return ScriptedAnswer::json(200, {{"ok", true}});
+            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}).after(300ms);
+        });
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "fresh"}}));
+        auto client = makeClient();
+        const auto call = start(client->get(QStringLiteral("/api/x")));
+        QVERIFY(pylo::test::spinUntil([&] { return server->count("GET", "/api/x") == 1; }));
+        await(client->setTokens(QStringLiteral("current"), QStringLiteral("r")));
+        QVERIFY(pylo::test::spinUntil([&] { return call->has_value(); }));
+        QVERIFY2((*call)->type.isEmpty(), qPrintable((*call)->message));
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
+        QVERIFY(!server->received().first().header("authorization"));
+        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "fresh"), 1);
+        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "current"), 0);
     }
 
     void skipAuthCallIsNeverRefreshed() {
