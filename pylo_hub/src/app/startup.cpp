@@ -363,6 +363,7 @@ RootController::Parts rootParts(Run &run) {
     parts.window = gh.get<core::DesktopWindowContract>();
     parts.deviceProfiles = gh.get<DeviceProfileProvider>();
     parts.crashHandler = run.crash;
+    parts.engine = run.engine.get();
     // Below the title bar: the router's host view, which shows the splash, the sign-in page or
     // the main frame as the session decides. A build without it shows the sign-in page.
     if (QFile::exists(kRouterViewResource)) {
