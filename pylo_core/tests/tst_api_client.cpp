@@ -371,7 +371,11 @@ private slots:
         QFETCH(int, expectedStatus);
         ScriptedAnswer a = ScriptedAnswer::text(status, body, contentType);
         server->script("GET", "/api/thing", a);
-        store->access = QStringLiteral("a1"); // no refresh token: a 401 cannot be refreshed
+        store->access = QStringLiteral("a1");
+        // No refresh token for the 401, which then cannot be refreshed; every other answer runs
+        // with one in the store, so one that started a refresh would show below.
+        if (status != 401)
+            store->refresh = QStringLiteral("r1");
         auto client = makeClient();
         const Outcome o = capture(client->get(QStringLiteral("/api/thing")));
         QCOMPARE(o.type, type);
@@ -671,6 +675,27 @@ private slots:
         QCOMPARE(expired, 0);
     }
 
+    // A request that went out without a token (there was none yet) and fails with 401 once one
+    // is there goes straight to the refresh: it carried no token that another refresh replaced.
+    void unauthorisedCallThatCarriedNoTokenIsRefreshed() {
+        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
+            if (r.header("authorization") == "Bearer fresh")
+                return ScriptedAnswer::json(200, {{"ok", true}});
+            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}).after(300ms);
+        });
+        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "fresh"}}));
+        auto client = makeClient();
+        const auto call = start(client->get(QStringLiteral("/api/x")));
+        QVERIFY(pylo::test::spinUntil([&] { return server->count("GET", "/api/x") == 1; }));
+        await(client->setTokens(QStringLiteral("current"), QStringLiteral("r")));
+        QVERIFY(pylo::test::spinUntil([&] { return call->has_value(); }));
+        QVERIFY2((*call)->type.isEmpty(), qPrintable((*call)->message));
+        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
+        QVERIFY(!server->received().first().header("authorization"));
+        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "fresh"), 1);
+        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "current"), 0);
+    }
+
     void skipAuthCallIsNeverRefreshed() {
         store->access = QStringLiteral("a");
         store->refresh = QStringLiteral("r");
@@ -907,6 +932,38 @@ private slots:
         QVERIFY(success != records.end());
         QCOMPARE(success->statusCode, 200);
         QVERIFY(success->isRetry);
+    }
+
+    // A request to an absolute address (the site server's) is recorded with its server in front
+    // of the sanitised path, so its rows are told apart from the API server's; neither the
+    // host's digits, nor a query or user information, end up changed or recorded.
+    void absoluteAddressesAreRecordedWithTheirServer_data() {
+        QTest::addColumn<QString>("path"); // %1: the stand-in's "https://127.0.0.1:<port>", %2: its port
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("relative") << "/api/news/42"
+                                  << "/api/news/:id";
+        QTest::newRow("absolute") << "%1/api/news/42"
+                                  << "%1/api/news/:id";
+        QTest::newRow("absolute with a query") << "%1/api/news/42?token=abc"
+                                               << "%1/api/news/:id";
+        QTest::newRow("absolute with user information") << "https://someone:pw@127.0.0.1:%2/api/news/42"
+                                                        << "%1/api/news/:id";
+    }
+    void absoluteAddressesAreRecordedWithTheirServer() {
+        QFETCH(QString, path);
+        QFETCH(QString, endpoint);
+        const QString origin = server->baseUrl().toString(QUrl::StripTrailingSlash);
+        const QString port = QString::number(server->baseUrl().port());
+        server->script("GET", "/api/news/42", ScriptedAnswer::json(200, {{"ok", true}}));
+        auto client = makeClient();
+        std::vector<ApiTimingRecord> records;
+        client->addAnalyticsInterceptor(
+            std::make_shared<AnalyticsInterceptor>([&](const ApiTimingRecord &r) { records.push_back(r); }));
+        path.replace(QLatin1String("%1"), origin).replace(QLatin1String("%2"), port);
+        const Outcome o = capture(client->get(path));
+        QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
+        QCOMPARE(records.size(), std::size_t(1));
+        QCOMPARE(records[0].endpoint, QString(endpoint).replace(QLatin1String("%1"), origin));
     }
 
     void durationsComeFromTheMonotonicClock() {

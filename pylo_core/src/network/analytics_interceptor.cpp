@@ -35,6 +35,18 @@ QString AnalyticsInterceptor::sanitizePath(const QString &path) {
     return out;
 }
 
+QString AnalyticsInterceptor::endpointOf(const QString &path) {
+    if (!isAbsoluteHttpUrl(path))
+        return sanitizePath(path);
+    // An absolute address (the site server's) keeps its scheme, host and port, so its rows tell
+    // the servers apart; only its path is sanitised, since a host of digits ("10.0.0.5") is no id.
+    // What could carry a secret or a user's data (user information, query, fragment) is left out.
+    const QUrl url(path);
+    const QString origin =
+        url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    return origin + sanitizePath(url.path());
+}
+
 QCoro::Task<RequestAction> AnalyticsInterceptor::onRequest(HttpRequest &request) {
     request.extra.insert(kStartKey, m_clock());
     co_return PassOn{};
@@ -56,7 +68,7 @@ void AnalyticsInterceptor::record(const HttpRequest &request, int status, std::o
         if (!m_onRecord)
             return;
         ApiTimingRecord r;
-        r.endpoint = sanitizePath(isAbsoluteHttpUrl(request.path) ? QUrl(request.path).path() : request.path);
+        r.endpoint = endpointOf(request.path);
         r.method = QString::fromLatin1(request.method);
         r.statusCode = status;
         const QVariant start = request.extra.value(kStartKey);

@@ -9,7 +9,9 @@ namespace pylo::core {
 
 // One timing record per request that reached the response or error phase.
 struct ApiTimingRecord {
-    QString endpoint; // path with every "/<digits>" replaced by "/:id"
+    // The path with every "/<digits>" replaced by "/:id"; an absolute address keeps its scheme,
+    // host and port in front of it.
+    QString endpoint;
     QString method;
     int statusCode = 0;
     qint64 durationMs = -1;
@@ -33,6 +35,8 @@ public:
     QCoro::Task<ErrorAction> onError(TransportError error) override;
 
     static QString sanitizePath(const QString &path);
+    // The `endpoint` of a request sent to `path` (relative to the client's base, or absolute).
+    static QString endpointOf(const QString &path);
 
 private:
     void record(const HttpRequest &request, int status, std::optional<QString> errorType) noexcept;

@@ -20,6 +20,21 @@ class QNetworkAccessManager;
 
 namespace pylo::core {
 
+// Which redirects a client follows.
+enum class RedirectRule {
+    // None: a 3xx is an answer like any other.
+    none,
+    // As the platform would (a GET or HEAD on any redirect; any other call only on a 303, which
+    // goes on as a GET without body), but only to HTTPS addresses, whatever the first address
+    // was, and at most kMaxRedirects times; a redirect elsewhere fails the call. For clients that
+    // carry no credentials of their own: the headers go on to wherever the server points.
+    httpsOnly,
+};
+inline constexpr int kMaxRedirects = 10;
+// The messages of the transport errors of a redirect that is not followed.
+inline const QString kInsecureRedirect = QStringLiteral("Перенаправление на адрес без HTTPS");
+inline const QString kTooManyRedirects = QStringLiteral("Слишком много перенаправлений");
+
 struct HttpClientOptions {
     QUrl baseUrl;
     HttpTimeouts timeouts;
@@ -28,6 +43,7 @@ struct HttpClientOptions {
     std::shared_ptr<const TransportSecurity> security;  // none: the platform's validation alone
     ExtraCertificates extraCaCertificates;              // trusted in addition to the system's
     qint64 maxResponseBytes = limits::kJsonAnswerBytes; // a larger answer fails instead of eating memory
+    RedirectRule redirects = RedirectRule::none;
 };
 
 // The one network access manager of the calling thread, made at its first use and deleted when
@@ -53,7 +69,8 @@ inline const QString kAnswerTooLarge = QStringLiteral("Ответ сервера
 TransportError cancelledError(const HttpRequest &request);
 
 // An HTTP client over a QNetworkAccessManager that it does not own, with an ordered interceptor
-// chain. Redirects are never followed: a 3xx is an answer like any other.
+// chain. Redirects are followed only as its options' rule says (by default not at all); a
+// followed redirect is part of the transport, so the interceptors see the last answer alone.
 //
 // The client may be destroyed while its calls run: it then closes. Its open replies are aborted,
 // its back-offs end early, and every call still running ends as "cancel" at its next step; the

@@ -268,12 +268,13 @@ private:
     int m_timer = 0;
 };
 
-} // namespace
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-namespace detail {
-
-QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
-    co_await whenNotHeld(core);
+// One request on the wire. Every status is answered here; the caller decides what is a failure.
+QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
+    co_await detail::whenNotHeld(core);
     const QUrl url = request.url();
     const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     const HttpClientOptions &options = core->options;
@@ -368,7 +369,6 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     new ReplyWatch(reply, out, request.timeouts, security, url.host(), tls, maxResponseBytes, !noBody);
 
     // Only values are kept across the wait: the client may close meanwhile.
-    const bool acceptAnyStatus = options.acceptAnyStatus;
     const QPointer<QNetworkReply> alive(reply);
     if (!reply->isFinished()) {
         SharedResult<void> done = out->done;
@@ -444,12 +444,60 @@ QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, Htt
     response.raw = std::move(out->body);
     auto ct = response.headers.find("content-type");
     response.body = decodeBody(response.raw, ct == response.headers.end() ? QByteArray() : ct->second);
-
-    if (!ok && !acceptAnyStatus) {
-        throw TransportError(request, TransportErrorKind::BadResponse, std::move(response), nullptr,
-                             QStringLiteral("Сервер ответил кодом %1").arg(*status));
-    }
     co_return response;
+}
+
+} // namespace
+
+namespace detail {
+
+QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
+    const bool follow = core->options.redirects == RedirectRule::httpsOnly;
+    const bool acceptAnyStatus = core->options.acceptAnyStatus;
+    HttpRequest hop = request;
+    for (int hops = 0;; ++hops) {
+        std::optional<HttpResponse> answer;
+        try {
+            answer = co_await transmitOnce(core, hop);
+        } catch (TransportError &e) {
+            // A failure further along is the call's own: the chain sees the request it sent.
+            if (hops > 0)
+                e.request() = request;
+            throw;
+        }
+        HttpResponse response = std::move(*answer);
+        const int status = response.statusCode.value_or(0);
+        const auto location = response.headers.find("location");
+        const QByteArray method = hop.method.toUpper();
+        const bool reads = method == "GET" || method == "HEAD";
+        // Only a 303 sends a call that changes something on, as a GET.
+        const bool asGet = status == 303 && !reads;
+        if (follow && isRedirectStatus(status) && (reads || asGet) && location != response.headers.end()) {
+            const QUrl next = hop.url().resolved(QUrl::fromEncoded(location->second));
+            const auto refuse = [&](const QString &why) {
+                return TransportError(request, TransportErrorKind::Unknown, response,
+                                      std::make_exception_ptr(HttpRedirectError(why)), why);
+            };
+            if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || next.host().isEmpty())
+                throw refuse(kInsecureRedirect);
+            if (hops >= kMaxRedirects)
+                throw refuse(kTooManyRedirects);
+            hop.baseUrl = QUrl();
+            hop.path = next.toString(QUrl::FullyEncoded);
+            hop.query.clear();
+            if (asGet) {
+                hop.method = "GET";
+                hop.body = std::monostate{};
+                hop.headers.erase("content-type");
+            }
+            continue;
+        }
+        if ((status < 200 || status > 299) && !acceptAnyStatus) {
+            throw TransportError(request, TransportErrorKind::BadResponse, std::move(response), nullptr,
+                                 QStringLiteral("Сервер ответил кодом %1").arg(status));
+        }
+        co_return response;
+    }
 }
 
 } // namespace detail

@@ -2,19 +2,24 @@ import QtQuick
 
 // Shown in place of a view that could not be built, and when start-up fails. It depends on
 // nothing of the application (no theme, no navigation), so it renders whatever else broke.
-Rectangle {
+FocusScope {
     id: screen
 
     // The error's text, secrets already masked.
     required property string errorText
-    // A page failed inside a working frame: offer the way back to it.
-    property bool canGoBack: false
-    signal back()
+    // The way out that its host offers ("Вернуться назад", "Повторить"); none when empty.
+    property string actionText: ""
+    readonly property color color: "#FFF44336"
+    signal action()
 
     objectName: "errorScreen"
-    color: "#FFF44336"
     Accessible.role: Accessible.Pane
     Accessible.name: heading.text
+
+    Rectangle {
+        anchors.fill: parent
+        color: screen.color
+    }
 
     Column {
         anchors.centerIn: parent
@@ -87,25 +92,30 @@ Rectangle {
         }
 
         Rectangle {
-            id: backButton
-            objectName: "errorScreenBack"
+            id: actionButton
+            objectName: "errorScreenAction"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: screen.canGoBack
-            width: backLabel.implicitWidth + 48
+            visible: screen.actionText !== ""
+            width: actionLabel.implicitWidth + 48
             height: 44
             radius: 22
-            color: backTap.pressed ? "#FFE0E0E0" : "#FFFFFFFF"
-            activeFocusOnTab: true
+            color: actionTap.pressed ? "#FFE0E0E0" : "#FFFFFFFF"
+            // The one control: it holds the keyboard focus from the start, and shows it.
+            focus: visible
+            activeFocusOnTab: visible
+            border.width: activeFocus ? 3 : 0
+            border.color: "#FF000000"
             Accessible.role: Accessible.Button
-            Accessible.name: backLabel.text
-            Accessible.onPressAction: screen.back()
-            Keys.onReturnPressed: screen.back()
-            Keys.onSpacePressed: screen.back()
+            Accessible.name: actionLabel.text
+            Accessible.onPressAction: screen.action()
+            Keys.onReturnPressed: screen.action()
+            Keys.onEnterPressed: screen.action()
+            Keys.onSpacePressed: screen.action()
 
             Text {
-                id: backLabel
+                id: actionLabel
                 anchors.centerIn: parent
-                text: "Вернуться назад"
+                text: screen.actionText
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.bold: true
@@ -114,10 +124,10 @@ Rectangle {
             // Written out rather than the kit's press handler, which this screen does not
             // import: a press released on the button is a click however long it was held.
             TapHandler {
-                id: backTap
+                id: actionTap
                 gesturePolicy: TapHandler.WithinBounds
                 longPressThreshold: 86400
-                onTapped: screen.back()
+                onTapped: screen.action()
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }

@@ -4,8 +4,8 @@ import Pylo.Hub
 // The root view: the window's own title bar on top and the current screen below, on a surface
 // whose colour follows the theme over 200 ms; a new look fades in over a picture of the old one
 // in the same 200 ms. Every text below, the title bar's included, is sized through
-// Theme.fontScale. A screen that cannot be built gives way to the error screen; when it was a
-// page of the router, that screen leads back to the frame.
+// Theme.fontScale. A screen that cannot be built gives way to the error screen (a page of the
+// router that cannot be built gets its own, in its host).
 Rectangle {
     id: app
 
@@ -69,8 +69,6 @@ Rectangle {
             active: app.controller.viewError !== ""
             sourceComponent: ErrorScreen {
                 errorText: app.controller.viewError
-                canGoBack: app.controller.canLeaveViewError
-                onBack: app.controller.leaveViewError()
             }
         }
     }

@@ -5,9 +5,9 @@
 #include "app/app_log.h"
 #include "app/crash_handler.h"
 #include "app/crash_log.h"
+#include "app/view_error_watch.h"
 #include "data/repositories/device_profile_provider.h"
 #include "presentation/router/app_router.h"
-#include "presentation/router/route_table.h"
 #include "presentation/theme/view/system_appearance.h"
 #include "presentation/theme/view/theme_provider.h"
 #include "utils/detach.h"
@@ -27,6 +27,9 @@ RootController::RootController(Parts parts, QObject *parent)
 }
 
 RootController::~RootController() {
+    // The router lives on: no page of it may reach this controller once it is gone.
+    if (m_parts.router)
+        m_parts.router->setPageErrorHandler({});
     // The subgroup registry and the update holder are the run's own (ProcessStateHolders keeps
     // them, and pages share them): this view does not make them, but it lives as long as the run,
     // so its end is theirs too. Closed here, they emit nothing into the views being torn down.
@@ -43,9 +46,17 @@ void RootController::start() {
     m_wasAuthenticated = m_parts.authBloc->authenticated();
     // Listening first: a check that answers at once must still count as a sign-in.
     connect(m_parts.authBloc.get(), &core::StateHolderBase::stateChanged, this, &RootController::onAuthState);
+    // The view-error handler of every view below: the router's pages, whose hosts show the error
+    // screen in their place, and the views the engine could not make inside a page.
     if (m_parts.router)
-        connect(m_parts.router.get(), &AppRouter::pageFailed, this,
-                [this](const QString &typeName, const QString &text) { showViewError(typeName, text, true); });
+        m_parts.router->setPageErrorHandler(
+            [this](const QString &typeName, const QString &text) { return reportViewError(typeName, text); });
+    if (m_parts.engine) {
+        m_viewErrorWatch = std::make_unique<ViewErrorWatch>(
+            m_parts.engine, [this](const QString &typeName, const QString &text) { reportViewError(typeName, text); });
+        // The screen's own failure is reported by its view, with the error screen in its place.
+        m_viewErrorWatch->leaveOut(m_parts.screenUrl);
+    }
     if (m_parts.theme && m_parts.themeBloc) {
         const ThemeState &state = m_parts.themeBloc->state();
         m_parts.theme->setTheme(ThemeProvider::assemble(state, m_parts.theme->systemIsDark()));
@@ -136,32 +147,21 @@ void RootController::firstScreenShown() {
     }
 }
 
-void RootController::viewFailed(const QString &typeName, const QString &text) { showViewError(typeName, text, false); }
+void RootController::viewFailed(const QString &typeName, const QString &text) {
+    const QString shown = reportViewError(typeName, text);
+    const QString next = shown.isEmpty() ? QStringLiteral("null") : shown;
+    if (next == m_viewError)
+        return;
+    m_viewError = next;
+    emit viewErrorChanged();
+}
 
-void RootController::showViewError(const QString &typeName, const QString &text, bool fromPage) {
+QString RootController::reportViewError(const QString &typeName, const QString &text) {
     const QString trimmed = text.trimmed();
     const QString shown =
         m_parts.crashHandler ? m_parts.crashHandler->handleViewError(typeName, trimmed) : maskSecrets(trimmed);
     qCWarning(rootLog).noquote() << "A view could not be built:" << shown;
-    const QString next = shown.isEmpty() ? QStringLiteral("null") : shown;
-    // The root screen's own failure leaves nothing to go back to.
-    const bool fromPageNext = fromPage && (m_viewError.isEmpty() || m_viewErrorFromPage);
-    if (next == m_viewError && fromPageNext == m_viewErrorFromPage)
-        return;
-    m_viewError = next;
-    m_viewErrorFromPage = fromPageNext;
-    emit viewErrorChanged();
-}
-
-void RootController::leaveViewError() {
-    if (!canLeaveViewError())
-        return;
-    m_viewError.clear();
-    m_viewErrorFromPage = false;
-    emit viewErrorChanged();
-    AppRouter &router = *m_parts.router;
-    if (!router.canPop() || !router.pop())
-        router.go(routes::schedule);
+    return shown;
 }
 
 } // namespace pylo::hub

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -23,10 +24,13 @@ namespace pylo::hub {
 class CrashHandler;
 class DeviceProfileProvider;
 class ThemeProvider;
+class ViewErrorWatch;
 
 // The root view's logic (PyloHubApp): the process-wide state holders every view below it reads,
 // the one session check of the run, the reaction to each sign-in, the window's metrics for the
-// device profile, and the error screen in place of a view that could not be built.
+// device profile, and the view-error handler: the error screen in place of the screen or of a
+// page of the router that could not be built, and the record of every view that could not be
+// made.
 class RootController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,10 +46,8 @@ class RootController : public QObject {
     // What the window shows below the title bar, and its initial properties.
     Q_PROPERTY(QUrl screenUrl READ screenUrl CONSTANT)
     Q_PROPERTY(QVariantMap screenProperties READ screenProperties CONSTANT)
-    // Not empty once a view failed: the error screen shows this text (secrets masked).
+    // Not empty once the screen failed: the error screen shows this text (secrets masked).
     Q_PROPERTY(QString viewError READ viewError NOTIFY viewErrorChanged)
-    // The failed view was a page of the router: the user can leave it for the frame again.
-    Q_PROPERTY(bool canLeaveViewError READ canLeaveViewError NOTIFY viewErrorChanged)
 
 public:
     struct Parts {
@@ -66,6 +68,9 @@ public:
         std::function<void()> onFirstScreen;
         QUrl screenUrl;
         QVariantMap screenProperties;
+        // The engine the views are made by: the views it cannot make inside a page are recorded
+        // as the pages the router cannot build are.
+        QQmlEngine *engine = nullptr;
     };
 
     explicit RootController(Parts parts, QObject *parent = nullptr);
@@ -84,7 +89,6 @@ public:
     QUrl screenUrl() const { return m_parts.screenUrl; }
     QVariantMap screenProperties() const { return m_parts.screenProperties; }
     QString viewError() const { return m_viewError; }
-    bool canLeaveViewError() const { return !m_viewError.isEmpty() && m_viewErrorFromPage && m_parts.router; }
 
     // From the view on every change of the window's size or pixel ratio; never fails.
     Q_INVOKABLE void reportScreenMetrics(double width, double height, double devicePixelRatio);
@@ -92,9 +96,6 @@ public:
     Q_INVOKABLE void firstScreenShown();
     // From the view when its screen could not be built: logged, recorded, shown in its place.
     Q_INVOKABLE void viewFailed(const QString &typeName, const QString &text);
-    // From the error screen's way back: the failed page is left (popped, or the first tab shown
-    // when nothing lies below it) and the screen shows again.
-    Q_INVOKABLE void leaveViewError();
     // From the view once it holds a picture of the old look (or could not take one): the new
     // look applies now.
     Q_INVOKABLE void applyPendingTheme();
@@ -109,7 +110,9 @@ signals:
 private:
     void onAuthState();
     void onThemeState();
-    void showViewError(const QString &typeName, const QString &text, bool fromPage);
+    // The view-error handler: logs and records the failure, answers the text its error screen
+    // shows.
+    QString reportViewError(const QString &typeName, const QString &text);
 
     Parts m_parts;
     std::shared_ptr<SubgroupRegistryCubit> m_registry;
@@ -119,7 +122,7 @@ private:
     bool m_wasAuthenticated = false;
     bool m_firstScreenShown = false;
     QString m_viewError;
-    bool m_viewErrorFromPage = false;
+    std::unique_ptr<ViewErrorWatch> m_viewErrorWatch;
     std::optional<core::ThemeData> m_pendingTheme;
     QTimer m_themeDeadline;
 };

@@ -351,7 +351,11 @@ void attachTimingInterceptor() {
     }
 }
 
-RootController::Parts rootParts(Run &run) { return rootControllerParts(getIt(), run.crash); }
+RootController::Parts rootParts(Run &run) {
+    RootController::Parts parts = rootControllerParts(getIt(), run.crash);
+    parts.engine = run.engine.get();
+    return parts;
+}
 
 // The root view's controller, and with it the session check: asked before the root view is made,
 // since the check needs the keyring and the user's database, not the view.

@@ -1,11 +1,16 @@
 // The root view in a real window over the real holders: the one session check of the run, what
 // each sign-in loads, a custom dark theme against the chosen mode, the "system" mode following the
-// desktop's look, the text scale in the title bar, the window metrics for the device profile, and the error screen in place of a broken view.
+// desktop's look, the text scale in the title bar, the window metrics for the device profile, the
+// error screen in place of a broken screen or page, and the record of a view that could not be
+// made inside a page.
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +30,7 @@
 #include "platform/desktop_window_manager.h"
 #include "platform/preferences_store.h"
 #include "presentation/router/app_router.h"
+#include "presentation/router/route_page.h"
 #include "presentation/theme/view/system_appearance.h"
 #include "presentation/theme/view/theme_provider.h"
 #include "repo_test_support.h"
@@ -52,7 +58,9 @@ private slots:
     void wideFromExactly840_data();
     void wideFromExactly840();
     void aBrokenScreenGivesWayToTheErrorScreen();
-    void aPageTheRouterCannotBuildGivesWayToTheErrorScreen();
+    void aPageTheRouterCannotBuildGetsTheErrorScreenInItsPlace();
+    void aViewThatCannotBeMadeInsideAPageIsRecorded_data();
+    void aViewThatCannotBeMadeInsideAPageIsRecorded();
     void theErrorScreenShowsTheMaskedText();
 };
 
@@ -63,6 +71,44 @@ const QByteArray kDarkManifest = R"({"_name":"Ночь","_description":null,"_is
 "_caption":"#B3FFFFFF","_link":"#FF82B1FF","_box1_background":"#FF1A1A1A","_box2_background":"#FF242424",
 "_color_lecture":"#FF4CAF50","_color_lab":"#FF2196F3","_color_practice":"#FFFF9800","_color_exam":"#FFF44336",
 "_color_test":"#FF9C27B0","_color_consult":"#FF00BCD4","_color_kusr":"#FF795548","_color_other":"#FF9E9E9E"})";
+
+// The router's frame and tab pages as small files of this suite, and a page that names a module
+// whose name has the form of a token, so the engine's error about it carries one.
+const QMap<QString, QByteArray> kRouterPages{
+    {"qml/timetravel/TimeTravelPage.qml", "import QtQuick\nimport eyJhbGci.eyJzdWIi.c2lnbmF0dXJl\nItem {}\n"},
+    {"qml/shell/PyloAdaptiveScaffold.qml", R"(import QtQuick
+import Pylo.Hub
+Item {
+    id: frame
+    objectName: "frame"
+    required property AppRouter router
+    required property Component branchDelegate
+    Component.onCompleted: {
+        for (let i = 0; i < 3; ++i) {
+            const branch = frame.branchDelegate.createObject(frame, { branchIndex: i })
+            branch.anchors.fill = frame
+            branch.visible = Qt.binding(() => frame.router.currentBranch === i)
+        }
+    }
+}
+)"},
+    {"qml/schedule/SchedulePage.qml", "import QtQuick\nRectangle { objectName: \"schedulePage\"; color: \"#e0f0e0\" }\n"},
+};
+
+class RouterPages : public QQmlAbstractUrlInterceptor {
+public:
+    explicit RouterPages(const QString &dir) : m_dir(dir) {}
+    QUrl intercept(const QUrl &url, DataType) override {
+        const QString path = url.toString();
+        const QString prefix = QStringLiteral("qrc:/Pylo/Hub/");
+        if (path.startsWith(prefix) && kRouterPages.contains(path.mid(prefix.size())))
+            return QUrl::fromLocalFile(m_dir + QLatin1Char('/') + path.mid(prefix.size()));
+        return url;
+    }
+
+private:
+    QString m_dir;
+};
 
 User userNumbered(int id) {
     User u;
@@ -103,6 +149,7 @@ struct Fixture {
     std::shared_ptr<SubgroupRegistryService> registry;
     std::shared_ptr<DeviceProfileProvider> profiles = std::make_shared<DeviceProfileProvider>();
     std::shared_ptr<DesktopWindowManager> window;
+    std::shared_ptr<auth_test::RecordingAnalytics> usage = std::make_shared<auth_test::RecordingAnalytics>();
     std::shared_ptr<CrashHandler> crash;
     std::shared_ptr<AppRouter> router;
     std::unique_ptr<RootController> root;
@@ -121,10 +168,14 @@ struct Fixture {
             std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
         registry = std::make_shared<SubgroupRegistryService>(schedule, prefs);
         window = std::make_shared<DesktopWindowManager>(prefs);
-        crash = std::make_shared<CrashHandler>(CrashHandler::AnalyticsSource{}, dir.filePath(QStringLiteral("logs")));
+        crash =
+            std::make_shared<CrashHandler>([recorded = usage]() -> std::shared_ptr<AnalyticsRepository> { return recorded; },
+                                           dir.filePath(QStringLiteral("logs")));
         h.theme().follow(theme);
     }
     ~Fixture() {
+        if (routerPages)
+            h.engine().removeUrlInterceptor(routerPages.get());
         view = nullptr;
         repo->answerUnanswered();
         auth->close();
@@ -152,13 +203,39 @@ struct Fixture {
         return !registryCubit || registryCubit->stateName() != QLatin1String("SubgroupRegistryLoading");
     }
 
-    QUrl writeScreen(const QByteArray &qml) {
-        const QString path = dir.filePath(QStringLiteral("Screen.qml"));
+    QUrl writeScreen(const QByteArray &qml, const QString &name = QStringLiteral("Screen.qml")) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return {};
         file.write(qml);
         return QUrl::fromLocalFile(path);
+    }
+
+    // The screen is the router's view, over the pages of this suite.
+    void showTheRouter() {
+        for (auto it = kRouterPages.cbegin(); it != kRouterPages.cend(); ++it)
+            writeScreen(it.value(), QStringLiteral("pages/") + it.key());
+        routerPages = std::make_unique<RouterPages>(dir.filePath(QStringLiteral("pages")));
+        h.engine().addUrlInterceptor(routerPages.get());
+        router = std::make_shared<AppRouter>(
+            auth, std::make_shared<AnalyticsRouterObserver>(std::make_shared<auth_test::RecordingAnalytics>()));
+        routerScreen = true;
+    }
+    // The lines of ui_crash.log that begin an entry.
+    int uiCrashEntries() const {
+        QFile log(crash->directory() + QStringLiteral("/ui_crash.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return static_cast<int>(log.readAll().count("] UI Error: "));
+    }
+    QStringList uiCrashEvents() const {
+        QStringList out;
+        for (const auto &e : usage->events)
+            if (e.name == QLatin1String("ui_crash"))
+                out << e.text();
+        return out;
     }
 
     bool open(const QByteArray &screenQml =
@@ -180,8 +257,14 @@ struct Fixture {
         }
         parts.router = router;
         parts.onFirstScreen = [this] { ++firstScreens; };
-        parts.screenUrl = writeScreen(screenQml);
-        parts.screenProperties = {{QStringLiteral("label"), QStringLiteral("экран")}};
+        parts.engine = &h.engine();
+        if (routerScreen) {
+            parts.screenUrl = QUrl(QStringLiteral("qrc:/Pylo/Hub/qml/app/RouterView.qml"));
+            parts.screenProperties = {{QStringLiteral("router"), QVariant::fromValue<QObject *>(router.get())}};
+        } else {
+            parts.screenUrl = writeScreen(screenQml);
+            parts.screenProperties = {{QStringLiteral("label"), QStringLiteral("экран")}};
+        }
         root = std::make_unique<RootController>(parts);
         root->start();
         view = h.load(QStringLiteral("PyloHubApp"),
@@ -211,6 +294,8 @@ struct Fixture {
 
     int firstScreens = 0;
     bool themeThroughRoot = false;
+    bool routerScreen = false;
+    std::unique_ptr<RouterPages> routerPages;
     std::shared_ptr<SubgroupRegistryCubit> registryCubit;
 };
 
@@ -423,38 +508,99 @@ void TstRootView::aBrokenScreenGivesWayToTheErrorScreen() {
     // The title bar stays: the window can still be moved and closed.
     QVERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("pyloTitleBar"))));
     // The screen itself broke: there is no frame to go back to.
-    QVERIFY(!ViewHarness::isShown(f->h.find(QStringLiteral("errorScreenBack"))));
+    QVERIFY(!ViewHarness::isShown(f->h.find(QStringLiteral("errorScreenAction"))));
     f->h.saveScreenshot(QStringLiteral("broken-screen"));
 }
 
-void TstRootView::aPageTheRouterCannotBuildGivesWayToTheErrorScreen() {
-    f->router = std::make_shared<AppRouter>(
-        f->auth, std::make_shared<AnalyticsRouterObserver>(std::make_shared<auth_test::RecordingAnalytics>()));
-    f->h.expectWarning(QRegularExpression(QStringLiteral("A view could not be built")));
+// A page of the router that cannot be built is logged, recorded and written to ui_crash.log with
+// its secrets masked, and its error screen stands in its own place: the root view, its title bar
+// and the frame below are untouched, and its way back leads to the frame. A later failure gets
+// its error screen again.
+void TstRootView::aPageTheRouterCannotBuildGetsTheErrorScreenInItsPlace() {
+    f->showTheRouter();
+    f->repo->presetChecks.push_back(Right(userNumbered(1)));
     QVERIFY(f->open());
-    QTRY_VERIFY(f->h.find(QStringLiteral("testScreen")));
-    emit f->router->pageFailed(QStringLiteral("QmlComponentError"), QStringLiteral("Page.qml:3 bad page"));
-    QQuickItem *error = nullptr;
-    QTRY_VERIFY(error = f->h.find(QStringLiteral("errorScreen")));
-    QTRY_VERIFY(ViewHarness::isShown(error));
-    QVERIFY(
-        f->h.find(QStringLiteral("errorScreenDetails"))->property("text").toString().contains(QStringLiteral("bad page")));
-    QFile log(f->crash->directory() + QStringLiteral("/ui_crash.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("bad page"));
-    f->h.saveScreenshot(QStringLiteral("broken-page"));
+    QTRY_VERIFY(f->h.find(QStringLiteral("schedulePage")) &&
+                ViewHarness::isShown(f->h.find(QStringLiteral("schedulePage"))));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        f->h.expectWarning(QRegularExpression(QStringLiteral("^cannot show /timetravel ")));
+        f->h.expectWarning(QRegularExpression(QStringLiteral("^A view could not be built:.*TimeTravelPage\\.qml")));
+        QVERIFY(f->router->push(QStringLiteral("/timetravel")));
+        QPointer<RoutePage> host;
+        QTRY_VERIFY((host = qobject_cast<RoutePage *>(f->h.find(QStringLiteral("rootPage1")))) && host->errorScreen() &&
+                    ViewHarness::isShown(host->errorScreen()));
+        const QString details =
+            host->errorScreen()->findChild<QQuickItem *>(QStringLiteral("errorScreenDetails"))->property("text").toString();
+        QVERIFY2(details.contains(QStringLiteral("TimeTravelPage.qml")), qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("[TOKEN_HIDDEN]")) && !details.contains(QStringLiteral("eyJhbGci")),
+                 qPrintable(details));
+        QCOMPARE(f->uiCrashEntries(), attempt);
+        QFile log(f->crash->directory() + QStringLiteral("/ui_crash.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(!log.readAll().contains("eyJhbGci"));
+        QTRY_COMPARE(f->uiCrashEvents().size(), attempt);
+        QVERIFY2(f->uiCrashEvents().last().contains(QStringLiteral("\"error_type\":\"QmlComponentError\"")),
+                 qPrintable(f->uiCrashEvents().last()));
+        // Only the page gave way: the root view shows its screen, the title bar stays.
+        QVERIFY(f->root->viewError().isEmpty());
+        QVERIFY(!f->h.find(QStringLiteral("errorScreen")) ||
+                f->h.find(QStringLiteral("errorScreen")) == host->errorScreen());
+        QVERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("pyloTitleBar"))));
+        if (attempt == 1)
+            f->h.saveScreenshot(QStringLiteral("broken-page"));
+        f->h.click(host->errorScreen()->findChild<QQuickItem *>(QStringLiteral("errorScreenAction")));
+        QTRY_VERIFY(host.isNull());
+        QTRY_VERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("schedulePage"))));
+        QCOMPARE(f->router->location(), QStringLiteral("/schedule"));
+    }
+}
 
-    // The way back: the error screen goes, the screen below shows again, and a later failure
-    // still finds the error screen.
-    QQuickItem *back = f->h.find(QStringLiteral("errorScreenBack"));
-    QVERIFY(back && ViewHarness::isShown(back));
-    f->h.click(back);
-    QTRY_VERIFY(!f->h.find(QStringLiteral("errorScreen")));
+void TstRootView::aViewThatCannotBeMadeInsideAPageIsRecorded_data() {
+    QTest::addColumn<QByteArray>("inner"); // the view the page's loader makes
+    QTest::addColumn<QString>("warning");  // what the engine logs of it
+    // How often, over the two loads: a view made without a property it requires is reported at
+    // its first only.
+    QTest::addColumn<int>("warnings");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("a type it does not import") << QByteArray("import QtQuick\nItem { NoSuchView {} }\n")
+                                               << "^file:.*Inner\\.qml.*NoSuchView is not a type" << 2 << true;
+    QTest::newRow("a property it requires, not given")
+        << QByteArray("import QtQuick\nItem { required property string label }\n")
+        << "^file:.*Inner\\.qml.*Required property label was not initialized" << 1 << true;
+    QTest::newRow("a view that was made, with a binding that throws")
+        << QByteArray("import QtQuick\nItem { width: noSuchItem.width }\n")
+        << "^file:.*Inner\\.qml.*noSuchItem is not defined" << 2 << false;
+}
+
+// A view that the engine cannot make inside a page (a loader's) is no more than a warning of the
+// engine: it is recorded as "ui_crash" with a line in ui_crash.log, once per run, while the page
+// around it goes on. An error in a view that was made is no such failure.
+void TstRootView::aViewThatCannotBeMadeInsideAPageIsRecorded() {
+    QFETCH(QByteArray, inner);
+    QFETCH(QString, warning);
+    QFETCH(int, warnings);
+    QFETCH(bool, recorded);
+    f->writeScreen(inner, QStringLiteral("Inner.qml"));
+    for (int i = 0; i < warnings; ++i)
+        f->h.expectWarning(QRegularExpression(warning));
+    if (recorded)
+        f->h.expectWarning(QRegularExpression(QStringLiteral("^A view could not be built:.*Inner\\.qml")));
+    QVERIFY(f->open("import QtQuick\nItem { objectName: \"testScreen\"; required property string label\n"
+                    "    Loader { objectName: \"innerLoader\"; source: \"Inner.qml\" } }\n"));
+    QTRY_COMPARE(f->uiCrashEntries(), recorded ? 1 : 0);
+    // Loaded again, the same failure is not recorded again.
+    QQuickItem *loader = f->h.find(QStringLiteral("innerLoader"));
+    QVERIFY(loader);
+    loader->setProperty("active", false);
+    loader->setProperty("active", true);
+    QVERIFY(f->h.waitForFrame());
+    pylo::test::drainEvents(10);
+    QCOMPARE(f->uiCrashEntries(), recorded ? 1 : 0);
+    QTRY_COMPARE(f->uiCrashEvents().size(), recorded ? 1 : 0);
+    // The page goes on, and the root view shows no error screen for it.
+    QVERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("testScreen"))));
     QVERIFY(f->root->viewError().isEmpty());
-    QTRY_VERIFY(ViewHarness::isShown(f->h.find(QStringLiteral("testScreen"))));
-    f->h.expectWarning(QRegularExpression(QStringLiteral("A view could not be built")));
-    emit f->router->pageFailed(QStringLiteral("QmlComponentError"), QStringLiteral("Page.qml:3 bad page"));
-    QTRY_VERIFY(f->h.find(QStringLiteral("errorScreen")) && ViewHarness::isShown(f->h.find(QStringLiteral("errorScreen"))));
+    QVERIFY(!f->h.find(QStringLiteral("errorScreen")));
 }
 
 void TstRootView::theErrorScreenShowsTheMaskedText() {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
@@ -190,6 +191,8 @@ private slots:
     void readFailureIsRepairedOnlyWhenCorrupt_data();
     void readFailureIsRepairedOnlyWhenCorrupt();
     void failureOutsidePlatformErrorsIsTransient();
+    void anyThrownValueReachesNoCaller_data();
+    void anyThrownValueReachesNoCaller();
     void corruptWriteIsRepairedAndRetriedWhole_data();
     void corruptWriteIsRepairedAndRetriedWhole();
     void failingRepairAnswersNone_data();
@@ -324,6 +327,73 @@ void TestSecureStorage::failureOutsidePlatformErrorsIsTransient() {
     QVERIFY(store.entries == before);
     QCOMPARE(m_log->count(kTransientLine), 1);
     QVERIFY(m_log->contains(QStringLiteral("SocketError: BadPadding")));
+}
+
+void TestSecureStorage::anyThrownValueReachesNoCaller_data() {
+    QTest::addColumn<int>("thrown"); // 0 std::runtime_error, 1 std::logic_error, 2 an int
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("duringRepair"); // thrown by the retry after a wipe, not the first run
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("read, runtime error") << 0 << "read" << false << "keyring bus went away";
+    QTest::newRow("write, logic error") << 1 << "write" << false << "no such collection";
+    QTest::newRow("remove, a thrown int") << 2 << "remove" << false << "Unknown error";
+    QTest::newRow("read, runtime error after the wipe") << 0 << "read" << true << "keyring bus went away";
+    QTest::newRow("write, a thrown int after the wipe") << 2 << "write" << true << "Unknown error";
+}
+
+// Whatever the keyring layer throws, of our exception family or not, no operation throws: a
+// read answers none, a write is only logged, and only a corrupt store is wiped.
+void TestSecureStorage::anyThrownValueReachesNoCaller() {
+    QFETCH(int, thrown);
+    QFETCH(QString, operation);
+    QFETCH(bool, duringRepair);
+    QFETCH(QString, logged);
+
+    FakeSecretStore store;
+    seedAll(store);
+    const auto before = store.entries;
+    const FakeSecretStore::Op op = operation == QLatin1String("read")    ? FakeSecretStore::Op::Read
+                                   : operation == QLatin1String("write") ? FakeSecretStore::Op::Write
+                                                                         : FakeSecretStore::Op::Remove;
+    if (duringRepair)
+        store.failNext(op, PlatformError(QStringLiteral("OtherError"), QStringLiteral("BadPaddingException")));
+    store.failNext(op, [thrown] {
+        if (thrown == 0)
+            throw std::runtime_error("keyring bus went away");
+        if (thrown == 1)
+            throw std::logic_error("no such collection");
+        throw 7;
+    });
+    SecureStorage storage(store);
+
+    bool escaped = false;
+    std::optional<QString> answer = QStringLiteral("unset");
+    try {
+        if (op == FakeSecretStore::Op::Read)
+            answer = await(storage.getAccessToken());
+        else if (op == FakeSecretStore::Op::Write)
+            await(storage.saveTokens(QStringLiteral("access-s3cr3t-new"), QStringLiteral("refresh-s3cr3t-new")));
+        else
+            await(storage.clearTokens());
+    } catch (...) {
+        escaped = true;
+    }
+    QVERIFY(!escaped);
+    if (op == FakeSecretStore::Op::Read)
+        QCOMPARE(answer, std::nullopt);
+    if (duringRepair) {
+        QCOMPARE(store.calls.count(QStringLiteral("removeAll")), 1);
+        const QStringList failed = m_log->lines().filter(kRetryFailedLine);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains(logged), qPrintable(failed.first()));
+    } else {
+        QVERIFY(!store.calls.contains(QStringLiteral("removeAll")));
+        QVERIFY(store.entries == before);
+        const QStringList lines = m_log->lines().filter(kTransientLine);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(logged), qPrintable(lines.first()));
+    }
 }
 
 void TestSecureStorage::corruptWriteIsRepairedAndRetriedWhole_data() {

@@ -1,6 +1,7 @@
 // The router's views in a real window: the splash while the stored sign-in is checked, the
 // frame after it, pages pushed over the frame and popped, tab branches kept, the frame and the
-// holders it owns ending with a sign-out, the not-found page and its way home, the sign-in page.
+// holders it owns ending with a sign-out, the not-found page and its way home, the sign-in page,
+// and the error screen with its way out in place of each kind of page that cannot be built.
 // The pages of other parts of the application stand in as small files of this suite.
 #include <QtTest>
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QQmlAbstractUrlInterceptor>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 #include "auth_test_support.h"
 #include "core/analytics/analytics_router_observer.h"
@@ -115,19 +117,23 @@ Rectangle {
 )"},
 };
 
+// A page that does not compile.
+const QByteArray kBrokenPage = "import QtQuick\nItem { objectName: \"brokenPage\"; width: nosuchthing( }\n";
+
 class StandInPages : public QQmlAbstractUrlInterceptor {
 public:
-    explicit StandInPages(const QString &dir) : m_dir(dir) {}
+    StandInPages(const QString &dir, const QMap<QString, QByteArray> &pages) : m_dir(dir), m_pages(pages) {}
     QUrl intercept(const QUrl &url, DataType) override {
         const QString path = url.toString();
         const QString prefix = QStringLiteral("qrc:/Pylo/Hub/");
-        if (path.startsWith(prefix) && kStandIns.contains(path.mid(prefix.size())))
+        if (path.startsWith(prefix) && m_pages.contains(path.mid(prefix.size())))
             return QUrl::fromLocalFile(m_dir + QLatin1Char('/') + path.mid(prefix.size()));
         return url;
     }
 
 private:
     QString m_dir;
+    const QMap<QString, QByteArray> &m_pages;
 };
 
 User student() {
@@ -148,12 +154,19 @@ struct Fixture {
     // The holder the frame owns, as the composition root's recipe makes it.
     QPointer<QObject> frameHolder;
     QTemporaryDir dir;
-    StandInPages standIns{dir.path()};
+    QMap<QString, QByteArray> pages = kStandIns;
+    StandInPages standIns{dir.path(), pages};
     std::unique_ptr<ViewHarness> h = std::make_unique<ViewHarness>();
     QQuickItem *view = nullptr;
+    // What reached the view-error handler, and the recipe that fails the next time it is asked.
+    QStringList failures;
+    QString failingRecipe;
 
-    Fixture() {
-        for (auto it = kStandIns.cbegin(); it != kStandIns.cend(); ++it) {
+    // `replaced`: module files of this suite in place of the usual stand-ins.
+    explicit Fixture(const QMap<QString, QByteArray> &replaced = {}) {
+        for (auto it = replaced.cbegin(); it != replaced.cend(); ++it)
+            pages.insert(it.key(), it.value());
+        for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
             const QString file = dir.path() + QLatin1Char('/') + it.key();
             QDir().mkpath(QFileInfo(file).path());
             QFile out(file);
@@ -161,15 +174,27 @@ struct Fixture {
                 out.write(it.value());
         }
         h->engine().addUrlInterceptor(&standIns);
+        router->setPageErrorHandler([this](const QString &typeName, const QString &text) {
+            failures << typeName + QStringLiteral(": ") + text;
+            return QStringLiteral("Показано: ") + text;
+        });
         router->setPageRecipe(routes::shell, [this](const RouteArguments &, QObject *scope) {
+            failIfAsked(routes::shell);
             auto *holder = new QObject(scope);
             holder->setObjectName(QStringLiteral("frameHolder"));
             frameHolder = holder;
             return QVariantMap{{"holder", QVariant::fromValue(holder)}};
         });
         router->setPageRecipe(routes::login, [this](const RouteArguments &, QObject *) {
+            failIfAsked(routes::login);
             return QVariantMap{{"authBloc", QVariant::fromValue<QObject *>(bloc.get())}};
         });
+    }
+    void failIfAsked(const QString &pattern) {
+        if (failingRecipe != pattern)
+            return;
+        failingRecipe.clear();
+        throw std::runtime_error("the page's holder could not be made");
     }
     ~Fixture() {
         h.reset();
@@ -198,6 +223,10 @@ struct Fixture {
         bloc->checkSession();
         repo->checkCalls.back()->answerWith(Right(student()));
     }
+    void signedOut() {
+        bloc->checkSession();
+        repo->checkCalls.back()->answerWith(Left(AuthFailure(QStringLiteral("no token"))));
+    }
 };
 
 } // namespace
@@ -210,6 +239,8 @@ private slots:
     void noStoredSessionShowsTheSignInPage();
     void pushedPagesCoverTheFrameAndPopBack();
     void aPageThatCannotBeBuiltIsReported();
+    void aPageThatCannotBeBuiltShowsTheErrorScreenInItsPlace_data();
+    void aPageThatCannotBeBuiltShowsTheErrorScreenInItsPlace();
     void tabsAreBuiltOnceAndKept();
     void aPageLearnsTheResultOfThePageItPushed();
     void signingOutEndsTheFrameAndItsHolders();
@@ -295,18 +326,100 @@ void TstAppRouterView::pushedPagesCoverTheFrameAndPopBack() {
     QTRY_VERIFY(f.holdsFocus("frame"));
 }
 
-// A broken page must reach the view-error handler (through the router's signal), not only a log.
+// A broken page must reach the view-error handler, not only a log, and its error screen shows
+// what the handler answered.
 void TstAppRouterView::aPageThatCannotBeBuiltIsReported() {
     Fixture f;
     QVERIFY(f.open());
     f.restore();
     QTRY_VERIFY(f.shown("schedulePage"));
-    QSignalSpy failures(f.router.get(), &AppRouter::pageFailed);
     f.h->expectWarning(QRegularExpression(QStringLiteral("^cannot show /timetravel .*TimeTravelPage\\.qml")));
     QVERIFY(f.router->push(QStringLiteral("/timetravel")));
-    QTRY_COMPARE(failures.count(), 1);
-    QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("QmlComponentError"));
-    QVERIFY(failures.at(0).at(1).toString().contains(QStringLiteral("TimeTravelPage.qml")));
+    QTRY_COMPARE(f.failures.size(), 1);
+    QVERIFY(f.failures.first().startsWith(QStringLiteral("QmlComponentError: ")));
+    QVERIFY(f.failures.first().contains(QStringLiteral("TimeTravelPage.qml")));
+    QTRY_VERIFY(f.shown("errorScreenDetails"));
+    QVERIFY(f.item("errorScreenDetails")->property("text").toString().startsWith(QStringLiteral("Показано: ")));
+}
+
+void TstAppRouterView::aPageThatCannotBeBuiltShowsTheErrorScreenInItsPlace_data() {
+    QTest::addColumn<QString>("broken"); // a module file that does not compile, or the route whose recipe fails once
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("open"); // empty: the start; "/...": pushed; "tab N M": those tabs shown in turn
+    QTest::addColumn<QString>("host"); // the page host the error screen stands in
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("after"); // shown once the action was taken
+    QTest::addColumn<bool>("keyboard"); // the action is taken with Return instead of a click
+
+    const QString back = QStringLiteral("Вернуться назад");
+    const QString retry = QStringLiteral("Повторить");
+    QTest::newRow("a pushed page: back to the page below") << "qml/timetravel/TimeTravelPage.qml" << true << "/timetravel"
+                                                           << "rootPage1" << back << "schedulePage" << true;
+    QTest::newRow("a tab page: back to the tab before") << "qml/news/NewsListPage.qml" << true << "tab 2 1"
+                                                        << "branchPage1_0" << back << "menuPage" << false;
+    QTest::newRow("the first tab shown: to another tab") << "qml/schedule/SchedulePage.qml" << true << ""
+                                                         << "branchPage0_0" << back << "newsPage" << false;
+    QTest::newRow("the frame: made anew") << routes::shell << true << ""
+                                          << "rootPage0" << retry << "schedulePage" << true;
+    QTest::newRow("the sign-in page: made anew") << routes::login << false << ""
+                                                 << "rootPage0" << retry << "loginUserNameField" << false;
+}
+
+// Every page that cannot be built gets the error screen in its own place (a tab page's frame
+// stays around it) with its way out, by mouse or by keyboard.
+void TstAppRouterView::aPageThatCannotBeBuiltShowsTheErrorScreenInItsPlace() {
+    QFETCH(QString, broken);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, open);
+    QFETCH(QString, host);
+    QFETCH(QString, action);
+    QFETCH(QString, after);
+    QFETCH(bool, keyboard);
+
+    const bool recipe = !broken.endsWith(QLatin1String(".qml"));
+    QMap<QString, QByteArray> replaced;
+    if (!recipe)
+        replaced.insert(broken, kBrokenPage);
+    Fixture f(replaced);
+    if (recipe)
+        f.failingRecipe = broken;
+    f.h->expectWarning(QRegularExpression(QStringLiteral("^cannot show ")));
+    QVERIFY(f.open());
+    if (signedIn)
+        f.restore();
+    else
+        f.signedOut();
+    if (open.startsWith(QLatin1Char('/')))
+        QVERIFY(f.router->push(open));
+    else if (open.startsWith(QLatin1String("tab ")))
+        for (const QString &tab : open.mid(4).split(QLatin1Char(' ')))
+            f.router->goBranch(tab.toInt());
+
+    QPointer<RoutePage> holder;
+    QTRY_VERIFY((holder = qobject_cast<RoutePage *>(f.item(qPrintable(host)))) && holder->errorScreen() &&
+                ViewHarness::isShown(holder->errorScreen()));
+    QVERIFY(!holder->page());
+    QCOMPARE(f.failures.size(), 1);
+    if (host.startsWith(QLatin1String("branchPage")))
+        QVERIFY(f.shown("frame"));
+    QPointer<QQuickItem> screen = holder->errorScreen();
+    auto *button = screen->findChild<QQuickItem *>(QStringLiteral("errorScreenAction"));
+    QVERIFY(button && ViewHarness::isShown(button));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), action);
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    f.h->saveScreenshot(QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(':'), 0, 0).replace(u' ', u'-'));
+
+    if (keyboard) {
+        QTRY_VERIFY(button->hasActiveFocus());
+        f.h->pressKey(Qt::Key_Return);
+    } else {
+        f.h->click(button);
+    }
+    QTRY_VERIFY(f.shown(qPrintable(after)));
+    QTRY_VERIFY(screen.isNull() || !ViewHarness::isShown(screen));
+    QCOMPARE(f.failures.size(), 1);
 }
 
 void TstAppRouterView::tabsAreBuiltOnceAndKept() {

@@ -443,14 +443,19 @@ private slots:
         const ScheduleWeek shown = loaded()->week;
         weekFails = true;
         weekRequests.clear();
+        states.clear();
         bloc->add(RefreshSchedule{});
         QVERIFY(spinUntil([&] { return settledOn(0) && loaded()->syncError.has_value(); }));
         settle();
         QVERIFY(!weekRequests.isEmpty());
         QCOMPARE(loaded()->week, shown);
+        // What the holder kept in memory went (the shown week was read again, so it loaded first);
+        // what was stored stayed: this group's weeks, its neighbour too, and another group's.
+        QVERIFY(std::any_of(states.begin(), states.end(),
+                            [](const ScheduleState &s) { return std::holds_alternative<ScheduleLoading>(s); }));
         QVERIFY(await(storage->getCachedSchedule(QStringLiteral("other_group_0"))).has_value());
         QVERIFY(await(useCase->get(0)).isRight());
-        QVERIFY(!bloc->holdsWeek(1) || bloc->holdsWeek(0));
+        QVERIFY(await(useCase->get(1)).isRight());
     }
 
     void refreshOutsideAShownWeekReloadsNothing_data() {

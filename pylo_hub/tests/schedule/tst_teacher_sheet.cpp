@@ -193,13 +193,25 @@ private slots:
         QCOMPARE(none.errorMessage(), T("Не удалось загрузить данные"));
     }
 
-    // A sheet closed before its answer comes is simply gone; the answer goes nowhere.
+    // A sheet closed before its answer comes is gone at once, not kept for the answer; the
+    // answer still comes (the card is kept for offline use) and goes to no sheet. (That nothing
+    // touches the sheet that went is the sanitizer build's to catch.)
     void closedBeforeTheAnswer() {
-        backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
-        auto model = std::make_unique<TeacherSheetModel>(T("Иванов И.И."), useCase());
-        model.reset();
-        QVERIFY(spinUntil([&] { return backend.server->received().size() >= 1; }));
+        const QString raw = T("Иванов И.И.");
+        backend.cards[raw] = card({{"full_name", "Иванов Иван Иванович"}});
+        TeacherSheetOpener opener(useCase(), {});
+        QPointer<TeacherSheetModel> sheet = opener.open(raw);
+        QVERIFY(sheet);
+        // Closed as the view closes it, before the event loop has even sent the request.
+        opener.release(sheet);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sheet.isNull());
+        QVERIFY(opener.findChildren<TeacherSheetModel *>().isEmpty());
+        const QString cacheKey = TeacherRepositoryImpl::kTeacherKeyPrefix + raw;
+        QVERIFY(!pylo::test::await(backend.storage->getSetting(cacheKey)));
+        QVERIFY(spinUntil([&] { return pylo::test::await(backend.storage->getSetting(cacheKey)).has_value(); }));
         pylo::test::drainEvents(10);
+        QVERIFY(opener.findChildren<TeacherSheetModel *>().isEmpty());
     }
 
     void openingIsRecorded_data() {

@@ -93,6 +93,8 @@ private slots:
     void theCheckOffersOnlyANewerRelease();
     void aCheckThatFailsAnswersItsFailure_data();
     void aCheckThatFailsAnswersItsFailure();
+    void aMovedReleaseListIsFollowedToHttpsOnly_data();
+    void aMovedReleaseListIsFollowedToHttpsOnly();
 
     void aDownloadWritesTheWholeFileWithItsProgress_data();
     void aDownloadWritesTheWholeFileWithItsProgress();
@@ -209,6 +211,41 @@ void TstUpdateRepository::aCheckThatFailsAnswersItsFailure() {
     QVERIFY2(result.leftValue().message().startsWith(opening), qPrintable(result.leftValue().message()));
 }
 
+void TstUpdateRepository::aMovedReleaseListIsFollowedToHttpsOnly_data() {
+    QTest::addColumn<QString>("location"); // %1: the stand-in's "https://127.0.0.1:<port>"
+    QTest::addColumn<QString>("outcome");  // the offered version_build, or the failure's message
+    QTest::newRow("to another HTTPS address") << "%1/moved/releases"
+                                              << "3.2.0_26w35b";
+    QTest::newRow("to a path of the same server") << "/moved/releases"
+                                                  << "3.2.0_26w35b";
+    // Refused as it is answered, not followed to a server that then does not answer.
+    QTest::newRow("to a plain HTTP address") << "http://127.0.0.1:9/moved/releases"
+                                             << "Ошибка проверки обновлений: ошибка сервера (302)";
+}
+
+// The site may move its release list: the check follows it there, to HTTPS addresses only.
+void TstUpdateRepository::aMovedReleaseListIsFollowedToHttpsOnly() {
+    QFETCH(QString, location);
+    QFETCH(QString, outcome);
+    ScriptedAnswer moved = ScriptedAnswer::empty(302);
+    moved.headers = {
+        {"Location",
+         location.replace(QLatin1String("%1"), m_server->baseUrl().toString(QUrl::StripTrailingSlash)).toUtf8()}};
+    m_server->script("GET", kReleases, moved);
+    m_server->script("GET", QStringLiteral("/moved/releases"),
+                     ScriptedAnswer::json(200, fixture(QStringLiteral("newer.json"))));
+    const auto result = await(CheckUpdateUseCase(repository()).call(QStringLiteral("stable")));
+    if (result.isLeft()) {
+        QCOMPARE(result.leftValue().message(), outcome);
+        QCOMPARE(m_server->received().size(), 1);
+        return;
+    }
+    const std::optional<AppRelease> &release = result.rightValue();
+    QVERIFY(release);
+    QCOMPARE(release->version + QLatin1Char('_') + release->buildNumber, outcome);
+    QCOMPARE(m_server->received().size(), 2);
+}
+
 void TstUpdateRepository::aDownloadWritesTheWholeFileWithItsProgress_data() {
     QTest::addColumn<bool>("announced");
     QTest::newRow("with a length") << true;
@@ -252,6 +289,11 @@ void TstUpdateRepository::aFailedDownloadLeavesNoFile_data() {
     plain.headers = {{"Location", "http://127.0.0.1:9/pylo_hub_setup.exe"}};
     QTest::newRow("a redirect away from HTTPS")
         << plain << QStringLiteral("Ошибка скачивания обновления: Exception: Перенаправление на адрес без HTTPS");
+    ScriptedAnswer loop = ScriptedAnswer::empty(302);
+    loop.headers = {{"Location", kFile.toUtf8()}};
+    QTest::newRow("a redirect to itself") << loop
+                                          << QStringLiteral(
+                                                 "Ошибка скачивания обновления: Exception: Слишком много перенаправлений");
     QTest::newRow("the connection drops") << ScriptedAnswer::dropConnection() << QString();
 }
 

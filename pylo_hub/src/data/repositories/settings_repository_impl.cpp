@@ -11,6 +11,7 @@
 #include "error/failure_mapper.h"
 #include "platform/log_channels.h"
 #include "utils/async_lock.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 

@@ -92,13 +92,14 @@ std::exception_ptr downloadError(const core::TransportError &e) {
     default:
         if (e.transportMessage() == core::kAnswerTooLarge)
             return std::make_exception_ptr(UpdateException(core::kAnswerTooLarge));
+        // A redirect that was not followed says why in the user's words.
+        if (core::exceptionIs<core::HttpRedirectError>(e.cause()))
+            return std::make_exception_ptr(UpdateException(text));
         if (e.cause())
             return e.cause();
         return std::make_exception_ptr(core::HttpProtocolError(text));
     }
 }
-
-constexpr int kMaxRedirects = 10;
 
 } // namespace
 
@@ -141,37 +142,25 @@ QCoro::Task<Result<Unit>> UpdateRepositoryImpl::downloadRelease(DownloadProgress
             throw UpdateException(QStringLiteral("Неверный адрес загрузки"));
         core::HttpClientOptions clientOptions;
         clientOptions.timeouts = {options.connectTimeout, options.inactivityTimeout, options.inactivityTimeout};
-        clientOptions.acceptAnyStatus = true; // redirects and refusals are read here
+        clientOptions.acceptAnyStatus = true; // refusals are read here
         clientOptions.extraCaCertificates = options.extraCaCertificates;
         clientOptions.maxResponseBytes = options.maxBytes;
+        // Redirects as usual, but never away from HTTPS, whatever the first address was.
+        clientOptions.redirects = core::RedirectRule::httpsOnly;
         core::HttpClient client(clientOptions);
-        for (int hop = 0;; ++hop) {
-            core::HttpRequest request = client.newRequest("GET", address.toString(QUrl::FullyEncoded));
-            request.setHeader("user-agent", kUserAgent);
-            request.sink = file;
-            core::HttpResponse answer;
-            try {
-                answer = co_await client.fetch(std::move(request));
-            } catch (const core::TransportError &e) {
-                std::rethrow_exception(downloadError(e));
-            }
-            const int status = answer.statusCode.value_or(0);
-            const auto location = answer.headers.find("location");
-            if (status >= 300 && status < 400 && location != answer.headers.end()) {
-                // Redirects as usual, but never away from HTTPS, whatever the first address was.
-                const QUrl next = address.resolved(QUrl::fromEncoded(location->second));
-                if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-                    throw UpdateException(QStringLiteral("Перенаправление на адрес без HTTPS"));
-                if (hop >= kMaxRedirects)
-                    throw core::HttpRedirectError(QStringLiteral("too many redirects"));
-                address = next;
-                continue;
-            }
-            if (status != 200)
-                throw UpdateException(QStringLiteral("Сервер вернул статус ") + QString::number(status));
-            file->finish();
-            break;
+        core::HttpRequest request = client.newRequest("GET", address.toString(QUrl::FullyEncoded));
+        request.setHeader("user-agent", kUserAgent);
+        request.sink = file;
+        core::HttpResponse answer;
+        try {
+            answer = co_await client.fetch(std::move(request));
+        } catch (const core::TransportError &e) {
+            std::rethrow_exception(downloadError(e));
         }
+        const int status = answer.statusCode.value_or(0);
+        if (status != 200)
+            throw UpdateException(QStringLiteral("Сервер вернул статус ") + QString::number(status));
+        file->finish();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,11 +1,14 @@
 #include "presentation/router/app_router.h"
 
+#include <algorithm>
+
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
 
 #include "core/analytics/analytics_router_observer.h"
+#include "error/exceptions.h"
 #include "platform/log_channels.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/bloc_refresh_listenable.h"
@@ -173,13 +176,18 @@ void AppRouter::goBranch(int index) {
         return;
     }
     const QString before = location();
-    if (m_currentBranch != index) {
-        m_currentBranch = index;
-        emit currentBranchChanged();
-    }
+    setCurrentBranch(index);
     if (!m_auth.showsSplash())
         ensureBranchBuilt(index);
     changed(before);
+}
+
+void AppRouter::setCurrentBranch(int index) {
+    if (m_currentBranch == index)
+        return;
+    m_previousBranch = m_currentBranch;
+    m_currentBranch = index;
+    emit currentBranchChanged();
 }
 
 RouteStackModel *AppRouter::branchStack(int index) const {
@@ -291,10 +299,7 @@ void AppRouter::showBranch(int index, const Resolution &resolution, const QVaria
         dropEntries(branch->truncate(branch->at(0)->location() == resolution.location ? 1 : 0));
     if (branch->count() == 0 && !m_auth.showsSplash())
         branch->push(makeEntry(resolution, extra));
-    if (m_currentBranch != index) {
-        m_currentBranch = index;
-        emit currentBranchChanged();
-    }
+    setCurrentBranch(index);
 }
 
 void AppRouter::ensureBranchBuilt(int index) {
@@ -308,6 +313,7 @@ void AppRouter::ensureBranchBuilt(int index) {
 void AppRouter::forgetBranches() {
     for (RouteStackModel *branch : m_branches)
         dropEntries(branch->truncate(0));
+    m_previousBranch = -1;
 }
 
 void AppRouter::replaceRoot(RouteEntry *entry) {
@@ -369,6 +375,60 @@ void AppRouter::changed(const QString &before) {
         emit locationChanged();
     if (!m_pendingLocation.isEmpty())
         openPendingLocation();
+}
+
+QString AppRouter::reportPageFailure(const QString &typeName, const QString &text) const {
+    if (!m_pageErrorHandler)
+        return text;
+    try {
+        return m_pageErrorHandler(typeName, text);
+    } catch (...) {
+        qCWarning(routerLog()).noquote() << "the view-error handler failed:" << core::textFormOf(std::current_exception());
+    }
+    return text;
+}
+
+AppRouter::WayBack AppRouter::wayBackFrom(const RouteEntry *entry) const {
+    const std::vector<RouteEntry *> &root = m_root->entries();
+    if (root.empty() || root.front() != entry)
+        return WayBack::Back;
+    if (entry->kind() == RouteEntry::Kind::shell)
+        return WayBack::Retry;
+    const Resolution home = resolve(routes::home, m_auth);
+    const bool homeIsHere = home.isMatched() && !home.route->isBranch() && home.location == entry->location();
+    return homeIsHere ? WayBack::Retry : WayBack::Back;
+}
+
+int AppRouter::tabToLeaveFor(int failed) const {
+    if (m_previousBranch >= 0 && m_previousBranch != failed)
+        return m_previousBranch;
+    return failed == 0 ? 1 : 0;
+}
+
+bool AppRouter::leaveFailedPage(RouteEntry *entry) {
+    if (!entry || wayBackFrom(entry) != WayBack::Back)
+        return false;
+    const std::vector<RouteEntry *> &root = m_root->entries();
+    if (const auto at = std::find(root.begin(), root.end(), entry); at != root.end()) {
+        if (at == root.begin()) {
+            go(routes::home);
+            return true;
+        }
+        // Only the topmost page is shown, so only its error screen can be pressed.
+        return entry == m_root->top() && pop();
+    }
+    for (int index = 0; index < routes::kBranchCount; ++index) {
+        const RouteStackModel *branch = m_branches[static_cast<std::size_t>(index)];
+        const std::vector<RouteEntry *> &pages = branch->entries();
+        const auto at = std::find(pages.begin(), pages.end(), entry);
+        if (at == pages.end())
+            continue;
+        if (at != pages.begin())
+            return index == m_currentBranch && m_root->count() == 1 && entry == branch->top() && pop();
+        goBranch(tabToLeaveFor(index));
+        return true;
+    }
+    return false;
 }
 
 void AppRouter::openWhenSignedIn(const QString &location) {

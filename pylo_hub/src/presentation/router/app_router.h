@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <QHash>
@@ -48,6 +49,21 @@ class AppRouter : public QObject {
     Q_PROPERTY(QQuickItem *rootNavigatorKey READ rootNavigatorKey WRITE setRootNavigatorKey NOTIFY rootNavigatorKeyChanged)
 
 public:
+    // How the user leaves a page that could not be built: the one button of its error screen.
+    enum class WayBack {
+        // Back where they came from: the page below it; for a tab's own page the tab shown before
+        // (or another one); for another page at the bottom of the root stack, home.
+        Back,
+        // Nothing lies behind it (the frame, or the page home leads to: the sign-in page while
+        // signed out): the page is made anew.
+        Retry,
+    };
+    Q_ENUM(WayBack)
+
+    // The view-error handler of the root view: it logs and records a page that could not be
+    // built and answers the text its error screen shows (secrets masked).
+    using PageErrorHandler = std::function<QString(const QString &typeName, const QString &text)>;
+
     AppRouter(std::shared_ptr<AuthBloc> authBloc, std::shared_ptr<AnalyticsRouterObserver> routeObserver,
               QObject *parent = nullptr);
     ~AppRouter() override;
@@ -79,6 +95,15 @@ public:
     // forgets it.
     void openWhenSignedIn(const QString &location);
 
+    void setPageErrorHandler(PageErrorHandler handler) { m_pageErrorHandler = std::move(handler); }
+    // From a page's host when the page could not be built: answers the text its error screen
+    // shows (without a handler, the text itself). Never throws.
+    QString reportPageFailure(const QString &typeName, const QString &text) const;
+    WayBack wayBackFrom(const RouteEntry *entry) const;
+    // Takes the Back way from the failed page of `entry`. False when its way is Retry, or when it
+    // is not the page shown: its host then makes the page anew.
+    bool leaveFailedPage(RouteEntry *entry);
+
     RouteStackModel *rootStack() const { return m_root; }
     Q_INVOKABLE pylo::hub::RouteStackModel *branchStack(int index) const;
     int currentBranch() const { return m_currentBranch; }
@@ -93,9 +118,6 @@ signals:
     void shellShowsSplashChanged();
     void locationChanged();
     void rootNavigatorKeyChanged();
-    // A page of this router could not be built; the root view hands it to the view-error
-    // handler, which logs it, records it and shows the error screen in its place.
-    void pageFailed(const QString &typeName, const QString &text);
 
 private:
     enum class Mode { go, push };
@@ -114,6 +136,9 @@ private:
     void tellPop(RouteEntry *entry, RouteEntry *previous);
     void changed(const QString &before);
     void openPendingLocation();
+    void setCurrentBranch(int index);
+    // The tab a failed tab page leads back to: the one shown before it, else the first other.
+    int tabToLeaveFor(int failed) const;
 
     std::shared_ptr<AuthBloc> m_authBloc;
     std::shared_ptr<AnalyticsRouterObserver> m_routeObserver;
@@ -123,6 +148,9 @@ private:
     RouteStackModel *m_root = nullptr;
     std::array<RouteStackModel *, routes::kBranchCount> m_branches{};
     int m_currentBranch = 0;
+    // The tab shown before the current one while the frame exists; -1: none yet.
+    int m_previousBranch = -1;
+    PageErrorHandler m_pageErrorHandler;
     bool m_couldPop = false;
     QString m_pendingLocation;
     QPointer<QQuickItem> m_rootNavigator;

@@ -1,17 +1,25 @@
 #include "presentation/router/route_page.h"
 
+#include <memory>
+
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_entry.h"
+#include "presentation/router/route_table.h"
+#include "state/state_holder.h"
 
 namespace pylo::hub {
 
 namespace {
 const QString kSplashPage = QStringLiteral("qml/app/SplashView.qml");
+const QString kErrorScreen = QStringLiteral("qml/app/ErrorScreen.qml");
+const QString kGoBack = QStringLiteral("Вернуться назад");
+const QString kRetry = QStringLiteral("Повторить");
 } // namespace
 
 RoutePage::RoutePage(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemIsFocusScope); }
@@ -68,6 +76,8 @@ void RoutePage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (m_page)
         m_page->setSize(newGeometry.size());
+    if (m_errorScreen)
+        m_errorScreen->setSize(newGeometry.size());
 }
 
 void RoutePage::itemChange(ItemChange change, const ItemChangeData &value) {
@@ -106,28 +116,35 @@ void RoutePage::dropPage() {
     // Later, not now: the page may be on the stack of the very call that made it go (a button
     // of the page that signed the user out). The page goes before the holders its bindings read:
     // deferred deletions run in the order they were asked for.
-    if (m_page) {
-        m_page->setVisible(false);
-        m_page->setParentItem(nullptr);
-        m_page->deleteLater();
+    for (QQuickItem *shown : {m_page.data(), m_errorScreen.data()}) {
+        if (!shown)
+            continue;
+        shown->setVisible(false);
+        shown->setParentItem(nullptr);
+        shown->deleteLater();
     }
     if (m_scope)
         m_scope->deleteLater();
     if (m_initialFocusWatch)
         disconnect(m_initialFocusWatch);
     m_page = nullptr;
+    m_errorScreen = nullptr;
     m_scope = nullptr;
     m_firstFocusPending = false;
 }
 
 void RoutePage::rebuild() {
     const bool hadPage = m_page;
+    const QQuickItem *errorScreenBefore = m_errorScreen.data();
     dropPage();
-    if (!isComponentComplete() || !m_router || !m_entry) {
-        if (hadPage)
+    const auto told = qScopeGuard([&] {
+        if (hadPage || m_page)
             emit pageChanged();
+        if (m_errorScreen.data() != errorScreenBefore)
+            emit errorScreenChanged();
+    });
+    if (!isComponentComplete() || !m_router || !m_entry)
         return;
-    }
     QQmlEngine *engine = qmlEngine(this);
     QQmlContext *context = qmlContext(this);
     if (!engine || !context)
@@ -137,12 +154,20 @@ void RoutePage::rebuild() {
     m_showingSplash = shell && m_router->shellShowsSplash();
     QVariantMap properties;
     QString url;
-    auto *scope = new QObject;
+    auto scope = std::make_unique<QObject>();
     if (m_showingSplash) {
         url = pageUrl(kSplashPage);
     } else {
         url = m_entry->pageUrl();
-        properties = m_router->pageProperties(*m_entry, scope);
+        // A recipe that fails (a holder it cannot make) is a page that cannot be built.
+        try {
+            properties = m_router->pageProperties(*m_entry, scope.get());
+        } catch (...) {
+            const core::ErrorRecord failure = core::ErrorRecord::from(std::current_exception());
+            qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << failure.message;
+            showFailure(failure.typeName, failure.message);
+            return;
+        }
     }
 
     QQmlComponent component(engine, QUrl(url), QQmlComponent::PreferSynchronous);
@@ -150,11 +175,8 @@ void RoutePage::rebuild() {
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {
         qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << "from" << url << component.errorString();
-        emit m_router->pageFailed(QStringLiteral("QmlComponentError"), component.errorString());
         delete made;
-        delete scope;
-        if (hadPage)
-            emit pageChanged();
+        showFailure(QStringLiteral("QmlComponentError"), component.errorString());
         return;
     }
     // The router's own additions go only to pages that take them.
@@ -176,11 +198,8 @@ void RoutePage::rebuild() {
     component.completeCreate();
     if (component.isError()) {
         qCWarning(routerLog()).noquote() << "cannot show" << m_entry->location() << component.errorString();
-        emit m_router->pageFailed(QStringLiteral("QmlComponentError"), component.errorString());
         delete item;
-        delete scope;
-        if (hadPage)
-            emit pageChanged();
+        showFailure(QStringLiteral("QmlComponentError"), component.errorString());
         return;
     }
     if (const int signal = meta->indexOfSignal("navigationRequested(QString)"); signal >= 0) {
@@ -188,7 +207,7 @@ void RoutePage::rebuild() {
         connect(item, meta->method(signal), m_router.data(), routerMeta->method(routerMeta->indexOfMethod("go(QString)")));
     }
     m_page = item;
-    m_scope = scope;
+    m_scope = scope.release();
     // The host is a focus scope: the page takes the focus whenever the host is given it. The
     // frame passes it on to its tabs' pages, which do the rest; the splash has no control.
     item->setFocus(true);
@@ -198,8 +217,43 @@ void RoutePage::rebuild() {
         m_initialFocusWatch =
             connect(item, changed, this, metaObject()->method(metaObject()->indexOfMethod("focusFirstControl()")));
     }
-    emit pageChanged();
     focusFirstControl();
+}
+
+void RoutePage::showFailure(const QString &typeName, const QString &text) {
+    const QString shown = m_router->reportPageFailure(typeName, text);
+    const bool retry = m_router->wayBackFrom(m_entry) == AppRouter::WayBack::Retry;
+    QQmlComponent component(qmlEngine(this), QUrl(pageUrl(kErrorScreen)), QQmlComponent::PreferSynchronous);
+    QObject *made = component.isReady() ? component.beginCreate(qmlContext(this)) : nullptr;
+    auto *screen = qobject_cast<QQuickItem *>(made);
+    if (!screen) {
+        delete made;
+        qCWarning(routerLog()).noquote() << "cannot show the error screen" << component.errorString();
+        return;
+    }
+    QQmlEngine::setObjectOwnership(screen, QQmlEngine::CppOwnership);
+    component.setInitialProperties(
+        screen, {{QStringLiteral("errorText"), shown}, {QStringLiteral("actionText"), retry ? kRetry : kGoBack}});
+    screen->setParentItem(this);
+    screen->setSize(size());
+    component.completeCreate();
+    connect(screen, SIGNAL(action()), this, SLOT(takeWayBack()));
+    m_errorScreen = screen;
+    // Return or Space at once takes the way out, with no click first.
+    screen->setFocus(true);
+}
+
+void RoutePage::takeWayBack() {
+    // After the button's own handler: going back may end this host, and its error screen with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_router || !m_entry || !m_errorScreen)
+                return;
+            if (!m_router->leaveFailedPage(m_entry))
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace pylo::hub

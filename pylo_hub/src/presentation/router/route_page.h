@@ -24,6 +24,10 @@ class RouteEntry;
 // where it was.
 // Inside the frame, `frameProperties` are what the frame hands its tab pages (the schedule and
 // news holders it owns): each page gets those it declares, unless its recipe gave them.
+// A page that cannot be built (its file does not compile, its recipe fails, a property it
+// requires is missing) is handed to the router's view-error handler and the error screen stands
+// in its place, in this host alone: a tab page's frame stays around it. Its one button takes the
+// router's way back from it, or makes the page anew where nothing lies behind it.
 class RoutePage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +37,8 @@ class RoutePage : public QQuickItem {
     Q_PROPERTY(QVariantMap frameProperties READ frameProperties WRITE setFrameProperties NOTIFY framePropertiesChanged)
     // The page shown, once made.
     Q_PROPERTY(QQuickItem *page READ page NOTIFY pageChanged)
+    // The error screen shown in place of a page that could not be built, or nullptr.
+    Q_PROPERTY(QQuickItem *errorScreen READ errorScreen NOTIFY errorScreenChanged)
 
 public:
     explicit RoutePage(QQuickItem *parent = nullptr);
@@ -47,6 +53,7 @@ public:
     QVariantMap frameProperties() const { return m_frameProperties; }
     void setFrameProperties(const QVariantMap &properties);
     QQuickItem *page() const { return m_page; }
+    QQuickItem *errorScreen() const { return m_errorScreen; }
 
 signals:
     void routerChanged();
@@ -54,23 +61,31 @@ signals:
     void branchDelegateChanged();
     void framePropertiesChanged();
     void pageChanged();
+    void errorScreenChanged();
 
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
+private slots:
+    // The error screen's button.
+    void takeWayBack();
+
 private:
     void rebuild();
     void dropPage();
     // Also when the page names another first control.
     Q_SLOT void focusFirstControl();
+    // Reports the failure and shows the error screen in the page's place.
+    void showFailure(const QString &typeName, const QString &text);
 
     QPointer<AppRouter> m_router;
     QPointer<RouteEntry> m_entry;
     QPointer<QQmlComponent> m_branchDelegate;
     QVariantMap m_frameProperties;
     QPointer<QQuickItem> m_page;
+    QPointer<QQuickItem> m_errorScreen;
     QPointer<QObject> m_scope;
     QMetaObject::Connection m_splashWatch;
     bool m_showingSplash = false;

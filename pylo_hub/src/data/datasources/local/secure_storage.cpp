@@ -4,7 +4,6 @@
 
 namespace pylo::hub {
 
-using core::Exception;
 using core::PlatformError;
 
 SecureStorage::SecureStorage(std::shared_ptr<core::SecretStore> store) : m_store(std::move(store)) {}
@@ -48,9 +47,12 @@ SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLo
         }
         qCWarning(lcSecureStorage).noquote()
             << "SecureStorage: Keystore corruption detected. Attempting self-healing by clearing storage." << e.textForm();
-    } catch (const Exception &e) {
+    } catch (...) {
+        // Whatever else the keyring layer throws (ours or not) is no sign of damage, and reaches
+        // no caller: a failed read looks like an empty store, a failed write is only logged.
         qCWarning(lcSecureStorage).noquote()
-            << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)." << e.textForm();
+            << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)."
+            << core::textFormOf(std::current_exception());
         co_return std::nullopt;
     }
     // Only a corrupt store gets here (co_await is not allowed inside a handler).
@@ -59,8 +61,9 @@ SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLo
         ++reads->writesAsked;
         co_await store->removeAll();
         co_return std::optional<T>(std::in_place, co_await operation(store));
-    } catch (const Exception &e) {
-        qCCritical(lcSecureStorage).noquote() << "SecureStorage: Self-healing retry failed" << e.textForm();
+    } catch (...) {
+        qCCritical(lcSecureStorage).noquote()
+            << "SecureStorage: Self-healing retry failed" << core::textFormOf(std::current_exception());
     }
     co_return std::nullopt;
 }

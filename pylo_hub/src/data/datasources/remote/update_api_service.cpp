@@ -21,6 +21,9 @@ UpdateApiServiceImpl::UpdateApiServiceImpl(QUrl siteBase, core::ExtraCertificate
     o.timeouts = core::HttpTimeouts{15s, 30s, 30s};
     o.defaultHeaders["content-type"] = "application/json";
     o.extraCaCertificates = std::move(extraCaCertificates);
+    // A release list the site moved is followed there, to HTTPS addresses only, as the installer
+    // download is.
+    o.redirects = core::RedirectRule::httpsOnly;
     // On the thread's shared manager; the platform's certificate checks alone.
     m_http = std::make_unique<core::HttpClient>(o);
     m_http->addInterceptor(std::make_shared<core::ErrorInterceptor>());

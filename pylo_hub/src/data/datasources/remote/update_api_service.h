@@ -9,7 +9,8 @@
 namespace pylo::hub {
 
 // The newest release record of a platform and channel, from the site server's "releases"
-// records, through a client of its own: no token, no retry, the platform's certificate checks.
+// records, through a client of its own: no token, no retry, the platform's certificate checks,
+// redirects followed to HTTPS addresses only.
 class UpdateApiService {
 public:
     virtual ~UpdateApiService() = default;
