@@ -997,6 +997,53 @@ private slots:
         QVERIFY(spinUntil([&] { return server->openConnections() == 0; }));
     }
 
+    // A trickled answer promises its whole body in the head and then sends it a byte at a time,
+    // each after the pause it was given, and closes the connection after the last one: a host
+    // that keeps a client busy without ever being late with its next byte. A route file names it
+    // like a control request does.
+    void aTrickleSendsABodyOneByteAtATime_data() {
+        QTest::addColumn<bool>("fromRouteFile");
+        QTest::newRow("scripted") << false;
+        QTest::newRow("a route of a fixture file") << true;
+    }
+    void aTrickleSendsABodyOneByteAtATime() {
+        QFETCH(bool, fromRouteFile);
+        const QByteArray body = R"({"a":1})";
+        QTemporaryDir dir;
+        StandinServer::Options o;
+        o.tls = false;
+        if (fromRouteFile) {
+            QFile routes(dir.filePath(QStringLiteral("routes.json")));
+            QVERIFY(routes.open(QIODevice::WriteOnly));
+            routes.write(R"([{"method": "GET", "path": "/slow", "body": {"a": 1}, "action": "trickle", "delay_ms": 250}])");
+            routes.close();
+            o.fixturesDir = dir.path();
+        }
+        StandinServer server(o);
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        if (!fromRouteFile)
+            server.script("GET", QStringLiteral("/slow"), ScriptedAnswer::trickle(body, "application/json", 250ms));
+        QSslSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        QVERIFY(s.waitForConnected(10000));
+        s.write("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray in = readUntil(s, [](const QByteArray &got) { return got.contains("\r\n\r\n"); });
+        const qsizetype headEnd = in.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        const QByteArray head = in.left(headEnd).toLower();
+        QVERIFY(head.startsWith("http/1.1 200"));
+        QVERIFY(head.contains("content-length: " + QByteArray::number(body.size())));
+        // The first byte comes alone: the rest is still on its way.
+        if (in.size() == headEnd + 4)
+            in += readUntil(s, [](const QByteArray &got) { return !got.isEmpty(); });
+        QVERIFY(in.size() > headEnd + 4);
+        QVERIFY(in.size() - headEnd - 4 < body.size());
+        in += readUntil(s, [](const QByteArray &) { return false; });
+        QCOMPARE(in.mid(headEnd + 4), body);
+        QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(spinUntil([&] { return server.openConnections() == 0; }));
+    }
+
     void dropClosesWithoutAnswer() {
         auto server = start();
         QVERIFY(server);

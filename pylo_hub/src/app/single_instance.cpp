@@ -9,6 +9,15 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QUrl>
+
+#ifdef Q_OS_WIN
+#include <vector>
+
+#include <windows.h>
+
+#include <sddl.h>
+#endif
 
 #include "app/app_log.h"
 
@@ -20,9 +29,39 @@ constexpr int kConnectMs = 1000;
 constexpr int kWriteMs = 3000;
 constexpr int kLockMs = 5000;
 
+#ifdef Q_OS_WIN
+// The security identifier of the user this process runs as; empty when it cannot be read.
+QString currentUserSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    QString sid;
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> buffer(size);
+    if (size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        LPWSTR text = nullptr;
+        if (::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) {
+            sid = QString::fromWCharArray(text);
+            ::LocalFree(text);
+        }
+    }
+    ::CloseHandle(token);
+    return sid;
+}
+
+// Who runs this process: the security identifier, else the account's domain and name.
+QString currentUserIdentity() {
+    const QString sid = currentUserSid();
+    if (!sid.isEmpty())
+        return sid;
+    return qEnvironmentVariable("USERDOMAIN") + QLatin1Char('\\') + qEnvironmentVariable("USERNAME");
+}
+#endif
+
 QString serverNameFor(const QString &key) {
 #ifdef Q_OS_WIN
-    return key;
+    return SingleInstance::windowsPipeName(key, currentUserIdentity());
 #else
     // A bare name would land in the shared temporary directory, where every user of the machine
     // could connect to (or take over) another user's instance.
@@ -31,6 +70,16 @@ QString serverNameFor(const QString &key) {
         runtime = QDir::tempPath() + QStringLiteral("/pylo-hub-") + qEnvironmentVariable("USER");
     QDir().mkpath(runtime);
     return QDir(runtime).filePath(key);
+#endif
+}
+
+// The lock that makes two launches at one moment take turns: beside the socket, or on Windows in
+// the user's own temporary directory (a pipe name is no path).
+QString lockFileFor(const QString &serverName) {
+#ifdef Q_OS_WIN
+    return QDir(QDir::tempPath()).filePath(serverName + QStringLiteral(".lock"));
+#else
+    return serverName + QStringLiteral(".lock");
 #endif
 }
 
@@ -46,6 +95,10 @@ SingleInstance::SingleInstance(QString key, QObject *parent)
     : QObject(parent), m_key(std::move(key)), m_serverName(serverNameFor(m_key)) {}
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::windowsPipeName(const QString &key, const QString &userIdentity) {
+    return key + QLatin1Char('-') + QString::fromLatin1(QUrl::toPercentEncoding(userIdentity));
+}
 
 bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
 
@@ -76,7 +129,7 @@ std::optional<QStringList> SingleInstance::parseMessage(const QByteArray &bytes)
 }
 
 SingleInstance::Claim SingleInstance::claim(const QStringList &arguments) {
-    QLockFile lock(m_serverName + QStringLiteral(".lock"));
+    QLockFile lock(lockFileFor(m_serverName));
     const bool locked = lock.tryLock(kLockMs);
     if (!locked)
         qCWarning(rootLog).noquote() << "Single instance: the lock" << lock.fileName()

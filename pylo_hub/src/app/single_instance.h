@@ -16,9 +16,10 @@ class QLocalSocket;
 namespace pylo::hub {
 
 // One running instance per user: a later launch hands its command-line arguments to the running
-// one and ends. The channel is a local socket (a named pipe on Windows) in the user's runtime
-// directory, so users of one machine never see each other's instance. A socket left behind by a
-// crashed instance is replaced.
+// one and ends. The channel is a local socket in the user's runtime directory; on Windows, whose
+// pipes share one namespace for the whole machine, a named pipe whose name holds the user's
+// security identifier. Either way users of one machine never see each other's instance. A socket
+// left behind by a crashed instance is replaced.
 //
 // The message is the arguments as one compact JSON array of texts in UTF-8, written at once
 // without a terminator; the connection's end closes it.
@@ -32,8 +33,13 @@ public:
     explicit SingleInstance(QString key = kDefaultKey, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Where the channel lives: <runtime directory>/<key> (the key itself on Windows).
+    // Where the channel lives: <runtime directory>/<key>; on Windows windowsPipeName().
     QString serverName() const { return m_serverName; }
+
+    // The pipe of `key` on Windows for the user `userIdentity` (a security identifier such as
+    // "S-1-5-21-…"): "<key>-<identity>", the identity's characters other than letters, digits,
+    // "-", ".", "_" and "~" percent-encoded, so that no two users' names meet.
+    static QString windowsPipeName(const QString &key, const QString &userIdentity);
 
     enum class Claim {
         // No other instance runs: this one listens now and receives later launches' arguments.

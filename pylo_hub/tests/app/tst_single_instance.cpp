@@ -29,6 +29,8 @@ private slots:
     void badInputIsIgnoredAndTheReaderGoesOn_data();
     void badInputIsIgnoredAndTheReaderGoesOn();
     void theChannelIsTheUsersOwn();
+    void theWindowsPipeIsTheUsersOwn_data();
+    void theWindowsPipeIsTheUsersOwn();
     void aSocketLeftByACrashIsReplaced();
 
 private:
@@ -145,6 +147,30 @@ void TstSingleInstance::theChannelIsTheUsersOwn() {
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                         QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(socket.permissions() & others, QFileDevice::Permissions{});
+}
+
+// Windows pipe names are one namespace for the whole machine: the pipe carries the user's identity,
+// so that another user's launch never reaches (or takes the name of) this user's instance, and no
+// two users' names meet however their accounts are spelt.
+void TstSingleInstance::theWindowsPipeIsTheUsersOwn_data() {
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("name");
+    const QString key = SingleInstance::kDefaultKey;
+    QTest::newRow("a security identifier")
+        << "S-1-5-21-1004336348-1177238915-682003330-1001" << key + "-S-1-5-21-1004336348-1177238915-682003330-1001";
+    QTest::newRow("another user's") << "S-1-5-21-1004336348-1177238915-682003330-1002"
+                                    << key + "-S-1-5-21-1004336348-1177238915-682003330-1002";
+    QTest::newRow("a domain and an account") << "UNIVERSITY\\ivanov" << key + "-UNIVERSITY%5Civanov";
+    QTest::newRow("a Cyrillic account") << "ПК\\Иван" << key + "-%D0%9F%D0%9A%5C%D0%98%D0%B2%D0%B0%D0%BD";
+    QTest::newRow("another Cyrillic account") << "ПК\\Пётр" << key + "-%D0%9F%D0%9A%5C%D0%9F%D1%91%D1%82%D1%80";
+}
+
+void TstSingleInstance::theWindowsPipeIsTheUsersOwn() {
+    QFETCH(QString, identity);
+    QFETCH(QString, name);
+    QCOMPARE(SingleInstance::windowsPipeName(SingleInstance::kDefaultKey, identity), name);
+    QVERIFY(!name.contains(QLatin1Char('\\')));
+    QVERIFY(name != SingleInstance::kDefaultKey);
 }
 
 void TstSingleInstance::aSocketLeftByACrashIsReplaced() {

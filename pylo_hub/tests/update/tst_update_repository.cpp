@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include "core/services/installer/installer_signature_verifier.h"
 #include "core/services/installer/platform_installer_service.h"
@@ -113,6 +114,9 @@ private slots:
     void onlyAVerifiedInstallerIsStarted_data();
     void onlyAVerifiedInstallerIsStarted();
     void whatEarlierAttemptsLeftIsRemovedFirst();
+    void aLinkWhereTheCleanUpLooksIsLeftAlone_data();
+    void aLinkWhereTheCleanUpLooksIsLeftAlone();
+    void theUpdateIsPreparedInTheUsersOwnCacheDirectory();
     void aFailedDownloadOrHandOverStartsNothing();
 
 private:
@@ -507,7 +511,8 @@ void TstUpdateRepository::whatEarlierAttemptsLeftIsRemovedFirst() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("stale");
     }
-    // A link among the leftovers goes, and what it points at stays.
+    // A link among the leftovers is left as it is, and so is what it points at (here the work
+    // directory itself, whose contents a link followed would take with it).
     const QString keep = m_dir->filePath(QStringLiteral("not-ours.txt"));
     {
         QFile f(keep);
@@ -525,8 +530,81 @@ void TstUpdateRepository::whatEarlierAttemptsLeftIsRemovedFirst() {
     QVERIFY(await(useCase.call({}, release)).isLeft());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("pylo_hub_update-old1"))));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("pylo_hub_setup.exe"))));
-    QVERIFY(!QFileInfo(m_dir->filePath(QStringLiteral("pylo_hub_update-link"))).isSymLink());
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("pylo_hub_update-link"))).isSymLink());
     QCOMPARE(readAll(keep), QByteArray("keep"));
+}
+
+// A link planted where the clean-up looks (named like an earlier update's directory or like the
+// installer, or inside an earlier update's directory) is never followed: what it points at keeps
+// every byte, and a link among the leftovers themselves stays a link.
+void TstUpdateRepository::aLinkWhereTheCleanUpLooksIsLeftAlone_data() {
+    QTest::addColumn<QString>("link");  // where the link is put, inside the work directory
+    QTest::addColumn<bool>("toFolder"); // to a folder of the user's own, else to one of its files
+    QTest::addColumn<bool>("stays");    // the link itself is left (else it goes with its directory)
+    QTest::newRow("named like an update's directory") << QStringLiteral("pylo_hub_update-planted") << true << true;
+    QTest::newRow("named like the installer") << QStringLiteral("pylo_hub_setup.exe") << false << true;
+    QTest::newRow("inside an earlier update's directory") << QStringLiteral("pylo_hub_update-old2/inner") << true << false;
+}
+
+void TstUpdateRepository::aLinkWhereTheCleanUpLooksIsLeftAlone() {
+    QFETCH(QString, link);
+    QFETCH(bool, toFolder);
+    QFETCH(bool, stays);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Документы")));
+    const QString precious = home.filePath(QStringLiteral("Документы/диплом.txt"));
+    {
+        QFile f(precious);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("три года работы");
+    }
+    const QString placed = m_dir->filePath(link);
+    QVERIFY(QDir().mkpath(QFileInfo(placed).path()));
+    const QString target = toFolder ? home.path() : precious;
+    QVERIFY(QFile::link(target, placed));
+
+    m_server->script("GET", kFile, ScriptedAnswer::json(404, Json::object()));
+    DownloadAndInstallUseCase useCase(repository(), std::make_shared<RecordingInstaller>(),
+                                      std::make_shared<OsslsigncodeVerifier>(update_test::SigningKit::kPublisher),
+                                      m_dir->path());
+    AppRelease release;
+    release.downloadUrl = m_server->baseUrl().toString() + kFile;
+    QVERIFY(await(useCase.call({}, release)).isLeft());
+
+    QCOMPARE(readAll(precious), QByteArray("три года работы"));
+    QVERIFY(QFileInfo(home.path()).isDir());
+    QCOMPARE(QFileInfo(placed).isSymLink(), stays);
+    if (stays)
+        QCOMPARE(QFileInfo(placed).symLinkTarget(), target);
+    else
+        QVERIFY(!QFileInfo::exists(QFileInfo(placed).path()));
+}
+
+// Without a directory given, the update works in the user's own cache directory, never in the
+// temporary directory every user of the machine shares, and nobody else may enter it.
+void TstUpdateRepository::theUpdateIsPreparedInTheUsersOwnCacheDirectory() {
+    const QByteArray bytes = installerBytes(*m_kit, QStringLiteral("publisher"));
+    m_server->script("GET", kFile, ScriptedAnswer::text(200, bytes, "application/octet-stream"));
+    auto installer = std::make_shared<RecordingInstaller>();
+    DownloadAndInstallUseCase useCase(
+        repository(), installer,
+        std::make_shared<OsslsigncodeVerifier>(update_test::SigningKit::kPublisher, m_kit->caFile()));
+    AppRelease release;
+    release.downloadUrl = m_server->baseUrl().toString() + kFile;
+    const auto result = await(useCase.call({}, release));
+    QVERIFY2(result.isRight(), qPrintable(result.isLeft() ? result.leftValue().message() : QString()));
+
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/update");
+    QCOMPARE(installer->installed.size(), 1);
+    const QString installed = QDir::fromNativeSeparators(installer->installed.first());
+    QVERIFY2(installed.startsWith(root + QStringLiteral("/pylo_hub_update-")), qPrintable(installed));
+    QVERIFY2(!installed.startsWith(QDir::tempPath() + QLatin1Char('/')), qPrintable(installed));
+    QCOMPARE(installer->bytesAtInstall, bytes);
+    const auto others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(root).permissions() & others, QFile::Permissions());
+    QVERIFY(!QFileInfo(root).isSymLink());
+    QVERIFY(QDir(root).removeRecursively());
 }
 
 void TstUpdateRepository::aFailedDownloadOrHandOverStartsNothing() {

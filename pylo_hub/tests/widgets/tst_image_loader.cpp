@@ -27,6 +27,8 @@ using pylo::standin::ScriptedAnswer;
 using pylo::standin::StandinServer;
 using pylo::test::ViewHarness;
 
+Q_DECLARE_METATYPE(pylo::standin::ScriptedAnswer)
+
 namespace {
 
 QByteArray png(QColor color, QSize size = {8, 6}) {
@@ -136,6 +138,25 @@ QImage loadNow(ImageLoader &loader, const QUrl &url) {
 
 constexpr qint64 kTestBytes = 64 * 1024;
 
+using namespace std::chrono_literals;
+
+// A picture that takes a long time to trickle in: a few kilobytes, one byte each 200 ms.
+ScriptedAnswer trickling() {
+    return ScriptedAnswer::trickle(png(Qt::red, {64, 64}) + QByteArray(4096, 'x'), "image/png", 200ms);
+}
+
+// What holds a fetch: a host that trickles, or one that never answers.
+ScriptedAnswer holdingAnswer(bool trickles) { return trickles ? trickling() : ScriptedAnswer::neverAnswer(); }
+
+// Short deadlines, so that what they end ends within a test: the receive deadline longer than the
+// trickle's pauses, the whole fetch's longer than that.
+ImageLoader::Options shortDeadlines(const QString &cache) {
+    ImageLoader::Options o{cache};
+    o.receiveTimeout = 1s;
+    o.fetchDeadline = 3s;
+    return o;
+}
+
 // Opens everything it is given: what the opener refuses is refused before it.
 struct Permissive final : ExternalUrlOpener {
     QList<QUrl> opened;
@@ -236,10 +257,10 @@ private slots:
         auto *receiver = new QObject;
         loader.load(server.baseUrl().resolved(QUrl(QStringLiteral("/slow.png"))), receiver,
                     [&](const QImage &) { called = true; });
+        QTRY_COMPARE(server.count("GET", QStringLiteral("/slow.png")), 1);
         delete receiver;
-        const QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("/slow.png")));
-        QTRY_VERIFY(QFileInfo::exists(loader.cacheFileFor(url)));
-        QTRY_VERIFY(!loader.cached(url).isNull());
+        // Nobody waits any more: the fetch stops, and the answer it would have had goes nowhere.
+        QTRY_COMPARE(server.openConnections(), 0);
         QVERIFY(!called);
     }
 
@@ -439,7 +460,8 @@ private slots:
     }
 
     // The hostile fixture set's pictures through the loader: a body that never ends, a picture
-    // of 40000 x 40000 pixels, an empty one and a truncated one, over plain HTTP and over TLS as
+    // of 40000 x 40000 pixels, an empty one and a truncated one, one that trickles a byte every
+    // 10 s, one that never answers and 16 MiB that are no picture, over plain HTTP and over TLS as
     // the program fetches them. Each is a null image (the view's fallback), the loader goes on
     // answering, and nothing of them is kept.
     void hostilePicturesEndInTheFallback_data() {
@@ -456,6 +478,12 @@ private slots:
                 << QStringLiteral("/hostile/pictures/empty.png") << QStringLiteral("empty answer") << tls;
             QTest::addRow("truncated, %s", over)
                 << QStringLiteral("/hostile/pictures/truncated.png") << QStringLiteral("does not decode") << tls;
+            QTest::addRow("trickles, %s", over)
+                << QStringLiteral("/hostile/pictures/trickle.png") << QStringLiteral("ожидания ответа") << tls;
+            QTest::addRow("never answers, %s", over)
+                << QStringLiteral("/hostile/pictures/silent.png") << QStringLiteral("ожидания ответа") << tls;
+            QTest::addRow("16 MiB, %s", over)
+                << QStringLiteral("/hostile/pictures/sixteen.png") << QStringLiteral("слишком велик") << tls;
         }
     }
     void hostilePicturesEndInTheFallback() {
@@ -468,14 +496,15 @@ private slots:
         QVERIFY2(server.listen(), qPrintable(server.errorString()));
         ImageLoader::Options o{cache.path()};
         o.maxPictureBytes = 2 * 1024 * 1024; // the limit is what matters, not its size
+        o.receiveTimeout = 2s;               // likewise the deadline
         ImageLoader loader(o);
         ImagesLog log;
         const QUrl url = server.baseUrl().resolved(QUrl(path));
         QVERIFY(loadNow(loader, url).isNull());
         QCOMPARE(log.count(why), 1);
         QVERIFY(filesIn(cache.path()).isEmpty());
-        // The loader hung up on the endless body: the stand-in's stream ends with it.
-        if (path.contains(QLatin1String("forever")))
+        // The loader hung up on what would not end: the stand-in's connection ends with it.
+        if (path.contains(QLatin1String("forever")) || why.contains(QLatin1String("ожидания")))
             QTRY_COMPARE(server.openConnections(), 0);
         // Still answering, and the same address asked again fails again the same way.
         server.script("GET", QStringLiteral("/fine.png"), picture(Qt::blue));
@@ -511,6 +540,187 @@ private slots:
                         });
         QTRY_COMPARE(answered, 12);
         QVERIFY2(most <= 3, qPrintable(QString::number(most)));
+    }
+
+    // Every fetch ends, and gives its turn back: a host that trickles a byte every 200 ms (under
+    // the receive deadline) is cut off at the fetch's own deadline, one that never answers at the
+    // receive deadline, an answer past the byte limit as soon as it is past it, and one of exactly
+    // the limit is read whole and judged. With one turn, the next picture loads only if it came
+    // back; the bad host's connection is closed and nothing of it is kept.
+    void everyFetchEnds_data() {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<bool>("hungUp"); // the loader closed the connection (else it was answered whole)
+        const QByteArray limit(pylo::core::limits::kPictureBytes, 'x');
+        QTest::newRow("trickles a byte every 200 ms") << trickling() << QStringLiteral("no whole answer within 3 s") << true;
+        QTest::newRow("never answers") << ScriptedAnswer::neverAnswer()
+                                       << QStringLiteral("Превышено время ожидания ответа сервера") << true;
+        QTest::newRow("answers 16 MiB") << ScriptedAnswer::text(200, limit, "image/png") << QStringLiteral("does not decode")
+                                        << false;
+        QTest::newRow("answers a byte past 16 MiB")
+            << ScriptedAnswer::text(200, limit + 'x', "image/png") << QStringLiteral("слишком велик") << true;
+    }
+    void everyFetchEnds() {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(QString, why);
+        QFETCH(bool, hungUp);
+        QTemporaryDir cache;
+        StandinServer bad(plainHttp());
+        StandinServer good(plainHttp());
+        QVERIFY(bad.listen() && good.listen());
+        bad.script("GET", QStringLiteral("/p.png"), answer);
+        good.script("GET", QStringLiteral("/fine.png"), picture(Qt::blue));
+        ImageLoader::Options o = shortDeadlines(cache.path());
+        o.maxFetches = 1;
+        ImageLoader loader(o);
+        ImagesLog log;
+        int answered = 0;
+        QImage got(1, 1, QImage::Format_ARGB32);
+        QObject receiver;
+        loader.load(bad.baseUrl().resolved(QUrl(QStringLiteral("/p.png"))), &receiver, [&](const QImage &image) {
+            got = image;
+            ++answered;
+        });
+        QCOMPARE(loadNow(loader, good.baseUrl().resolved(QUrl(QStringLiteral("/fine.png")))).pixelColor(0, 0),
+                 QColor(Qt::blue));
+        QCOMPARE(answered, 1);
+        QVERIFY(got.isNull());
+        QCOMPARE(log.count(why), 1);
+        if (hungUp)
+            QTRY_COMPARE(bad.openConnections(), 0);
+        QVERIFY(!QFileInfo::exists(loader.cacheFileFor(bad.baseUrl().resolved(QUrl(QStringLiteral("/p.png"))))));
+    }
+
+    // Six hosts that hold their fetches (add-on icons or teacher photos that anyone who may set one
+    // pointed there) leave every other picture loading: a fetch still running after a while makes
+    // room for the next one, and the six go on beside the rest until their own end. Deleting what
+    // waited for them ends them at once.
+    void sixHoldingHostsLeaveEveryOtherPictureLoading_data() {
+        QTest::addColumn<QList<bool>>("trickles");
+        QTest::newRow("six that trickle") << QList<bool>(6, true);
+        QTest::newRow("six that never answer") << QList<bool>(6, false);
+        QTest::newRow("three of each") << QList<bool>{true, false, true, false, true, false};
+    }
+    void sixHoldingHostsLeaveEveryOtherPictureLoading() {
+        QFETCH(QList<bool>, trickles);
+        QTemporaryDir cache;
+        std::vector<std::unique_ptr<StandinServer>> holding;
+        for (const bool trickle : trickles) {
+            holding.push_back(std::make_unique<StandinServer>(plainHttp()));
+            QVERIFY(holding.back()->listen());
+            holding.back()->script("GET", QStringLiteral("/held.png"), holdingAnswer(trickle));
+        }
+        StandinServer good(plainHttp());
+        QVERIFY(good.listen());
+        constexpr int kPictures = 12;
+        for (int i = 0; i < kPictures; ++i)
+            good.script("GET", QStringLiteral("/p%1.png").arg(i), picture(Qt::green).after(20ms));
+        ImageLoader::Options o{cache.path()};
+        o.slowAfter = 300ms;
+        o.receiveTimeout = 60s;
+        o.fetchDeadline = 120s;
+        ImageLoader loader(o);
+
+        auto *held = new QObject;
+        int heldAnswers = 0;
+        for (const auto &host : holding)
+            loader.load(host->baseUrl().resolved(QUrl(QStringLiteral("/held.png"))), held,
+                        [&](const QImage &) { ++heldAnswers; });
+        QTRY_VERIFY(std::all_of(holding.begin(), holding.end(), [](const auto &h) { return h->openConnections() == 1; }));
+        int shown = 0;
+        QObject receiver;
+        for (int i = 0; i < kPictures; ++i)
+            loader.load(good.baseUrl().resolved(QUrl(QStringLiteral("/p%1.png").arg(i))), &receiver,
+                        [&](const QImage &image) { shown += image.isNull() ? 0 : 1; });
+        QTRY_COMPARE_WITH_TIMEOUT(shown, kPictures, 20000);
+        QCOMPARE(heldAnswers, 0); // still holding: they were not cut short to make room
+
+        delete held;
+        for (const auto &host : holding)
+            QTRY_COMPARE(host->openConnections(), 0);
+        QCOMPARE(heldAnswers, 0);
+    }
+
+    // A fetch whose waiters are all gone stops (its connection closes, and its turn goes to the
+    // next picture), and one still waiting for its turn is never started; with somebody else
+    // still waiting, the fetch goes on for them.
+    void aFetchNobodyWaitsForStops_data() {
+        QTest::addColumn<bool>("withdrawn"); // else the receiver is deleted
+        QTest::addColumn<bool>("queued");    // waiting for its turn when its waiter goes
+        QTest::addColumn<int>("others");     // 0: nobody else waits; 1: another receiver; 2: a waiter without one
+        QTest::newRow("receiver deleted") << false << false << 0;
+        QTest::newRow("withdrawn") << true << false << 0;
+        QTest::newRow("queued, receiver deleted") << false << true << 0;
+        QTest::newRow("queued, withdrawn") << true << true << 0;
+        QTest::newRow("another receiver waits") << false << false << 1;
+        QTest::newRow("a waiter without a receiver") << true << false << 2;
+    }
+    void aFetchNobodyWaitsForStops() {
+        QFETCH(bool, withdrawn);
+        QFETCH(bool, queued);
+        QFETCH(int, others);
+        QTemporaryDir cache;
+        StandinServer server(plainHttp());
+        QVERIFY(server.listen());
+        // Slow enough that a fetch which goes on is still open when it is looked at.
+        server.script("GET", QStringLiteral("/slow.png"), picture(Qt::red).after(3s), -1);
+        server.script("GET", QStringLiteral("/first.png"), ScriptedAnswer::neverAnswer());
+        server.script("GET", QStringLiteral("/next.png"), picture(Qt::blue));
+        const auto at = [&](const char *path) { return server.baseUrl().resolved(QUrl(QString::fromLatin1(path))); };
+        ImageLoader::Options o{cache.path()};
+        o.maxFetches = 1;
+        ImageLoader loader(o);
+
+        auto *first = new QObject;
+        if (queued)
+            loader.load(at("/first.png"), first, [](const QImage &) {});
+        auto *receiver = new QObject;
+        bool called = false;
+        loader.load(at("/slow.png"), receiver, [&](const QImage &) { called = true; });
+        QObject other;
+        QImage forOthers;
+        if (others > 0)
+            loader.load(at("/slow.png"), others == 1 ? &other : nullptr, [&](const QImage &image) { forOthers = image; });
+        if (!queued)
+            QTRY_COMPARE(server.count("GET", QStringLiteral("/slow.png")), 1); // on the wire
+        if (withdrawn)
+            loader.withdraw(at("/slow.png"), receiver);
+        delete receiver;
+        if (queued)
+            QTRY_COMPARE(server.count("GET", QStringLiteral("/first.png")), 1);
+        delete first; // a fetch it held ends: its turn goes to what waits behind it
+
+        if (others > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(!forOthers.isNull(), 10000);
+            QCOMPARE(forOthers.pixelColor(0, 0), QColor(Qt::red));
+        } else {
+            QCOMPARE(loadNow(loader, at("/next.png")).pixelColor(0, 0), QColor(Qt::blue));
+            QTRY_COMPARE(server.openConnections(), 1); // the one that brought /next.png, kept alive
+            QCOMPARE(server.count("GET", QStringLiteral("/slow.png")), queued ? 0 : 1);
+            QVERIFY(!QFileInfo::exists(loader.cacheFileFor(at("/slow.png"))));
+        }
+        QVERIFY(!called);
+    }
+
+    // A picture whose view shows another address now is not fetched on for nobody.
+    void aReplacedPictureStopsItsFetch() {
+        StandinServer slow(plainHttp());
+        StandinServer fine(plainHttp());
+        QVERIFY(slow.listen() && fine.listen());
+        slow.script("GET", QStringLiteral("/held.png"), ScriptedAnswer::neverAnswer());
+        fine.script("GET", QStringLiteral("/p.png"), picture(Qt::blue));
+        ViewHarness h;
+        QQuickItem *view = h.loadQml(QByteArrayLiteral(R"(
+            import QtQuick
+            import Pylo.Hub
+            CachedImage { objectName: "picture"; width: 20; height: 20 })"),
+                                     {}, QSize(20, 20), QStringLiteral("ReplacedPicture"));
+        QVERIFY(view);
+        view->setProperty("source", slow.baseUrl().resolved(QUrl(QStringLiteral("/held.png"))));
+        QTRY_COMPARE(slow.openConnections(), 1);
+        view->setProperty("source", fine.baseUrl().resolved(QUrl(QStringLiteral("/p.png"))));
+        QTRY_COMPARE(view->property("status").toInt(), int(CachedImage::Status::Ready));
+        QTRY_COMPARE(slow.openConnections(), 0);
     }
 
     // Each view that shows a picture from data, handed an address that is no web address (what

@@ -80,8 +80,10 @@ ScriptedAnswer StandinServer::Private::control(const ReceivedRequest &req) {
             return bad("action должен быть строкой");
         const std::string action = in.value("action", std::string("respond"));
         if (!setActionByName(answer, action))
-            return bad("action: respond, never, drop или stream (с телом)");
+            return bad("action: respond, never, drop, stream или trickle (с телом)");
         answer.delay = std::chrono::milliseconds(delay.get<qint64>());
+        if (answer.action == ScriptedAnswer::Action::Trickle && !in.contains("delay_ms"))
+            answer.delay = std::chrono::seconds(10);
         q->script(QByteArray::fromStdString(in["method"].get<std::string>()), path, std::move(answer), times.get<int>());
         return ScriptedAnswer::json(200, Json{{"ok", true}});
     }

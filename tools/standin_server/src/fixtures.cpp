@@ -1,3 +1,4 @@
+#include <chrono>
 #include <optional>
 
 #include <QDir>
@@ -31,7 +32,7 @@ QByteArray contentTypeFor(const QString &file) {
 } // namespace
 
 // The answer's action by its name in a fixture file or a control request ("respond", "never",
-// "drop", "stream"); a stream needs a body to repeat. False for any other name.
+// "drop", "stream", "trickle"); a stream and a trickle need a body to send. False for any other name.
 bool setActionByName(ScriptedAnswer &answer, const std::string &action) {
     if (action == "never")
         answer.action = ScriptedAnswer::Action::NeverAnswer;
@@ -39,6 +40,8 @@ bool setActionByName(ScriptedAnswer &answer, const std::string &action) {
         answer.action = ScriptedAnswer::Action::DropConnection;
     else if (action == "stream" && !answer.body.isEmpty())
         answer.action = ScriptedAnswer::Action::StreamForever;
+    else if (action == "trickle" && !answer.body.isEmpty())
+        answer.action = ScriptedAnswer::Action::Trickle;
     else if (action != "respond")
         return false;
     return true;
@@ -152,7 +155,15 @@ bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QStrin
         if (entry.contains("action")) {
             const std::string action = entry["action"].is_string() ? entry["action"].get<std::string>() : std::string();
             if (!setActionByName(answer, action))
-                return bad(QStringLiteral("\"action\" is respond, never, drop or stream (with a body)"));
+                return bad(
+                    QStringLiteral("\"action\" is respond, never, drop, stream or trickle (the last two with a body)"));
+        }
+        if (entry.contains("delay_ms")) {
+            if (!entry["delay_ms"].is_number_integer() || entry["delay_ms"].get<qint64>() < 0)
+                return bad(QStringLiteral("\"delay_ms\" must be a whole number of milliseconds"));
+            answer.delay = std::chrono::milliseconds(entry["delay_ms"].get<qint64>());
+        } else if (answer.action == ScriptedAnswer::Action::Trickle) {
+            answer.delay = std::chrono::seconds(10);
         }
         Fixture fixture;
         fixture.expandsBase = answer.body.contains("{{base}}");

@@ -71,6 +71,12 @@ std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &descriptio
         if (!n)
             return refuse(QStringLiteral("\"article\" needs \"html_bytes\""));
         body = articleBody(*n);
+    } else if (kind == "filler") {
+        const auto n = hostileSize(description, "bytes");
+        const auto type = description.find("content_type");
+        if (!n || type == description.end() || !type->is_string())
+            return refuse(QStringLiteral("\"filler\" needs \"bytes\" and \"content_type\""));
+        return ScriptedAnswer::text(status, QByteArray(*n, 'x'), QByteArray::fromStdString(type->get<std::string>()));
     } else {
         return refuse(QStringLiteral("unknown kind of generated body"));
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QSslSocket>
 #include <QTimer>
 
@@ -147,6 +149,18 @@ void StandinServer::Private::enqueue(const std::shared_ptr<Connection> &c, const
         p.ready = true;
         break;
     }
+    case ScriptedAnswer::Action::Trickle: {
+        // The head promises the whole body, so the client waits for every byte of it.
+        ScriptedAnswer head = answer;
+        head.body.clear();
+        head.headers.emplace_back("Content-Length", QByteArray::number(answer.body.size()));
+        p.closeAfter = true;
+        p.bytes = render(head, false, p.closeAfter);
+        p.trickled = answer.body;
+        p.every = answer.delay;
+        p.ready = true;
+        break;
+    }
     }
     if (p.closeAfter)
         c->stopped = true;
@@ -172,6 +186,12 @@ void StandinServer::Private::flush(const std::shared_ptr<Connection> &c) {
             topUpStream(c);
             return;
         }
+        if (p.action == ScriptedAnswer::Action::Trickle) {
+            c->stopped = true;
+            c->outgoing.clear();
+            trickle(c, std::move(p.trickled), p.every);
+            return;
+        }
         if (p.closeAfter) {
             c->stopped = true;
             c->outgoing.clear();
@@ -179,6 +199,29 @@ void StandinServer::Private::flush(const std::shared_ptr<Connection> &c) {
             return;
         }
     }
+}
+
+// One byte of `body` each `every`, then the end of the connection; the timer goes with the socket.
+void StandinServer::Private::trickle(const std::shared_ptr<Connection> &c, QByteArray body,
+                                     std::chrono::milliseconds every) {
+    auto *timer = new QTimer(c->socket);
+    timer->setInterval(std::max(every, std::chrono::milliseconds(1)));
+    const std::weak_ptr<Connection> weak = c;
+    QObject::connect(timer, &QTimer::timeout, c->socket,
+                     [weak, timer, body = std::move(body), sent = qsizetype(0)]() mutable {
+                         const auto conn = weak.lock();
+                         if (!conn || conn->gone) {
+                             timer->stop();
+                             return;
+                         }
+                         if (sent < body.size())
+                             conn->socket->write(body.constData() + sent++, 1);
+                         if (sent >= body.size()) {
+                             timer->stop();
+                             conn->socket->disconnectFromHost();
+                         }
+                     });
+    timer->start();
 }
 
 // Keeps about a mebibyte waiting in the socket: the stream goes as fast as the client reads it

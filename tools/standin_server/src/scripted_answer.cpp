@@ -41,6 +41,13 @@ ScriptedAnswer ScriptedAnswer::streamForever(QByteArray chunk, QByteArray conten
     return a;
 }
 
+ScriptedAnswer ScriptedAnswer::trickle(QByteArray body, QByteArray contentType, std::chrono::milliseconds every) {
+    ScriptedAnswer a = text(200, std::move(body), std::move(contentType));
+    a.action = Action::Trickle;
+    a.delay = every;
+    return a;
+}
+
 ScriptedAnswer ScriptedAnswer::dropConnection() {
     ScriptedAnswer a = empty(0);
     a.action = Action::DropConnection;

@@ -28,6 +28,8 @@ struct ScriptedAnswer {
         DropConnection, // read the request, then close the connection without a byte
         StreamForever,  // send status and headers without a length, then the body again and again
                         // for as long as the client reads (a download that never ends)
+        Trickle,        // send status and headers with the body's length, then the body one byte
+                        // each `delay` (a host that keeps a connection busy without ever being late)
     };
     Action action = Action::Respond;
     int status = 200;
@@ -43,6 +45,7 @@ struct ScriptedAnswer {
     static ScriptedAnswer neverAnswer();
     static ScriptedAnswer dropConnection();
     static ScriptedAnswer streamForever(QByteArray chunk, QByteArray contentType);
+    static ScriptedAnswer trickle(QByteArray body, QByteArray contentType, std::chrono::milliseconds every);
     ScriptedAnswer after(std::chrono::milliseconds d) const {
         auto copy = *this;
         copy.delay = d;
@@ -86,7 +89,9 @@ using RouteHandler = std::function<ScriptedAnswer(const ReceivedRequest &)>;
 // that fit a request, a literal path wins over a pattern, and otherwise the one listed first, so
 // a route with "when" goes before the plain route of its path, which answers everyone else.
 // A route may also name an "action": "respond" (the default), "never" (no answer), "drop" (the
-// connection closed without a byte) or "stream" (its body sent again and again, never ending).
+// connection closed without a byte), "stream" (its body sent again and again, never ending) or
+// "trickle" (its body one byte every "delay_ms", 10 s unless given). "delay_ms" delays the
+// answer of a route that responds.
 // The text {{base}} in a fixture's body is replaced by baseUrl() when it is answered, so fixtures
 // can point at the stand-in whatever port it got.
 //

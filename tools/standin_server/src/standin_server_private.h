@@ -3,6 +3,7 @@
 // The server's inner state and the helpers its sources share. Only the stand-in's own sources
 // include this; users of the library see standin_server.h alone.
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ struct StandinServer::Private {
         ScriptedAnswer::Action action = ScriptedAnswer::Action::Respond;
         QByteArray bytes;
         QByteArray streamChunk; // StreamForever: what is sent again and again after `bytes`
+        QByteArray trickled;    // Trickle: the body, sent a byte at a time after `bytes`
+        std::chrono::milliseconds every{0};
         bool ready = false;
         bool closeAfter = false;
     };
@@ -117,6 +120,7 @@ struct StandinServer::Private {
                  bool closeAfter);
     void flush(const std::shared_ptr<Connection> &c);
     void topUpStream(const std::shared_ptr<Connection> &c);
+    void trickle(const std::shared_ptr<Connection> &c, QByteArray body, std::chrono::milliseconds every);
     void onGone(const std::shared_ptr<Connection> &c);
     static QByteArray render(const ScriptedAnswer &a, bool head, bool &closeAfter);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -174,6 +175,9 @@ void CachedImage::reload() {
     setImplicitSize(0, 0);
     update();
     ImageLoader *loader = ImageLoader::shared();
+    // The picture asked for before is not wanted any more: nobody else waiting, its fetch stops.
+    if (const QUrl awaited = std::exchange(m_awaited, QUrl()); loader && !awaited.isEmpty())
+        loader->withdraw(awaited, this);
     const bool builtIn = m_source.isEmpty() && !m_builtInSource.isEmpty();
     if ((m_source.isEmpty() && !builtIn) || !loader) {
         setStatus(m_source.isEmpty() && !builtIn ? Status::Null : Status::Error);
@@ -185,6 +189,7 @@ void CachedImage::reload() {
         // A later source replaced this one: its answer is not ours any more.
         if (!self || self->m_generation != generation)
             return;
+        self->m_awaited = QUrl();
         self->m_image = image;
         self->setImplicitSize(image.width(), image.height());
         if (!image.isNull())
@@ -200,10 +205,12 @@ void CachedImage::reload() {
         }
         self->update();
     };
-    if (builtIn)
+    if (builtIn) {
         loader->loadBuiltIn(m_builtInSource, qmlEngine(this), this, std::move(answer));
-    else
-        loader->load(m_source, this, std::move(answer));
+        return;
+    }
+    m_awaited = m_source;
+    loader->load(m_source, this, std::move(answer));
 }
 
 QRectF CachedImage::placement(const QSizeF &picture, const QRectF &bounds, FillMode mode) {

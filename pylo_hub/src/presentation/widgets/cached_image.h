@@ -116,6 +116,8 @@ private:
     Status m_status = Status::Null;
     QImage m_image;
     quint64 m_generation = 0;
+    // The web address whose picture is on its way; withdrawn when another source replaces it.
+    QUrl m_awaited;
     // The picture drawn at the item's size, and what it was drawn for; and what was last asked.
     QImage m_drawn;
     QSize m_drawnSize;

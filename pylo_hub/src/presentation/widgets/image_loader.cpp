@@ -1,6 +1,7 @@
 #include "presentation/widgets/image_loader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QSaveFile>
+#include <QTimer>
 
 #include "error/exceptions.h"
 #include "network/http_client.h"
@@ -66,6 +68,18 @@ void pruneDirectory(const QString &directory, qint64 budget) {
         QFile::remove(f.filePath());
     }
 }
+
+// Takes a picture's answer as it comes in, so that it is held once and as bytes: an answer kept
+// in the response would be decoded into text beside them as well.
+class PictureSink final : public core::ResponseSink {
+public:
+    void begin(int, const core::HttpHeaders &, qint64) override { m_bytes.clear(); }
+    void write(QByteArrayView chunk) override { m_bytes.append(chunk); }
+    QByteArray take() { return std::exchange(m_bytes, {}); }
+
+private:
+    QByteArray m_bytes;
+};
 
 // The key of a built-in picture in memory: apart from every web address.
 QString builtInKey(const QUrl &url) { return QStringLiteral("builtin:") + url.toString(QUrl::FullyEncoded); }
@@ -181,7 +195,31 @@ ImageLoader::ImageLoader(Options options, QObject *parent) : QObject(parent), m_
     }
 }
 
+// One fetch on the network. It has a client of its own, so that its deadline or the loss of its
+// last waiter closes this fetch alone; and it holds the loader's turn it took until it goes, on
+// whatever path the fetch ends (its answer decoded, a failure, an exception, the loader gone).
+struct ImageLoader::Fetch {
+    QString key;
+    QPointer<ImageLoader> loader;
+    std::unique_ptr<core::HttpClient> client; // gone once the answer is in or the fetch stopped
+    bool slow = false;                        // made room for others: runs beside them
+    FetchStop stopped = FetchStop::Running;
+
+    Fetch(QString k, ImageLoader *l) : key(std::move(k)), loader(l) {}
+    Fetch(const Fetch &) = delete;
+    Fetch &operator=(const Fetch &) = delete;
+    ~Fetch() {
+        if (loader)
+            loader->turnEnded(slow);
+    }
+};
+
 ImageLoader::~ImageLoader() {
+    m_closing = true;
+    // What is still on the network ends now; what it would answer has nobody to go to.
+    const auto running = std::exchange(m_onTheNetwork, {});
+    for (const auto &entry : running)
+        stopFetch(entry.second, FetchStop::Withdrawn);
     // Decodes not yet begun are dropped; the ones running end on their own, bounded as they are.
     m_pool.clear();
     m_pool.waitForDone();
@@ -203,8 +241,81 @@ QImage ImageLoader::cached(const QUrl &url) const {
 
 bool ImageLoader::wait(const QString &key, QObject *receiver, Done &done) {
     auto [it, first] = m_waiting.try_emplace(key);
-    it->second.push_back({QPointer<QObject>(receiver), receiver != nullptr, std::move(done)});
+    Waiter waiter{QPointer<QObject>(receiver), receiver, receiver != nullptr, std::move(done), {}};
+    if (receiver)
+        waiter.watch =
+            connect(receiver, &QObject::destroyed, this, [this, key](QObject *gone) { withdrawWaiter(key, gone); });
+    it->second.push_back(std::move(waiter));
     return first;
+}
+
+void ImageLoader::withdraw(const QUrl &url, QObject *receiver) {
+    if (receiver)
+        withdrawWaiter(url.toString(QUrl::FullyEncoded), receiver);
+}
+
+void ImageLoader::withdrawWaiter(const QString &key, const QObject *receiver) {
+    const auto it = m_waiting.find(key);
+    if (it == m_waiting.end())
+        return;
+    std::vector<Waiter> &waiters = it->second;
+    std::erase_if(waiters, [receiver](Waiter &w) {
+        const bool gone = w.guarded && (w.identity == receiver || !w.receiver);
+        if (gone)
+            QObject::disconnect(w.watch);
+        return gone;
+    });
+    if (waiters.empty())
+        abandon(key);
+}
+
+void ImageLoader::abandon(const QString &key) {
+    m_waiting.erase(key);
+    std::erase_if(m_queued, [&key](const QueuedFetch &q) { return q.key == key; });
+    // A picture already in or being decoded is finished and kept: it costs nothing more.
+    if (const auto it = m_onTheNetwork.find(key); it != m_onTheNetwork.end()) {
+        const std::weak_ptr<Fetch> job = it->second;
+        m_onTheNetwork.erase(it);
+        stopFetch(job, FetchStop::Withdrawn);
+    }
+}
+
+void ImageLoader::stopFetch(const std::weak_ptr<Fetch> &weak, FetchStop why) {
+    // Held here: closing the client may end the fetch before this returns.
+    const std::shared_ptr<Fetch> job = weak.lock();
+    if (!job || !job->client)
+        return;
+    job->stopped = why;
+    // Its calls end as cancelled, the redirects not yet followed included.
+    job->client.reset();
+}
+
+void ImageLoader::makeRoom(const std::weak_ptr<Fetch> &weak) {
+    const std::shared_ptr<Fetch> job = weak.lock();
+    if (!job || job->slow || !job->client || m_slow >= m_options.maxSlowFetches)
+        return;
+    job->slow = true;
+    --m_fetching;
+    ++m_slow;
+    startQueued();
+}
+
+void ImageLoader::turnEnded(bool slow) {
+    if (m_closing)
+        return;
+    if (slow)
+        m_slow = std::max(0, m_slow - 1);
+    else
+        m_fetching = std::max(0, m_fetching - 1);
+    startQueued();
+}
+
+void ImageLoader::startQueued() {
+    while (!m_closing && m_fetching < std::max(1, m_options.maxFetches) && !m_queued.empty()) {
+        const QueuedFetch next = m_queued.front();
+        m_queued.pop_front();
+        fetch(next.key, next.haveStale);
+    }
 }
 
 void ImageLoader::refuse(const QUrl &url, const char *why) {
@@ -281,16 +392,16 @@ void ImageLoader::start(const QUrl &url) {
         // Only the loader writes here, and only regular files: anything else is not read, and
         // goes before the picture is kept again (a kept file is written through a link).
         QFile::remove(file);
-        fetch(url, false);
+        fetch(key, false);
         return;
     }
     if (file.isEmpty() || !info.exists()) {
-        fetch(url, false);
+        fetch(key, false);
         return;
     }
     const bool fresh = info.lastModified().secsTo(QDateTime::currentDateTime()) < m_options.freshSeconds;
     if (!fresh) {
-        fetch(url, true);
+        fetch(key, true);
         return;
     }
     decodeFile(key, file, true);
@@ -315,9 +426,11 @@ void ImageLoader::decodeFile(const QString &key, const QString &path, bool fallB
         },
         [key, path, fallBackToFetch, failure](ImageLoader *self, QImage image) {
             if (image.isNull() && fallBackToFetch) {
-                // A kept file that no longer decodes is fetched again rather than trusted.
+                // A kept file that no longer decodes is fetched again rather than trusted, for
+                // whoever still waits for it.
                 QFile::remove(path);
-                self->fetch(QUrl(key), false);
+                if (self->m_waiting.count(key))
+                    self->fetch(key, false);
                 return;
             }
             if (image.isNull())
@@ -327,38 +440,48 @@ void ImageLoader::decodeFile(const QString &key, const QString &path, bool fallB
         });
 }
 
-void ImageLoader::fetch(const QUrl &url, bool staleKept) {
+void ImageLoader::fetch(const QString &address, bool staleKept) {
     if (m_fetching >= std::max(1, m_options.maxFetches)) {
-        m_queued.push_back({url, staleKept});
+        m_queued.push_back({address, staleKept});
         return;
     }
     ++m_fetching;
-    const QString address = url.toString(QUrl::FullyEncoded);
-    const QString keptFile = cacheFileFor(url);
-    if (!m_client) {
-        // Made at the first fetch, not with the loader: the client takes the process's TLS
-        // settings as they are then, and the configured certificate authorities are added to
-        // them during start-up, after the views' loader exists.
-        core::HttpClientOptions http;
-        // The client aborts an answer as soon as it passes this, whatever it claimed to be.
-        http.maxResponseBytes = m_options.maxPictureBytes;
-        http.acceptAnyStatus = true;
-        http.timeouts.connect = std::chrono::seconds(15);
-        http.timeouts.receive = std::chrono::seconds(30);
-        m_client = std::make_unique<core::HttpClient>(std::move(http));
-    }
-    core::HttpRequest get = m_client->newRequest("GET", address);
+    auto started = std::make_shared<Fetch>(address, this);
+    // A client of the fetch's own, made as it starts: it takes the process's TLS settings as they
+    // are then (the configured certificate authorities are added during start-up, after the
+    // views' loader exists), and closing it ends this fetch and no other.
+    core::HttpClientOptions http;
+    // The client aborts an answer as soon as it passes this, whatever it claimed to be.
+    http.maxResponseBytes = m_options.maxPictureBytes;
+    http.acceptAnyStatus = true;
+    http.timeouts.connect = m_options.connectTimeout;
+    http.timeouts.receive = m_options.receiveTimeout;
+    started->client = std::make_unique<core::HttpClient>(std::move(http));
+    m_onTheNetwork[address] = started;
+    // The receive deadline starts again with every byte; this one does not.
+    const std::weak_ptr<Fetch> weak = started;
+    QTimer::singleShot(m_options.fetchDeadline, this, [this, weak] { stopFetch(weak, FetchStop::PastDeadline); });
+    QTimer::singleShot(m_options.slowAfter, this, [this, weak] { makeRoom(weak); });
+
+    core::HttpRequest get = started->client->newRequest("GET", address);
     get.setHeader("accept", "image/*");
     struct Limits {
         qint64 bytes;
         qint64 pixels;
         int side;
+        qint64 deadlineSeconds;
     };
-    const Limits bounds{m_options.maxPictureBytes, m_options.maxPicturePixels, m_options.maxSide};
-    auto task = [](QPointer<ImageLoader> self, core::HttpClient::Handle client, core::HttpRequest request, QString key,
-                   QString file, Limits limits, bool haveStale) -> QCoro::Task<> {
+    const Limits bounds{m_options.maxPictureBytes, m_options.maxPicturePixels, m_options.maxSide,
+                        std::chrono::duration_cast<std::chrono::seconds>(m_options.fetchDeadline).count()};
+    auto task = [](QPointer<ImageLoader> self, std::shared_ptr<Fetch> job, core::HttpRequest request, QString file,
+                   Limits limits, bool haveStale) -> QCoro::Task<> {
+        const QString key = job->key;
+        const core::HttpClient::Handle client = job->client->handle();
+        const auto sink = std::make_shared<PictureSink>();
+        request.sink = sink;
         QByteArray bytes;
         QString failure;
+        // Nothing may leave here unhandled: every way out of the fetch goes on below.
         try {
             // Picture hosts move things about: a few redirects are followed, to web addresses only.
             for (int hop = 0; hop < 4; ++hop) {
@@ -368,7 +491,7 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
                 const std::optional<QByteArray> location =
                     response.headers.count("location") ? std::optional(response.headers.at("location")) : std::nullopt;
                 if (status >= 200 && status < 300) {
-                    bytes = response.raw;
+                    bytes = sink->take();
                     break;
                 }
                 const QUrl next = location ? at.resolved(QUrl::fromEncoded(*location)) : QUrl();
@@ -382,13 +505,25 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
             }
         } catch (const core::Exception &e) {
             failure = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
+        } catch (const std::exception &e) {
+            failure = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            failure = QStringLiteral("(an unknown error)");
         }
-        if (!self)
+        // Nobody waits any more: the turn goes back as the fetch does.
+        if (!self || job->stopped == FetchStop::Withdrawn)
             co_return;
+        if (const auto it = self->m_onTheNetwork.find(key); it != self->m_onTheNetwork.end() && it->second.lock() == job)
+            self->m_onTheNetwork.erase(it);
+        job->client.reset();
+        if (job->stopped == FetchStop::PastDeadline) {
+            bytes.clear();
+            failure = QStringLiteral("(no whole answer within %1 s)").arg(limits.deadlineSeconds);
+        }
         if (bytes.isEmpty()) {
             qCInfo(imagesLog).noquote() << "Could not fetch the picture" << addressForLog(QUrl(key))
                                         << (failure.isEmpty() ? QStringLiteral("(empty answer)") : failure);
-            self->fetchEnded();
+            job.reset();
             if (haveStale) {
                 // Offline or failing: what was kept is better than nothing.
                 self->decodeFile(key, file, false);
@@ -398,6 +533,7 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
             co_return;
         }
         auto why = std::make_shared<PictureFailure>(PictureFailure::None);
+        // The turn stays taken while the answer waits to be decoded: it is what the turns bound.
         offThread(
             self.data(), self->m_pool,
             [bytes = std::move(bytes), file, limits, why] {
@@ -411,24 +547,16 @@ void ImageLoader::fetch(const QUrl &url, bool staleKept) {
                 }
                 return picture.image;
             },
-            [key, why](ImageLoader *loader, QImage image) {
+            [key, why, job](ImageLoader *loader, QImage image) mutable {
                 if (image.isNull())
                     qCInfo(imagesLog).noquote() << "The picture" << addressForLog(QUrl(key)) << pictureFailureText(*why);
-                loader->fetchEnded();
+                job.reset();
                 loader->finish(key, std::move(image));
             });
     };
-    core::detach(task(QPointer<ImageLoader>(this), m_client->handle(), std::move(get), address, keptFile, bounds, staleKept),
+    core::detach(task(QPointer<ImageLoader>(this), std::move(started), std::move(get), cacheFileFor(QUrl(address)), bounds,
+                      staleKept),
                  imagesLog());
-}
-
-void ImageLoader::fetchEnded() {
-    m_fetching = std::max(0, m_fetching - 1);
-    if (m_queued.empty())
-        return;
-    const QueuedFetch next = m_queued.front();
-    m_queued.pop_front();
-    fetch(next.url, next.haveStale);
 }
 
 void ImageLoader::finish(const QString &key, QImage image) {
@@ -442,6 +570,8 @@ void ImageLoader::finish(const QString &key, QImage image) {
         return;
     std::vector<Waiter> waiters = std::move(it->second);
     m_waiting.erase(it);
+    for (Waiter &w : waiters)
+        QObject::disconnect(w.watch);
     for (Waiter &w : waiters) {
         if (!w.guarded || w.receiver)
             w.done(image);

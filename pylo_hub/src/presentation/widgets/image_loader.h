@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,6 +45,13 @@ namespace pylo::hub {
 // most a few answers are fetched and waiting at once, so memory stays bounded however many
 // addresses the views ask for.
 //
+// Every fetch ends: the receive deadline bounds each wait for more bytes and a deadline of its own
+// bounds the whole fetch (a host that sends a byte every few seconds holds nothing for good). A
+// fetch still running after a few seconds makes room for the next one and goes on beside the
+// others, so a handful of hosts that trickle or never answer does not hold up every other
+// picture; only so many do that at once. A fetch whose waiters are all gone (their receivers
+// deleted, or withdrawn) is stopped, or never started when it was still waiting for its turn.
+//
 // "PYLO_HUB_IMAGES": pictures that could not be fetched or decoded, and refused addresses (each
 // once, without its query).
 class ImageLoader : public QObject {
@@ -61,6 +69,11 @@ public:
         int maxSide = 4096;                  // larger pictures are scaled down when decoded
         qint64 freshSeconds = 7 * 24 * 3600; // older files are fetched again, kept if that fails
         int maxFetches = 6;                  // answers fetched or waiting to be decoded at once
+        std::chrono::milliseconds connectTimeout{15000};
+        std::chrono::milliseconds receiveTimeout{30000}; // the longest wait for the next bytes
+        std::chrono::milliseconds fetchDeadline{60000};  // a whole fetch, redirects included
+        std::chrono::milliseconds slowAfter{5000};       // a fetch still running then makes room for the next
+        int maxSlowFetches = 6;                          // fetches that made room, running beside the others
     };
 
     explicit ImageLoader(Options options, QObject *parent = nullptr);
@@ -77,6 +90,10 @@ public:
     // "image://<provider>/<id>" picture that one of `engine`'s image providers holds in memory
     // (the glass views' pictures). Never for an address that came from data.
     void loadBuiltIn(const QUrl &url, QQmlEngine *engine, QObject *receiver, Done done);
+
+    // `receiver` no longer wants the picture at `url`: its `done` is not called, and the fetch
+    // stops when nobody else waits for it. A deleted receiver is withdrawn by itself.
+    void withdraw(const QUrl &url, QObject *receiver);
 
     // Runs `work` on the loader's pool (a picture made from one held: scaled and clipped to the
     // size a view draws it at) and hands its answer to `done` on this object's thread, not at all
@@ -97,28 +114,39 @@ public:
 private:
     struct Waiter {
         QPointer<QObject> receiver;
-        bool guarded = false; // false: no receiver was given, the answer always goes out
+        const QObject *identity = nullptr; // the receiver as given, compared only, never used
+        bool guarded = false;              // false: no receiver was given, the answer always goes out
         Done done;
+        QMetaObject::Connection watch; // withdraws the waiter when its receiver is deleted
     };
     struct QueuedFetch {
-        QUrl url;
+        QString key;
         bool haveStale = false;
     };
+    struct Fetch;
+    enum class FetchStop { Running, PastDeadline, Withdrawn };
     bool wait(const QString &key, QObject *receiver, Done &done);
+    void withdrawWaiter(const QString &key, const QObject *receiver);
+    void abandon(const QString &key);
     void refuse(const QUrl &url, const char *why);
     void start(const QUrl &url);
     void finish(const QString &key, QImage image);
     void decodeFile(const QString &key, const QString &path, bool fallBackToFetch);
-    void fetch(const QUrl &url, bool haveStale);
-    void fetchEnded();
+    void fetch(const QString &address, bool staleKept);
+    void makeRoom(const std::weak_ptr<Fetch> &job);
+    void stopFetch(const std::weak_ptr<Fetch> &job, FetchStop why);
+    void turnEnded(bool slow);
+    void startQueued();
 
     Options m_options;
-    std::unique_ptr<core::HttpClient> m_client;
     QCache<QString, QImage> m_memory;
     std::unordered_map<QString, std::vector<Waiter>> m_waiting;
     std::unordered_set<QString> m_refused; // logged once each
     std::deque<QueuedFetch> m_queued;
-    int m_fetching = 0;
+    std::unordered_map<QString, std::weak_ptr<Fetch>> m_onTheNetwork;
+    int m_fetching = 0; // turns taken: answers fetched or waiting to be decoded
+    int m_slow = 0;     // fetches that made room for others and run beside them
+    bool m_closing = false;
     // Declared last: destroyed first, it waits for the decodes still running.
     QThreadPool m_pool;
 };

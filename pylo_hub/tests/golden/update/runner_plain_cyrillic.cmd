@@ -1,6 +1,7 @@
 @echo off
-chcp 65001 >NUL
 setlocal EnableExtensions DisableDelayedExpansion
+set "SYS=C:\WINDOWS\system32"
+"%SYS%\chcp.com" 65001 >NUL
 set "LOG=C:\Users\Иван Петров\AppData\Local\Temp\pylo_hub_update.log"
 set "INNOLOG=C:\Users\Иван Петров\AppData\Local\Temp\pylo_hub_update_inno.log"
 set "SETUP=C:\Users\Иван Петров\AppData\Local\Temp\pylo_hub_update-a1B2c3\pylo_hub_setup.exe"
@@ -15,22 +16,22 @@ call :log waiting for app PID %APP_PID%
 
 set /a _left=90
 :wait_loop
-tasklist /FI "PID eq %APP_PID%" /FO CSV /NH 2>NUL | findstr /I "pylo_hub" >NUL
+"%SYS%\tasklist.exe" /FI "PID eq %APP_PID%" /FO CSV /NH 2>NUL | "%SYS%\findstr.exe" /I "pylo_hub" >NUL
 if errorlevel 1 goto waited
 if !_left! LEQ 0 goto force_kill
-ping -n 2 127.0.0.1 >NUL
+"%SYS%\PING.EXE" -n 2 127.0.0.1 >NUL
 set /a _left-=1
 goto wait_loop
 
 :force_kill
 call :log app still alive - force kill PID %APP_PID%
-taskkill /PID %APP_PID% /F >NUL 2>&1
-ping -n 2 127.0.0.1 >NUL
+"%SYS%\taskkill.exe" /PID %APP_PID% /F >NUL 2>&1
+"%SYS%\PING.EXE" -n 2 127.0.0.1 >NUL
 
 :waited
 call :log stopping leftover pylo_hub processes
-taskkill /IM pylo_hub.exe /F >NUL 2>&1
-ping -n 2 127.0.0.1 >NUL
+"%SYS%\taskkill.exe" /IM pylo_hub.exe /F >NUL 2>&1
+"%SYS%\PING.EXE" -n 2 127.0.0.1 >NUL
 
 if not exist "!SETUP!" (
   call :log ERROR installer not found
@@ -48,9 +49,9 @@ if not "!EC!"=="0" (
   goto restart_previous
 )
 
-ping -n 2 127.0.0.1 >NUL
+"%SYS%\PING.EXE" -n 2 127.0.0.1 >NUL
 
-tasklist /FI "IMAGENAME eq pylo_hub.exe" /FO CSV /NH 2>NUL | findstr /I "pylo_hub" >NUL
+"%SYS%\tasklist.exe" /FI "IMAGENAME eq pylo_hub.exe" /FO CSV /NH 2>NUL | "%SYS%\findstr.exe" /I "pylo_hub" >NUL
 if not errorlevel 1 (
   call :log app already running after install - skip restart
   exit /b 0
@@ -77,7 +78,7 @@ call :log restart issued successfully
 exit /b 0
 
 :restart_previous
-tasklist /FI "IMAGENAME eq pylo_hub.exe" /FO CSV /NH 2>NUL | findstr /I "pylo_hub" >NUL
+"%SYS%\tasklist.exe" /FI "IMAGENAME eq pylo_hub.exe" /FO CSV /NH 2>NUL | "%SYS%\findstr.exe" /I "pylo_hub" >NUL
 if not errorlevel 1 exit /b !RC!
 if not exist "!EXE!" exit /b !RC!
 cd /d "!DIR!"

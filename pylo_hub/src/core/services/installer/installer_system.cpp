@@ -7,6 +7,10 @@
 
 #include <qcoro/qcorotimer.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "core/services/installer/update_exception.h"
 
 namespace pylo::hub {
@@ -16,6 +20,17 @@ namespace {
 class LocalInstallerFiles final : public InstallerFiles {
 public:
     QString temporaryDirectory() const override { return QDir::toNativeSeparators(QDir::tempPath()); }
+
+    QString systemDirectory() const override {
+#ifdef Q_OS_WIN
+        // Asked of the system, not of the environment, which whoever started the program sets.
+        wchar_t path[MAX_PATH + 1] = {};
+        const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);
+        if (length > 0 && length <= MAX_PATH)
+            return QString::fromWCharArray(path, int(length));
+#endif
+        return {};
+    }
 
     bool probeWritable(const QString &path) override {
         QFile probe(path);

@@ -21,6 +21,9 @@ public:
     virtual ~InstallerFiles() = default;
     // The current user's own temporary directory, with the platform's separators.
     virtual QString temporaryDirectory() const = 0;
+    // The folder of the system's own programs (%SystemRoot%\System32): the runner calls them by
+    // their full path there. Empty where there is none.
+    virtual QString systemDirectory() const = 0;
     // Writes a small file at the path and deletes it again; whether both worked.
     virtual bool probeWritable(const QString &path) = 0;
     // Replaces the file with exactly these bytes, on disk before it returns. Throws on failure.

@@ -1,5 +1,6 @@
 #include "core/services/installer/platform_installer_service.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
 
@@ -28,19 +29,31 @@ QString setValue(const QString &value) {
     return v;
 }
 
+// A program of the system folder as the runner names it. The folder is read as %SYS%, expanded
+// when the line is read, so both sides of a pipe get it as text; it holds nothing the command
+// processor would read (checkedSystemDirectory).
+QString systemTool(const char *name) { return QStringLiteral("\"%SYS%\\") + QLatin1String(name) + QLatin1Char('"'); }
+
 QStringList installerBlock(bool needsElevation) {
     if (!needsElevation)
         return {QStringLiteral("call :log Starting silent installer with progress"),
                 QStringLiteral("\"!SETUP!\" /SILENT /SP- /NORESTART /SUPPRESSMSGBOXES /DIR=\"!DIR!\" /LOG=\"!INNOLOG!\""),
                 QStringLiteral("set \"EC=!ERRORLEVEL!\"")};
     // The paths come from the environment PowerShell inherits, never from the command text, and
-    // the exit code is the installer's own (-PassThru), not PowerShell's. A declined elevation
-    // prompt makes Start-Process fail, which PowerShell reports as 1.
+    // the exit code is the installer's own (-PassThru), not PowerShell's. Start-Process reports a
+    // declined elevation prompt as an error, not always one that stops the command: every error
+    // stops it here, and none of them ends as 0. A declined prompt (the system's "cancelled",
+    // 1223, somewhere in the error's causes) ends as that code, any other failure as 1.
     return {QStringLiteral("call :log Starting elevated silent installer"),
-            QStringLiteral("powershell.exe -NoProfile -ExecutionPolicy Bypass -WindowStyle Hidden -Command \"$p = "
-                           "Start-Process -LiteralPath $env:SETUP -Verb RunAs -Wait -PassThru -ArgumentList "
-                           "'/SILENT','/SP-','/NORESTART','/SUPPRESSMSGBOXES',('/DIR=' + [char]34 + $env:DIR + "
-                           "[char]34),('/LOG=' + [char]34 + $env:INNOLOG + [char]34); exit $p.ExitCode\""),
+            systemTool("WindowsPowerShell\\v1.0\\powershell.exe") +
+                QStringLiteral(" -NoProfile -ExecutionPolicy Bypass -WindowStyle Hidden -Command \"$ErrorActionPreference "
+                               "= 'Stop'; try { $p = Start-Process -LiteralPath $env:SETUP -Verb RunAs -Wait -PassThru "
+                               "-ArgumentList '/SILENT','/SP-','/NORESTART','/SUPPRESSMSGBOXES',('/DIR=' + [char]34 + "
+                               "$env:DIR + [char]34),('/LOG=' + [char]34 + $env:INNOLOG + [char]34); if ($null -eq $p -or "
+                               "$null -eq $p.ExitCode) { exit 1 }; exit $p.ExitCode } catch { $e = $_.Exception; while "
+                               "($e) { if ($e -is [ComponentModel.Win32Exception] -and $e.NativeErrorCode -eq %1) { "
+                               "exit %1 }; $e = $e.InnerException }; exit 1 }\"")
+                    .arg(PlatformInstallerServiceImpl::kElevationDeclined),
             QStringLiteral("set \"EC=!ERRORLEVEL!\"")};
 }
 
@@ -68,14 +81,25 @@ QString PlatformInstallerServiceImpl::_stripTrailingSeparators(const QString &pa
     return path.left(end);
 }
 
-QString PlatformInstallerServiceImpl::buildWindowsUpdateCmd(qint64 processId, const QString &executablePath,
-                                                            const QString &installerLogPath, const QString &installDirectory,
-                                                            const QString &handOverLogPath, bool needsElevation,
-                                                            const QString &installerPath) {
+QString PlatformInstallerServiceImpl::checkedSystemDirectory(const QString &path) {
+    const QString folder = _stripTrailingSeparators(path);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z]:(\\\\[A-Za-z0-9 ._-]+)+$"));
+    return plain.match(folder).hasMatch() ? folder : QString();
+}
+
+QString PlatformInstallerServiceImpl::buildWindowsUpdateCmd(const QString &systemDirectory, qint64 processId,
+                                                            const QString &executablePath, const QString &installerLogPath,
+                                                            const QString &installDirectory, const QString &handOverLogPath,
+                                                            bool needsElevation, const QString &installerPath) {
+    const QString oneSecond = systemTool("PING.EXE") + QStringLiteral(" -n 2 127.0.0.1 >NUL");
+    const QString runningCheck = systemTool("tasklist.exe") +
+                                 QStringLiteral(" /FI \"IMAGENAME eq pylo_hub.exe\" /FO CSV /NH 2>NUL | ") +
+                                 systemTool("findstr.exe") + QStringLiteral(" /I \"pylo_hub\" >NUL");
     QStringList l;
-    l << QStringLiteral("@echo off")
+    l << QStringLiteral("@echo off") << QStringLiteral("setlocal EnableExtensions DisableDelayedExpansion")
+      << QStringLiteral("set \"SYS=%1\"").arg(checkedSystemDirectory(systemDirectory))
       // Before any line that may hold a non-ASCII path: the rest of the file is read as UTF-8.
-      << QStringLiteral("chcp 65001 >NUL") << QStringLiteral("setlocal EnableExtensions DisableDelayedExpansion")
+      << systemTool("chcp.com") + QStringLiteral(" 65001 >NUL")
       << QStringLiteral("set \"LOG=%1\"").arg(setValue(cleanPath(handOverLogPath)))
       << QStringLiteral("set \"INNOLOG=%1\"").arg(setValue(cleanPath(installerLogPath)))
       << QStringLiteral("set \"SETUP=%1\"").arg(setValue(cleanPath(installerPath)))
@@ -88,22 +112,25 @@ QString PlatformInstallerServiceImpl::buildWindowsUpdateCmd(qint64 processId, co
       << QStringLiteral("echo [%date% %time%] boot PID=%APP_PID% >>\"!LOG!\"")
       << QStringLiteral("call :log waiting for app PID %APP_PID%") << QString() << QStringLiteral("set /a _left=90")
       << QStringLiteral(":wait_loop")
-      << QStringLiteral("tasklist /FI \"PID eq %APP_PID%\" /FO CSV /NH 2>NUL | findstr /I \"pylo_hub\" >NUL")
-      << QStringLiteral("if errorlevel 1 goto waited") << QStringLiteral("if !_left! LEQ 0 goto force_kill")
-      << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QStringLiteral("set /a _left-=1") << QStringLiteral("goto wait_loop")
-      << QString() << QStringLiteral(":force_kill") << QStringLiteral("call :log app still alive - force kill PID %APP_PID%")
-      << QStringLiteral("taskkill /PID %APP_PID% /F >NUL 2>&1") << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QString()
+      << systemTool("tasklist.exe") + QStringLiteral(" /FI \"PID eq %APP_PID%\" /FO CSV /NH 2>NUL | ") +
+             systemTool("findstr.exe") + QStringLiteral(" /I \"pylo_hub\" >NUL")
+      << QStringLiteral("if errorlevel 1 goto waited") << QStringLiteral("if !_left! LEQ 0 goto force_kill") << oneSecond
+      << QStringLiteral("set /a _left-=1") << QStringLiteral("goto wait_loop") << QString() << QStringLiteral(":force_kill")
+      << QStringLiteral("call :log app still alive - force kill PID %APP_PID%")
+      << systemTool("taskkill.exe") + QStringLiteral(" /PID %APP_PID% /F >NUL 2>&1") << oneSecond << QString()
       << QStringLiteral(":waited") << QStringLiteral("call :log stopping leftover pylo_hub processes")
-      << QStringLiteral("taskkill /IM pylo_hub.exe /F >NUL 2>&1") << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QString()
+      << systemTool("taskkill.exe") + QStringLiteral(" /IM pylo_hub.exe /F >NUL 2>&1") << oneSecond << QString()
       << QStringLiteral("if not exist \"!SETUP!\" (") << QStringLiteral("  call :log ERROR installer not found")
       << QStringLiteral("  set \"RC=1\"") << QStringLiteral("  goto restart_previous") << QStringLiteral(")") << QString();
     l << installerBlock(needsElevation);
-    l << QStringLiteral("call :log installer finished exit=!EC!") << QStringLiteral("if not \"!EC!\"==\"0\" (")
-      << QStringLiteral("  call :log ERROR installer failed") << QStringLiteral("  set \"RC=2\"")
-      << QStringLiteral("  goto restart_previous") << QStringLiteral(")") << QString()
-      << QStringLiteral("ping -n 2 127.0.0.1 >NUL") << QString()
-      << QStringLiteral("tasklist /FI \"IMAGENAME eq pylo_hub.exe\" /FO CSV /NH 2>NUL | findstr /I \"pylo_hub\" >NUL")
-      << QStringLiteral("if not errorlevel 1 (")
+    l << QStringLiteral("call :log installer finished exit=!EC!");
+    if (needsElevation)
+        l << QStringLiteral("if \"!EC!\"==\"%1\" (").arg(kElevationDeclined)
+          << QStringLiteral("  call :log ERROR elevation declined") << QStringLiteral("  set \"RC=5\"")
+          << QStringLiteral("  goto restart_previous") << QStringLiteral(")");
+    l << QStringLiteral("if not \"!EC!\"==\"0\" (") << QStringLiteral("  call :log ERROR installer failed")
+      << QStringLiteral("  set \"RC=2\"") << QStringLiteral("  goto restart_previous") << QStringLiteral(")") << QString()
+      << oneSecond << QString() << runningCheck << QStringLiteral("if not errorlevel 1 (")
       << QStringLiteral("  call :log app already running after install - skip restart") << QStringLiteral("  exit /b 0")
       << QStringLiteral(")") << QString() << QStringLiteral("if not exist \"!EXE!\" (")
       << QStringLiteral("  call :log ERROR app exe not found after install") << QStringLiteral("  exit /b 3")
@@ -116,27 +143,26 @@ QString PlatformInstallerServiceImpl::buildWindowsUpdateCmd(qint64 processId, co
       << QString()
       // The update did not happen: the old program is still installed and starts again, so the
       // user is not left without it (unless the installer already started one).
-      << QStringLiteral(":restart_previous")
-      << QStringLiteral("tasklist /FI \"IMAGENAME eq pylo_hub.exe\" /FO CSV /NH 2>NUL | findstr /I \"pylo_hub\" >NUL")
-      << QStringLiteral("if not errorlevel 1 exit /b !RC!") << QStringLiteral("if not exist \"!EXE!\" exit /b !RC!")
-      << QStringLiteral("cd /d \"!DIR!\"") << QStringLiteral("if errorlevel 1 exit /b !RC!")
-      << QStringLiteral("start \"PyloHub\" \"!EXE!\"")
+      << QStringLiteral(":restart_previous") << runningCheck << QStringLiteral("if not errorlevel 1 exit /b !RC!")
+      << QStringLiteral("if not exist \"!EXE!\" exit /b !RC!") << QStringLiteral("cd /d \"!DIR!\"")
+      << QStringLiteral("if errorlevel 1 exit /b !RC!") << QStringLiteral("start \"PyloHub\" \"!EXE!\"")
       << QStringLiteral("call :log previous version restarted after failed update") << QStringLiteral("exit /b !RC!")
       << QString() << QStringLiteral(":log") << QStringLiteral(">>\"!LOG!\" echo [%date% %time%] %*")
       << QStringLiteral("exit /b 0") << QString();
     return l.join(kCrLf);
 }
 
-QString PlatformInstallerServiceImpl::buildTrampolineVbs(const QString &runnerPath) {
+QString PlatformInstallerServiceImpl::buildTrampolineVbs(const QString &systemDirectory, const QString &runnerPath) {
     const QString runner = cleanPath(runnerPath);
     const qsizetype cut = std::max(runner.lastIndexOf(QLatin1Char('\\')), runner.lastIndexOf(QLatin1Char('/')));
     const QString folder = cut >= 0 ? runner.left(cut) : QString();
     const QString name = cut >= 0 ? runner.mid(cut + 1) : runner;
     // The folder goes to the shell object as a value, never through the command processor's
-    // parsing; the command line holds only the runner's own (ASCII) file name.
+    // parsing; the command line holds only the command processor's full path and the runner's
+    // own (ASCII) file name.
     return QStringLiteral("Set s = CreateObject(\"WScript.Shell\") : s.CurrentDirectory = \"%1\" : "
-                          "s.Run \"cmd.exe /d /c call \"\".\\%2\"\"\", 0, False")
-               .arg(folder, name) +
+                          "s.Run \"\"\"%2\\cmd.exe\"\" /d /c call \"\".\\%3\"\"\", 0, False")
+               .arg(folder, checkedSystemDirectory(systemDirectory), name) +
            kCrLf;
 }
 
@@ -168,6 +194,9 @@ QCoro::Task<> PlatformInstallerServiceImpl::installWindows(Parts parts, QString 
                           QString::number(parts.control->now().toMSecsSinceEpoch()) + QStringLiteral(".tmp");
     const bool needsElevation = !parts.files->probeWritable(probe);
 
+    const QString system = checkedSystemDirectory(parts.files->systemDirectory());
+    if (system.isEmpty())
+        throw UpdateException(kFailurePrefix + kNoSystemDirectory);
     const QString temp = _stripTrailingSeparators(parts.files->temporaryDirectory());
     const QString runner = temp + QLatin1Char('\\') + kRunnerName;
     const QString log = temp + QLatin1Char('\\') + kLogName;
@@ -179,17 +208,17 @@ QCoro::Task<> PlatformInstallerServiceImpl::installWindows(Parts parts, QString 
 
     std::exception_ptr failure;
     try {
-        parts.files->writeFile(runner, buildWindowsUpdateCmd(pid, executable, installerLog, installDirectory, log,
+        parts.files->writeFile(runner, buildWindowsUpdateCmd(system, pid, executable, installerLog, installDirectory, log,
                                                              needsElevation, installerPath)
                                            .toUtf8());
-        parts.files->writeFile(launcher, encodeTrampoline(buildTrampolineVbs(runner)));
+        parts.files->writeFile(launcher, encodeTrampoline(buildTrampolineVbs(system, runner)));
         const QString header = QStringLiteral("launcher: scheduled at ") + isoLocal(parts.control->now()) +
                                QStringLiteral(" pid=") + QString::number(pid) + QStringLiteral(" needsAdmin=") +
                                (needsElevation ? QStringLiteral("true") : QStringLiteral("false")) + kCrLf +
                                QStringLiteral("trampoline=") + launcher + kCrLf + QStringLiteral("runner=") + runner +
                                kCrLf + QStringLiteral("setup=") + installerPath + kCrLf;
         parts.files->writeFile(log, header.toUtf8());
-        if (!parts.processes->startDetached(QStringLiteral("wscript.exe"),
+        if (!parts.processes->startDetached(system + QStringLiteral("\\wscript.exe"),
                                             {QStringLiteral("//B"), QStringLiteral("//Nologo"), launcher}))
             throw UpdateException(QStringLiteral("wscript.exe не запустился"));
     } catch (const core::Exception &e) {
