@@ -269,6 +269,16 @@ void TstInstall::theInstalledProgramStartsOutOfSightOfTheTrees() {
     for (const char *name :
          {"LD_LIBRARY_PATH", "QT_PLUGIN_PATH", "QML_IMPORT_PATH", "QML2_IMPORT_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH"})
         env.remove(QString::fromLatin1(name));
+    // A sanitizer build's suppression files are in the source tree: the program reads copies.
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        QString options = env.value(QString::fromLatin1(name));
+        const QRegularExpressionMatch file = QRegularExpression(QStringLiteral("suppressions=([^:]+)")).match(options);
+        if (!file.hasMatch())
+            continue;
+        const QString copy = home + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".supp");
+        QVERIFY(QFile::copy(file.captured(1), copy));
+        env.insert(QString::fromLatin1(name), options.replace(file.capturedStart(1), file.capturedLength(1), copy));
+    }
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
