@@ -42,6 +42,8 @@ packages=(
   at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils
   # the check of an update installer's Authenticode signature where Windows' own is not there
   osslsigncode
+  # the checks of what `cmake --install` puts in place: the desktop entry and the AppStream metainfo
+  desktop-file-utils appstream
   "$@"
 )
 

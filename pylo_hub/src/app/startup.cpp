@@ -44,6 +44,7 @@
 #include "core/analytics/analytics_log.h"
 #include "core/analytics/ttuc_tracker.h"
 #include "core/services/notification_service.h"
+#include "core/utils/desktop_entry_id.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/local_database_file.h"
 #include "data/models/server_addresses.h"
@@ -534,6 +535,8 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     holdStartRequests(run);
     QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
     QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
+    // Before any window exists: the desktop matches the windows to the installed entry by it.
+    QGuiApplication::setDesktopFileName(kDesktopEntryId);
     // Closing the window hides it to the tray; only "Выход" ends the program.
     app.setQuitOnLastWindowClosed(false);
 

@@ -1,7 +1,9 @@
 // The session-bus notifications against a real notification server (dunst, which the test
 // session's bus starts on the first call to its name): the server must hold one notification
 // that each show replaces and that a cancel removes, whatever order overlapping calls take.
-// The server's own interface tells what it has on screen and what it has closed.
+// The server's own interface tells what it has on screen and what it has closed. What dunst keeps
+// of a call leaves out its hints and an icon it cannot find, so a server of the suite's own on the
+// same bus hears what a notification says of the program it comes from.
 #include <QtTest>
 
 #include <QDBusArgument>
@@ -12,6 +14,7 @@
 #include "auth_test_support.h"
 #include "core/services/notification_service.h"
 #include "core/services/session_bus_notifications.h"
+#include "core/utils/desktop_entry_id.h"
 #include "error/exceptions.h"
 #include "platform/preferences_store.h"
 #include "test_await.h"
@@ -77,6 +80,46 @@ OngoingPair pairIn(const QString &subject, const QString &room) {
 
 } // namespace
 
+// A notification server on a connection and under a bus name of its own, which answers every call
+// as a server would and keeps what each Notify said.
+class RecordingServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Notified {
+        QString appName;
+        QString appIcon;
+        QVariantMap hints;
+    };
+
+    RecordingServer()
+        : m_connectionName(QStringLiteral("recording-notification-server")),
+          m_busName(QStringLiteral("org.pylo.test.notifications_%1").arg(QCoreApplication::applicationPid())) {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+        m_registered = bus.registerService(m_busName) && bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots);
+    }
+    ~RecordingServer() override { QDBusConnection::disconnectFromBus(m_connectionName); }
+
+    bool registered() const { return m_registered; }
+    QString busName() const { return m_busName; }
+    QList<Notified> notified;
+
+public slots:
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+    uint Notify(const QString &appName, uint, const QString &appIcon, const QString &, const QString &, const QStringList &,
+                const QVariantMap &hints, int) {
+        notified.append({appName, appIcon, hints});
+        return uint(notified.size());
+    }
+    void CloseNotification(uint) {}
+
+private:
+    QString m_connectionName;
+    QString m_busName;
+    bool m_registered = false;
+};
+
 class NotificationDaemonTest : public QObject {
     Q_OBJECT
 
@@ -88,6 +131,7 @@ private slots:
     void overlappingCallsLeaveTheLastWord_data();
     void overlappingCallsLeaveTheLastWord();
     void missingServerIsAFailureOfTheCall();
+    void theServerIsToldTheProgramsEntryAndIcon();
 };
 
 void NotificationDaemonTest::initTestCase() {
@@ -212,6 +256,23 @@ void NotificationDaemonTest::missingServerIsAFailureOfTheCall() {
     QVERIFY_THROWS_EXCEPTION(pylo::core::PlatformError, await(service.showOngoingPairNotification(
                                                             pairIn(QStringLiteral("Оптика"), QStringLiteral("1")))));
     QVERIFY(analytics->events.empty());
+}
+
+void NotificationDaemonTest::theServerIsToldTheProgramsEntryAndIcon() {
+    RecordingServer server;
+    QVERIFY(server.registered());
+    SessionBusLocalNotifications platform(server.busName());
+    await(platform.initialize());
+    await(platform.show(4, LocalNotification{QStringLiteral("⏳ Лекция: Оптика"), QStringLiteral("📍 Аудитория: 101")}));
+    QCOMPARE(server.notified.size(), 1);
+    const RecordingServer::Notified &call = server.notified[0];
+    QCOMPARE(call.appName, QStringLiteral("Pylo Hub"));
+    // The icon by its name in the icon theme, where the program's icon is installed under the
+    // entry's name; and the entry itself, as text under the hint's standard name, where a server
+    // finds the program's name and icon.
+    QCOMPARE(call.appIcon, kDesktopEntryId);
+    QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).metaType(), QMetaType::fromType<QString>());
+    QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), kDesktopEntryId);
 }
 
 QTEST_GUILESS_MAIN(NotificationDaemonTest)

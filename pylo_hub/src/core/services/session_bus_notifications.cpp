@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <qcoro/qcorodbuspendingcall.h>
 
+#include "core/utils/desktop_entry_id.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
 
@@ -93,8 +94,11 @@ QCoro::Task<void> initializeOn(std::shared_ptr<State> state) {
 QCoro::Task<void> showOn(std::shared_ptr<State> state, int id, LocalNotification notification) {
     const State::Slot before = state->byId.value(id);
     QDBusMessage message = methodCall(*state, QStringLiteral("Notify"));
-    message << kAppName << before.serverId << QString() << notification.title
-            << (state->bodyMarkup ? notification.body.toHtmlEscaped() : notification.body) << QStringList() << QVariantMap()
+    // The icon by its name in the icon theme, and the desktop entry it belongs to: a server that
+    // reads the entry shows the program's name and icon from there.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntryId}};
+    message << kAppName << before.serverId << kDesktopEntryId << notification.title
+            << (state->bodyMarkup ? notification.body.toHtmlEscaped() : notification.body) << QStringList() << hints
             << kNeverExpires;
     const QDBusMessage reply = co_await call(state, std::move(message));
     const quint32 shown = reply.arguments().value(0).toUInt();
