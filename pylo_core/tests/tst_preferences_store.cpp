@@ -5,8 +5,11 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
+#include "file_size_limit.h"
 #include "log_capture.h"
 #include "platform/preferences_store.h"
 
@@ -120,6 +123,8 @@ private slots:
     void removeContainsAndKeysPersist();
     void rejectedWritesChangeNothing();
     void aBatchIsWrittenInOrderWithOneRewrite();
+    void aFailedWriteChangesNothing_data();
+    void aFailedWriteChangesNothing();
     void defaultFileIsInAppConfigLocation();
 
 private:
@@ -336,6 +341,65 @@ void TestPreferencesStore::aBatchIsWrittenInOrderWithOneRewrite() {
     reopened.setInt(QStringLiteral("w"), 3);
     reopened.setInt(QStringLiteral("h"), 4);
     QCOMPARE(log.count(failed), 3);
+}
+
+// A write that cannot reach the disk says so and changes nothing: the getters keep answering what
+// the file holds, and a later write that succeeds does not carry the failed change with it.
+void TestPreferencesStore::aFailedWriteChangesNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("its folder is gone") << QStringLiteral("folder");
+    QTest::newRow("the disk is full") << QStringLiteral("full");
+    QTest::newRow("a read-only file") << QStringLiteral("read-only");
+}
+
+void TestPreferencesStore::aFailedWriteChangesNothing() {
+    QFETCH(QString, fault);
+    const QString folder = m_dir->filePath(QStringLiteral("config"));
+    const QString file = folder + QStringLiteral("/preferences.json");
+    SettingsPreferencesStore store(file);
+    QVERIFY(store.setString(QStringLiteral("theme"), QStringLiteral("light")));
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        std::optional<pylo::test::FileSizeLimit> full;
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QDir().rename(folder, folder + QStringLiteral(".aside")));
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (fault == QLatin1String("full")) {
+            full.emplace(0);
+            QVERIFY(full->isActive());
+        } else {
+            if (geteuid() == 0)
+                QSKIP("the superuser writes a read-only file all the same");
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        }
+        pylo::test::LogCapture log;
+        QVERIFY(!store.setString(QStringLiteral("theme"), QStringLiteral("dark")));
+        QVERIFY(!store.write(PreferencesBatch().setInt(QStringLiteral("a"), 1).remove(QStringLiteral("theme"))));
+        QCOMPARE(log.count(QStringLiteral("Cannot save the preferences file")), 2);
+        QCOMPARE(store.getString(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("light")));
+        QVERIFY(!store.contains(QStringLiteral("a")));
+    }
+    if (fault == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".aside"), folder));
+    }
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before); // whole, as before
+    }
+    QVERIFY(store.setBool(QStringLiteral("other"), true));
+    SettingsPreferencesStore reopened(file);
+    QStringList keys = reopened.keys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{QStringLiteral("other"), QStringLiteral("theme")}));
+    QCOMPARE(reopened.getString(QStringLiteral("theme")), std::optional<QString>(QStringLiteral("light")));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("preferences.json")});
 }
 
 void TestPreferencesStore::defaultFileIsInAppConfigLocation() {

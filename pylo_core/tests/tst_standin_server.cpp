@@ -443,6 +443,12 @@ private slots:
         QTest::newRow("pattern without") << post << item << QByteArray("[1]") << QByteArray() << "item";
         QTest::newRow("other method") << QByteArray("PUT") << items << QByteArray(R"({"a":1,"b":{"c":[true]}})")
                                       << QByteArray() << "put";
+        const QByteArray get = "GET";
+        QTest::newRow("query value") << get << QStringLiteral("/items?offset=-1&x=y") << QByteArray() << QByteArray()
+                                     << "week before";
+        QTest::newRow("other query value")
+            << get << QStringLiteral("/items?offset=1") << QByteArray() << QByteArray() << "any week";
+        QTest::newRow("no query") << get << items << QByteArray() << QByteArray() << "any week";
     }
 
     void conditionalFixtureRoutes() {
@@ -462,7 +468,9 @@ private slots:
             {"method": "POST", "path": "/items", "body": {"by": "plain"}},
             {"method": "PUT", "path": "/items", "body": {"by": "put"}},
             {"method": "POST", "path": "/items/:id", "when": {"json": {"a": 1}}, "body": {"by": "item a"}},
-            {"method": "POST", "path": "/items/:id", "body": {"by": "item"}}
+            {"method": "POST", "path": "/items/:id", "body": {"by": "item"}},
+            {"method": "GET", "path": "/items", "when": {"query": {"offset": "-1"}}, "body": {"by": "week before"}},
+            {"method": "GET", "path": "/items", "body": {"by": "any week"}}
         ])");
         routes.close();
         StandinServer::Options o;
@@ -1181,7 +1189,9 @@ private slots:
         QTest::newRow("when not an object")
             << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":[1]}])") << false;
         QTest::newRow("when with an unknown condition")
-            << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"query":{"a":"1"}}}])") << false;
+            << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"cookies":{"a":"1"}}}])") << false;
+        QTest::newRow("when query not a string")
+            << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"query":{"offset":1}}}])") << false;
         QTest::newRow("when json not an object")
             << cert << key << QByteArray(R"([{"method":"GET","path":"/","when":{"json":["a"]}}])") << false;
         QTest::newRow("when header not a string")

@@ -32,18 +32,20 @@ public:
     std::optional<double> getDouble(const QString &k) const override { return m_real.getDouble(k); }
     std::optional<QString> getString(const QString &k) const override { return m_real.getString(k); }
     std::optional<QStringList> getStringList(const QString &k) const override { return m_real.getStringList(k); }
-    void setBool(const QString &k, bool v) override { write(PreferencesBatch().setBool(k, v)); }
-    void setInt(const QString &k, qint64 v) override { write(PreferencesBatch().setInt(k, v)); }
-    void setDouble(const QString &k, double v) override { write(PreferencesBatch().setDouble(k, v)); }
-    void setString(const QString &k, const QString &v) override { write(PreferencesBatch().setString(k, v)); }
-    void setStringList(const QString &k, const QStringList &v) override { write(PreferencesBatch().setStringList(k, v)); }
-    void remove(const QString &k) override { write(PreferencesBatch().remove(k)); }
-    void write(const PreferencesBatch &batch) override {
+    bool setBool(const QString &k, bool v) override { return write(PreferencesBatch().setBool(k, v)); }
+    bool setInt(const QString &k, qint64 v) override { return write(PreferencesBatch().setInt(k, v)); }
+    bool setDouble(const QString &k, double v) override { return write(PreferencesBatch().setDouble(k, v)); }
+    bool setString(const QString &k, const QString &v) override { return write(PreferencesBatch().setString(k, v)); }
+    bool setStringList(const QString &k, const QStringList &v) override {
+        return write(PreferencesBatch().setStringList(k, v));
+    }
+    bool remove(const QString &k) override { return write(PreferencesBatch().remove(k)); }
+    bool write(const PreferencesBatch &batch) override {
         ++rewrites;
         for (const auto &c : batch.changes())
             if (c.key == DesktopWindowManager::kXKey)
                 ++geometryWrites;
-        m_real.write(batch);
+        return m_real.write(batch);
     }
     bool contains(const QString &k) const override { return m_real.contains(k); }
     QStringList keys() const override { return m_real.keys(); }

@@ -58,7 +58,7 @@ QCoro::Task<ErrorAction> AuthInterceptor::handleError(SetupPtr setup, TransportE
     if (refreshFailure) {
         qCDebug(lcApi).noquote() << "AuthInterceptor: Token refresh failed (" + *refreshFailure + "). Logging out...";
         if (setup->callbacks.refreshFailed)
-            setup->callbacks.refreshFailed();
+            co_await setup->callbacks.refreshFailed();
         co_return TransportError(
             error.request(), TransportErrorKind::BadResponse, error.response(),
             std::make_exception_ptr(TokenExpiredException(QStringLiteral("Сессия истекла. Войдите заново."))));

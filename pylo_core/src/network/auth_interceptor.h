@@ -20,7 +20,8 @@ public:
     struct Callbacks {
         std::function<std::optional<QString>()> accessToken;
         std::function<std::optional<QString>()> refreshToken;
-        std::function<void()> refreshFailed;
+        // Ends the session; the failed request's error is passed on once it has.
+        std::function<QCoro::Task<void>()> refreshFailed;
         std::function<QCoro::Task<void>(QString accessToken, QString refreshToken)> tokensRefreshed;
     };
     struct Options {

@@ -63,6 +63,8 @@ void releaseRequests() {
         call.complete();
 }
 
+void cancelApplicationThreadRequests() { delete applicationThreadManager().data(); }
+
 namespace detail {
 
 QCoro::Task<> whenNotHeld(std::shared_ptr<HttpClient::Core> core) {

@@ -62,6 +62,12 @@ QNetworkAccessManager *threadNetworkAccessManager();
 void holdRequests();
 void releaseRequests();
 
+// Ends now, as cancelled, every request that the application thread's clients have open, as the
+// program's end does once its views and services are gone: the work that waits for their answers
+// can then finish before the program ends, and let go of what it holds (the databases among it).
+// A request made later starts afresh.
+void cancelApplicationThreadRequests();
+
 // The message of the transport error of an answer larger than its limit.
 inline const QString kAnswerTooLarge = QStringLiteral("Ответ сервера слишком велик");
 

@@ -50,14 +50,7 @@ PyloApiClientImpl::PyloApiClientImpl(std::shared_ptr<SecureTokenStorage> tokenSt
         const auto s = weak.lock();
         return s ? s->refreshToken : std::nullopt;
     };
-    callbacks.refreshFailed = [weak] {
-        const auto s = weak.lock();
-        if (!s || s->closed)
-            return;
-        // The in-memory tokens are gone at once; the stored ones follow.
-        detach(forgetTokens(weak), lcApi());
-        s->sessionExpired.add(unit);
-    };
+    callbacks.refreshFailed = [weak] { return endSession(weak); };
     callbacks.tokensRefreshed = [weak](QString access, QString refresh) -> QCoro::Task<void> {
         return storeTokens(weak, std::move(access), std::move(refresh));
     };
@@ -254,6 +247,22 @@ QCoro::Task<void> PyloApiClientImpl::forgetTokens(std::weak_ptr<State> state) {
     }
     if (store)
         co_await store->clearTokens();
+}
+
+// The tokens leave memory at once, so that no request takes them again, then the secure store; only
+// then is the session said to have expired. Whatever follows that (the sign-in page, the end of the
+// program a moment later) finds no token left to send at the next start.
+QCoro::Task<void> PyloApiClientImpl::endSession(std::weak_ptr<State> state) {
+    if (const auto s = state.lock(); !s || s->closed)
+        co_return;
+    try {
+        co_await forgetTokens(state);
+    } catch (...) {
+        qCWarning(lcApi).noquote() << "PyloApiClient: the stored tokens could not be cleared:"
+                                   << textFormOf(std::current_exception());
+    }
+    if (const auto s = state.lock(); s && !s->closed)
+        s->sessionExpired.add(unit);
 }
 
 void PyloApiClientImpl::addAnalyticsInterceptor(std::shared_ptr<AnalyticsInterceptor> interceptor) {

@@ -88,6 +88,7 @@ private:
     static QCoro::Task<void> storeTokens(std::weak_ptr<State> state, QString accessToken,
                                          std::optional<QString> refreshToken);
     static QCoro::Task<void> forgetTokens(std::weak_ptr<State> state);
+    static QCoro::Task<void> endSession(std::weak_ptr<State> state);
 
     std::shared_ptr<State> m_state;
     std::unique_ptr<HttpClient> m_http;

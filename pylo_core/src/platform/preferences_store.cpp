@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -20,12 +20,13 @@ namespace pylo::core {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Values = QMap<QString, QVariant>;
 
 enum class Parse { Ok, Corrupt };
 
 // The file is one JSON object; each member is a bool, an integer, a floating-point number, a
 // string or an array of strings. Members of any other shape are dropped, not the whole file.
-Parse parseJson(const QByteArray &bytes, QSettings::SettingsMap &map) {
+Parse parseJson(const QByteArray &bytes, Values &map) {
     if (bytes.trimmed().isEmpty())
         return Parse::Ok;
     const Json doc = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
@@ -60,9 +61,7 @@ Parse parseJson(const QByteArray &bytes, QSettings::SettingsMap &map) {
     return Parse::Ok;
 }
 
-bool readJson(QIODevice &device, QSettings::SettingsMap &map) { return parseJson(device.readAll(), map) == Parse::Ok; }
-
-bool writeJson(QIODevice &device, const QSettings::SettingsMap &map) {
+QByteArray toJson(const Values &map) {
     Json doc = Json::object();
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         const std::string key = it.key().toStdString();
@@ -95,13 +94,7 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map) {
         }
     }
     const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
-    return device.write(text.data(), qint64(text.size())) == qint64(text.size());
-}
-
-QSettings::Format jsonFormat() {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson, Qt::CaseSensitive);
-    return format;
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 // A file that is not a JSON object is moved aside (for whoever wants to look at it) and the
@@ -114,7 +107,7 @@ void setAsideIfCorrupt(const QString &path) {
         qCWarning(lcPreferences).noquote() << "Cannot read the preferences file" << path << ":" << file.errorString();
         return;
     }
-    QSettings::SettingsMap ignored;
+    Values ignored;
     const bool corrupt = parseJson(file.readAll(), ignored) == Parse::Corrupt;
     file.close();
     if (!corrupt)
@@ -149,10 +142,16 @@ SettingsPreferencesStore::SettingsPreferencesStore(const QString &filePath)
     : m_filePath(QFileInfo(filePath).absoluteFilePath()) {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     setAsideIfCorrupt(m_filePath);
-    m_settings = std::make_unique<QSettings>(m_filePath, jsonFormat());
-    m_settings->setFallbacksEnabled(false);
-    if (m_settings->status() != QSettings::NoError)
-        qCWarning(lcPreferences).noquote() << "Cannot read the preferences file" << m_filePath;
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_unreadable = true;
+        qCWarning(lcPreferences).noquote()
+            << "Cannot read the preferences file" << m_filePath << ":" << file.errorString() << "; it is not written over";
+        return;
+    }
+    parseJson(file.readAll(), m_values);
 }
 
 SettingsPreferencesStore::~SettingsPreferencesStore() = default;
@@ -162,88 +161,116 @@ QString SettingsPreferencesStore::defaultFilePath() {
 }
 
 std::optional<bool> SettingsPreferencesStore::getBool(const QString &key) const {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values.value(key);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     return std::nullopt;
 }
 
 std::optional<qint64> SettingsPreferencesStore::getInt(const QString &key) const {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values.value(key);
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
         return v.toLongLong();
     return std::nullopt;
 }
 
 std::optional<double> SettingsPreferencesStore::getDouble(const QString &key) const {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values.value(key);
     if (v.typeId() == QMetaType::Double)
         return v.toDouble();
     return std::nullopt;
 }
 
 std::optional<QString> SettingsPreferencesStore::getString(const QString &key) const {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values.value(key);
     if (v.typeId() == QMetaType::QString)
         return v.toString();
     return std::nullopt;
 }
 
 std::optional<QStringList> SettingsPreferencesStore::getStringList(const QString &key) const {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values.value(key);
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList();
     return std::nullopt;
 }
 
-void SettingsPreferencesStore::setBool(const QString &key, bool value) { write(PreferencesBatch().setBool(key, value)); }
-
-void SettingsPreferencesStore::setInt(const QString &key, qint64 value) { write(PreferencesBatch().setInt(key, value)); }
-
-void SettingsPreferencesStore::setDouble(const QString &key, double value) {
-    write(PreferencesBatch().setDouble(key, value));
+bool SettingsPreferencesStore::setBool(const QString &key, bool value) {
+    return write(PreferencesBatch().setBool(key, value));
 }
 
-void SettingsPreferencesStore::setString(const QString &key, const QString &value) {
-    write(PreferencesBatch().setString(key, value));
+bool SettingsPreferencesStore::setInt(const QString &key, qint64 value) {
+    return write(PreferencesBatch().setInt(key, value));
 }
 
-void SettingsPreferencesStore::setStringList(const QString &key, const QStringList &value) {
-    write(PreferencesBatch().setStringList(key, value));
+bool SettingsPreferencesStore::setDouble(const QString &key, double value) {
+    return write(PreferencesBatch().setDouble(key, value));
 }
 
-void SettingsPreferencesStore::remove(const QString &key) { write(PreferencesBatch().remove(key)); }
+bool SettingsPreferencesStore::setString(const QString &key, const QString &value) {
+    return write(PreferencesBatch().setString(key, value));
+}
 
-void SettingsPreferencesStore::write(const PreferencesBatch &batch) {
+bool SettingsPreferencesStore::setStringList(const QString &key, const QStringList &value) {
+    return write(PreferencesBatch().setStringList(key, value));
+}
+
+bool SettingsPreferencesStore::remove(const QString &key) { return write(PreferencesBatch().remove(key)); }
+
+bool SettingsPreferencesStore::write(const PreferencesBatch &batch) {
+    Values next = m_values;
+    bool refused = false;
     bool changed = false;
     for (const PreferencesBatch::Change &c : batch.changes()) {
-        // QSettings::remove("") would clear every preference.
-        if (!validKey(c.key))
+        if (!validKey(c.key)) {
+            refused = true;
             continue;
+        }
         if (!c.value.isValid()) {
-            m_settings->remove(c.key);
-        } else if (c.value.typeId() == QMetaType::Double && !std::isfinite(c.value.toDouble())) {
+            changed = next.remove(c.key) > 0 || changed;
+            continue;
+        }
+        if (c.value.typeId() == QMetaType::Double && !std::isfinite(c.value.toDouble())) {
             // JSON has no NaN or infinity; storing one would read back as a missing value.
             qCWarning(lcPreferences) << "Non-finite value for preference" << c.key << "ignored";
+            refused = true;
             continue;
-        } else {
-            m_settings->setValue(c.key, c.value);
         }
+        next.insert(c.key, c.value);
         changed = true;
     }
-    if (changed)
-        sync();
+    if (changed) {
+        if (!save(next))
+            return false;
+        m_values = std::move(next);
+    }
+    return !refused;
 }
 
-bool SettingsPreferencesStore::contains(const QString &key) const { return !key.isEmpty() && m_settings->contains(key); }
+bool SettingsPreferencesStore::contains(const QString &key) const { return !key.isEmpty() && m_values.contains(key); }
 
-QStringList SettingsPreferencesStore::keys() const { return m_settings->allKeys(); }
+QStringList SettingsPreferencesStore::keys() const { return m_values.keys(); }
 
-void SettingsPreferencesStore::sync() {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+bool SettingsPreferencesStore::save(const Values &values) const {
+    if (m_unreadable) {
         qCWarning(lcPreferences).noquote()
-            << "Cannot save the preferences file" << m_filePath << "status" << int(m_settings->status());
+            << "Cannot save the preferences file" << m_filePath << ": it could not be read at start";
+        return false;
+    }
+    // The new file takes the old one's place by a rename, which its own permissions do not stop: a
+    // file made read-only is left as it is, as an editor would leave it.
+    if (const QFileInfo existing(m_filePath); existing.exists() && !existing.isWritable()) {
+        qCWarning(lcPreferences).noquote() << "Cannot save the preferences file" << m_filePath << ": it is read-only";
+        return false;
+    }
+    QSaveFile file(m_filePath);
+    const QByteArray bytes = toJson(values);
+    // Flushed before the commit: a write the disk refuses while the commit flushes its buffer is
+    // not seen by the commit, which would put the shorter file in the old one's place.
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return true;
+    qCWarning(lcPreferences).noquote() << "Cannot save the preferences file" << m_filePath << ":" << file.errorString();
+    return false;
 }
 
 } // namespace pylo::core

@@ -4,11 +4,10 @@
 #include <optional>
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-class QSettings;
 
 namespace pylo::core {
 
@@ -41,6 +40,10 @@ private:
 
 // Typed key-value preferences. A getter answers none when the key is absent or holds a value of
 // another type: an int is not a double, a bool is not a string.
+//
+// A change answers whether it reached the disk. One that did not (a file that cannot be written, a
+// full disk) changes nothing, not even what the getters answer, so that what the program shows
+// after it is what the next start will find.
 class PreferencesStore {
 public:
     virtual ~PreferencesStore() = default;
@@ -51,23 +54,26 @@ public:
     virtual std::optional<QString> getString(const QString &key) const = 0;
     virtual std::optional<QStringList> getStringList(const QString &key) const = 0;
 
-    virtual void setBool(const QString &key, bool value) = 0;
-    virtual void setInt(const QString &key, qint64 value) = 0;
-    virtual void setDouble(const QString &key, double value) = 0;
-    virtual void setString(const QString &key, const QString &value) = 0;
-    virtual void setStringList(const QString &key, const QStringList &value) = 0;
+    virtual bool setBool(const QString &key, bool value) = 0;
+    virtual bool setInt(const QString &key, qint64 value) = 0;
+    virtual bool setDouble(const QString &key, double value) = 0;
+    virtual bool setString(const QString &key, const QString &value) = 0;
+    virtual bool setStringList(const QString &key, const QStringList &value) = 0;
 
-    virtual void remove(const QString &key) = 0;
+    virtual bool remove(const QString &key) = 0;
     // Every change of the batch, in its order, reaching the disk once for all of them. A change
-    // the single setter would refuse (an empty key, a non-finite number) is refused alone.
-    virtual void write(const PreferencesBatch &batch) = 0;
+    // the single setter would refuse (an empty key, a non-finite number) is refused alone, and
+    // makes the answer false as a write that failed does.
+    virtual bool write(const PreferencesBatch &batch) = 0;
     virtual bool contains(const QString &key) const = 0;
     virtual QStringList keys() const = 0;
 };
 
-// PreferencesStore in a JSON file read and written through QSettings. JSON keeps the types that
-// QSettings' INI format would flatten to strings. Every write reaches the disk before the setter
-// returns, as the process may exit right after it; a batch reaches it with one rewrite.
+// PreferencesStore in a JSON file, which keeps the types an INI file would flatten to strings.
+// Every write reaches the disk before the setter returns, as the process may exit right after it:
+// the whole file is written anew beside the old one and put in its place (so an end at any moment
+// leaves one or the other, never half of one), and only then do the getters answer the new
+// values. The store is the file's only writer while it lives.
 class SettingsPreferencesStore final : public PreferencesStore {
 public:
     // "preferences.json" in the application's configuration directory.
@@ -87,22 +93,24 @@ public:
     std::optional<QString> getString(const QString &key) const override;
     std::optional<QStringList> getStringList(const QString &key) const override;
 
-    void setBool(const QString &key, bool value) override;
-    void setInt(const QString &key, qint64 value) override;
-    void setDouble(const QString &key, double value) override;
-    void setString(const QString &key, const QString &value) override;
-    void setStringList(const QString &key, const QStringList &value) override;
+    bool setBool(const QString &key, bool value) override;
+    bool setInt(const QString &key, qint64 value) override;
+    bool setDouble(const QString &key, double value) override;
+    bool setString(const QString &key, const QString &value) override;
+    bool setStringList(const QString &key, const QStringList &value) override;
 
-    void remove(const QString &key) override;
-    void write(const PreferencesBatch &batch) override;
+    bool remove(const QString &key) override;
+    bool write(const PreferencesBatch &batch) override;
     bool contains(const QString &key) const override;
     QStringList keys() const override;
 
 private:
-    void sync();
+    bool save(const QMap<QString, QVariant> &values) const;
 
     QString m_filePath;
-    std::unique_ptr<QSettings> m_settings;
+    QMap<QString, QVariant> m_values;
+    // The file is there but could not be read: writing it anew would lose what it holds.
+    bool m_unreadable = false;
 };
 
 } // namespace pylo::core

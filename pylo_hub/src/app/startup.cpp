@@ -35,6 +35,7 @@
 #include "app/composition.h"
 #include "app/crash_handler.h"
 #include "app/crash_log.h"
+#include "app/end_on_signals.h"
 #include "app/launch_steps.h"
 #include "app/main_window.h"
 #include "app/root_controller.h"
@@ -86,6 +87,7 @@ constexpr int kStartupFailed = 1;
 // Everything one run holds; it outlives the event loop.
 struct Run {
     ServiceRegistration registration;
+    StartStep beforeRootView;
     QElapsedTimer sinceStart;
     std::shared_ptr<CrashHandler> crash;
     std::unique_ptr<SingleInstance> instance;
@@ -104,6 +106,7 @@ struct Run {
     // where the start opens on the timetable (its lessons, and where it came from, for the line
     // that says when it is on screen).
     bool rootViewBuilt = false;
+    bool windowShown = false;
     std::optional<std::pair<int, QString>> firstWeek;
     // The root view, compiled while the window and the services are made; the engine owns it.
     QPointer<QQmlComponent> rootComponent;
@@ -232,6 +235,7 @@ void announceFirstWeekOnScreen(Run &run) {
 void showMainWindowOnce(Run &run) {
     if (run.window->isVisible())
         return;
+    run.windowShown = true;
     markStartup(run, "window shown");
     showMainWindow(*run.window);
     announceFirstWeekOnScreen(run);
@@ -301,11 +305,22 @@ void announceFirstPageFrame(Run &run, AppRouter &router) {
 
 void showWhenReady(Run &run);
 
+// Whether the start opens on the timetable: the page the session check led to, as long as the
+// session lasts.
+bool startsOnTheTimetable(const Run &run) {
+    const AppRouter *router = run.root ? run.root->router() : nullptr;
+    return router && router->location() == routes::schedule;
+}
+
 // Says when the first week the schedule shows is on screen ("First frame of the week's timetable
 // (cache, 14 lessons) 530 ms after start"): the start a returning user waits for. The week may be
 // read before the root view or the timetable's page is made; the window waits for both.
 void announceFirstWeekFrame(Run &run) {
     getIt().get<TtucTracker>()->setScheduleReadyListener([&run](int pairCount, const QString &source) {
+        // A week read for a timetable the start no longer opens on (its session was refused
+        // meanwhile) is not what the window shows.
+        if (!startsOnTheTimetable(run))
+            return;
         run.firstWeek.emplace(pairCount, source);
         showWhenReady(run);
         announceFirstWeekOnScreen(run);
@@ -375,6 +390,18 @@ void startRootController(Run &run) {
             if (router->location() == routes::schedule)
                 getIt().get<ProcessStateHolders>()->prepareFrameSchedule();
         });
+        // A session that ends before the timetable is on screen (the server refused it) takes the
+        // start elsewhere, before or after the root view is made: the holder prepared for the
+        // frame goes, the week read for it is not what the window shows, and a window that waited
+        // for that week shows the page the start now opens on.
+        QObject::connect(router, &AppRouter::locationChanged, router, [&run] {
+            if (startsOnTheTimetable(run))
+                return;
+            getIt().get<ProcessStateHolders>()->dropPreparedFrameSchedule();
+            run.firstWeek.reset();
+            if (!run.windowShown)
+                showWhenReady(run);
+        });
     }
     announceFirstWeekFrame(run);
     markStartup(run, "session check asked");
@@ -423,10 +450,8 @@ void showRootView(Run &run) {
         router->openWhenSignedIn(qEnvironmentVariable("PYLO_OPEN_ROUTE"));
     }
     run.rootViewBuilt = true;
-    showWhenReady(run);
-    QTimer::singleShot(kFirstWeekWait, run.window.get(), [&run] { showMainWindowOnce(run); });
     // After the first frame: the launch events, then the window's hand-over to the window service;
-    // the tray follows the content (setUpTrayOnce).
+    // the tray follows the content (setUpTrayOnce). Listened to before the window is shown.
     QObject::connect(
         run.window.get(), &QQuickWindow::frameSwapped, qApp,
         [&run] {
@@ -452,6 +477,8 @@ void showRootView(Run &run) {
             QTimer::singleShot(kTrayDeadline, qApp, [&run] { setUpTrayOnce(run); });
         },
         Qt::SingleShotConnection);
+    showWhenReady(run);
+    QTimer::singleShot(kFirstWeekWait, run.window.get(), [&run] { showMainWindowOnce(run); });
 }
 
 // Registration and everything after it; a failure ends here with the error screen.
@@ -491,6 +518,8 @@ QCoro::Task<> startServices(Run *run) {
         AppRouter *router = run->root->router();
         if (router && router->shellShowsSplash())
             co_await qCoro(router, &AppRouter::shellShowsSplashChanged, kSessionCheckWait);
+        if (run->beforeRootView)
+            co_await run->beforeRootView();
         showRootView(*run);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -525,8 +554,9 @@ RootController::Parts rootControllerParts(core::ServiceLocator &gh, std::shared_
     return parts;
 }
 
-int runApplication(int argc, char **argv, ServiceRegistration registration) {
+int runApplication(int argc, char **argv, ServiceRegistration registration, StartStep beforeRootView) {
     Run run;
+    run.beforeRootView = std::move(beforeRootView);
     const bool ownServices = !registration;
     run.registration = ownServices ? ServiceRegistration(&registerServices) : std::move(registration);
     run.sinceStart.start();
@@ -542,6 +572,8 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
 
     run.crash = std::make_shared<CrashHandler>(&builtAnalytics);
     CrashHandler::install(run.crash);
+    // A log-out's SIGTERM and a terminal's Ctrl+C end the run through its own ending below.
+    const EndOnSignals endOnSignals;
 
     run.instance = std::make_unique<SingleInstance>();
     const SingleInstance::Claim claim = run.instance->claim(app.arguments().mid(1));
@@ -594,8 +626,10 @@ int runApplication(int argc, char **argv, ServiceRegistration registration) {
     run.images.reset();
     core::StateHolderBase::installObserver(nullptr);
     getIt().reset();
-    // The services dropped just now aborted their work in flight; it ends through the event loop,
-    // and left suspended it would never free what it holds. Bounded: quitting never hangs on it.
+    // The services dropped just now aborted their work in flight, and the requests still open end
+    // here; that work ends through the event loop, and left suspended it would never free what it
+    // holds (a database left open keeps its log beside it). Bounded: quitting never hangs on it.
+    core::cancelApplicationThreadRequests();
     if (!core::settleDetachedWork(std::chrono::seconds(2)))
         qCInfo(rootLog).noquote() << core::detachedWorkInFlight() << "pieces of work were still running at exit";
     CrashHandler::install(nullptr);

@@ -9,7 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include <csignal>
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -25,6 +28,7 @@
 #include "domain/repositories/teacher_repository.h"
 #include "domain/usecases/get_week_schedule_use_case.h"
 #include "platform/secret_store.h"
+#include "raw_sqlite.h"
 #include "test_await.h"
 #include "test_certs.h"
 #include "test_standin.h"
@@ -45,6 +49,10 @@ private slots:
     void aFailedStartShowsTheErrorAndFreesTheKey();
     void aSignedOutStartSaysWhenTheSignInPageIsOnScreen();
     void aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen();
+    void aRefusedSessionEndsOnTheSignInPage_data();
+    void aRefusedSessionEndsOnTheSignInPage();
+    void anEndingSignalEndsTheRunCleanly_data();
+    void anEndingSignalEndsTheRunCleanly();
 
 private:
     std::unique_ptr<QProcess> launch(const QStringList &arguments = {},
@@ -323,6 +331,133 @@ void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
     QVERIFY2(seen.indexOf(kTray) > page, seen.constData());
     QTRY_VERIFY_WITH_TIMEOUT(saidBeforeTheFirstRequest.has_value(), 90000);
     QVERIFY2(saidBeforeTheFirstRequest->contains("First frame of /schedule "), saidBeforeTheFirstRequest->constData());
+}
+
+// A stored session the server refuses, whenever the refusal comes: after the timetable is on
+// screen; while the root view shows the splash (the check itself asks the server); or after the
+// check has let the session through but before the root view is made, as on a slow computer (the
+// program whose root view waits for the session's end). Each start goes on to the sign-in page
+// and says what it showed: a week the window never showed is not said to be on screen.
+void TstStartupE2e::aRefusedSessionEndsOnTheSignInPage_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("profileStored");   // without it, the check itself asks the server
+    QTest::addColumn<int>("refreshDelayMs");   // how late the server refuses the refresh
+    QTest::addColumn<QByteArrayList>("order"); // what the program says, in this order
+    QTest::addColumn<bool>("weekOnScreen");    // whether it says the week is on screen
+    const QByteArray refused = "Token refresh failed";
+    const QByteArray checked = "Start-up mark session checked";
+    const QByteArray rootView = "Root view shown";
+    const QByteArray signIn = "First frame of /login ";
+    QTest::newRow("refused after the timetable is on screen")
+        << QStringLiteral(PYLO_HUB_BINARY) << true << 0
+        << QByteArrayList{checked, rootView, "First frame of /schedule ", refused} << true;
+    QTest::newRow("refused while the splash shows")
+        << QStringLiteral(PYLO_HUB_BINARY) << false << 3000 << QByteArrayList{rootView, refused, checked, signIn} << false;
+    QTest::newRow("refused between the check and the root view")
+        << QStringLiteral(PYLO_LATE_ROOT_VIEW_BINARY) << true << 0 << QByteArrayList{checked, refused, rootView, signIn}
+        << false;
+}
+
+void TstStartupE2e::aRefusedSessionEndsOnTheSignInPage() {
+    QFETCH(QString, program);
+    QFETCH(bool, profileStored);
+    QFETCH(int, refreshDelayMs);
+    QFETCH(QByteArrayList, order);
+    QFETCH(bool, weekOnScreen);
+    QVERIFY(certs.isValid());
+    auto server = pylo::test::startStandin(certs);
+    pylo::standin::serveUserStorage(*server);
+    const QString api = server->baseUrl().toString(QUrl::StripTrailingSlash);
+    storeSession(api);
+    if (QTest::currentTestFailed())
+        return;
+    if (!profileStored) {
+        QDirIterator files(dir->path(), {QStringLiteral("pylo_hub_[0-9]*.db")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(files.hasNext());
+        pylo::test::RawSqlite(files.next()).exec(QStringLiteral("DELETE FROM user_profile_cache"));
+    }
+    using pylo::standin::ScriptedAnswer;
+    server->script("GET", QStringLiteral("/api/users/me"),
+                   ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}), 100);
+    server->script("POST", QStringLiteral("/api/auth/refresh"),
+                   ScriptedAnswer::json(401, {{"error", "refresh rejected"}, {"code", "INVALID_TOKEN"}})
+                       .after(std::chrono::milliseconds(refreshDelayMs)),
+                   100);
+    started.push_back(launch({}, program, serverEnvironment(api)));
+    QProcess &run = *started.back();
+    QByteArray seen;
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return (said(run, seen, kTray) && seen.contains(order.back())) || run.state() == QProcess::NotRunning; },
+            90000) &&
+            seen.contains(order.back()),
+        seen.right(6000).constData());
+    QCOMPARE(run.state(), QProcess::Running);
+    qsizetype at = -1;
+    for (const QByteArray &line : order) {
+        const qsizetype next = seen.indexOf(line);
+        QVERIFY2(next > at, (line + " out of order in:\n" + seen.right(6000)).constData());
+        at = next;
+    }
+    QCOMPARE(seen.contains("First frame of the week's timetable"), weekOnScreen);
+    QVERIFY(seen.count("First frame of /") <= 1);
+    QVERIFY(!QFileInfo::exists(dataDir() + QStringLiteral("/crash.log")));
+}
+
+// A desktop's log-out sends SIGTERM, a terminal's Ctrl+C SIGINT: the run ends as through the tray's
+// "Выход", with exit code 0, its files whole and its channel to later launches given up.
+void TstStartupE2e::anEndingSignalEndsTheRunCleanly_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TstStartupE2e::anEndingSignalEndsTheRunCleanly() {
+    QFETCH(int, signal);
+    QVERIFY(certs.isValid());
+    auto server = pylo::test::startStandin(certs);
+    pylo::standin::serveUserStorage(*server);
+    const QString api = server->baseUrl().toString(QUrl::StripTrailingSlash);
+    storeSession(api);
+    if (QTest::currentTestFailed())
+        return;
+    // The week's answer takes longer than the run: its request is under way when the signal comes.
+    server->script(
+        "GET", QStringLiteral("/api/schedule/week"),
+        pylo::standin::ScriptedAnswer::json(200, {{"schedule", pylo::core::Json::array()}}).after(std::chrono::minutes(5)),
+        100);
+    started.push_back(launch({}, QStringLiteral(PYLO_HUB_BINARY), serverEnvironment(api)));
+    QProcess &run = *started.back();
+    QByteArray seen;
+    // Signed in, on its timetable, its requests under way.
+    QVERIFY2(QTest::qWaitFor([&] { return said(run, seen, kTray) || run.state() == QProcess::NotRunning; }, 90000) &&
+                 seen.contains(kTray),
+             seen.right(6000).constData());
+    QVERIFY(QTest::qWaitFor([&] { return server->count("GET", "/api/schedule/week") > 0; }, 90000));
+    QVERIFY(QFileInfo::exists(socketPath()));
+
+    QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
+    QVERIFY(run.waitForFinished(30000));
+    said(run, seen, {});
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(seen.contains(signal == SIGTERM ? "Ending on SIGTERM" : "Ending on SIGINT"), seen.right(3000).constData());
+    QVERIFY(!QFileInfo::exists(socketPath()));
+    QVERIFY(!QFileInfo::exists(dataDir() + QStringLiteral("/crash.log")));
+    // The requests under way when the signal came were ended while the end still waited for the
+    // work that needs their answers (which then wrote what it had to): none of them ends after
+    // the end stopped waiting. And the user's database is whole.
+    const QByteArray cancelled = "Запрос отменён";
+    const qsizetype stoppedWaiting = seen.indexOf("pieces of work were still running at exit");
+    QVERIFY2(seen.contains(cancelled), seen.right(3000).constData());
+    QVERIFY2(stoppedWaiting < 0 || seen.lastIndexOf(cancelled) < stoppedWaiting, seen.right(3000).constData());
+    QStringList found;
+    QDirIterator files(dir->path(), {QStringLiteral("pylo_hub_[0-9]*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        found << files.next();
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(pylo::test::RawSqlite(found.first()).column(QStringLiteral("PRAGMA integrity_check")),
+             QStringList{QStringLiteral("ok")});
 }
 
 QTEST_GUILESS_MAIN(TstStartupE2e)

@@ -112,7 +112,13 @@ private slots:
         server->script("GET", "/api/users/me", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
         server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
         int expired = 0;
-        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
+        // What a start right after the expiry would find: looked up the moment the session is said
+        // to have expired, before the sign-in page that follows it.
+        QStringList atExpiry;
+        Subscription sub = client->onSessionExpired().listen([&](const Unit &) {
+            ++expired;
+            atExpiry << lookup(service, QStringLiteral("access_token")) << lookup(service, QStringLiteral("refresh_token"));
+        });
         QString message;
         try {
             await(client->get(QStringLiteral("/api/users/me")));
@@ -120,11 +126,10 @@ private slots:
             message = e.message();
         }
         QCOMPARE(message, QStringLiteral("Сессия истекла. Войдите заново."));
-        // The keyring is cleared in the background; the user id stays.
-        QVERIFY(pylo::test::spinUntil([&] {
-            return lookup(service, QStringLiteral("access_token")).isEmpty() &&
-                   lookup(service, QStringLiteral("refresh_token")).isEmpty();
-        }));
+        QCOMPARE(atExpiry, (QStringList{QString(), QString()}));
+        // The keyring is cleared by then, and by the time the caller hears of it; the user id stays.
+        QVERIFY(lookup(service, QStringLiteral("access_token")).isEmpty());
+        QVERIFY(lookup(service, QStringLiteral("refresh_token")).isEmpty());
         QCOMPARE(lookup(service, QStringLiteral("user_id")), QStringLiteral("42"));
         QCOMPARE(expired, 1);
         QCOMPARE(client->accessToken(), std::nullopt);

@@ -63,8 +63,10 @@ class TstHostileBodies : public QObject {
     // One call of the data layer, by name; empty when it succeeded, else the failure's message.
     QString call(const QString &which) {
         Result<Unit> done = Right(unit);
-        if (which == QLatin1String("week")) {
-            done = await(schedule->syncWeeklySchedule(F, G, 0, true));
+        if (which.startsWith(QLatin1String("week"))) {
+            // "week" is this week; "week -1" the one before, and so on.
+            const qint64 offset = which.section(QLatin1Char(' '), 1, 1).toLongLong();
+            done = await(schedule->syncWeeklySchedule(F, G, offset, true));
         } else if (which == QLatin1String("feed")) {
             done = await(news->syncNewsList(20, 0));
         } else if (which == QLatin1String("article")) {
@@ -164,6 +166,13 @@ private slots:
         QTest::newRow("administrator's long article") << admin << "long article" << kTooLarge;
         QTest::newRow("administrator's feed") << admin << "feed" << QString();
         QTest::newRow("student's week") << student << "week" << QString();
+        // Weeks that do not read as weeks, next to the one the timetable opens on; the one of
+        // 10 MB reads (an empty week with a long unknown member) and is stored.
+        const QString unreadable = T("Ошибка загрузки расписания: …");
+        QTest::newRow("student's next week, schedule an object") << student << "week 1" << unreadable;
+        QTest::newRow("student's week before, an empty lesson") << student << "week -1" << unreadable;
+        QTest::newRow("student's week after next, cut off") << student << "week 2" << kNotAnObject;
+        QTest::newRow("student's week of 10 MB") << student << "week -2" << QString();
         QTest::newRow("student's store") << student << "store" << QString();
         QTest::newRow("student's long article") << student << "long article" << kTooLarge;
         QTest::newRow("student's article") << student << "article" << QString();
@@ -184,9 +193,12 @@ private slots:
         serveAddonStore(*server, fixtures + QStringLiteral("/sets/hostile/store"));
         QVERIFY2(server->listen(), qPrintable(server->errorString()));
         connectRepositories(token);
-        QCOMPARE(call(which), message);
-        if (!message.isEmpty())
-            QCOMPARE(storage->scheduleWrites, 0);
+        const QString answered = call(which);
+        if (message.endsWith(T("…")))
+            QVERIFY2(answered.startsWith(message.chopped(1)), qPrintable(answered));
+        else
+            QCOMPARE(answered, message);
+        QCOMPARE(storage->scheduleWrites, message.isEmpty() && which.startsWith(QLatin1String("week")) ? 1 : 0);
     }
 
     void descriptionsThatAreNotOne_data() {

@@ -79,6 +79,7 @@ class TstScheduleBloc : public QObject {
     QStringList weekRequests;                                // "group/offset"
     std::map<QString, std::chrono::milliseconds> weekDelays; // "group/offset" answered this late
     bool weekFails = false;
+    std::optional<QByteArray> weekBody; // answered as it is in place of the week
 
     void useDay(const QDate &day) {
         const qint64 micros = AppClock::toMicros(at(day));
@@ -125,6 +126,7 @@ private slots:
         weekRequests.clear();
         weekDelays.clear();
         weekFails = false;
+        weekBody.reset();
         server = pylo::test::startStandin(certs);
         routes = repo_test::StorageRoutes{};
         routes.attach(*server);
@@ -137,6 +139,8 @@ private slots:
             const std::chrono::milliseconds delay = late == weekDelays.end() ? std::chrono::milliseconds(0) : late->second;
             if (weekFails)
                 return ScriptedAnswer::json(500, {{"error", "Внутренняя ошибка"}});
+            if (weekBody)
+                return ScriptedAnswer::text(200, *weekBody, "application/json");
             QFile f(QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/schedule/week.json"));
             f.open(QIODevice::ReadOnly);
             const QByteArray bytes = f.readAll();
@@ -456,6 +460,54 @@ private slots:
         QVERIFY(await(storage->getCachedSchedule(QStringLiteral("other_group_0"))).has_value());
         QVERIFY(await(useCase->get(0)).isRight());
         QVERIFY(await(useCase->get(1)).isRight());
+    }
+
+    // A week answer that cannot be read: the stored week stays on screen with the failed sync's
+    // text, and it is still there for a start without a server.
+    void anUnreadableAnswerKeepsTheStoredWeek_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("schedule an object") << QByteArray(R"({"schedule":{}})");
+        QTest::newRow("schedule of an empty lesson") << QByteArray(R"({"schedule":[{}]})");
+    }
+    void anUnreadableAnswerKeepsTheStoredWeek() {
+        QFETCH(QByteArray, body);
+        configureStudent();
+        QVERIFY(await(useCase->sync(0)).isRight());
+        const ScheduleWeek stored = await(useCase->get(0)).rightValue();
+        weekBody = body;
+        start();
+        bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && loaded()->syncError.has_value(); }));
+        settle();
+        QCOMPARE(loaded()->week, stored);
+        QVERIFY2(loaded()->syncError->startsWith(T("Ошибка загрузки расписания: ")), qPrintable(*loaded()->syncError));
+        QVERIFY(!loaded()->isOffline && !loaded()->isPlaceholder);
+
+        bloc->close();
+        settle();
+        net->online = false;
+        states.clear();
+        start();
+        bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0); }));
+        QCOMPARE(loaded()->week, stored);
+        QVERIFY(!loaded()->isPlaceholder);
+    }
+
+    // Every week shown is enriched with the teachers' names several times over (the week, its
+    // neighbours): the list itself is downloaded once, not at every step.
+    void tenWeekStepsDownloadTheTeacherListOnce() {
+        configureStudent();
+        start();
+        bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(-1) && bloc->holdsWeek(1); }));
+        for (int step = 1; step <= 10; ++step) {
+            bloc->add(ChangeWeekOffset{1});
+            QVERIFY(spinUntil([&] { return settledOn(step) && bloc->holdsWeek(step + 1); }));
+        }
+        settle();
+        QVERIFY(weekRequests.contains(G + QStringLiteral("/11")));
+        QCOMPARE(server->count("GET", "/api/teachers"), 1);
     }
 
     void refreshOutsideAShownWeekReloadsNothing_data() {

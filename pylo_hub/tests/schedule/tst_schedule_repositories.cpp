@@ -14,6 +14,7 @@
 #include "raw_sqlite.h"
 #include "repo_test_support.h"
 #include "stream_recorder.h"
+#include "utils/detach.h"
 
 using namespace pylo::hub;
 using namespace pylo::core;
@@ -65,11 +66,13 @@ class TstScheduleRepositories : public QObject {
         return ServerAddresses{base, base, base};
     }
     // Repositories whose requests go to `base` (the stand-in, or an address where nothing listens).
-    void connectTo(const QUrl &base) {
+    // The teacher list is refreshed on every call that may (no pause after a download), unless the
+    // test asks for a pause.
+    void connectTo(const QUrl &base, std::chrono::milliseconds teacherListPause = std::chrono::milliseconds(0)) {
         auto client = repo_test::makeClient(certs, base);
         schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
         teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net, storage,
-                                                           addresses());
+                                                           addresses(), teacherListPause);
     }
     void goOffline() {
         net->online = false;
@@ -351,6 +354,81 @@ private slots:
         QVERIFY(await(teachers->getTeacherSchedule(T("Иванов И.И."), 0)).isRight());
     }
 
+    // An answer that does not read as a week is a failed sync, not the next stored week: the good
+    // week stays in the database (what an offline start reads), and its watchers hear nothing. An
+    // answer that is not JSON at all is refused before it is read as a week, with the client's text.
+    void anUnreadableWeekNeverReplacesTheStoredOne_data() {
+        QTest::addColumn<bool>("teacher");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("notJson");
+        for (bool teacher : {false, true}) {
+            const char *who = teacher ? "teacher" : "group";
+            QTest::addRow("%s schedule an object", who) << teacher << QByteArray(R"({"schedule":{}})") << false;
+            QTest::addRow("%s schedule of an empty lesson", who) << teacher << QByteArray(R"({"schedule":[{}]})") << false;
+            QTest::addRow("%s lesson without a day", who)
+                << teacher
+                << QByteArray(R"({"schedule":[{"id":1,"classroom":"1","date":"x","number":1,"subject":"s","time":"t"}]})")
+                << false;
+            QTest::addRow("%s week_info a list", who)
+                << teacher << QByteArray(R"({"schedule":[],"week_info":["02.09.2024"]})") << false;
+            QTest::addRow("%s cut off in the middle", who)
+                << teacher << QByteArray("{\"schedule\":[{\"id\":1,\"classroom\":\"1-101\",\"date\":\"02.09") << true;
+        }
+    }
+    void anUnreadableWeekNeverReplacesTheStoredOne() {
+        QFETCH(bool, teacher);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, notJson);
+        const QString name = T("Иванов И.И.");
+        const QString key = teacher ? T("teacher_Иванов И.И._0") : T("Факультет А_ИС-21_0");
+        const QString good = repo_test::dump(weekAnswer("Алгебра"));
+        await(storage->real->cacheSchedule(key, good, 3600));
+        StreamRecorder<Result<Json>> watch(teacher ? teachers->watchTeacherWeeklySchedule(name, 0)
+                                                   : schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
+        QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
+        settle();
+        const int deliveries = watch.count();
+        const int writes = storage->scheduleWrites;
+
+        server->script("GET", teacher ? T("/api/teachers/Иванов И.И./schedule") : T("/api/schedule/week"),
+                       ScriptedAnswer::text(200, body, "application/json"));
+        const Result<Unit> r = teacher ? await(teachers->syncTeacherWeeklySchedule(name, 0, true))
+                                       : await(schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true));
+        QVERIFY(r.isLeft());
+        QCOMPARE(int(r.leftValue().kind()), int(Failure::Kind::Server));
+        const QString failure = notJson   ? T("Ожидался JSON объект, получен: текст")
+                                : teacher ? T("Ошибка загрузки расписания преподавателя")
+                                          : T("Ошибка загрузки расписания");
+        QVERIFY2(r.leftValue().message().startsWith(failure), qPrintable(r.leftValue().message()));
+        settle();
+        QCOMPARE(storage->scheduleWrites, writes);
+        QCOMPARE(cachedWeek(key), good);
+        QCOMPARE(watch.count(), deliveries);
+        const Result<ScheduleWeek> week =
+            teacher ? await(teachers->getTeacherSchedule(name, 0)) : await(schedule->getWeekSchedule(kFaculty, kGroup, 0));
+        QCOMPARE(week.rightValue().days[0].lessons[0].subject, T("Алгебра"));
+    }
+
+    // Readable answers are stored whatever their size (10 MB here, under the answer limit), and a
+    // second answer of the same week with other content replaces the first.
+    void readableWeeksAreStoredWhateverTheirSize() {
+        const QString key = T("Факультет А_ИС-21_0");
+        Json big = weekAnswer("Алгебра");
+        big["padding"] = std::string(10 * 1000 * 1000, 'x');
+        server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, big));
+        QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true)).isRight());
+        QCOMPARE(cachedWeek(key)->size(), repo_test::dump(big).size());
+        QCOMPARE(await(schedule->getWeekSchedule(kFaculty, kGroup, 0)).rightValue().days[0].lessons[0].subject,
+                 T("Алгебра"));
+
+        server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, weekAnswer("Геометрия")));
+        QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true)).isRight());
+        QCOMPARE(cachedWeek(key), repo_test::dump(weekAnswer("Геометрия")));
+        QCOMPARE(await(schedule->getWeekSchedule(kFaculty, kGroup, 0)).rightValue().days[0].lessons[0].subject,
+                 T("Геометрия"));
+        QCOMPARE(storage->scheduleWrites, 2);
+    }
+
     void cachedWeekReads_data() {
         QTest::addColumn<bool>("teacher");
         QTest::addColumn<QString>("stored");  // "" for nothing stored
@@ -450,6 +528,37 @@ private slots:
         QCOMPARE(await(teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
         QCOMPARE(log.count(T("PYLO_HUB_TEACHER_REPOSITORY: Cache corrupted, fallback to network")), 1);
         QCOMPARE(setting(QStringLiteral("cache_teachers_list")), std::nullopt);
+    }
+
+    // Each week shown asks for the list several times over; the server is asked for it once in a
+    // while: one refresh at a time, none within the pause after a download, and an unchanged
+    // list is not written again (a write wakes every settings watch).
+    void theTeacherListIsDownloadedOnceInAWhile() {
+        connectTo(server->baseUrl(), TeacherRepositoryImpl::kListRefreshPause);
+        const QList<TeacherInfo> list = await(teachers->getTeachers()).rightValue();
+        QCOMPARE(list.size(), 3);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+        settle();
+        QCOMPARE(server->count("GET", "/api/teachers"), 1);
+        QCOMPARE(storage->settingWrites, 1);
+
+        // Without a pause: the calls made while a refresh waits for its answer share it, and an
+        // unchanged list is not written again.
+        connectTo(server->baseUrl());
+        server->script(
+            "GET", "/api/teachers",
+            ScriptedAnswer::text(200, fixtureText(QStringLiteral("teachers/list.json")).toUtf8(), "application/json")
+                .after(std::chrono::seconds(2)));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+        QVERIFY(settleDetachedWork(std::chrono::seconds(10)));
+        QCOMPARE(server->count("GET", "/api/teachers"), 2);
+        QCOMPARE(storage->settingWrites, 1);
+        // Once it has ended, the next call may refresh again.
+        QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+        QVERIFY(settleDetachedWork(std::chrono::seconds(10)));
+        QCOMPARE(server->count("GET", "/api/teachers"), 3);
     }
 
     void teacherCards_data() {

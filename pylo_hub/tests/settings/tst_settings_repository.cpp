@@ -6,11 +6,14 @@
 
 #include <QTemporaryDir>
 
+#include "data/datasources/local/app_database.h"
 #include "data/datasources/remote/auth_api_service.h"
 #include "data/datasources/remote/settings_api_service.h"
 #include "data/repositories/settings_repository_impl.h"
 #include "domain/usecases/storage_use_cases.h"
+#include "file_size_limit.h"
 #include "log_capture.h"
+#include "raw_sqlite.h"
 #include "repo_test_support.h"
 
 using namespace pylo::hub;
@@ -261,6 +264,58 @@ private slots:
         QCOMPARE(server_("group_name"), T("<none>"));
         QCOMPARE(local(T("group_name")), std::nullopt);
         QCOMPARE(local(SettingsRepositoryImpl::kPendingKey), std::nullopt);
+    }
+
+    // A change this computer cannot keep (the database refuses it, the disk is full) is answered
+    // as a failure, online as offline, and the server is not told of it: told alone, it would come
+    // back from there while the user was told it failed. The value before stays readable.
+    void aChangeThisComputerCannotKeepFails_data() {
+        QTest::addColumn<QString>("fault"); // "refused" or "disk full"
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("isDelete");
+        for (const char *fault : {"refused", "disk full"})
+            for (bool online : {true, false})
+                for (bool isDelete : {false, true})
+                    QTest::addRow("%s %s %s", fault, online ? "online" : "offline", isDelete ? "delete" : "set")
+                        << T(fault) << online << isDelete;
+    }
+    void aChangeThisComputerCannotKeepFails() {
+        QFETCH(QString, fault);
+        QFETCH(bool, online);
+        QFETCH(bool, isDelete);
+        await(storage->real->setSetting(T("group_name"), T("ИС-21")));
+        stored["group_name"] = "ИС-21";
+        net->online = online;
+        const QString file = QDir(dir.filePath(QString::number(n))).filePath(AppDatabase::fileName(QStringLiteral("7")));
+        if (fault == QLatin1String("refused")) {
+            pylo::test::RawSqlite(file).exec(
+                T("CREATE TRIGGER refuse_insert BEFORE INSERT ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                  "CREATE TRIGGER refuse_update BEFORE UPDATE ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                  "CREATE TRIGGER refuse_delete BEFORE DELETE ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        }
+        const int requestsBefore = int(server->received().size());
+        pylo::test::LogCapture log;
+        Result<Unit> answer = Right(unit);
+        {
+            std::optional<pylo::test::FileSizeLimit> full;
+            if (fault == QLatin1String("disk full")) {
+                full.emplace(0);
+                QVERIFY(full->isActive());
+            }
+            answer = isDelete ? await(repo->deleteSetting(T("group_name")))
+                              : await(repo->setSetting(T("group_name"), T("ИС-22 с очень длинным названием группы")));
+        }
+        QVERIFY(answer.isLeft());
+        QVERIFY2(answer.leftValue().message().startsWith(T("Ошибка работы с настройками")),
+                 qPrintable(answer.leftValue().message()));
+        QVERIFY(log.contains(isDelete ? T("SettingsRepository: local delete failed for key: group_name")
+                                      : T("SettingsRepository: local write failed for key: group_name")));
+        QCOMPARE(local(T("group_name")), T("ИС-21"));
+        QCOMPARE(server_("group_name"), T(R"("ИС-21")"));
+        for (qsizetype i = requestsBefore; i < server->received().size(); ++i)
+            QVERIFY2(server->received().at(i).path != QLatin1String("/api/storage/set") &&
+                         server->received().at(i).path != QLatin1String("/api/storage/delete"),
+                     qPrintable(server->received().at(i).path));
     }
 
     void withoutADatabase() {

@@ -3,6 +3,9 @@
 // "theme_applied" record, and loading the signed-in user's active custom theme.
 #include <cmath>
 #include <limits>
+#include <optional>
+
+#include <unistd.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +15,7 @@
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_impl.h"
+#include "file_size_limit.h"
 #include "log_capture.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "test_await.h"
@@ -41,6 +45,7 @@ private slots:
     void preferenceEventsWriteThenEmit_data();
     void preferenceEventsWriteThenEmit();
     void anEqualValueIsWrittenAgainWithoutANewState();
+    void aFailedWriteKeepsTheState_data();
     void aFailedWriteKeepsTheState();
     void applyingAPresetIsRecorded_data();
     void applyingAPresetIsRecorded();
@@ -76,30 +81,6 @@ public:
     QCoro::Task<> setConsent(AnalyticsConsent) override { co_return; }
 };
 
-// A disk that refuses every write: the real store's reads, writes that throw.
-class RefusingPreferences final : public PreferencesStore {
-public:
-    explicit RefusingPreferences(std::shared_ptr<PreferencesStore> inner) : m_inner(std::move(inner)) {}
-    std::optional<bool> getBool(const QString &k) const override { return m_inner->getBool(k); }
-    std::optional<qint64> getInt(const QString &k) const override { return m_inner->getInt(k); }
-    std::optional<double> getDouble(const QString &k) const override { return m_inner->getDouble(k); }
-    std::optional<QString> getString(const QString &k) const override { return m_inner->getString(k); }
-    std::optional<QStringList> getStringList(const QString &k) const override { return m_inner->getStringList(k); }
-    void setBool(const QString &, bool) override { refuse(); }
-    void setInt(const QString &, qint64) override { refuse(); }
-    void setDouble(const QString &, double) override { refuse(); }
-    void setString(const QString &, const QString &) override { refuse(); }
-    void setStringList(const QString &, const QStringList &) override { refuse(); }
-    void remove(const QString &) override { refuse(); }
-    void write(const pylo::core::PreferencesBatch &) override { refuse(); }
-    bool contains(const QString &k) const override { return m_inner->contains(k); }
-    QStringList keys() const override { return m_inner->keys(); }
-
-private:
-    [[noreturn]] static void refuse() { throw std::runtime_error("No space left on device"); }
-    std::shared_ptr<PreferencesStore> m_inner;
-};
-
 const QByteArray kManifest = R"({"_name":"Ночь","_description":null,"_is_dark":true,"_background_color_mask":false,
 "_background_color":"#FF101010","_background_image":null,"_accent_color":"#FF1E88E5","_default":"#FFFFFFFF",
 "_caption":"#B3FFFFFF","_link":"#FF82B1FF","_box1_background":"#FF1A1A1A","_box2_background":"#FF242424",
@@ -125,8 +106,11 @@ struct Fixture {
     std::shared_ptr<LocalStorageImpl> storage;
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
 
-    QString preferencesFile() const { return dir.filePath(QStringLiteral("preferences.json")); }
+    // In a folder of its own, which a test may take away.
+    QString preferencesFolder() const { return dir.filePath(QStringLiteral("config")); }
+    QString preferencesFile() const { return preferencesFolder() + QStringLiteral("/preferences.json"); }
     void writePreferences(const QByteArray &json) const {
+        QVERIFY(QDir().mkpath(preferencesFolder()));
         QFile file(preferencesFile());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(json);
@@ -290,16 +274,64 @@ void TstThemeBloc::anEqualValueIsWrittenAgainWithoutANewState() {
     QCOMPARE(f->preferences->getBool(theme_keys::useAmoled), std::optional<bool>(false));
 }
 
+// A write that does not reach the file changes nothing: neither what is shown, nor what the store
+// answers, nor what the next start reads.
+void TstThemeBloc::aFailedWriteKeepsTheState_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("its folder is gone") << QStringLiteral("folder");
+    QTest::newRow("the disk is full") << QStringLiteral("full");
+    QTest::newRow("a read-only file") << QStringLiteral("read-only");
+}
+
 void TstThemeBloc::aFailedWriteKeepsTheState() {
-    auto bloc = f->bloc(std::make_shared<RefusingPreferences>(f->preferences));
+    QFETCH(QString, fault);
+    f->writePreferences(R"({"theme_mode":"light"})");
+    f->openStore();
+    auto bloc = f->bloc();
     const ThemeState before = bloc->state();
+    QCOMPARE(before.themeMode, ThemeMode::light);
+    const QString folder = f->preferencesFolder();
+    const QString aside = folder + QStringLiteral(".aside");
+    std::optional<pylo::test::FileSizeLimit> full;
+    if (fault == QLatin1String("folder")) {
+        // A file where the folder was: no file can be made in it, whoever runs the suite.
+        QVERIFY(QDir().rename(folder, aside));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (fault == QLatin1String("full")) {
+        full.emplace(0);
+        QVERIFY(full->isActive());
+    } else {
+        if (geteuid() == 0)
+            QSKIP("the superuser writes a read-only file all the same");
+        QVERIFY(QFile::setPermissions(f->preferencesFile(), QFileDevice::ReadOwner));
+    }
     QSignalSpy changes(bloc.get(), &pylo::core::StateHolderBase::stateChanged);
     addAndSettle(*bloc, SetThemeModeEvent{ThemeMode::dark});
     addAndSettle(*bloc, SetThemePresetEvent{ThemePreset::deepSpace});
     addAndSettle(*bloc, SetFontScaleEvent{1.3});
+    addAndSettle(*bloc, ToggleAmoledEvent{false});
+    full.reset();
     QCOMPARE(changes.count(), 0);
     QCOMPARE(bloc->state(), before);
     QVERIFY(f->analytics->calls.isEmpty()); // nothing was applied, so nothing is recorded
+    QCOMPARE(f->preferences->getString(theme_keys::themeMode), std::optional<QString>(QStringLiteral("light")));
+    QCOMPARE(f->preferences->getBool(theme_keys::useAmoled), std::nullopt);
+
+    if (fault == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(aside, folder));
+    }
+    QVERIFY(QFile::setPermissions(f->preferencesFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // The next start finds the file as it was, whole.
+    SettingsPreferencesStore reread(f->preferencesFile());
+    QCOMPARE(reread.keys(), QStringList{theme_keys::themeMode});
+    QCOMPARE(ThemeBloc::loadInitialState(reread), before);
+    // And a write that can reach it now goes through.
+    addAndSettle(*bloc, SetThemeModeEvent{ThemeMode::dark});
+    QCOMPARE(bloc->state().themeMode, ThemeMode::dark);
+    QCOMPARE(SettingsPreferencesStore(f->preferencesFile()).getString(theme_keys::themeMode),
+             std::optional<QString>(QStringLiteral("dark")));
 }
 
 void TstThemeBloc::applyingAPresetIsRecorded_data() {

@@ -176,12 +176,19 @@ bool StandinServer::Private::loadRouteFile(const QList<QDir> &dirs, const QStrin
             if (!when.is_object())
                 return bad(QStringLiteral("\"when\" must be an object"));
             for (const auto &[key, value] : when.items()) {
-                if (key != "json" && key != "headers")
-                    return bad(QStringLiteral("\"when\" takes only \"json\" and \"headers\""));
+                if (key != "json" && key != "headers" && key != "query")
+                    return bad(QStringLiteral("\"when\" takes only \"json\", \"headers\" and \"query\""));
                 if (!value.is_object())
                     return bad(QStringLiteral("\"%1\" in \"when\" must be an object").arg(QString::fromStdString(key)));
                 if (key == "json") {
                     fixture.bodyMembers = value;
+                } else if (key == "query") {
+                    for (const auto &[name, wanted] : value.items()) {
+                        if (!wanted.is_string())
+                            return bad(QStringLiteral("query values in \"when\" must be strings"));
+                        fixture.queryValues.emplace_back(QString::fromStdString(name),
+                                                         QString::fromStdString(wanted.get<std::string>()));
+                    }
                 } else {
                     for (const auto &[name, wanted] : value.items()) {
                         if (!wanted.is_string())

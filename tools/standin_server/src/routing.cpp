@@ -54,6 +54,10 @@ bool StandinServer::Private::Fixture::fits(const ReceivedRequest &req) const {
         if (req.header(name) != wanted)
             return false;
     }
+    for (const auto &[name, wanted] : queryValues) {
+        if (req.queryValue(name) != wanted)
+            return false;
+    }
     if (bodyMembers.empty())
         return true;
     const Json body = req.jsonBody();

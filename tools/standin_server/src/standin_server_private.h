@@ -72,6 +72,7 @@ struct StandinServer::Private {
         ScriptedAnswer answer;
         Json bodyMembers = Json::object();                           // "when": {"json": ...}
         std::vector<std::pair<QByteArray, QByteArray>> headerValues; // "when": {"headers": ...}, names in lower case
+        std::vector<std::pair<QString, QString>> queryValues;        // "when": {"query": ...}
         bool expandsBase = false;                                    // the body holds {{base}}
         bool fromSet = false;                                        // a fixture set's route: answers ahead of the handlers
 

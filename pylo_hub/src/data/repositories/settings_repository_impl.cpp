@@ -343,22 +343,36 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
             // On its way to its pending mark until this block ends.
             ++state->changing[key];
             const auto marked = qScopeGuard([state, key] { --state->changing[key]; });
+            // A change this computer could not keep is a failed change, online as offline: told
+            // to the server alone, it would come back from there at the next read, or be gone
+            // for good while offline.
+            std::exception_ptr localFailure;
             try {
                 if (isSet)
                     co_await state->storage->setSetting(key, *value);
                 else
                     co_await state->storage->deleteSetting(key);
+            } catch (...) {
+                localFailure = std::current_exception();
+            }
+            if (localFailure) {
+                qCWarning(settingsRepositoryLog()).noquote()
+                    << (isSet ? "SettingsRepository: local write failed for key: "
+                              : "SettingsRepository: local delete failed for key: ") +
+                           key
+                    << errorText(localFailure);
+                co_return Left(core::mapExceptionToFailure(localFailure, kSettingsFailure, SettingsRepositoryImpl::kLogger));
+            }
+            try {
                 co_await state->mark(key, isSet ? kSet : kDelete);
                 // Without an open database nothing can wait for later: the server is told directly.
                 const Json marks = co_await state->pendingMarks();
                 storedLocally = marks.contains(key.toStdString());
             } catch (...) {
+                // The value is kept here; only its way to the server could not be noted down.
                 storedLocally = false;
                 qCWarning(settingsRepositoryLog()).noquote()
-                    << (isSet ? "SettingsRepository: local write failed for key: "
-                              : "SettingsRepository: local delete failed for key: ") +
-                           key
-                    << errorText(std::current_exception());
+                    << "SettingsRepository: pending mark not saved for key: " + key << errorText(std::current_exception());
             }
         }
         const bool online = co_await state->online();

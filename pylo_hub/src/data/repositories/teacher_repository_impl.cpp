@@ -1,5 +1,7 @@
 #include "data/repositories/teacher_repository_impl.h"
 
+#include <QScopeGuard>
+
 #include "data/models/teacher_info_model.h"
 #include "data/repositories/background.h"
 #include "data/repositories/repository_support.h"
@@ -25,18 +27,24 @@ const QLoggingCategory &teacherLog() { return core::logChannel(TeacherRepository
 // Fetches the list only when the server is reachable; nobody waits, a failure is only logged.
 QCoro::Task<void> refreshTeachersInBackground(std::shared_ptr<TeacherApiService> api,
                                               std::shared_ptr<core::NetworkInfo> networkInfo,
-                                              std::shared_ptr<LocalStorageContract> storage, ServerAddresses addresses) {
+                                              std::shared_ptr<LocalStorageContract> storage, ServerAddresses addresses,
+                                              std::shared_ptr<TeacherRepositoryImpl::ListRefresh> refresh) {
+    refresh->running = true;
+    const auto ended = qScopeGuard([refresh] { refresh->running = false; });
     try {
         const bool online = co_await networkInfo->isOnline();
         if (!online)
             co_return;
+        refresh->lastDownload = std::chrono::steady_clock::now();
         const Json answer = co_await api->getTeachers();
         const QString text = repo::encodeCompact(answer);
         // An answer that cannot be read never replaces the cached list.
         auto checking = inBackground(
             [text = text.toStdString(), addresses] { return TeacherRepositoryImpl::parseTeachers(text, addresses); });
         co_await std::move(checking);
-        co_await repo::writeCache(storage, TeacherRepositoryImpl::kTeachersKey, text);
+        // The same list again writes nothing: a write wakes every watch of the settings.
+        if (co_await repo::readCache(storage, TeacherRepositoryImpl::kTeachersKey) != text)
+            co_await repo::writeCache(storage, TeacherRepositoryImpl::kTeachersKey, text);
     } catch (...) {
         qCWarning(teacherLog()).noquote() << "Background sync error" << core::textFormOf(std::current_exception());
     }
@@ -68,6 +76,7 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
     auto storage = m_storage;
     const ServerAddresses addresses = m_addresses;
     auto parsed = m_parsed;
+    auto refresh = m_refresh;
     std::exception_ptr failure;
     try {
         const std::optional<QString> cached = co_await repo::readCache(storage, kTeachersKey);
@@ -88,7 +97,8 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
                 }
             }
             if (list) {
-                core::detach(refreshTeachersInBackground(api, networkInfo, storage, addresses), teacherLog());
+                if (refresh->due())
+                    core::detach(refreshTeachersInBackground(api, networkInfo, storage, addresses, refresh), teacherLog());
                 co_return Right(std::move(*list));
             }
             qCWarning(teacherLog()).noquote() << "Cache corrupted, fallback to network" << core::textFormOf(parseError);
@@ -97,6 +107,7 @@ QCoro::Task<Result<QList<TeacherInfo>>> TeacherRepositoryImpl::getTeachers() {
         const bool online = co_await networkInfo->isOnline();
         if (!online)
             co_return Right(QList<TeacherInfo>{});
+        refresh->lastDownload = std::chrono::steady_clock::now();
         const Json answer = co_await api->getTeachers();
         const QString text = repo::encodeCompact(answer);
         auto parsing = inBackground([text = text.toStdString(), addresses] { return parseTeachers(text, addresses); });

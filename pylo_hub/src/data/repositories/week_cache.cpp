@@ -22,8 +22,14 @@ QCoro::Task<Result<core::Unit>> sync(std::function<QCoro::Task<Json>()> fetch, s
                                      QString key, QString failureText, QString logger) {
     std::exception_ptr failure;
     try {
-        const Json answer = co_await fetch();
-        const QString text = repo::encodeCompact(answer);
+        Json answer = co_await fetch();
+        // Read, and encoded for the comparison, off the UI thread: a week may be megabytes.
+        auto checking = inBackground([answer = std::move(answer)] {
+            // Throws for an answer that is no week (a lesson that does not read, a mistyped member).
+            static_cast<void>(ScheduleWeekResponse::fromJson(answer));
+            return repo::encodeCompact(answer);
+        });
+        const QString text = co_await std::move(checking);
         const std::optional<QString> cached = co_await storage->getCachedSchedule(key);
         if (cached && *cached == text)
             co_return Right(core::unit);

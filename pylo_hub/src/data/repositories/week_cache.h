@@ -24,7 +24,9 @@ inline const QString kNotCached = QStringLiteral("Кэш расписания н
 ScheduleWeek parse(const std::string &text, qint64 weekOffset);
 
 // Fetches one week and stores its compact text under `key`, unless the text stored there is the
-// same (so the week's watchers stay quiet). Failures are mapped with `failureText` on `logger`.
+// same (so the week's watchers stay quiet). An answer that does not read as a week is a failure
+// and is never stored: the week stored before stays, for this run and the next one offline.
+// Failures are mapped with `failureText` on `logger`.
 QCoro::Task<core::Result<core::Unit>> sync(std::function<QCoro::Task<core::Json>()> fetch,
                                            std::shared_ptr<LocalStorageContract> storage, QString key, QString failureText,
                                            QString logger);

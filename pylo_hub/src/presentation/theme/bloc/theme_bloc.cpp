@@ -82,11 +82,15 @@ void ThemeBloc::setThemePreset(const QString &preset) {
 }
 
 // The one shape of a preference event: the value reaches the file, then the state shows it. A
-// write that throws ends the handler before anything is emitted.
+// write that fails or throws ends the handler before anything is emitted: a look shown now but
+// gone at the next start would be worse than the old look kept.
 template <typename T>
-ThemeState ThemeBloc::writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write,
-                                    T ThemeState::*field, T value) {
-    m_preferences->write(write);
+std::optional<ThemeState> ThemeBloc::writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write,
+                                                   T ThemeState::*field, T value) {
+    if (!m_preferences->write(write)) {
+        qCWarning(themeChannel()) << "A preference could not be saved; the interface keeps its current look";
+        return std::nullopt;
+    }
     ThemeState next = emitter.state();
     next.*field = std::move(value);
     emitter(next);
@@ -127,10 +131,11 @@ QCoro::Task<> ThemeBloc::onToggleAmoled(ToggleAmoledEvent event, core::Emitter<T
 }
 
 QCoro::Task<> ThemeBloc::onSetThemePreset(SetThemePresetEvent event, core::Emitter<ThemeState> emitter) {
-    const ThemeState next = writeThenEmit(
+    const std::optional<ThemeState> next = writeThenEmit(
         emitter, core::PreferencesBatch().setString(theme_keys::themePreset, core::themePresetName(event.preset)),
         &ThemeState::themePreset, event.preset);
-    recordThemeApplied(next);
+    if (next)
+        recordThemeApplied(*next);
     co_return;
 }
 

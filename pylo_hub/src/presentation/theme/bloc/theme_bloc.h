@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QtQmlIntegration>
 
@@ -98,8 +99,8 @@ private:
 
     void recordThemeApplied(const ThemeState &state);
     template <typename T>
-    ThemeState writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write, T ThemeState::*field,
-                             T value);
+    std::optional<ThemeState> writeThenEmit(core::Emitter<ThemeState> &emitter, const core::PreferencesBatch &write,
+                                            T ThemeState::*field, T value);
 
     std::shared_ptr<core::PreferencesStore> m_preferences;
     std::shared_ptr<LocalStorageContract> m_storage;
