@@ -230,7 +230,9 @@ void TstUpdateDialog::aFailureShowsASnackBarAndTheButtonsReturn() {
     QTRY_VERIFY(!page_test::snackTexts(l.h.engine()).isEmpty());
     QCOMPARE(page_test::snackBars(l.h.engine())->messages().constLast(),
              (SnackBarHost::Message{QStringLiteral("Ошибка скачивания обновления: Exception: Сервер вернул статус 404"),
-                                    4000, SnackBarHost::Error, {}}));
+                                    4000,
+                                    SnackBarHost::Error,
+                                    {}}));
     QVERIFY(l.shown("updateDialogContent"));
     QTRY_VERIFY(l.shown("updateDialogUpdate"));
     QVERIFY(l.shown("updateDialogLater"));

@@ -406,8 +406,9 @@ void TstPagePieces::snackBarsAreRecordedAndDrawn() {
                               Q_ARG(QVariant, 10), Q_ARG(QVariant, int(SnackBarHost::Error)));
     h.waitForFrame();
     // The empty one is dropped; a too short one lasts a second; the newest is drawn.
-    const QList<SnackBarHost::Message> expected{{QStringLiteral("Готово"), 2000, SnackBarHost::Info, {}},
-                                                {QStringLiteral("Нет подключения к интернету"), 1000, SnackBarHost::Error, {}}};
+    const QList<SnackBarHost::Message> expected{
+        {QStringLiteral("Готово"), 2000, SnackBarHost::Info, {}},
+        {QStringLiteral("Нет подключения к интернету"), 1000, SnackBarHost::Error, {}}};
     QCOMPARE(snacks->messages(), expected);
     QCOMPARE(page_test::snackTexts(h.engine()).size(), 2);
     QVERIFY(ViewHarness::isShown(bar));
