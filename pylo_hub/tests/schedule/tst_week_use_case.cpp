@@ -236,7 +236,8 @@ private slots:
     }
 
     // Week steps faster than the first value: each left watch lets go of its week at once, so
-    // only the week on screen re-reads the cache after a write and asks for the teacher list.
+    // only the week on screen re-reads the cache after a write. The teacher list, downloaded by
+    // the syncs just before, is not downloaded again by any of them.
     void quickWeekStepsLeaveOneLiveWatch_data() {
         QTest::addColumn<int>("turns"); // event-loop turns each left watch lived
         QTest::newRow("left in the same turn") << 0;
@@ -262,20 +263,19 @@ private slots:
         StreamRecorder<Result<ScheduleWeek>> shown(useCase->watch(steps));
         QVERIFY(spinUntil([&] { return shown.count() >= 1; }));
         QVERIFY(shown.last().isRight());
-        QVERIFY(spinUntil([&] { return server->count("GET", "/api/teachers") >= teacherListsBefore + 1; }));
         settle();
         QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
-        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore + 1);
+        QVERIFY(teacherListsBefore >= 1);
+        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore);
 
-        // A later write to the cache wakes the one week on screen, which asks for the list once.
+        // A later write to the cache wakes the one week on screen, once.
         const int deliveries = shown.count();
         await(storage->real->cacheSchedule(repo::groupWeekKey(F, T("ИС-21_1"), 0), T(R"({"schedule":[]})"), 3600));
         QVERIFY(spinUntil([&] { return shown.count() > deliveries; }));
-        QVERIFY(spinUntil([&] { return server->count("GET", "/api/teachers") >= teacherListsBefore + 2; }));
         settle();
         QCOMPARE(shown.count(), deliveries + 1);
         QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
-        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore + 2);
+        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore);
         QVERIFY(shown.errors.isEmpty());
     }
 

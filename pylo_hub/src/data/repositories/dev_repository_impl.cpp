@@ -36,7 +36,7 @@ QCoro::Task<Unit> discard(QCoro::Task<DevEmptyResponse> request) {
 
 template <typename T> QCoro::Task<Result<T>> fail(core::Failure failure) { co_return core::Left(std::move(failure)); }
 
-QCoro::Task<Result<Unit>> refuse(QString addonId) {
+QCoro::Task<Result<Unit>> refuseAddonId(QString addonId) {
     qCWarning(core::logChannel(DevRepositoryImpl::kLogger)).noquote() << "DevRepository: refused add-on id" << addonId;
     return fail<Unit>(addon_id::refused());
 }
@@ -67,7 +67,7 @@ QCoro::Task<Result<Unit>> DevRepositoryImpl::saveAddon(std::optional<QString> id
 QCoro::Task<Result<Unit>> DevRepositoryImpl::submitAddon(QString addonId) {
     const std::optional<qint64> id = addon_id::parse(addonId);
     if (!id)
-        return refuse(addonId);
+        return refuseAddonId(addonId);
     return repo::onlineCall<Unit>(m_networkInfo, kOfflineSubmit, kSubmitFailure, kLogger,
                                   [api = m_api, id = *id] { return discard(api->devAddonSubmit(id)); });
 }
