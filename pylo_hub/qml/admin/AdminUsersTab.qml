@@ -24,7 +24,8 @@ Item {
         id: dialog
         objectName: "usersConfirm"
         confirmText: "Подтвердить"
-        filled: true
+        // Only a question that destroys something gets the filled error action.
+        filled: dialog.destructive
         onConfirmed: if (tab.pendingAction) tab.pendingAction()
     }
 
