@@ -65,7 +65,9 @@ Rectangle {
             id: label
             objectName: "snackBarText"
             anchors.verticalCenter: parent.verticalCenter
-            width: bar.icon !== "" ? Math.min(implicitWidth, bar.width - 40 - line.iconSpace)
+            // The text's own width, measured apart: the label's implicitWidth follows its wrapping,
+            // so a width made from it would loop.
+            width: bar.icon !== "" ? Math.min(Math.ceil(natural.advanceWidth), bar.width - 40 - line.iconSpace)
                  : bar.hasAction ? bar.width - 16 - actions.width - 8
                  : bar.width - 40
             text: bar.text
@@ -75,6 +77,11 @@ Rectangle {
             font.pixelSize: bar.textPixelSize * Theme.fontScale
             font.weight: bar.textWeight
         }
+    }
+    TextMetrics {
+        id: natural
+        font: label.font
+        text: bar.text
     }
 
     // A control of the bar: a tint under the pointer and while pressed, a ring while focused. Its
