@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,6 +30,24 @@ private:
             return {};
         return QString::fromLatin1(f.readAll()).trimmed();
     }
+};
+
+// The process's TLS settings trust the test certificate authority while this lives, as the
+// program's start-up makes them trust a configured one; the picture loader takes them at its
+// first fetch.
+class TrustTestAuthority {
+public:
+    TrustTestAuthority() : m_before(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificates(TestCerts::fromEnvironment().ca());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
+    TrustTestAuthority(const TrustTestAuthority &) = delete;
+    TrustTestAuthority &operator=(const TrustTestAuthority &) = delete;
+
+private:
+    QSslConfiguration m_before;
 };
 
 } // namespace pylo::test

@@ -773,13 +773,9 @@ def wait_for(program, predicate, timeout=30):
     return None
 
 
-def run_flow(program, failures):
-    """A screen-reader user's round: sign-in, the work mode, the week, an article, sign-out,
-    by names and actions alone."""
-    route = "flow"
-    program.start()
-    if not sign_in(program, failures, "student"):
-        return
+def choose_student_mode(program, failures, route):
+    """Chooses the work mode "Студент" with the stand-in's first faculty and group by names and
+    actions alone, from the schedule tab that asks for one, until the week shows."""
     steps = [
         ("the invitation to choose a work mode", lambda n: n.role == "push button" and n.name == "Выбрать режим"),
         ("the mode tile 'Студент'", lambda n: n.role == "radio button" and n.name == "Студент"),
@@ -793,13 +789,25 @@ def run_flow(program, failures):
         node = wait_for(program, predicate)
         if node is None:
             failures.add(route, what, "not found by its name and role")
-            return
+            return False
         press(node)
         time.sleep(1.0)
     week = wait_for(program, lambda n: (n.role == "list item" and re.search(r"\d\d:\d\d", n.name))
                     or n.name == "На этой неделе пар нет")
     if week is None:
         failures.add(route, "the week", "neither a lesson nor the empty week is in the tree")
+        return False
+    return True
+
+
+def run_flow(program, failures):
+    """A screen-reader user's round: sign-in, the work mode, the week, an article, sign-out,
+    by names and actions alone."""
+    route = "flow"
+    program.start()
+    if not sign_in(program, failures, "student"):
+        return
+    if not choose_student_mode(program, failures, route):
         return
     news = wait_for(program, lambda n: n.role == "page tab" and n.name == "Новости")
     if news is None:

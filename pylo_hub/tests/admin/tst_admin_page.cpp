@@ -36,6 +36,8 @@ QString T(const char *s) { return QString::fromUtf8(s); }
 class TstAdminPage : public QObject {
     Q_OBJECT
     pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    // The teacher photos come from the stand-in over TLS, as the program's pictures do.
+    pylo::test::TrustTestAuthority trust;
     std::unique_ptr<pylo::standin::StandinServer> server;
     QTemporaryDir dir;
     std::shared_ptr<AnalyticsDatabase> db;

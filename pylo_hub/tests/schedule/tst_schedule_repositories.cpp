@@ -416,6 +416,11 @@ private slots:
         Json big = weekAnswer("Алгебра");
         big["padding"] = std::string(10 * 1000 * 1000, 'x');
         server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, big));
+        // 10 MB through TLS and the reader of a debug build outlasts the suite's short deadline
+        // when the machine is busy; the size is what is tested here, not the deadline.
+        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(
+                                                                certs, server->baseUrl(), std::chrono::seconds(60))),
+                                                            storage);
         QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true)).isRight());
         QCOMPARE(cachedWeek(key)->size(), repo_test::dump(big).size());
         QCOMPARE(await(schedule->getWeekSchedule(kFaculty, kGroup, 0)).rightValue().days[0].lessons[0].subject,

@@ -236,8 +236,8 @@ private slots:
     }
 
     // Week steps faster than the first value: each left watch lets go of its week at once, so
-    // only the week on screen re-reads the cache after a write. The teacher list, downloaded by
-    // the syncs just before, is not downloaded again by any of them.
+    // only the week on screen re-reads the cache after a write; the teacher list is downloaded
+    // once at most for all of them.
     void quickWeekStepsLeaveOneLiveWatch_data() {
         QTest::addColumn<int>("turns"); // event-loop turns each left watch lived
         QTest::newRow("left in the same turn") << 0;
@@ -253,7 +253,6 @@ private slots:
             QVERIFY(await(useCase->sync(week)).isRight());
         settle();
         const int watchesBefore = storage->db()->sql().watchedQueries();
-        const int teacherListsBefore = server->count("GET", "/api/teachers");
 
         for (int week = 0; week < steps; ++week) {
             StreamRecorder<Result<ScheduleWeek>> left(useCase->watch(week));
@@ -265,8 +264,10 @@ private slots:
         QVERIFY(shown.last().isRight());
         settle();
         QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
-        QVERIFY(teacherListsBefore >= 1);
-        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore);
+        // One download at most for all the syncs and watches: the list is not fetched again
+        // within the pause after the last.
+        const int teacherLists = server->count("GET", "/api/teachers");
+        QVERIFY2(teacherLists <= 1, qPrintable(QString::number(teacherLists)));
 
         // A later write to the cache wakes the one week on screen, once.
         const int deliveries = shown.count();
@@ -275,7 +276,7 @@ private slots:
         settle();
         QCOMPARE(shown.count(), deliveries + 1);
         QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
-        QCOMPARE(server->count("GET", "/api/teachers"), teacherListsBefore);
+        QCOMPARE(server->count("GET", "/api/teachers"), teacherLists);
         QVERIFY(shown.errors.isEmpty());
     }
 

@@ -190,6 +190,10 @@ void scrollIntoView(QQuickItem *item) {
 
 void ViewHarness::click(QQuickItem *item) {
     scrollIntoView(item);
+    // A frame first, so that what moved since the last one (a row relaid by an animation) has
+    // its new place before the click's is taken: on a busy machine the click landed on the
+    // neighbour of a tab still growing.
+    waitForFrame();
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
     waitForFrame();
 }

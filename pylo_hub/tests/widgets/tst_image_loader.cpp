@@ -60,23 +60,6 @@ StandinServer::Options hostileSet(bool tls = false) {
     return o;
 }
 
-// The process's TLS settings trust the test certificate authority while this lives, as the
-// program's start-up makes them trust a configured one; the loader takes them at its first fetch.
-class TrustTestAuthority {
-public:
-    TrustTestAuthority() : m_before(QSslConfiguration::defaultConfiguration()) {
-        QSslConfiguration trusting = m_before;
-        trusting.addCaCertificates(pylo::test::TestCerts::fromEnvironment().ca());
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~TrustTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
-    TrustTestAuthority(const TrustTestAuthority &) = delete;
-    TrustTestAuthority &operator=(const TrustTestAuthority &) = delete;
-
-private:
-    QSslConfiguration m_before;
-};
-
 // Every file under the cache directory.
 QStringList filesIn(const QString &directory) {
     QStringList files;
@@ -491,7 +474,7 @@ private slots:
         QFETCH(QString, why);
         QFETCH(bool, tls);
         QTemporaryDir cache;
-        const TrustTestAuthority trust;
+        const pylo::test::TrustTestAuthority trust;
         StandinServer server(hostileSet(tls));
         QVERIFY2(server.listen(), qPrintable(server.errorString()));
         ImageLoader::Options o{cache.path()};
