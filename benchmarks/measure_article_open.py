@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""Opens one news article in the real program against the stand-in and reports what it cost the
+window: the longest time the UI thread did not answer and the peak resident memory.
+
+"student" signs in once (the walker's steps); the program then starts at the article's route
+(PYLO_OPEN_ROUTE) while a probe asks the window for its place on screen every 50 ms over the
+accessibility bus. The bridge answers on the UI thread, so the longest wait for an answer is the
+longest stall (a probe left unanswered for the bus timeout, 5 s, counts as 5 s). After --seconds
+the program's peak resident memory (VmHWM) is read.
+
+    benchmarks/measure_article_open.py [--route /news/h9] [--set hostile] [--seconds 20]
+                                       [--program PATH] [build-dir]   (default build-dir: build)
+"""
+import argparse
+import sys
+import time
+
+import program_session
+from program_session import walker
+
+PROBE_S = 0.05
+
+
+def peak_memory_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def measure(args):
+    options = sum((["--set", name] for name in args.set), [])
+    with program_session.ProgramSession(args, options) as session:
+        program = session.program
+        session.sign_in()
+        program.stop()
+        opened = time.monotonic()
+        program.start(args.route)
+        started = time.monotonic() - opened
+        frame = program.frame()
+        longest, probes, deadline = 0.0, 0, time.monotonic() + args.seconds
+        while time.monotonic() < deadline and program.process.poll() is None:
+            asked = time.monotonic()
+            try:
+                walker.Atspi.Component.get_extents(frame, walker.Atspi.CoordType.SCREEN)
+            except Exception:
+                pass
+            longest = max(longest, time.monotonic() - asked)
+            probes += 1
+            time.sleep(PROBE_S)
+        alive = program.process.poll() is None
+        peak = peak_memory_mib(program.process.pid) if alive else float("nan")
+        texts = [n.readable() for n in walker.walk(program.application) if n.showing] if alive else []
+        shown = next((t for t in texts if len(t) > 40), "")
+        print(f"{args.label}: {args.route}{' (' + ', '.join(args.set) + ')' if args.set else ''}: "
+              f"on the bus after {started:.1f} s; longest UI stall {longest * 1000:.0f} ms over {probes} probes in "
+              f"{args.seconds} s; peak memory {peak:.0f} MiB; {'still running' if alive else 'ENDED'}", flush=True)
+        print(f"{args.label}: a text it shows: {shown[:100]!r}", flush=True)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--route", default="/news/h9")
+    parser.add_argument("--set", action="append", default=[])
+    parser.add_argument("--seconds", type=int, default=20)
+    program_session.add_arguments(parser)
+    args = program_session.resolve(parser.parse_args())
+    if args.in_session:
+        return measure(args)
+    argv = ["--route", args.route, "--seconds", str(args.seconds), "--program", args.program, args.build]
+    argv += sum((["--set", name] for name in args.set), [])
+    return program_session.run_in_own_session(__file__, argv, args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
