@@ -9,9 +9,15 @@ longest stall (a probe left unanswered for the bus timeout, 5 s, counts as 5 s).
 the program's peak resident memory (VmHWM) is read.
 
     benchmarks/measure_article_open.py [--route /news/h9] [--set hostile] [--seconds 20]
+                                       [--content FILE | --unclosed BYTES]
                                        [--program PATH] [build-dir]   (default build-dir: build)
+--content serves the article of the route (/news/<id>) with the HTML of FILE as its body, and
+--unclosed with that many bytes of unclosed <style> and <span data-n="star"> tags; both are the
+sample article n1 otherwise.
 """
 import argparse
+import json
+import os
 import sys
 import time
 
@@ -29,12 +35,36 @@ def peak_memory_mib(pid):
     return 0.0
 
 
+def article_body(args):
+    if args.content:
+        with open(args.content, encoding="utf-8") as f:
+            return f.read()
+    if args.unclosed:
+        unit = '<style>p{color:red}<span data-n="star">x '
+        return "<p>Статья из незакрытых тегов.</p>" + unit * (args.unclosed // len(unit))
+    return None
+
+
+def serve_article(session, args):
+    body = article_body(args)
+    if body is None:
+        return
+    with open(os.path.join(program_session.ROOT, "tools", "standin_server", "fixtures", "news", "n1.json"),
+              encoding="utf-8") as f:
+        record = json.load(f)
+    record["id"] = args.route.rsplit("/", 1)[-1]
+    record["content"] = body
+    session.control("POST", "script", {"method": "GET", "path": f"/api/collections/site_news/records/{record['id']}",
+                                       "body": record, "times": -1})
+
+
 def measure(args):
     options = sum((["--set", name] for name in args.set), [])
     with program_session.ProgramSession(args, options) as session:
         program = session.program
         session.sign_in()
         program.stop()
+        serve_article(session, args)
         opened = time.monotonic()
         program.start(args.route)
         started = time.monotonic() - opened
@@ -65,12 +95,18 @@ def main():
     parser.add_argument("--route", default="/news/h9")
     parser.add_argument("--set", action="append", default=[])
     parser.add_argument("--seconds", type=int, default=20)
+    parser.add_argument("--content")
+    parser.add_argument("--unclosed", type=int, default=0)
     program_session.add_arguments(parser)
     args = program_session.resolve(parser.parse_args())
     if args.in_session:
         return measure(args)
     argv = ["--route", args.route, "--seconds", str(args.seconds), "--program", args.program, args.build]
     argv += sum((["--set", name] for name in args.set), [])
+    if args.content:
+        argv += ["--content", os.path.abspath(args.content)]
+    if args.unclosed:
+        argv += ["--unclosed", str(args.unclosed)]
     return program_session.run_in_own_session(__file__, argv, args)
 
 

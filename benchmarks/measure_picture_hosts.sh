@@ -123,8 +123,10 @@ window_of_program() { # $1 log
   echo "$window"
 }
 
-decline_usage_question() { # "Отклонить", where the question shows on the 1920x1080 screen
-  xdotool mousemove 1040 699 click 1
+decline_usage_question() { # from the keyboard: the question opens on "Разрешить", "Отклонить" is before it
+  xdotool key shift+Tab
+  sleep 0.3
+  xdotool key Return
   sleep 1
 }
 
