@@ -2,6 +2,7 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/analytics/usage_recording.h"
 #include "core/utils/russian_calendar.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "di/service_locator.h"
@@ -9,7 +10,6 @@
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
