@@ -127,6 +127,8 @@ private slots:
     void detachedFailureIsLoggedAndReported_data();
     void detachedFailureIsLoggedAndReported();
     void detachedWorkRunsToItsEnd();
+    void workStartedAheadIsTakenOrDetached_data();
+    void workStartedAheadIsTakenOrDetached();
 };
 
 void TstAsyncPrimitives::cleanup() {
@@ -680,6 +682,59 @@ void TstAsyncPrimitives::detachedWorkRunsToItsEnd() {
     QTest::qWait(5);
     pylo::core::setUnhandledErrorSink({});
     QCOMPARE(reported, 0);
+}
+
+void TstAsyncPrimitives::workStartedAheadIsTakenOrDetached_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("takenFirst");
+    QTest::addColumn<bool>("movedFirst"); // handed to another holder before it goes
+    QTest::newRow("taken: its answer, nothing reported") << false << true << false;
+    QTest::newRow("taken and failing: the taker hears it, nobody else") << true << true << false;
+    QTest::newRow("untaken and failing: logged and reported once") << true << false << false;
+    QTest::newRow("untaken, moved, failing: still once") << true << false << true;
+    QTest::newRow("untaken and ending well: nothing said") << false << false << false;
+}
+
+void TstAsyncPrimitives::workStartedAheadIsTakenOrDetached() {
+    QFETCH(bool, fails);
+    QFETCH(bool, takenFirst);
+    QFETCH(bool, movedFirst);
+    pylo::test::LogCapture log;
+    int reported = 0;
+    pylo::core::setUnhandledErrorSink([&](std::exception_ptr) { ++reported; });
+    const auto work = [](bool failing) -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (failing)
+            throw pylo::core::ServerException(QStringLiteral("не прочитано"));
+        co_return 7;
+    };
+    bool takerHeard = false;
+    {
+        std::optional<StartedAhead<int>> holder;
+        holder.emplace(work(fails), lcDetachTest());
+        if (movedFirst) {
+            std::vector<StartedAhead<int>> others;
+            others.push_back(std::move(*holder));
+            holder.reset(); // the emptied holder detaches nothing
+            QVERIFY(!others.front().taken());
+        } else if (takenFirst) {
+            QVERIFY(!holder->taken());
+            try {
+                QCOMPARE(await(holder->take()), 7);
+            } catch (const pylo::core::ServerException &) {
+                takerHeard = true;
+            }
+            QVERIFY(holder->taken());
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, holder->take());
+        }
+    }
+    const int expected = fails && !takenFirst ? 1 : 0;
+    QTRY_COMPARE(pylo::core::detachedWorkInFlight(), 0);
+    drainEvents(10);
+    pylo::core::setUnhandledErrorSink({});
+    QCOMPARE(reported, expected);
+    QCOMPARE(takerHeard, fails && takenFirst);
+    QCOMPARE(log.count(QStringLiteral("PYLO_TEST_DETACH: Detached work failed: ")), expected);
 }
 
 // The child of aStreamClosedByADiscardedCallDoesNotHoldUpTheExit: a call that holds the last

@@ -2,7 +2,6 @@
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>
-#include <QPointer>
 
 #include "platform/app_config.h"
 #include "platform/log_channels.h"
@@ -82,28 +81,47 @@ ConnectivityNetworkInfo::Options::fromConfig(const AppConfig &config, std::share
     return o;
 }
 
+struct ConnectivityNetworkInfo::State {
+    std::unique_ptr<InterfaceStatusSource> interfaces;
+    std::unique_ptr<HttpClient> probe;
+    std::optional<bool> last;
+    StreamController<bool> status;
+    QTimer offlineTimer;
+    bool closing = false;
+};
+
 ConnectivityNetworkInfo::ConnectivityNetworkInfo(Options options, std::unique_ptr<InterfaceStatusSource> interfaces,
                                                  QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_interfaces(std::move(interfaces)) {
+    : QObject(parent), m_options(std::move(options)), m_state(std::make_shared<State>()) {
+    m_state->interfaces = std::move(interfaces);
     HttpClientOptions probe;
     probe.baseUrl = m_options.apiBaseUrl;
     probe.timeouts = {m_options.probeTimeout, m_options.probeTimeout, m_options.probeTimeout};
     probe.acceptAnyStatus = true;
     probe.security = m_options.security;
     probe.extraCaCertificates = m_options.extraCaCertificates;
-    m_probe = std::make_unique<HttpClient>(probe);
+    m_state->probe = std::make_unique<HttpClient>(probe);
 
-    m_offlineTimer.setInterval(m_options.offlinePollInterval);
-    connect(&m_offlineTimer, &QTimer::timeout, this, [this] { detach(poll(), lcNetworkInfo()); });
-    connect(m_interfaces.get(), &InterfaceStatusSource::kindsChanged, this,
-            [this](const QStringList &kinds) { detach(onKindsChanged(kinds), lcNetworkInfo()); });
-    detach(initialCheck(), lcNetworkInfo());
+    m_state->offlineTimer.setInterval(m_options.offlinePollInterval);
+    // Both connections end with this object; a check already started ends on the shared state.
+    connect(&m_state->offlineTimer, &QTimer::timeout, this,
+            [this] { detach(refresh(m_state, checkFreshOnline(m_state)), lcNetworkInfo()); });
+    connect(m_state->interfaces.get(), &InterfaceStatusSource::kindsChanged, this,
+            [this](const QStringList &kinds) { detach(refresh(m_state, resolveOnline(m_state, kinds)), lcNetworkInfo()); });
+    detach(askOnline(m_state), lcNetworkInfo());
 }
 
 ConnectivityNetworkInfo::~ConnectivityNetworkInfo() {
-    m_closing = true;
-    m_probe->abortAll();
+    m_state->closing = true;
+    m_state->offlineTimer.stop();
+    m_state->probe->abortAll();
 }
+
+Stream<bool> ConnectivityNetworkInfo::onStatusChanged() const { return m_state->status.stream(); }
+
+bool ConnectivityNetworkInfo::isPolling() const { return m_state->offlineTimer.isActive(); }
+
+std::optional<bool> ConnectivityNetworkInfo::lastStatus() const { return m_state->last; }
 
 bool ConnectivityNetworkInfo::isInterfaceOnline(const QStringList &kinds) {
     // The loopback is up on every machine and leads nowhere: it is no connection.
@@ -113,50 +131,36 @@ bool ConnectivityNetworkInfo::isInterfaceOnline(const QStringList &kinds) {
     return false;
 }
 
-QCoro::Task<void> ConnectivityNetworkInfo::initialCheck() {
-    QPointer<ConnectivityNetworkInfo> self(this);
-    const bool online = co_await isOnline();
-    if (self)
-        self->updateStatus(online);
+QCoro::Task<void> ConnectivityNetworkInfo::refresh(StatePtr state, QCoro::Task<bool> check) {
+    const bool online = co_await std::move(check);
+    updateStatus(*state, online);
 }
 
-QCoro::Task<void> ConnectivityNetworkInfo::onKindsChanged(QStringList kinds) {
-    QPointer<ConnectivityNetworkInfo> self(this);
-    const bool online = co_await resolveOnline(std::move(kinds));
-    if (self)
-        self->updateStatus(online);
-}
+QCoro::Task<bool> ConnectivityNetworkInfo::isOnline() { return askOnline(m_state); }
 
-QCoro::Task<void> ConnectivityNetworkInfo::poll() {
-    QPointer<ConnectivityNetworkInfo> self(this);
-    const bool online = co_await checkFreshOnline();
-    if (self)
-        self->updateStatus(online);
-}
-
-QCoro::Task<bool> ConnectivityNetworkInfo::isOnline() {
-    if (m_last)
-        co_return *m_last;
-    QPointer<ConnectivityNetworkInfo> self(this);
-    const bool online = co_await checkFreshOnline();
-    if (self)
-        self->updateStatus(online);
+QCoro::Task<bool> ConnectivityNetworkInfo::askOnline(StatePtr state) {
+    if (state->last)
+        co_return *state->last;
+    const bool online = co_await checkFreshOnline(state);
+    updateStatus(*state, online);
     co_return online;
 }
 
-QCoro::Task<bool> ConnectivityNetworkInfo::checkFreshOnline() { return resolveOnline(m_interfaces->currentKinds()); }
-
-QCoro::Task<bool> ConnectivityNetworkInfo::resolveOnline(QStringList kinds) {
-    if (!isInterfaceOnline(kinds))
-        co_return false;
-    co_return co_await verifyReachability();
+QCoro::Task<bool> ConnectivityNetworkInfo::checkFreshOnline(StatePtr state) {
+    QStringList kinds = state->interfaces->currentKinds();
+    return resolveOnline(std::move(state), std::move(kinds));
 }
 
-QCoro::Task<bool> ConnectivityNetworkInfo::verifyReachability() {
-    // The probe may be destroyed with this object while it waits; the request then aborts and the
-    // answer is simply "unreachable".
+QCoro::Task<bool> ConnectivityNetworkInfo::resolveOnline(StatePtr state, QStringList kinds) {
+    if (!isInterfaceOnline(kinds))
+        co_return false;
+    co_return co_await verifyReachability(std::move(state));
+}
+
+QCoro::Task<bool> ConnectivityNetworkInfo::verifyReachability(StatePtr state) {
+    // The monitor's end aborts the probe; the answer is then simply "unreachable".
     try {
-        co_await m_probe->transmit(m_probe->newRequest("HEAD", QStringLiteral("/")));
+        co_await state->probe->transmit(state->probe->newRequest("HEAD", QStringLiteral("/")));
         co_return true;
     } catch (const TransportError &e) {
         qCDebug(lcNetworkInfo).noquote() << "API server unreachable:" << e.textForm();
@@ -164,17 +168,17 @@ QCoro::Task<bool> ConnectivityNetworkInfo::verifyReachability() {
     }
 }
 
-void ConnectivityNetworkInfo::updateStatus(bool online) {
-    if (m_closing)
+void ConnectivityNetworkInfo::updateStatus(State &state, bool online) {
+    if (state.closing)
         return;
-    if (m_last != online) {
-        m_last = online;
-        m_status.add(online);
+    if (state.last != online) {
+        state.last = online;
+        state.status.add(online);
     }
     if (online)
-        m_offlineTimer.stop();
-    else if (!m_offlineTimer.isActive())
-        m_offlineTimer.start();
+        state.offlineTimer.stop();
+    else if (!state.offlineTimer.isActive())
+        state.offlineTimer.start();
 }
 
 } // namespace pylo::core

@@ -71,30 +71,29 @@ public:
     ~ConnectivityNetworkInfo() override;
 
     QCoro::Task<bool> isOnline() override;
-    Stream<bool> onStatusChanged() const override { return m_status.stream(); }
+    Stream<bool> onStatusChanged() const override;
 
     const Options &options() const { return m_options; }
-    bool isPolling() const { return m_offlineTimer.isActive(); }
-    std::optional<bool> lastStatus() const { return m_last; }
+    bool isPolling() const;
+    std::optional<bool> lastStatus() const;
 
     static bool isInterfaceOnline(const QStringList &kinds);
 
 private:
-    QCoro::Task<bool> checkFreshOnline();
-    QCoro::Task<bool> resolveOnline(QStringList kinds);
-    QCoro::Task<bool> verifyReachability();
-    QCoro::Task<void> onKindsChanged(QStringList kinds);
-    QCoro::Task<void> initialCheck();
-    QCoro::Task<void> poll();
-    void updateStatus(bool online);
+    // What the checks touch after they wait: they hold it, so a check still running when the
+    // monitor goes ends on it and finds it closed.
+    struct State;
+    using StatePtr = std::shared_ptr<State>;
+
+    static QCoro::Task<bool> checkFreshOnline(StatePtr state);
+    static QCoro::Task<bool> resolveOnline(StatePtr state, QStringList kinds);
+    static QCoro::Task<bool> verifyReachability(StatePtr state);
+    static QCoro::Task<void> refresh(StatePtr state, QCoro::Task<bool> check);
+    static QCoro::Task<bool> askOnline(StatePtr state);
+    static void updateStatus(State &state, bool online);
 
     Options m_options;
-    std::unique_ptr<InterfaceStatusSource> m_interfaces;
-    std::unique_ptr<HttpClient> m_probe;
-    std::optional<bool> m_last;
-    StreamController<bool> m_status;
-    QTimer m_offlineTimer;
-    bool m_closing = false;
+    StatePtr m_state;
 };
 
 } // namespace pylo::core

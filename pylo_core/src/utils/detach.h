@@ -3,6 +3,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include <QLoggingCategory>
@@ -58,5 +60,51 @@ template <typename T> void detach(QCoro::Task<T> task, const QLoggingCategory &c
     // The wrapper finishes and frees itself once the task ends; it is never awaited.
     [[maybe_unused]] QCoro::Task<> wrapper = detail::runDetached(std::move(task), &channel);
 }
+
+// Work started before it is known whether its answer will be wanted (reads asked together, so
+// that their answers come back in one turn of the event loop). The answer is taken with `take()`;
+// a task still untaken when this goes is detached on `channel`, so whatever it ends with is heard.
+template <typename T> class StartedAhead {
+public:
+    StartedAhead(QCoro::Task<T> task, const QLoggingCategory &channel) : m_task(std::move(task)), m_channel(&channel) {}
+    StartedAhead(StartedAhead &&other) noexcept
+        : m_task(std::exchange(other.m_task, std::nullopt)), m_channel(other.m_channel) {}
+    StartedAhead &operator=(StartedAhead &&other) noexcept {
+        if (this != &other) {
+            letGo();
+            m_task = std::exchange(other.m_task, std::nullopt);
+            m_channel = other.m_channel;
+        }
+        return *this;
+    }
+    StartedAhead(const StartedAhead &) = delete;
+    StartedAhead &operator=(const StartedAhead &) = delete;
+    ~StartedAhead() { letGo(); }
+
+    bool taken() const { return !m_task; }
+    // The task itself, for its caller to await; once only.
+    QCoro::Task<T> take() {
+        if (!m_task)
+            throw std::logic_error("StartedAhead: the task was taken already");
+        QCoro::Task<T> task = std::move(*m_task);
+        m_task.reset();
+        return task;
+    }
+
+private:
+    void letGo() noexcept {
+        if (!m_task)
+            return;
+        try {
+            detach(std::move(*m_task), *m_channel);
+        } catch (...) {
+            // Only the wrapper's frame can fail to be made; the task runs on, unheard, as it would bare.
+        }
+        m_task.reset();
+    }
+
+    std::optional<QCoro::Task<T>> m_task;
+    const QLoggingCategory *m_channel;
+};
 
 } // namespace pylo::core

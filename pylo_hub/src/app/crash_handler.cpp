@@ -7,6 +7,7 @@
 #include "app/app_log.h"
 #include "app/crash_log.h"
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "domain/repositories/analytics_repository.h"
 #include "state/state_holder.h"
 #include "utils/detach.h"
@@ -87,9 +88,15 @@ void CrashHandler::record(const char *event, const QString &typeName, const QStr
         core::Json props = core::Json::object();
         props[analytics::prop::errorType] = typeName.toStdString();
         props[analytics::prop::errorMessageHash] = messageHash(text).toStdString();
-        core::detach(analytics->track(QString::fromLatin1(event), std::move(props)), rootLog());
+        // A recording that fails later is logged where it fails and ends there: handed back to
+        // this handler as detached work's failure, it would record again, and fail again.
+        recordUsage(analytics, event, std::move(props));
     } catch (...) {
-        qCWarning(rootLog) << "Crash handler: the usage event was not recorded";
+        try {
+            qCWarning(rootLog).noquote() << "Crash handler: the usage event was not recorded:"
+                                         << core::textFormOf(std::current_exception());
+        } catch (...) {
+        }
     }
 }
 

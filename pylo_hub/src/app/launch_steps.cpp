@@ -4,6 +4,7 @@
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/analytics/usage_recording.h"
 #include "core/services/notification_service.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
@@ -17,14 +18,6 @@ namespace {
 
 namespace ev = analytics::event;
 namespace pr = analytics::prop;
-
-// Recording that nobody awaits and whose failure nobody hears of.
-QCoro::Task<> swallowing(QCoro::Task<> recording) {
-    try {
-        co_await std::move(recording);
-    } catch (...) {
-    }
-}
 
 // init, then the permission request; a failure only means no notifications until their next use.
 QCoro::Task<> setUpNotifications(std::shared_ptr<NotificationService> service) {
@@ -48,8 +41,9 @@ void recordApiTiming(const std::shared_ptr<AnalyticsRepository> &analytics, cons
         if (record.errorType)
             props[pr::errorType] = record.errorType->toStdString();
         const char *name = record.errorType ? ev::apiError : ev::apiRequest;
-        core::detach(swallowing(analytics->track(QString::fromLatin1(name), std::move(props))), analyticsLog());
+        recordUsage(analytics, name, std::move(props));
     } catch (...) {
+        logAnalyticsFailure("recordApiTiming", std::current_exception());
     }
 }
 

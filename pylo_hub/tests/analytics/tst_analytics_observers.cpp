@@ -2,6 +2,8 @@
 // recording through the real repository into a real analytics file, with a clock the test moves.
 #include <QtTest>
 
+#include <qcoro/qcorotimer.h>
+
 #include <stdexcept>
 #include <string_view>
 #include <variant>
@@ -14,6 +16,7 @@
 #include "log_capture.h"
 #include "state/bloc.h"
 #include "state/cubit.h"
+#include "utils/detach.h"
 
 using namespace pylo::hub;
 using analytics_test::Bench;
@@ -38,6 +41,7 @@ private slots:
     void replacingAndPoppingTheLastRoute();
     void ttucMarksOncePerProcess();
     void ttucColdStartAndEmptyWeek();
+    void aFailingRecordingStillTakesTheMark_data();
     void aFailingRecordingStillTakesTheMark();
 };
 
@@ -141,17 +145,24 @@ struct Observed {
     }
 };
 
-// Records nothing and fails every call, as no real repository does.
+QCoro::Task<> refuseAfterAWait() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error("recording refused");
+}
+
+// Records nothing and fails every call, as no real repository does: at once, or (`late`) only
+// after the recording has waited, when nobody is on the caller's stack any more.
 class ThrowingRepository final : public AnalyticsRepository {
 public:
     int calls = 0;
-    QCoro::Task<> track(QString, Json) override {
+    bool late = false;
+    QCoro::Task<> track(QString, Json) override { return refuse(); }
+    QCoro::Task<> trackTiming(QString, std::chrono::microseconds, Json) override { return refuse(); }
+    QCoro::Task<> refuse() {
         ++calls;
-        throw std::runtime_error("recording refused");
-    }
-    QCoro::Task<> trackTiming(QString, std::chrono::microseconds, Json) override {
-        ++calls;
-        throw std::runtime_error("recording refused");
+        if (!late)
+            throw std::runtime_error("recording refused");
+        return refuseAfterAWait();
     }
     QCoro::Task<> startSession() override { co_return; }
     QCoro::Task<AnalyticsConsent> getConsent() override { co_return AnalyticsConsent::granted; }
@@ -313,17 +324,27 @@ void TstAnalyticsObservers::ttucColdStartAndEmptyWeek() {
             "ttuc_schedule_ready {\"source\":\"network\",\"pair_count\":0,\"is_cold_start\":false,\"duration_ms\":90}"});
 }
 
+void TstAnalyticsObservers::aFailingRecordingStillTakesTheMark_data() {
+    QTest::addColumn<bool>("late");
+    QTest::newRow("refused at once") << false;
+    QTest::newRow("refused after a wait") << true;
+}
+
 void TstAnalyticsObservers::aFailingRecordingStillTakesTheMark() {
+    QFETCH(bool, late);
     auto repo = std::make_shared<ThrowingRepository>();
+    repo->late = late;
     pylo::test::LogCapture log;
+    int reported = 0;
+    pylo::core::setUnhandledErrorSink([&](std::exception_ptr) { ++reported; });
     TtucTracker ttuc(repo);
     ttuc.markScheduleReady(5, QStringLiteral("cache"));
     ttuc.markScheduleReady(5, QStringLiteral("cache"));
     ttuc.markNewsReady(1, QStringLiteral("cache"));
     QCOMPARE(repo->calls, 2);
     QVERIFY(ttuc.scheduleMarked());
-    QCOMPARE(log.count(QStringLiteral("PYLO_HUB_ANALYTICS: TTUC: schedule mark failed")), 1);
-    QCOMPARE(log.count(QStringLiteral("PYLO_HUB_ANALYTICS: TTUC: news mark failed")), 1);
+    QTRY_COMPARE(log.count(QStringLiteral("PYLO_HUB_ANALYTICS: ttuc_schedule_ready not recorded: recording refused")), 1);
+    QTRY_COMPARE(log.count(QStringLiteral("PYLO_HUB_ANALYTICS: ttuc_news_ready not recorded: recording refused")), 1);
 
     // The observers swallow a failing repository the same way.
     pylo::core::StateHolderBase::installObserver(std::make_shared<AnalyticsBlocObserver>(repo));
@@ -332,8 +353,12 @@ void TstAnalyticsObservers::aFailingRecordingStillTakesTheMark() {
     AnalyticsRouterObserver router(repo);
     router.didPush(AnalyticsRoute{QStringLiteral("/news"), QStringLiteral("PageRoute")}, std::nullopt);
     QCOMPARE(router.currentRoute(), std::optional<QString>(QStringLiteral("/news")));
-    QVERIFY(log.contains(QStringLiteral("PYLO_HUB_ANALYTICS: onEvent failed: recording refused")));
-    QVERIFY(log.contains(QStringLiteral("PYLO_HUB_ANALYTICS: didPush failed: recording refused")));
+    QTRY_VERIFY(log.contains(QStringLiteral("PYLO_HUB_ANALYTICS: bloc_event not recorded: recording refused")));
+    QTRY_VERIFY(log.contains(QStringLiteral("PYLO_HUB_ANALYTICS: screen_view not recorded: recording refused")));
+    QTRY_COMPARE(pylo::core::detachedWorkInFlight(), 0);
+    pylo::core::setUnhandledErrorSink({});
+    // A recording's failure is the recording's own: it is no crash.
+    QCOMPARE(reported, 0);
 }
 
 QTEST_GUILESS_MAIN(TstAnalyticsObservers)

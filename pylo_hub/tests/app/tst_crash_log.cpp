@@ -37,6 +37,8 @@ private slots:
     void theViewHandlerWritesItsOwnLog();
     void detachedWorkReachesTheInstalledHandler();
     void aFailingRecorderDoesNotStopTheLog();
+    void aRecordingThatFailsLaterIsLoggedAndNotHandledAgain_data();
+    void aRecordingThatFailsLaterIsLoggedAndNotHandledAgain();
 };
 
 namespace {
@@ -71,6 +73,24 @@ QCoro::Task<> failLater(QString message) {
     co_await QCoro::sleepFor(0ms);
     throw Boom(std::move(message));
 }
+
+// Takes every recording and fails it once it has waited, as a store that went away might.
+class LateFailingAnalytics final : public AnalyticsRepository {
+public:
+    int calls = 0;
+    QCoro::Task<> track(QString, pylo::core::Json) override {
+        ++calls;
+        return failLater(QStringLiteral("the analytics store is gone"));
+    }
+    QCoro::Task<> trackTiming(QString name, std::chrono::microseconds, pylo::core::Json props) override {
+        return track(std::move(name), std::move(props));
+    }
+    QCoro::Task<> startSession() override { co_return; }
+    QCoro::Task<AnalyticsConsent> getConsent() override { co_return AnalyticsConsent::granted; }
+    QCoro::Task<> setConsent(AnalyticsConsent) override { co_return; }
+};
+
+int entriesIn(const QString &path) { return int(readAll(path).count("\nStack: ")); }
 
 } // namespace
 
@@ -264,6 +284,37 @@ void TstCrashLog::aFailingRecorderDoesNotStopTheLog() {
     handler.handleUnhandled(std::make_exception_ptr(std::runtime_error("plain")), QStringLiteral("null"));
     QCOMPARE(asked, 1);
     QVERIFY(QString::fromUtf8(readAll(dir.filePath("crash.log"))).contains("] Error: plain\n"));
+}
+
+void TstCrashLog::aRecordingThatFailsLaterIsLoggedAndNotHandledAgain_data() {
+    QTest::addColumn<bool>("viewError");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("detached work's failure") << false << QStringLiteral("crash");
+    QTest::newRow("a view's failure") << true << QStringLiteral("ui_crash");
+}
+
+void TstCrashLog::aRecordingThatFailsLaterIsLoggedAndNotHandledAgain() {
+    QFETCH(bool, viewError);
+    QFETCH(QString, event);
+    QTemporaryDir dir;
+    auto analytics = std::make_shared<LateFailingAnalytics>();
+    CrashHandler::install(std::make_shared<CrashHandler>([analytics] { return analytics; }, dir.path()));
+    pylo::test::LogCapture log;
+    if (viewError)
+        CrashHandler::installed()->handleViewError(QStringLiteral("FormatException"), QStringLiteral("bad page"));
+    else
+        pylo::core::detach(failLater(QStringLiteral("late")), rootLog());
+    const QString notRecorded = event + QStringLiteral(" not recorded: FormatException: the analytics store is gone");
+    QTRY_VERIFY2(log.contains(notRecorded), qPrintable(log.all()));
+    // Handed back to the handler, the failed recording would be a crash of its own, recorded
+    // again and failing again, without end.
+    QTRY_COMPARE(pylo::core::detachedWorkInFlight(), 0);
+    pylo::test::drainEvents();
+    CrashHandler::install(nullptr);
+    QCOMPARE(analytics->calls, 1);
+    QCOMPARE(log.count(notRecorded), 1);
+    QCOMPARE(entriesIn(dir.filePath("crash.log")), viewError ? 0 : 1);
+    QCOMPARE(entriesIn(dir.filePath("ui_crash.log")), viewError ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TstCrashLog)

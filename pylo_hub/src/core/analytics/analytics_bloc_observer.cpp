@@ -2,6 +2,7 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
+#include "core/analytics/usage_recording.h"
 #include "error/exceptions.h"
 
 namespace pylo::hub {
@@ -19,7 +20,7 @@ void AnalyticsBlocObserver::onEvent(const core::StateHolderBase &holder, const c
         Json props = Json::object();
         props[pr::bloc] = toStd(holder.holderName());
         props[pr::event] = toStd(event.typeName);
-        auto recording = m_repository->track(QString::fromLatin1(ev::blocEvent), std::move(props));
+        recordUsage(m_repository, ev::blocEvent, std::move(props));
     } catch (...) {
         logAnalyticsFailure("onEvent", std::current_exception());
     }
@@ -30,7 +31,7 @@ void AnalyticsBlocObserver::onError(const core::StateHolderBase &holder, const c
         Json props = Json::object();
         props[pr::bloc] = toStd(holder.holderName());
         props[pr::error] = toStd(error.typeName);
-        auto recording = m_repository->track(QString::fromLatin1(ev::blocError), std::move(props));
+        recordUsage(m_repository, ev::blocError, std::move(props));
     } catch (...) {
         logAnalyticsFailure("onError", std::current_exception());
     }
@@ -47,7 +48,7 @@ void AnalyticsBlocObserver::onTransition(const core::StateHolderBase &holder, co
                 const auto shown = std::chrono::milliseconds(it->second.at.msecsTo(now));
                 Json props = Json::object();
                 props[pr::result] = error ? "error" : "loaded";
-                auto recording = m_repository->trackTiming(QLatin1String(ev::spinnerPrefix) + name, shown, std::move(props));
+                recordUsageTiming(m_repository, QLatin1String(ev::spinnerPrefix) + name, shown, std::move(props));
             }
         }
         m_snapshots[name] = StateSnapshot{now};

@@ -39,6 +39,7 @@ inline constexpr char themeApplied[] = "theme_applied";
 // time to useful content
 inline constexpr char ttucScheduleReady[] = "ttuc_schedule_ready";
 inline constexpr char ttucNewsReady[] = "ttuc_news_ready";
+inline constexpr char ttucLoginToContent[] = "ttuc_login_to_content"; // read by the dashboard, recorded by none yet
 // schedule and work mode
 inline constexpr char scheduleLoaded[] = "schedule_loaded";
 inline constexpr char scheduleEmptyState[] = "schedule_empty_state";
@@ -131,6 +132,13 @@ inline constexpr char isEdit[] = "is_edit";
 inline constexpr char addonCountAvailable[] = "addon_count_available";
 inline constexpr char addonId[] = "addon_id";
 inline constexpr char enabled[] = "enabled";
+// Other spellings of the keys above that the dashboard still takes, after the key itself.
+inline constexpr char duration[] = "duration";
+inline constexpr char ms[] = "ms";
+inline constexpr char deviceType[] = "device_type";
+inline constexpr char os[] = "os";
+inline constexpr char message[] = "message";
+inline constexpr char exception[] = "exception";
 } // namespace prop
 
 } // namespace pylo::hub::analytics

@@ -8,7 +8,11 @@ namespace pylo::hub {
 const QLoggingCategory &analyticsLog() { return core::logChannel(QStringLiteral("PYLO_HUB_ANALYTICS")); }
 
 void logAnalyticsFailure(const char *what, const std::exception_ptr &error) {
-    qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);
+    // Called from catch blocks that must not throw in turn.
+    try {
+        qCWarning(analyticsLog()).noquote() << what << "failed:" << core::textFormOf(error);
+    } catch (...) {
+    }
 }
 
 } // namespace pylo::hub

@@ -2,6 +2,7 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
+#include "core/analytics/usage_recording.h"
 #include "error/exceptions.h"
 
 namespace pylo::hub {
@@ -49,7 +50,7 @@ void AnalyticsRouterObserver::changeTo(const AnalyticsRoute &route) {
     m_since = m_now();
     Json props = Json::object();
     props[pr::route] = toStd(name);
-    auto recording = m_repository->track(QString::fromLatin1(ev::screenView), std::move(props));
+    recordUsage(m_repository, ev::screenView, std::move(props));
 }
 
 void AnalyticsRouterObserver::recordDuration() {
@@ -57,7 +58,7 @@ void AnalyticsRouterObserver::recordDuration() {
         const auto shown = std::chrono::milliseconds(m_since->msecsTo(m_now()));
         Json props = Json::object();
         props[pr::route] = toStd(*m_current);
-        auto recording = m_repository->trackTiming(QString::fromLatin1(ev::screenDuration), shown, std::move(props));
+        recordUsageTiming(m_repository, ev::screenDuration, shown, std::move(props));
     }
     m_current.reset();
     m_since.reset();

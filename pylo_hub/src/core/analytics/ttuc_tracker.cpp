@@ -4,6 +4,7 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
+#include "core/analytics/usage_recording.h"
 #include "error/exceptions.h"
 
 namespace pylo::hub {
@@ -38,7 +39,7 @@ void TtucTracker::mark(bool &taken, const char *event, const char *countKey, int
         props[countKey] = count;
         props[pr::isColdStart] = m_coldStart;
         const auto waited = std::chrono::milliseconds(m_start.msecsTo(m_now()));
-        auto recording = m_repository->trackTiming(QString::fromLatin1(event), waited, std::move(props));
+        recordUsageTiming(m_repository, event, waited, std::move(props));
     } catch (...) {
         qCWarning(analyticsLog()).noquote() << failure << core::textFormOf(std::current_exception());
     }

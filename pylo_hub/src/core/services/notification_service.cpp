@@ -1,6 +1,7 @@
 #include "core/services/notification_service.h"
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 
 namespace pylo::hub {
 
@@ -114,11 +115,8 @@ QCoro::Task<void> NotificationService::show(std::shared_ptr<State> state, Ongoin
     core::Json props = core::Json::object();
     props[analytics::prop::notificationType] = "pair_reminder";
     props[analytics::prop::appState] = "foreground";
-    try {
-        co_await state->analytics->track(QString::fromLatin1(analytics::event::pushReceived), std::move(props));
-    } catch (...) {
-        // The notification is on screen; a lost record of it changes nothing for the caller.
-    }
+    // The notification is on screen; a lost record of it changes nothing for the caller.
+    recordUsage(state->analytics, analytics::event::pushReceived, std::move(props));
 }
 
 QCoro::Task<void> NotificationService::cancel(std::shared_ptr<State> state) {

@@ -70,8 +70,10 @@ template <typename T, typename F> QList<T> listOf(const Json &answer, std::strin
 
 // An add-on id that names no add-on (anything but a positive decimal number) is refused as the
 // store and the cabinet refuse it, before anything is sent: sent as 0, it would act on add-on 0.
+const QLoggingCategory &adminRepositoryLog() { return core::logChannel(AdminRepositoryImpl::kLogger); }
+
 QCoro::Task<Result<Unit>> refuse(QString addonId) {
-    qCWarning(core::logChannel(AdminRepositoryImpl::kLogger)).noquote() << "AdminRepository: refused add-on id" << addonId;
+    qCWarning(adminRepositoryLog()).noquote() << "AdminRepository: refused add-on id" << addonId;
     co_return Left(addon_id::refused());
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "core/analytics/username_hash.h"
 #include "data/models/auth_response_model.h"
 #include "data/models/user_profile_model.h"
@@ -86,13 +87,6 @@ struct AuthRepositoryImpl::State {
     // of them (the early opening, a background profile refresh) must not undo its decision.
     quint64 generation = 0;
 
-    // Usage recording never holds up or breaks a sign-in.
-    void track(const char *name, Json props) {
-        core::detach(analytics->track(QString::fromLatin1(name), std::move(props)), authLog());
-    }
-    void timing(const char *name, const QElapsedTimer &watch, Json props) {
-        core::detach(analytics->trackTiming(QString::fromLatin1(name), elapsedOf(watch), std::move(props)), authLog());
-    }
     void open(const QString &userId) {
         storage->initDatabase(userId);
         core::detach(warmUp(storage), authLog());
@@ -153,7 +147,8 @@ QCoro::Task<Result<AuthResult>> AuthRepositoryImpl::State::login(std::shared_ptr
     QElapsedTimer watch;
     watch.start();
     ++s->generation;
-    s->track(ev::loginAttempt, Json{{pr::method, "password"}, {pr::usernameHash, hashUsername(userName).toStdString()}});
+    recordUsage(s->analytics, ev::loginAttempt,
+                Json{{pr::method, "password"}, {pr::usernameHash, hashUsername(userName).toStdString()}});
 
     std::exception_ptr failure;
     try {
@@ -168,18 +163,22 @@ QCoro::Task<Result<AuthResult>> AuthRepositoryImpl::State::login(std::shared_ptr
             co_await s->tokens->saveUserId(userId);
             s->storage->initDatabase(userId);
             co_await s->storage->insertUserProfile(user);
-            s->timing(ev::loginDuration, watch, Json{{pr::method, "password"}, {pr::result, "success"}});
-            s->track(ev::loginResult, Json{{pr::result, "success"}});
+            recordUsageTiming(s->analytics, ev::loginDuration, elapsedOf(watch),
+                              Json{{pr::method, "password"}, {pr::result, "success"}});
+            recordUsage(s->analytics, ev::loginResult, Json{{pr::result, "success"}});
             co_return Right(AuthResult{*response.accessToken, response.refreshToken, user});
         }
-        s->timing(ev::loginDuration, watch, Json{{pr::method, "password"}, {pr::result, "error"}});
-        s->track(ev::loginResult, Json{{pr::result, "error"}, {pr::reason, "empty_token_or_user"}});
+        recordUsageTiming(s->analytics, ev::loginDuration, elapsedOf(watch),
+                          Json{{pr::method, "password"}, {pr::result, "error"}});
+        recordUsage(s->analytics, ev::loginResult, Json{{pr::result, "error"}, {pr::reason, "empty_token_or_user"}});
         co_return Left(core::ServerFailure(kEmptyAnswer));
     } catch (const core::Exception &) {
         failure = std::current_exception();
     }
-    s->timing(ev::loginDuration, watch, Json{{pr::method, "password"}, {pr::result, "error"}});
-    s->track(ev::loginResult, Json{{pr::result, "error"}, {pr::reason, exceptionTypeName(failure).toStdString()}});
+    recordUsageTiming(s->analytics, ev::loginDuration, elapsedOf(watch),
+                      Json{{pr::method, "password"}, {pr::result, "error"}});
+    recordUsage(s->analytics, ev::loginResult,
+                Json{{pr::result, "error"}, {pr::reason, exceptionTypeName(failure).toStdString()}});
     co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
 }
 
@@ -194,7 +193,7 @@ QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_pt
     try {
         const std::optional<QString> token = co_await s->tokens->getAccessToken();
         if (!token) {
-            s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "no_token"}});
+            recordUsageTiming(s->analytics, ev::checkSessionDuration, elapsedOf(watch), Json{{pr::result, "no_token"}});
             co_return Left(core::AuthFailure(kNoSession));
         }
         std::optional<QString> storedId = co_await s->tokens->getUserId();
@@ -214,17 +213,17 @@ QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_pt
             if (storedId != userId)
                 s->open(userId);
             co_await s->storage->insertUserProfile(user);
-            s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "success"}});
+            recordUsageTiming(s->analytics, ev::checkSessionDuration, elapsedOf(watch), Json{{pr::result, "success"}});
             co_return Right(user);
         }
         core::detach(refreshProfile(s, storedId), authLog());
-        s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "success"}});
+        recordUsageTiming(s->analytics, ev::checkSessionDuration, elapsedOf(watch), Json{{pr::result, "success"}});
         co_return Right(*cached);
     } catch (const core::Exception &) {
         failure = std::current_exception();
     }
     if (isTokenExpired(failure)) {
-        s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "token_expired"}});
+        recordUsageTiming(s->analytics, ev::checkSessionDuration, elapsedOf(watch), Json{{pr::result, "token_expired"}});
         try {
             co_await s->client->clearTokens();
             co_await s->storage->closeDatabase();
@@ -233,7 +232,7 @@ QCoro::Task<Result<User>> AuthRepositoryImpl::State::checkSession(std::shared_pt
                 << "AuthRepository: ending the expired session failed" << core::textFormOf(std::current_exception());
         }
     } else {
-        s->timing(ev::checkSessionDuration, watch, Json{{pr::result, "error"}});
+        recordUsageTiming(s->analytics, ev::checkSessionDuration, elapsedOf(watch), Json{{pr::result, "error"}});
     }
     co_return Left(core::mapExceptionToFailure(failure, kDefaultFailure, kLogger));
 }
@@ -266,7 +265,7 @@ QCoro::Task<Result<core::Unit>> AuthRepositoryImpl::logout() { return State::log
 
 QCoro::Task<Result<core::Unit>> AuthRepositoryImpl::State::logout(std::shared_ptr<State> s) {
     ++s->generation;
-    s->track(ev::logout, Json{{pr::reason, "user_initiated"}});
+    recordUsage(s->analytics, ev::logout, Json{{pr::reason, "user_initiated"}});
 
     std::exception_ptr failure;
     try {

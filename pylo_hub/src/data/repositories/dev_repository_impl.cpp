@@ -36,8 +36,10 @@ QCoro::Task<Unit> discard(QCoro::Task<DevEmptyResponse> request) {
 
 template <typename T> QCoro::Task<Result<T>> fail(core::Failure failure) { co_return core::Left(std::move(failure)); }
 
+const QLoggingCategory &devRepositoryLog() { return core::logChannel(DevRepositoryImpl::kLogger); }
+
 QCoro::Task<Result<Unit>> refuseAddonId(QString addonId) {
-    qCWarning(core::logChannel(DevRepositoryImpl::kLogger)).noquote() << "DevRepository: refused add-on id" << addonId;
+    qCWarning(devRepositoryLog()).noquote() << "DevRepository: refused add-on id" << addonId;
     return fail<Unit>(addon_id::refused());
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include "core/analytics/analytics_events.h"
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/datasources/local/dao_support.h"
@@ -22,6 +23,9 @@ using core::Json;
 using core::Left;
 using core::Result;
 using core::Right;
+
+namespace ev = analytics::event;
+namespace pr = analytics::prop;
 
 namespace {
 
@@ -46,20 +50,22 @@ const std::array<Bucket, 7> kBuckets{{{u"Расписание", "schedule_", 45}
 enum class Ttuc { Schedule, News, Login, None };
 
 Ttuc ttucKind(const QString &name) {
-    if (name == QLatin1String("ttuc_schedule_ready"))
+    if (name == QLatin1String(ev::ttucScheduleReady))
         return Ttuc::Schedule;
-    if (name == QLatin1String("ttuc_news_ready"))
+    if (name == QLatin1String(ev::ttucNewsReady))
         return Ttuc::News;
-    if (name == QLatin1String("ttuc_login_to_content"))
+    if (name == QLatin1String(ev::ttucLoginToContent))
         return Ttuc::Login;
     return Ttuc::None;
 }
 
-bool isSession(const QString &name) { return name == QLatin1String("session_start") || name == QLatin1String("app_launch"); }
+bool isSession(const QString &name) {
+    return name == QLatin1String(ev::sessionStart) || name == QLatin1String(ev::appLaunch);
+}
 
 bool isError(const QString &name) {
-    return name == QLatin1String("crash") || name == QLatin1String("ui_crash") || name == QLatin1String("bloc_error") ||
-           name == QLatin1String("api_error");
+    return name == QLatin1String(ev::crash) || name == QLatin1String(ev::uiCrash) || name == QLatin1String(ev::blocError) ||
+           name == QLatin1String(ev::apiError);
 }
 
 // The props object, or nothing when the text is not one.
@@ -84,7 +90,7 @@ qint64 durationOf(const QString &props) {
     const std::optional<Json> object = propsOf(props);
     if (!object)
         return 0;
-    const Json *value = firstOf(*object, {"duration_ms", "duration", "ms"});
+    const Json *value = firstOf(*object, {pr::durationMs, pr::duration, pr::ms});
     if (!value || !value->is_number_integer())
         return 0;
     return value->get<qint64>();
@@ -94,14 +100,14 @@ QString platformOf(const QString &props) {
     const std::optional<Json> object = propsOf(props);
     if (!object)
         return {};
-    const Json *value = firstOf(*object, {"platform", "device_type", "os"});
+    const Json *value = firstOf(*object, {pr::platform, pr::deviceType, pr::os});
     return value ? core::json::textForm(*value).toLower() : QString();
 }
 
 QString errorMessageOf(const QString &name, const QString &props) {
     QString message = name;
     if (const std::optional<Json> object = propsOf(props))
-        if (const Json *value = firstOf(*object, {"error", "message", "exception", "bloc"}))
+        if (const Json *value = firstOf(*object, {pr::error, pr::message, pr::exception, pr::bloc}))
             message = core::json::textForm(*value);
     if (message.size() > kMaxMessage)
         message = message.left(kCutMessage) + QStringLiteral("...");
@@ -174,10 +180,10 @@ AdminAnalyticsData LocalAdminAnalyticsRepositoryImpl::demonstration(const QDateT
     data.platforms = PlatformBreakdown{12, 18, 2, 32};
     data.topErrors = {
         TopErrorItem{QStringLiteral("SocketException: Connection refused (") + apiHost + QLatin1Char(')'),
-                     QStringLiteral("api_error"), 5, now.addSecs(-35 * 60)},
-        TopErrorItem{QStringLiteral("ScheduleBloc: Exception during offline sync fallback"), QStringLiteral("bloc_error"), 2,
-                     now.addSecs(-3 * 3600)},
-        TopErrorItem{QStringLiteral("RenderFlex overflowed by 14 pixels on bottom"), QStringLiteral("ui_crash"), 1,
+                     QString::fromLatin1(ev::apiError), 5, now.addSecs(-35 * 60)},
+        TopErrorItem{QStringLiteral("ScheduleBloc: Exception during offline sync fallback"),
+                     QString::fromLatin1(ev::blocError), 2, now.addSecs(-3 * 3600)},
+        TopErrorItem{QStringLiteral("RenderFlex overflowed by 14 pixels on bottom"), QString::fromLatin1(ev::uiCrash), 1,
                      now.addSecs(-12 * 3600)},
     };
     std::array<qint64, 7> samples{};

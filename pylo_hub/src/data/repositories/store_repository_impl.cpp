@@ -41,8 +41,10 @@ QCoro::Task<Unit> discard(QCoro::Task<Json> request) {
     co_return core::unit;
 }
 
+const QLoggingCategory &storeRepositoryLog() { return core::logChannel(StoreRepositoryImpl::kLogger); }
+
 template <typename T> QCoro::Task<Result<T>> refuse(QString addonId) {
-    qCWarning(core::logChannel(StoreRepositoryImpl::kLogger)).noquote() << "StoreRepository: refused add-on id" << addonId;
+    qCWarning(storeRepositoryLog()).noquote() << "StoreRepository: refused add-on id" << addonId;
     co_return core::Left(addon_id::refused());
 }
 

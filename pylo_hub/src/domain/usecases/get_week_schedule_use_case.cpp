@@ -48,17 +48,17 @@ QCoro::Task<std::optional<QString>> settingOrNone(std::shared_ptr<SettingsReposi
 
 // The server's settings are asked one after the other, only those the mode needs (a request
 // each); this computer's are read all at once, since each answer comes back through an event loop
-// that at start is busy building the window. A read left unawaited runs out by itself.
+// that at start is busy building the window. A read the mode does not need is detached.
 QCoro::Task<Result<WorkMode>> resolveWorkMode(std::shared_ptr<SettingsRepository> settings,
                                               Source source = Source::followed) {
     const std::array<QString, 3> keys{QStringLiteral("faculty_name"), QStringLiteral("group_name"),
                                       QStringLiteral("teacher_name")};
-    std::vector<QCoro::Task<std::optional<QString>>> ahead;
+    std::vector<core::StartedAhead<std::optional<QString>>> ahead;
     if (source == Source::stored)
         for (const QString &key : keys)
-            ahead.push_back(settingOrNone(settings, key, source));
+            ahead.emplace_back(settingOrNone(settings, key, source), weekLog());
     const auto setting = [&](std::size_t index) {
-        return ahead.empty() ? settingOrNone(settings, keys[index], source) : std::move(ahead[index]);
+        return ahead.empty() ? settingOrNone(settings, keys[index], source) : ahead[index].take();
     };
     const Result<std::optional<QString>> mode = co_await readSetting(settings, QStringLiteral("work_mode"), source);
     if (mode.isLeft())

@@ -10,11 +10,15 @@
 #include <QQuickStyle>
 
 #include "platform/log_channels.h"
+#include "presentation/qml/qml_singletons.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/network_image_provider.h"
 #include "presentation/widgets/web_address.h"
 #include "theme/app_theme.h"
 
 namespace pylo::hub {
+
+const QLoggingCategory &qmlLog() { return core::logChannel(QStringLiteral("PYLO_HUB_QML")); }
 
 namespace {
 
@@ -30,8 +34,7 @@ protected:
         const QString scheme = request.url().scheme().toLower();
         if (scheme == QLatin1String("qrc") || scheme == QLatin1String("file") || scheme == QLatin1String("data"))
             return QNetworkAccessManager::createRequest(op, request, data);
-        qCInfo(core::logChannel(QStringLiteral("PYLO_HUB_IMAGES"))).noquote()
-            << "The views' engine does not fetch" << addressForLog(request.url());
+        qCInfo(imagesLog()).noquote() << "The views' engine does not fetch" << addressForLog(request.url());
         // A scheme no manager speaks: the reply fails at once with ProtocolUnknownError.
         QNetworkRequest refused(request);
         refused.setUrl(QUrl(QStringLiteral("refused:")));

@@ -7,6 +7,9 @@
 
 namespace pylo::hub {
 
+// "PYLO_HUB_QML": the views' engine and what it was not given.
+const QLoggingCategory &qmlLog();
+
 // The one place a QML singleton wrapper finds the instance the composition root built. Each
 // provided object stays owned by its maker: the engine is told never to delete it.
 template <typename T> class QmlSingleton {
@@ -17,7 +20,7 @@ public:
         T *instance = slot().data();
         if (!instance) {
             // The engine reports the null as an error of the importing view.
-            qWarning("No instance was provided for the QML singleton %s", T::staticMetaObject.className());
+            qCWarning(qmlLog()) << "No instance was provided for the QML singleton" << T::staticMetaObject.className();
             return nullptr;
         }
         QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);

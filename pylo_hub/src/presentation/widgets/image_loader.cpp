@@ -26,9 +26,9 @@
 
 namespace pylo::hub {
 
-namespace {
-
 const QLoggingCategory &imagesLog() { return core::logChannel(QStringLiteral("PYLO_HUB_IMAGES")); }
+
+namespace {
 
 // The formats the views show; any other decoder of the image plugins is never asked.
 bool isWebPictureFormat(const QByteArray &format) {

@@ -53,7 +53,9 @@ namespace pylo::hub {
 // deleted, or withdrawn) is stopped, or never started when it was still waiting for its turn.
 //
 // "PYLO_HUB_IMAGES": pictures that could not be fetched or decoded, and refused addresses (each
-// once, without its query).
+// once, without its query); the views' engine says there what it would not fetch.
+const QLoggingCategory &imagesLog();
+
 class ImageLoader : public QObject {
     Q_OBJECT
 

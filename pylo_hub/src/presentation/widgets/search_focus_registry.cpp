@@ -2,7 +2,11 @@
 
 #include <QLoggingCategory>
 
+#include "platform/log_channels.h"
+
 namespace pylo::hub {
+
+const QLoggingCategory &searchLog() { return core::logChannel(QStringLiteral("PYLO_HUB_SEARCH")); }
 
 void SearchFocusRegistry::registerCallback(const QObject *page, Callback callback) {
     m_page = page;
@@ -28,9 +32,9 @@ bool SearchFocusRegistry::triggerSearch() {
     try {
         callback();
     } catch (const std::exception &e) {
-        qWarning("The search callback failed: %s", e.what());
+        qCWarning(searchLog()).noquote() << "The search callback failed:" << e.what();
     } catch (...) {
-        qWarning("The search callback failed");
+        qCWarning(searchLog()) << "The search callback failed";
     }
     return true;
 }
@@ -41,7 +45,7 @@ void SearchFocusRegistry::registerSearch(QObject *page, const QJSValue &callback
     registerCallback(page, [callback]() mutable {
         const QJSValue result = callback.call();
         if (result.isError())
-            qWarning("The search callback failed: %s", qPrintable(result.toString()));
+            qCWarning(searchLog()).noquote() << "The search callback failed:" << result.toString();
     });
 }
 

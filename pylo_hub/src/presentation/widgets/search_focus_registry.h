@@ -9,7 +9,12 @@
 
 #include "presentation/qml/qml_singletons.h"
 
+class QLoggingCategory;
+
 namespace pylo::hub {
+
+// "PYLO_HUB_SEARCH": a page's search callback that failed.
+const QLoggingCategory &searchLog();
 
 // Where Ctrl+F finds the search field of the page on screen: one slot for one page's callback.
 // A page is known by its object; a page that went away without unregistering counts as gone,

@@ -2,8 +2,11 @@
 
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_database_file.h"
+#include "platform/log_channels.h"
 
 namespace pylo::hub {
+
+const QLoggingCategory &appDatabaseLog() { return core::logChannel(AppDatabase::kLogChannel); }
 
 using core::sql::Column;
 using core::sql::Connection;

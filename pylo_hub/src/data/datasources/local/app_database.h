@@ -10,9 +10,15 @@
 #include "sql/database.h"
 #include "sql/table.h"
 
+class QLoggingCategory;
+
 namespace pylo::hub {
 
 class CustomThemesDao;
+
+// The channel of AppDatabase::kLogChannel, for what is logged about the user's database outside
+// its statements.
+const QLoggingCategory &appDatabaseLog();
 
 // The signed-in user's offline store: one SQLite file per user ("pylo_hub_<id>.db" in the
 // documents directory) with six tables at schema version 9. Creating it touches no file; the

@@ -90,7 +90,7 @@ void LocalStorageImpl::initDatabase(const QString &userId) {
         return;
     if (m_db)
         // The database's own channel: a close that fails belongs to the file it was closing.
-        core::detach(closeInBackground(std::move(m_db)), core::logChannel(AppDatabase::kLogChannel));
+        core::detach(closeInBackground(std::move(m_db)), appDatabaseLog());
     m_db = std::make_shared<AppDatabase>(userId, m_directory);
     m_schedule = std::make_unique<ScheduleCacheDao>(*m_db);
     m_settings = std::make_unique<SettingsDao>(*m_db);

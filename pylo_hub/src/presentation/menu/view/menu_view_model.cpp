@@ -3,8 +3,8 @@
 #include <QVariantMap>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "presentation/auth/bloc/auth_bloc.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "presentation/shell/view/shell_navigation.h"
 #include "presentation/widgets/web_address.h"
 

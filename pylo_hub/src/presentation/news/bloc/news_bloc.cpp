@@ -4,12 +4,12 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/analytics/usage_recording.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
 #include "presentation/news/utils/news_card_text.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 

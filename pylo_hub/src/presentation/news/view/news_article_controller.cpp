@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "presentation/news/bloc/news_bloc.h"
-#include "presentation/shell/utils/usage_recording.h"
 
 namespace pylo::hub {
 

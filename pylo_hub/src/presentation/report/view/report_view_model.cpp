@@ -1,7 +1,7 @@
 #include "presentation/report/view/report_view_model.h"
 
 #include "core/analytics/analytics_events.h"
-#include "presentation/shell/utils/usage_recording.h"
+#include "core/analytics/usage_recording.h"
 #include "presentation/shell/view/shell_navigation.h"
 
 namespace pylo::hub {

@@ -2,6 +2,7 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/ttuc_tracker.h"
+#include "core/analytics/usage_recording.h"
 #include "core/utils/russian_calendar.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "di/service_locator.h"
@@ -9,7 +10,6 @@
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
@@ -188,10 +188,10 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
     // Asked together, and with the stored week (read from the settings this computer stored,
     // like the choice below; the server's, a request each, decide the sync and the watch that
     // follow): each answer comes back through the event loop, which at start is busy building the
-    // frame. A week read for nothing, with no work mode stored, runs out by itself.
-    std::optional<QCoro::Task<core::Result<ScheduleWeek>>> storedRead;
+    // frame. A week read for nothing (no work mode stored, or a newer load came) is detached.
+    std::optional<core::StartedAhead<core::Result<ScheduleWeek>>> storedRead;
     if (!holdsWeek(offset))
-        storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored));
+        storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored), weekLog());
     QCoro::Task<std::optional<QString>> workModeRead = _storage->getSetting(kWorkModeKey);
     QCoro::Task<std::optional<QString>> groupNameRead = _storage->getSetting(kGroupNameKey);
     QCoro::Task<std::optional<QString>> teacherNameRead = _storage->getSetting(kTeacherNameKey);
@@ -215,8 +215,8 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
 
     if (!holdsWeek(offset)) {
         if (!storedRead)
-            storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored));
-        const core::Result<ScheduleWeek> stored = co_await std::move(*storedRead);
+            storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored), weekLog());
+        const core::Result<ScheduleWeek> stored = co_await storedRead->take();
         if (stale())
             co_return;
         // A stored week shows at once: the connection is asked only when there is none, since its

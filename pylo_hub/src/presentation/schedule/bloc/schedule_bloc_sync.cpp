@@ -3,10 +3,10 @@
 #include "presentation/schedule/bloc/schedule_bloc.h"
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "domain/usecases/get_week_schedule_use_case.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 

@@ -1,8 +1,8 @@
 #include "presentation/settings/bloc/settings_bloc.h"
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "presentation/settings/utils/session_row_text.h"
-#include "presentation/shell/utils/usage_recording.h"
 
 namespace pylo::hub {
 

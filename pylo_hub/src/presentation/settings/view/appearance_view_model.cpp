@@ -7,9 +7,9 @@
 #include <QVariantMap>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/schedule/bloc/subgroup_registry_cubit.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 
 namespace pylo::hub {

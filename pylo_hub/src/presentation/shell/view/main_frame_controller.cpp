@@ -4,12 +4,12 @@
 #include <QElapsedTimer>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"
 #include "presentation/auth/bloc/auth_bloc.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "presentation/shell/view/shell_navigation.h"
 #include "presentation/theme/bloc/theme_bloc.h"
 #include "presentation/widgets/search_focus_registry.h"
@@ -19,6 +19,8 @@ namespace pylo::hub {
 
 namespace ev = analytics::event;
 namespace pr = analytics::prop;
+
+const QLoggingCategory &shellLog() { return core::logChannel(QStringLiteral("PYLO_HUB_SHELL")); }
 
 namespace {
 

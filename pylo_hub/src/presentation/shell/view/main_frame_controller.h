@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,9 @@ class NetworkInfo;
 } // namespace pylo::core
 
 namespace pylo::hub {
+
+// "PYLO_HUB_SHELL": the main-tab frame, the menu and the problem-report page.
+const QLoggingCategory &shellLog();
 
 class AnalyticsRepository;
 class AuthBloc;

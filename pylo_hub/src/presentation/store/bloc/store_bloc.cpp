@@ -3,11 +3,11 @@
 #include <QLoggingCategory>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "presentation/store/bloc/guarded_result.h"
 
 namespace pylo::hub {

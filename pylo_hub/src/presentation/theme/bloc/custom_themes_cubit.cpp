@@ -3,10 +3,10 @@
 #include <QLoggingCategory>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "platform/log_channels.h"
-#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -146,8 +146,8 @@ void ThemeBloc::recordThemeApplied(const ThemeState &state) {
     core::Json props = core::Json::object();
     props[prop::presetName] = core::themePresetName(state.themePreset).toStdString();
     props[prop::isDarkMode] = state.themeMode == ThemeMode::dark;
-    // Recording is fire-and-forget: nothing it does may reach the state holder.
-    core::detach(m_analytics->track(QString::fromLatin1(analytics::event::themeApplied), std::move(props)), themeChannel());
+    // Nothing the recording does may reach the state holder.
+    recordUsage(m_analytics, analytics::event::themeApplied, std::move(props));
 }
 
 QCoro::Task<> ThemeBloc::onToggleTimelineSchedule(ToggleTimelineScheduleEvent event, core::Emitter<ThemeState> emitter) {

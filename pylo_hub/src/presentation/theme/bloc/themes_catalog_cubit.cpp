@@ -5,8 +5,8 @@
 #include <QLoggingCategory>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "presentation/theme/utils/theme_preview.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"

@@ -7,11 +7,11 @@
 #include <QLoggingCategory>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/local/custom_themes_dao.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "platform/log_channels.h"
-#include "presentation/shell/utils/usage_recording.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {

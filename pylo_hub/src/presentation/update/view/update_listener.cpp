@@ -3,10 +3,10 @@
 #include <QQuickWindow>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/usage_recording.h"
 #include "di/service_locator.h"
 #include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
-#include "presentation/shell/utils/usage_recording.h"
 
 namespace pylo::hub {
 
