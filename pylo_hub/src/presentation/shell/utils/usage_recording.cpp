@@ -5,8 +5,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include "core/analytics/analytics_repository.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
 #include "utils/detach.h"

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 
 #include "core/analytics/analytics_events.h"
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"

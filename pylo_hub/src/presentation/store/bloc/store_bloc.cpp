@@ -3,8 +3,8 @@
 #include <QLoggingCategory>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_repository.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
 #include "presentation/shell/utils/usage_recording.h"

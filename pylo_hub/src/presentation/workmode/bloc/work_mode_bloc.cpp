@@ -4,8 +4,8 @@
 #include <QVariantMap>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_repository.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "presentation/shell/utils/usage_recording.h"
 #include "utils/json_read.h"
