@@ -30,8 +30,6 @@ Popup {
         shownYear = Math.floor(m / 12)
         shownMonth = m % 12
     }
-    readonly property var monthNames: ["Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль",
-        "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"]
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -60,7 +58,7 @@ Popup {
                 width: parent.width - 2 * 44
                 horizontalAlignment: Text.AlignHCenter
                 anchors.verticalCenter: parent.verticalCenter
-                text: picker.monthNames[picker.shownMonth] + " " + picker.shownYear
+                text: CalendarNames.monthNames[picker.shownMonth] + " " + picker.shownYear
                 textFormat: Text.PlainText
                 color: Theme.colors.onSurface
                 font.family: Theme.fontFamily
@@ -74,17 +72,25 @@ Popup {
                 onActivated: picker.step(1)
             }
         }
-        DayOfWeekRow {
+        Row {
+            id: weekdays
+            objectName: "datePickerWeekdays"
             width: parent.width
-            locale: Qt.locale("ru_RU")
-            delegate: Text {
-                required property string shortName
-                text: shortName
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                color: Theme.colors.onSurfaceVariant
-                font.family: Theme.fontFamily
-                font.pixelSize: 12 * Theme.fontScale
+            spacing: 6
+            topPadding: 6
+            bottomPadding: 6
+            Repeater {
+                model: CalendarNames.shortDayNames
+                delegate: Text {
+                    required property string modelData
+                    width: (weekdays.width - 6 * weekdays.spacing) / 7
+                    text: modelData
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    color: Theme.colors.onSurfaceVariant
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12 * Theme.fontScale
+                }
             }
         }
         MonthGrid {

@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("small year padded on the page only")
             << at(987, 3, 4, 23, 59, 59) << "0987-03-04 23:59:59"
             << "04.03.987 23:59:59 (" + shortDayName(QDate(987, 3, 4).dayOfWeek()) + ")"
-            << fullWeekdayName(QDate(987, 3, 4).dayOfWeek());
+            << fullDayName(QDate(987, 3, 4).dayOfWeek());
         QTest::newRow("wednesday") << at(2025, 5, 21, 12, 0) << "2025-05-21 12:00:00"
                                    << "21.05.2025 12:00:00 (Ср)"
                                    << "Среда";
@@ -74,7 +74,7 @@ private slots:
         QFETCH(QString, weekday);
         QCOMPARE(formatTravelTime(time), page);
         QCOMPARE(formatCardTime(time), card);
-        QCOMPARE(fullWeekdayName(time.date().dayOfWeek()), weekday);
+        QCOMPARE(fullDayName(time.date().dayOfWeek()), weekday);
     }
 
     void multiplierTexts_data() {
