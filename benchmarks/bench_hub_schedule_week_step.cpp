@@ -10,9 +10,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "core/analytics/analytics_repository.h"
 #include "data/datasources/local/local_storage_impl.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "network/network_info.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
 #include "utils/app_clock.h"

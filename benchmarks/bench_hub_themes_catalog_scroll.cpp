@@ -22,6 +22,7 @@
 #include "bench_view_fixture.h"
 
 #include "data/datasources/local/local_storage_impl.h"
+#include "data/models/remote_theme_model.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
 #include "presentation/theme/bloc/themes_catalog_cubit.h"
@@ -74,11 +75,11 @@ public:
         for (int i = 1; i <= kThemes; ++i)
             themes.push_back(themeOf(i));
     }
-    QCoro::Task<Result<RemoteThemeListResponse>> getAllThemes(std::optional<QString>, int limit, int page,
-                                                              std::optional<QString>) override {
-        RemoteThemeListResponse r;
+    QCoro::Task<Result<CatalogThemePage>> getAllThemes(std::optional<QString>, int limit, int page,
+                                                       std::optional<QString>) override {
+        CatalogThemePage r;
         for (int i = (page - 1) * limit; i < page * limit && i < int(themes.size()); ++i)
-            r.data.append(RemoteThemeModel::fromJson(themes[size_t(i)]));
+            r.themes.append(RemoteThemeModelMapper::toDomain(RemoteThemeModel::fromJson(themes[size_t(i)])));
         co_return Right(r);
     }
     QCoro::Task<Result<Unit>> installTheme(qint64) override { co_return Right(unit); }

@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include "app/composition.h"
+#include "core/analytics/analytics_repository.h"
 #include "di/injection.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/settings_repository.h"
 #include "domain/repositories/teacher_repository.h"

@@ -9,7 +9,7 @@ AnimatedInteractiveCard {
 
     required property LessonCardView card
 
-    readonly property color typeColor: colors.of(root.card.typeKey)
+    readonly property color typeColor: LessonTypeColors.of(root.card.lessonType, Theme.ext)
     readonly property bool running: root.card.isRunning
     readonly property bool next: root.card.isNext
     readonly property real tint: Theme.isDark ? 0.15 : 0.08
@@ -19,8 +19,6 @@ AnimatedInteractiveCard {
     implicitHeight: frame.height
     Accessible.role: Accessible.ListItem
     Accessible.name: root.card.accessibleName
-
-    LessonTypeColors { id: colors }
 
     Rectangle {
         id: frame

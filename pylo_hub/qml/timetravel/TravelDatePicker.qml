@@ -7,31 +7,18 @@ import Pylo.Hub
 Popup {
     id: picker
 
-    property date firstDate
-    property date lastDate
-    property date initialDate
-    property int shownYear
-    property int shownMonth
+    property alias firstDate: calendar.firstDate
+    property alias lastDate: calendar.lastDate
     signal picked(date day)
 
     function openAt(day) {
-        const start = day < firstDate ? firstDate : (day > lastDate ? lastDate : day)
-        initialDate = start
-        shownYear = start.getFullYear()
-        shownMonth = start.getMonth()
+        calendar.openAt(day)
         open()
     }
-    function step(months) {
-        const m = shownYear * 12 + shownMonth + months
-        const first = firstDate.getFullYear() * 12 + firstDate.getMonth()
-        const last = lastDate.getFullYear() * 12 + lastDate.getMonth()
-        if (m < first || m > last)
-            return
-        shownYear = Math.floor(m / 12)
-        shownMonth = m % 12
+
+    TravelCalendar {
+        id: calendar
     }
-    readonly property var monthNames: ["Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль",
-        "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"]
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -53,14 +40,14 @@ Popup {
                 objectName: "datePickerPrevious"
                 width: 44
                 text: "‹"
-                onActivated: picker.step(-1)
+                onActivated: calendar.step(-1)
             }
             Text {
                 objectName: "datePickerMonth"
                 width: parent.width - 2 * 44
                 horizontalAlignment: Text.AlignHCenter
                 anchors.verticalCenter: parent.verticalCenter
-                text: picker.monthNames[picker.shownMonth] + " " + picker.shownYear
+                text: calendar.title
                 textFormat: Text.PlainText
                 color: Theme.colors.onSurface
                 font.family: Theme.fontFamily
@@ -71,61 +58,70 @@ Popup {
                 objectName: "datePickerNext"
                 width: 44
                 text: "›"
-                onActivated: picker.step(1)
+                onActivated: calendar.step(1)
             }
         }
-        DayOfWeekRow {
+        Row {
+            id: weekdays
+            objectName: "datePickerWeekdays"
             width: parent.width
-            locale: Qt.locale("ru_RU")
-            delegate: Text {
-                required property string shortName
-                text: shortName
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                color: Theme.colors.onSurfaceVariant
-                font.family: Theme.fontFamily
-                font.pixelSize: 12 * Theme.fontScale
+            spacing: 6
+            topPadding: 6
+            bottomPadding: 6
+            Repeater {
+                model: CalendarNames.shortDayNames
+                delegate: Text {
+                    required property string modelData
+                    width: (weekdays.width - 6 * weekdays.spacing) / 7
+                    text: modelData
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    color: Theme.colors.onSurfaceVariant
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12 * Theme.fontScale
+                }
             }
         }
-        MonthGrid {
+        // Six weeks of 36 high cells, Monday first.
+        Grid {
             id: grid
             width: parent.width
-            // Six weeks of 36 high cells: the grid lays its cells out in the size it is given.
-            height: 6 * 36 + 5 * spacing
-            month: picker.shownMonth
-            year: picker.shownYear
-            locale: Qt.locale("ru_RU")
-            delegate: Rectangle {
-                id: cell
-                required property var model
-                readonly property bool allowed: model.date >= picker.firstDate && model.date <= picker.lastDate
-                readonly property bool chosen: model.date.getFullYear() === picker.initialDate.getFullYear()
-                    && model.date.getMonth() === picker.initialDate.getMonth()
-                    && model.date.getDate() === picker.initialDate.getDate()
-                objectName: "day-" + Qt.formatDate(model.date, "yyyy-MM-dd")
-                implicitHeight: 36
-                radius: 18
-                color: chosen ? Theme.colors.primary : "transparent"
-                opacity: model.month === picker.shownMonth ? (allowed ? 1 : 0.35) : 0
-                Accessible.role: Accessible.Button
-                Accessible.name: Qt.formatDate(model.date, "dd.MM.yyyy")
-                Text {
-                    anchors.centerIn: parent
-                    text: cell.model.day
-                    textFormat: Text.PlainText
-                    color: cell.chosen ? Theme.colors.onPrimary : Theme.colors.onSurface
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13 * Theme.fontScale
-                }
-                PressHandler {
-                    enabled: cell.allowed && cell.model.month === picker.shownMonth
-                    onTapped: {
-                        const d = cell.model.date
-                        picker.close()
-                        picker.picked(new Date(d.getFullYear(), d.getMonth(), d.getDate()))
+            columns: 7
+            rowSpacing: 6
+            columnSpacing: 6
+            Repeater {
+                model: calendar
+                delegate: Rectangle {
+                    id: cell
+                    required property var model
+                    readonly property bool allowed: model.allowed
+                    readonly property bool chosen: model.chosen
+                    objectName: "day-" + model.key
+                    width: (grid.width - 6 * grid.columnSpacing) / 7
+                    height: 36
+                    radius: 18
+                    color: chosen ? Theme.colors.primary : "transparent"
+                    opacity: model.inMonth ? (allowed ? 1 : 0.35) : 0
+                    Accessible.role: Accessible.Button
+                    Accessible.name: model.label
+                    Text {
+                        anchors.centerIn: parent
+                        text: cell.model.day
+                        textFormat: Text.PlainText
+                        color: cell.chosen ? Theme.colors.onPrimary : Theme.colors.onSurface
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13 * Theme.fontScale
                     }
+                    PressHandler {
+                        enabled: cell.allowed && cell.model.inMonth
+                        onTapped: {
+                            const day = cell.model.date
+                            picker.close()
+                            picker.picked(day)
+                        }
+                    }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
         DialogTextButton {

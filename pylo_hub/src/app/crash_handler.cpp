@@ -7,8 +7,8 @@
 #include "app/app_log.h"
 #include "app/crash_log.h"
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_repository.h"
 #include "core/analytics/usage_recording.h"
-#include "domain/repositories/analytics_repository.h"
 #include "state/state_holder.h"
 #include "utils/detach.h"
 

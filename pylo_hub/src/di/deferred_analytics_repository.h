@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 
 namespace pylo::hub {
 

@@ -1,5 +1,6 @@
 #include "di/page_recipes.h"
 
+#include "core/analytics/analytics_repository.h"
 #include "core/services/notification_service.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "data/datasources/remote/admin_api_service.h"
@@ -7,7 +8,6 @@
 #include "di/process_state_holders.h"
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "domain/usecases/get_teacher_info_use_case.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"

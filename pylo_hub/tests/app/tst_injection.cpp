@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/analytics/analytics_bloc_observer.h"
+#include "core/analytics/analytics_repository.h"
 #include "core/analytics/ttuc_tracker.h"
 #include "core/services/notification_service.h"
 #include "data/datasources/local/analytics/analytics_database.h"
@@ -11,7 +12,6 @@
 #include "data/services/subgroup_registry_service.h"
 #include "di/injection.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "domain/repositories/themes_repository.h"
 #include "domain/repositories/update_repository.h"
 #include "domain/usecases/check_update_use_case.h"

@@ -4,11 +4,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "core/analytics/analytics_repository.h"
 #include "data/services/subgroup_registry_service.h"
 #include "di/injection.h"
 #include "di/process_state_holders.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "frame_test_support.h"
 #include "injection_test_support.h"
 #include "network/pylo_api_client.h"

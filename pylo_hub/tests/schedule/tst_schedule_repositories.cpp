@@ -292,9 +292,9 @@ private slots:
 
     void aWeekIsWrittenOnlyWhenItsTextChanged() {
         const QString key = T("Факультет А_ИС-21_-2");
-        StreamRecorder<Result<Json>> watch(schedule->watchWeeklySchedule(kFaculty, kGroup, -2));
+        StreamRecorder<Result<ScheduleWeek>> watch(schedule->watchWeeklySchedule(kFaculty, kGroup, -2));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
-        QCOMPARE(watch.last(), (Result<Json>(Left(CacheFailure(T("Кэш расписания не найден"))))));
+        QVERIFY(watch.last() == (Result<ScheduleWeek>(Left(CacheFailure(T("Кэш расписания не найден"))))));
 
         const Json a = weekAnswer("Алгебра");
         server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, a), 2);
@@ -304,7 +304,11 @@ private slots:
                      {T("faculty"), kFaculty}, {T("group"), kGroup}, {T("offset"), T("-2")}}));
         QCOMPARE(cachedWeek(key), repo_test::dump(a));
         QVERIFY(spinUntil([&] { return watch.count() >= 2 && watch.last().isRight(); }));
-        QCOMPARE(repo_test::dump(watch.last().rightValue()), repo_test::dump(a));
+        const ScheduleWeek weekOfA = watch.last().rightValue();
+        QCOMPARE(weekOfA.weekStart, T("02.09.2024"));
+        QCOMPARE(weekOfA.days.size(), 6);
+        QCOMPARE(weekOfA.days[0].lessons.size(), 1);
+        QCOMPARE(weekOfA.days[0].lessons[0].subject, T("Алгебра"));
         settle();
         const int deliveries = watch.count();
 
@@ -322,7 +326,7 @@ private slots:
         QCOMPARE(storage->scheduleWrites, 2);
         QCOMPARE(cachedWeek(key), repo_test::dump(b));
         QVERIFY(spinUntil([&] { return watch.count() > deliveries; }));
-        QCOMPARE(repo_test::dump(watch.last().rightValue()), repo_test::dump(b));
+        QVERIFY(watch.last().rightValue() == weekOfA);
     }
 
     void aFailedSyncKeepsTheCachedWeek_data() {
@@ -383,8 +387,8 @@ private slots:
         const QString key = teacher ? T("teacher_Иванов И.И._0") : T("Факультет А_ИС-21_0");
         const QString good = repo_test::dump(weekAnswer("Алгебра"));
         await(storage->real->cacheSchedule(key, good, 3600));
-        StreamRecorder<Result<Json>> watch(teacher ? teachers->watchTeacherWeeklySchedule(name, 0)
-                                                   : schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
+        StreamRecorder<Result<ScheduleWeek>> watch(teacher ? teachers->watchTeacherWeeklySchedule(name, 0)
+                                                           : schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         settle();
         const int deliveries = watch.count();
@@ -471,12 +475,26 @@ private slots:
     void watchOfAnUnreadableEntry() {
         await(storage->real->cacheSchedule(T("Факультет А_ИС-21_0"), T("<html>"), 3600));
         await(storage->real->cacheSchedule(T("teacher_Ли Ю_0"), T("[1,2]"), 3600));
-        StreamRecorder<Result<Json>> group(schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
-        StreamRecorder<Result<Json>> teacher(teachers->watchTeacherWeeklySchedule(T("Ли Ю"), 0));
-        QVERIFY(spinUntil([&] { return group.count() >= 1 && !teacher.errors.isEmpty(); }));
-        QCOMPARE(group.last(), (Result<Json>(Left(CacheFailure(T("Данные кэша повреждены"))))));
+        // JSON objects that are no week: a lesson list that is a number.
+        await(storage->real->cacheSchedule(T("Факультет А_ИС-21_1"), T(R"({"schedule":5})"), 3600));
+        await(storage->real->cacheSchedule(T("teacher_Ли Ю_1"), T(R"({"schedule":[{"id":"x"}]})"), 3600));
+        StreamRecorder<Result<ScheduleWeek>> group(schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
+        StreamRecorder<Result<ScheduleWeek>> teacher(teachers->watchTeacherWeeklySchedule(T("Ли Ю"), 0));
+        StreamRecorder<Result<ScheduleWeek>> groupNoWeek(schedule->watchWeeklySchedule(kFaculty, kGroup, 1));
+        StreamRecorder<Result<ScheduleWeek>> teacherNoWeek(teachers->watchTeacherWeeklySchedule(T("Ли Ю"), 1));
+        QVERIFY(spinUntil([&] {
+            return group.count() >= 1 && !teacher.errors.isEmpty() && !groupNoWeek.errors.isEmpty() &&
+                   !teacherNoWeek.errors.isEmpty();
+        }));
+        QVERIFY(group.last() == (Result<ScheduleWeek>(Left(CacheFailure(T("Данные кэша повреждены"))))));
         QCOMPARE(teacher.count(), 0);
         QVERIFY(teacher.errors.first().contains(QStringLiteral("CacheDataError")));
+        for (const StreamRecorder<Result<ScheduleWeek>> *noWeek : {&groupNoWeek, &teacherNoWeek}) {
+            QCOMPARE(noWeek->count(), 0);
+            QVERIFY2(noWeek->errors.first().contains(QStringLiteral("JSON type violation")),
+                     qPrintable(noWeek->errors.first()));
+            QVERIFY(!noWeek->done);
+        }
         QVERIFY(!teacher.done); // the stream stays open
     }
 

@@ -10,6 +10,7 @@
 #include "presentation/schedule/view/break_card_view.h"
 #include "presentation/schedule/view/lesson_card_content.h"
 #include "presentation/schedule/view/lesson_card_view.h"
+#include "presentation/schedule/view/lesson_type_colors.h"
 #include "presentation/schedule/view/schedule_page_content.h"
 #include "presentation/schedule/view/schedule_page_model.h"
 #include "presentation/schedule/view/schedule_view_texts.h"
@@ -330,6 +331,64 @@ private slots:
         QCOMPARE(face.pairChip, QStringLiteral("2 ПАРА"));
         QCOMPARE(face.startTime, QStringLiteral("09:45"));
         QCOMPARE(face.endTime, QStringLiteral("11:20"));
+    }
+
+    // A card's badge takes its kind's colour of the theme; a credit test takes the exam's, a
+    // lesson of no known kind (or a number that is no kind) the theme's "other" colour.
+    void lessonTypeColours_data() {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("colour"); // the theme's value it takes
+        QTest::newRow("lecture") << "Физика"
+                                 << "Лекция"
+                                 << "lectureColor";
+        QTest::newRow("seminar") << "Физика"
+                                 << "Семинар"
+                                 << "practiceColor";
+        QTest::newRow("laboratory by suffix") << "Физика (Лаб)"
+                                              << ""
+                                              << "labColor";
+        QTest::newRow("exam") << "Физика"
+                              << "Экзамен"
+                              << "examColor";
+        QTest::newRow("credit test") << "Физика"
+                                     << "Зачет"
+                                     << "examColor";
+        QTest::newRow("consultation") << "Физика"
+                                      << "Консультация"
+                                      << "consultColor";
+        QTest::newRow("no known kind") << "Физкультура"
+                                       << ""
+                                       << "otherColor";
+    }
+    void lessonTypeColours() {
+        QFETCH(QString, subject);
+        QFETCH(QString, type);
+        QFETCH(QString, colour);
+        ThemeExtensionValues theme;
+        // A colour of its own for each value, so that a wrong pick cannot pass.
+        int hue = 0;
+        for (QColor *value :
+             {&theme.lectureColor, &theme.practiceColor, &theme.labColor, &theme.examColor, &theme.consultColor,
+              &theme.testColor, &theme.kusrColor, &theme.otherColor, &theme.textColor, &theme.accentColor})
+            *value = QColor::fromHsv(hue += 30, 200, 200);
+        const QMetaObject &meta = ThemeExtensionValues::staticMetaObject;
+        const QColor expected = meta.property(meta.indexOfProperty(colour.toLatin1())).readOnGadget(&theme).value<QColor>();
+        QVERIFY(expected.isValid());
+
+        Lesson l = lesson(iso(kDay), QStringLiteral("09:45-11:20"), 2, subject);
+        l.lessonType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+        const LessonCardFace face = describeLessonFace(l, {});
+        QCOMPARE(lessonTypeColor(face.type, theme), expected);
+        // What the cards' views ask, with the number their card gives them.
+        TestClock clock(at("08:00:00"));
+        LessonCardView card(services(clock, std::make_shared<RecordingSink>()), l, {});
+        const LessonTypeColors colours;
+        QCOMPARE(colours.of(card.property("lessonType").toInt(), theme), expected);
+        if (colour == QLatin1String("otherColor")) {
+            QCOMPARE(colours.of(-1, theme), expected);
+            QCOMPARE(colours.of(99, theme), expected);
+        }
     }
 
     // Empty rooms and teachers, a time text without a dash: the card shows what it can.

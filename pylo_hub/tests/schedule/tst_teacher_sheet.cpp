@@ -44,7 +44,7 @@ public:
     QCoro::Task<pylo::core::Result<ScheduleWeek>> getTeacherSchedule(QString, qint64) override {
         co_return pylo::core::Right(ScheduleWeek{});
     }
-    pylo::core::Stream<pylo::core::Result<Json>> watchTeacherWeeklySchedule(QString, qint64) override { return {}; }
+    pylo::core::Stream<pylo::core::Result<ScheduleWeek>> watchTeacherWeeklySchedule(QString, qint64) override { return {}; }
 };
 
 Json card(std::initializer_list<std::pair<const char *, const char *>> fields) {

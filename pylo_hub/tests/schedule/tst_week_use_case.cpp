@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 
-#include "core/utils/teacher_lookup.h"
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/remote/auth_api_service.h"
 #include "data/datasources/remote/schedule_api_service.h"
@@ -16,6 +15,7 @@
 #include "data/repositories/teacher_repository_impl.h"
 #include "domain/usecases/get_teacher_info_use_case.h"
 #include "domain/usecases/get_week_schedule_use_case.h"
+#include "domain/usecases/teacher_lookup.h"
 #include "repo_test_support.h"
 #include "stream_recorder.h"
 

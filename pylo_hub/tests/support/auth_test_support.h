@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <qcoro/qcorofuture.h>
 
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 #include "domain/repositories/auth_repository.h"
 #include "error/exceptions.h"
 #include "platform/platform_info.h"

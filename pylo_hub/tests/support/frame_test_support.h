@@ -13,8 +13,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include "auth_test_support.h"
+#include "core/analytics/analytics_repository.h"
 #include "core/analytics/analytics_router_observer.h"
-#include "domain/repositories/analytics_repository.h"
 #include "domain/repositories/news_repository.h"
 #include "domain/usecases/news_use_cases.h"
 #include "network/network_info.h"

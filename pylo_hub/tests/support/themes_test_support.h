@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "data/datasources/remote/themes_api_service.h"
+#include "data/models/remote_theme_model.h"
 #include "data/repositories/themes_repository_impl.h"
 #include "repo_test_support.h"
 #include "themes_service.h"
@@ -56,6 +57,11 @@ inline Json catalogTheme(qint64 id, const QString &title, const QString &categor
     t["likes_count"] = 5;
     t["downloads_count"] = 10;
     return t;
+}
+
+// A theme of the catalog as the repository gives it, read from the service's JSON form.
+inline pylo::hub::CatalogTheme readCatalogTheme(const Json &theme) {
+    return pylo::hub::RemoteThemeModelMapper::toDomain(pylo::hub::RemoteThemeModel::fromJson(theme));
 }
 
 // `count` valid themes, ids from 1, in two categories.
@@ -164,15 +170,15 @@ public:
         std::optional<QString> category;
         int page = 0;
         std::optional<QString> search;
-        pylo::core::SharedResult<pylo::core::Result<pylo::hub::RemoteThemeListResponse>> answer;
+        pylo::core::SharedResult<pylo::core::Result<pylo::hub::CatalogThemePage>> answer;
     };
     std::vector<PageCall> pages;
     std::vector<std::pair<qint64, pylo::core::SharedResult<pylo::core::Result<bool>>>> likes;
     std::vector<qint64> installs;
     std::optional<pylo::core::Failure> installFailure;
 
-    QCoro::Task<pylo::core::Result<pylo::hub::RemoteThemeListResponse>>
-    getAllThemes(std::optional<QString> category, int, int page, std::optional<QString> search) override {
+    QCoro::Task<pylo::core::Result<pylo::hub::CatalogThemePage>> getAllThemes(std::optional<QString> category, int, int page,
+                                                                              std::optional<QString> search) override {
         pages.push_back({category, page, search, {}});
         const auto answer = pages.back().answer;
         co_return co_await answer;
@@ -193,12 +199,12 @@ public:
     }
 
     // A page of `count` themes with ids from `firstId`.
-    static pylo::core::Result<pylo::hub::RemoteThemeListResponse> page(int count, int firstId = 1) {
-        pylo::hub::RemoteThemeListResponse r;
+    static pylo::core::Result<pylo::hub::CatalogThemePage> page(int count, int firstId = 1) {
+        pylo::hub::CatalogThemePage r;
         for (int i = 0; i < count; ++i)
-            r.data.append(pylo::hub::RemoteThemeModel::fromJson(
-                catalogTheme(firstId + i, QStringLiteral("Тема %1").arg(firstId + i), QStringLiteral("Светлые"),
-                             manifestJson(QStringLiteral("Тема %1").arg(firstId + i)))));
+            r.themes.append(readCatalogTheme(catalogTheme(firstId + i, QStringLiteral("Тема %1").arg(firstId + i),
+                                                          QStringLiteral("Светлые"),
+                                                          manifestJson(QStringLiteral("Тема %1").arg(firstId + i)))));
         return pylo::core::Right(r);
     }
 };

@@ -90,7 +90,8 @@ public:
     QCoro::Task<pylo::core::Result<pylo::hub::ScheduleWeek>> getWeekSchedule(QString f, QString g, qint64 o) override {
         return m_real->getWeekSchedule(f, g, o);
     }
-    pylo::core::Stream<pylo::core::Result<Json>> watchWeeklySchedule(QString f, QString g, qint64 o) override {
+    pylo::core::Stream<pylo::core::Result<pylo::hub::ScheduleWeek>> watchWeeklySchedule(QString f, QString g,
+                                                                                        qint64 o) override {
         return m_real->watchWeeklySchedule(f, g, o);
     }
 
@@ -115,7 +116,8 @@ public:
     QCoro::Task<pylo::core::Result<pylo::hub::ScheduleWeek>> getTeacherSchedule(QString n, qint64 o) override {
         return m_real->getTeacherSchedule(n, o);
     }
-    pylo::core::Stream<pylo::core::Result<Json>> watchTeacherWeeklySchedule(QString n, qint64 o) override {
+    pylo::core::Stream<pylo::core::Result<pylo::hub::ScheduleWeek>> watchTeacherWeeklySchedule(QString n,
+                                                                                               qint64 o) override {
         return m_real->watchTeacherWeeklySchedule(n, o);
     }
 

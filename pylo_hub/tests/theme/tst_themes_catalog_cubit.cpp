@@ -81,7 +81,7 @@ private slots:
         await(cubit->setSearch(search));
         await(cubit->setCategory(category));
         QCOMPARE(cubit->state().themes.size(), expected);
-        for (const RemoteThemeModel &t : cubit->state().themes)
+        for (const CatalogTheme &t : cubit->state().themes)
             QVERIFY(category.isEmpty() || t.category == category);
         // The same text again asks for nothing; the empty text gives the whole catalog again.
         const int before = listRequests();
@@ -201,8 +201,8 @@ private slots:
         auto cubit = std::make_shared<ThemesCatalogCubit>(repo, u.cubit());
         cubit->retry();
         auto first = HeldThemesRepository::page(2);
-        RemoteThemeListResponse page = first.rightValue();
-        page.data[0].likesCount = 0;
+        CatalogThemePage page = first.rightValue();
+        page.themes[0].likesCount = 0;
         repo->pages[0].answer.complete(Right(page));
         QTRY_COMPARE(cubit->themeCount(), 2);
         const auto heart = [&] {
@@ -267,8 +267,9 @@ private slots:
             themeData = Json::array({1, 2});
         else if (data == QLatin1String("refused"))
             repo->installFailure = ServerFailure(T("Не удалось установить тему"));
-        RemoteThemeListResponse page;
-        page.data.append(RemoteThemeModel::fromJson(themes_test::catalogTheme(9, T("Каталожная"), T("Тёмные"), themeData)));
+        CatalogThemePage page;
+        page.themes.append(
+            themes_test::readCatalogTheme(themes_test::catalogTheme(9, T("Каталожная"), T("Тёмные"), themeData)));
         cubit->retry();
         repo->pages[0].answer.complete(Right(page));
         QTRY_COMPARE(cubit->themeCount(), 1);
@@ -317,13 +318,13 @@ private slots:
         repo->pages[0].answer.complete(Left(ServerFailure(T("Ошибка получения списка тем"))));
         QTRY_COMPARE(cubit->contentKind(QString()), ThemesCatalogCubit::ViewKind::Error);
         cubit->retry();
-        repo->pages[1].answer.complete(Right(RemoteThemeListResponse{}));
+        repo->pages[1].answer.complete(Right(CatalogThemePage{}));
         QTRY_COMPARE(cubit->contentKind(QString()), ThemesCatalogCubit::ViewKind::Empty);
         QCOMPARE(cubit->contentKind(QStringLiteral("набрано")), ThemesCatalogCubit::ViewKind::EmptyFiltered);
 
-        QList<RemoteThemeModel> themes;
+        QList<CatalogTheme> themes;
         for (const char *c : {"Яркие", "", "Dark", "Яркие", "Арт", "Zen"})
-            themes.append(RemoteThemeModel::fromJson(themes_test::catalogTheme(1, T("т"), T(c), Json::object())));
+            themes.append(themes_test::readCatalogTheme(themes_test::catalogTheme(1, T("т"), T(c), Json::object())));
         QCOMPARE(ThemesCatalogCubit::categoriesOf(themes), (QStringList{"Dark", "Zen", T("Арт"), T("Яркие")}));
 
         QVERIFY(ThemesCatalogCubit::nearEnd(760, 800, 1800));

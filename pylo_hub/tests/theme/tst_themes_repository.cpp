@@ -16,6 +16,23 @@ namespace {
 QString T(const char *s) { return QString::fromUtf8(s); }
 const QString kProductDomainHere = QStringLiteral("127.0.0.1");
 const QString kOtherDomain = QStringLiteral("pylo.example");
+
+// Every field of a page in one line, so that a table row states all the repository made of it.
+QString pageText(const CatalogThemePage &p) {
+    QStringList themes;
+    for (const CatalogTheme &t : p.themes)
+        themes << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+                      .arg(t.id)
+                      .arg(t.authorId.value_or(QStringLiteral("-")), t.authorName, t.title,
+                           t.hasThemeData() ? QString::fromStdString(t.themeData.dump()) : QStringLiteral("-"),
+                           t.category.isEmpty() ? QStringLiteral("\"\"") : t.category)
+                      .arg(t.isDefault)
+                      .arg(t.isHidden)
+                      .arg(t.createdAt.value_or(QStringLiteral("-")))
+                      .arg(t.likesCount)
+                      .arg(t.downloadsCount);
+    return QStringLiteral("total %1, page %2, limit %3: [%4]").arg(p.total).arg(p.page).arg(p.limit).arg(themes.join(u"; "));
+}
 } // namespace
 
 class TstThemesRepository : public QObject {
@@ -210,13 +227,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("expected"); // the page's text form, or the failure's message
-        QTest::newRow("an empty object: the defaults")
-            << QByteArray("{}") << true << "RemoteThemeListResponse(total: 0, page: 1, limit: 20, data: [])";
+        QTest::newRow("an empty object: the defaults") << QByteArray("{}") << true << "total 0, page 1, limit 20: []";
         QTest::newRow("a bare list is the page's themes")
             << QByteArray(R"([{"id":4.9,"author_name":"А","title":"Т","category":""}])") << true
-            << T("RemoteThemeListResponse(total: 0, page: 1, limit: 20, data: [RemoteThemeModel(id: 4, authorId: null, "
-                 "authorName: А, title: Т, themeData: null, category: , isDefault: 0, isHidden: 0, createdAt: null, "
-                 "likesCount: 0, downloadsCount: 0)])");
+            << T("total 0, page 1, limit 20: [4 - А Т - \"\" 0 0 - 0 0]");
+        QTest::newRow("every field of a theme")
+            << QByteArray(
+                   R"({"total":41,"page":3,"limit":20,"data":[{"id":7,"author_id":"u9","author_name":"А","title":"Т","theme_data":{"a":1},"category":"Тёмные","is_default":1,"is_hidden":0,"created_at":"2024-09-02","likes_count":5,"downloads_count":12}]})")
+            << true << T(R"(total 41, page 3, limit 20: [7 u9 А Т {"a":1} Тёмные 1 0 2024-09-02 5 12])");
         QTest::newRow("one theme without a title fails the page")
             << QByteArray(
                    R"({"data":[{"id":1,"author_name":"А","title":"Т","category":"x"},{"id":2,"author_name":"Б","category":"x"}]})")
@@ -236,7 +254,7 @@ private slots:
         const auto r = await(c.repository->getAllThemes(std::nullopt, 20, 1, std::nullopt));
         QCOMPARE(r.isRight(), ok);
         if (ok)
-            QCOMPARE(r.rightValue().toString(), expected);
+            QCOMPARE(pageText(r.rightValue()), expected);
         else
             QVERIFY2(r.leftValue().message().startsWith(expected), qPrintable(r.leftValue().message()));
     }
@@ -294,7 +312,7 @@ private slots:
         const auto page = await(c.repository->getAllThemes(std::nullopt, 20, 1, std::nullopt));
         QVERIFY(page.isRight());
         QCOMPARE(page.rightValue().total, qint64(themes->catalog().size()));
-        QCOMPARE(page.rightValue().data.size(), 20);
+        QCOMPARE(page.rightValue().themes.size(), 20);
 
         const QByteArray png = QByteArray::fromBase64(
             "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");

@@ -1,6 +1,6 @@
 // The time-travel page's and card's logic over a real application clock (its real time given by
 // the test, its settings in a real preferences file) with the computer's date fixed on Sunday
-// 2025-05-25.
+// 2025-05-25; the date picker's month and its cells.
 #include <QtTest>
 
 #include <limits>
@@ -10,6 +10,7 @@
 #include "presentation/timetravel/utils/time_travel_format.h"
 #include "presentation/timetravel/view/time_travel_card_model.h"
 #include "presentation/timetravel/view/time_travel_view_model.h"
+#include "presentation/timetravel/view/travel_calendar.h"
 #include "test_await.h"
 #include "utils/app_clock.h"
 
@@ -19,6 +20,18 @@ using pylo::core::AppClock;
 namespace {
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+
+QVariant cellRole(const TravelCalendar &calendar, int row, TravelCalendar::Role role) {
+    return calendar.data(calendar.index(row), role);
+}
+
+// The row of the cell that shows `day`, or -1.
+int rowOf(const TravelCalendar &calendar, QDate day) {
+    for (int row = 0; row < calendar.rowCount(); ++row)
+        if (cellRole(calendar, row, TravelCalendar::DateRole).toDate() == day)
+            return row;
+    return -1;
+}
 
 } // namespace
 
@@ -62,7 +75,7 @@ private slots:
         QTest::newRow("small year padded on the page only")
             << at(987, 3, 4, 23, 59, 59) << "0987-03-04 23:59:59"
             << "04.03.987 23:59:59 (" + shortDayName(QDate(987, 3, 4).dayOfWeek()) + ")"
-            << fullWeekdayName(QDate(987, 3, 4).dayOfWeek());
+            << fullDayName(QDate(987, 3, 4).dayOfWeek());
         QTest::newRow("wednesday") << at(2025, 5, 21, 12, 0) << "2025-05-21 12:00:00"
                                    << "21.05.2025 12:00:00 (Ср)"
                                    << "Среда";
@@ -74,7 +87,7 @@ private slots:
         QFETCH(QString, weekday);
         QCOMPARE(formatTravelTime(time), page);
         QCOMPARE(formatCardTime(time), card);
-        QCOMPARE(fullWeekdayName(time.date().dayOfWeek()), weekday);
+        QCOMPARE(fullDayName(time.date().dayOfWeek()), weekday);
     }
 
     void multiplierTexts_data() {
@@ -345,6 +358,126 @@ private slots:
         QCOMPARE(card.lastDate(), QDate(2030, 1, 1));
         QCOMPARE(card.presets().size(), 7);
         QCOMPARE(card.presets().last(), QStringLiteral("Выбрать дата/время..."));
+    }
+
+    // The picker opens on the asked day moved inside the limits, and steps only to the months
+    // the limits touch.
+    void calendarOpensInsideItsLimits_data() {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QDate>("asked");
+        QTest::addColumn<QDate>("chosen");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<bool>("forward");
+        const QDate first(2020, 1, 1);
+        const QDate last(2035, 1, 1);
+        QTest::newRow("inside") << first << last << QDate(2025, 5, 25) << QDate(2025, 5, 25) << "Май 2025" << true << true;
+        QTest::newRow("before the first day")
+            << first << last << QDate(2019, 12, 31) << first << "Январь 2020" << false << true;
+        QTest::newRow("after the last day") << first << last << QDate(2036, 3, 3) << last << "Январь 2035" << true << false;
+        QTest::newRow("the first month, not the first day")
+            << QDate(2024, 11, 20) << last << QDate(2024, 11, 25) << QDate(2024, 11, 25) << "Ноябрь 2024" << false << true;
+        QTest::newRow("no limits") << QDate() << QDate() << QDate(1987, 2, 3) << QDate(1987, 2, 3) << "Февраль 1987" << true
+                                   << true;
+    }
+    void calendarOpensInsideItsLimits() {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QDate, asked);
+        QFETCH(QDate, chosen);
+        QFETCH(QString, title);
+        QFETCH(bool, back);
+        QFETCH(bool, forward);
+        TravelCalendar calendar;
+        calendar.setFirstDate(first);
+        calendar.setLastDate(last);
+        QCOMPARE(calendar.openAt(asked), chosen);
+        QCOMPARE(calendar.chosenDate(), chosen);
+        QCOMPARE(calendar.title(), title);
+        QCOMPARE(calendar.canStepBack(), back);
+        QCOMPARE(calendar.canStepForward(), forward);
+        // Only the chosen day is marked, and only days between the limits can be picked.
+        QVERIFY(rowOf(calendar, chosen) >= 0);
+        for (int r = 0; r < calendar.rowCount(); ++r) {
+            const QDate day = cellRole(calendar, r, TravelCalendar::DateRole).toDate();
+            QCOMPARE(cellRole(calendar, r, TravelCalendar::ChosenRole).toBool(), day == chosen);
+            QCOMPARE(cellRole(calendar, r, TravelCalendar::AllowedRole).toBool(),
+                     (!first.isValid() || day >= first) && (!last.isValid() || day <= last));
+        }
+        QCOMPARE(calendar.step(-1), back);
+        if (!back)
+            QCOMPARE(calendar.title(), title);
+        calendar.openAt(chosen);
+        QCOMPARE(calendar.step(1), forward);
+    }
+
+    // An invalid day (a date the page never set) opens on today, within the limits.
+    void calendarOpensOnTodayForNoDay() {
+        TravelCalendar calendar;
+        calendar.setFirstDate(QDate(2020, 1, 1));
+        QCOMPARE(calendar.openAt(QDate()), std::max(QDate::currentDate(), QDate(2020, 1, 1)));
+    }
+
+    void calendarStepsAcrossYears() {
+        TravelCalendar calendar;
+        calendar.setFirstDate(QDate(2024, 11, 20));
+        calendar.setLastDate(QDate(2026, 2, 1));
+        calendar.openAt(QDate(2024, 12, 31));
+        QSignalSpy shown(&calendar, &TravelCalendar::shownChanged);
+        QSignalSpy cells(&calendar, &TravelCalendar::dataChanged);
+        QVERIFY(calendar.step(1));
+        QCOMPARE(calendar.title(), QStringLiteral("Январь 2025"));
+        QCOMPARE(calendar.shownYear(), 2025);
+        QCOMPARE(calendar.shownMonth(), 1);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(cells.count(), 1); // the cells show the new month
+        QVERIFY(calendar.step(-2));
+        QCOMPARE(calendar.title(), QStringLiteral("Ноябрь 2024"));
+        QVERIFY(!calendar.step(-1));
+        QCOMPARE(calendar.title(), QStringLiteral("Ноябрь 2024"));
+        QVERIFY(calendar.step(15));
+        QCOMPARE(calendar.title(), QStringLiteral("Февраль 2026"));
+        QVERIFY(!calendar.step(1));
+        QVERIFY(!calendar.step(-16)); // a jump past the first month goes nowhere
+        QCOMPARE(calendar.title(), QStringLiteral("Февраль 2026"));
+        QVERIFY(calendar.step(-13));
+        QCOMPARE(calendar.title(), QStringLiteral("Январь 2025"));
+        // The day chosen stays where it was.
+        QCOMPARE(calendar.chosenDate(), QDate(2024, 12, 31));
+    }
+
+    // Six weeks from a Monday; the month's first day is never in the first cell.
+    void calendarCellsOfAMonth_data() {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<QDate>("firstCell");
+        QTest::addColumn<int>("firstOfMonthRow");
+        QTest::newRow("starts on a Thursday") << QDate(2025, 5, 1) << QDate(2025, 4, 28) << 3;
+        QTest::newRow("starts on a Sunday") << QDate(2025, 6, 1) << QDate(2025, 5, 26) << 6;
+        QTest::newRow("starts on a Monday") << QDate(2025, 9, 1) << QDate(2025, 8, 25) << 7;
+        QTest::newRow("28 days from a Monday") << QDate(2021, 2, 1) << QDate(2021, 1, 25) << 7;
+        QTest::newRow("January after December") << QDate(2026, 1, 1) << QDate(2025, 12, 29) << 3;
+    }
+    void calendarCellsOfAMonth() {
+        QFETCH(QDate, month);
+        QFETCH(QDate, firstCell);
+        QFETCH(int, firstOfMonthRow);
+        TravelCalendar calendar;
+        calendar.openAt(month);
+        QCOMPARE(calendar.rowCount(), 42);
+        for (int row = 0; row < 42; ++row) {
+            const QDate day = firstCell.addDays(row);
+            QCOMPARE(cellRole(calendar, row, TravelCalendar::DateRole).toDate(), day);
+            QCOMPARE(cellRole(calendar, row, TravelCalendar::DayRole).toInt(), day.day());
+            QCOMPARE(cellRole(calendar, row, TravelCalendar::InMonthRole).toBool(),
+                     row >= firstOfMonthRow && row < firstOfMonthRow + month.daysInMonth());
+        }
+        QCOMPARE(firstCell.dayOfWeek(), 1);
+        QCOMPARE(cellRole(calendar, firstOfMonthRow, TravelCalendar::DateRole).toDate(), month);
+        QCOMPARE(cellRole(calendar, firstOfMonthRow, TravelCalendar::KeyRole).toString(), month.toString(Qt::ISODate));
+        QCOMPARE(cellRole(calendar, firstOfMonthRow, TravelCalendar::LabelRole).toString(),
+                 month.toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(calendar.data(calendar.index(42), TravelCalendar::DateRole), QVariant());
     }
 };
 

@@ -228,6 +228,23 @@ private slots:
         h.click(reveal(h, "pickDate"));
         QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("day-2025-05-28"))));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("datePickerMonth"))), QStringLiteral("Май 2025"));
+        QStringList weekdays;
+        for (QQuickItem *day : h.findInWindow(QStringLiteral("datePickerWeekdays"))->childItems())
+            if (day->property("text").isValid())
+                weekdays << textOf(day);
+        QCOMPARE(weekdays, (QStringList{"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"}));
+        // 1 May 2025 is a Thursday: the cells from Monday 28 April lead it, hidden.
+        QQuickItem *leading = h.findInWindow(QStringLiteral("day-2025-04-28"));
+        QVERIFY(leading);
+        QCOMPARE(leading->opacity(), 0.0);
+        QQuickItem *first = h.findInWindow(QStringLiteral("day-2025-05-01"));
+        QVERIFY(first);
+        QCOMPARE(first->x(), 3 * (leading->width() + 6));
+        QCOMPARE(first->opacity(), 1.0);
+        h.click(h.findInWindow(QStringLiteral("datePickerNext")));
+        QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("datePickerMonth"))), QStringLiteral("Июнь 2025"));
+        h.click(h.findInWindow(QStringLiteral("datePickerPrevious")));
+        QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("datePickerMonth"))), QStringLiteral("Май 2025"));
         h.saveScreenshot(QStringLiteral("date-picker"));
         h.click(reveal(h, "day-2025-05-28"));
         QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("day-2025-05-28"))));

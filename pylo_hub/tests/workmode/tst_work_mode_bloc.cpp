@@ -107,7 +107,7 @@ public:
     QCoro::Task<Result<ScheduleWeek>> getWeekSchedule(QString f, QString g, qint64 o) override {
         return m_real->getWeekSchedule(f, g, o);
     }
-    Stream<Result<Json>> watchWeeklySchedule(QString f, QString g, qint64 o) override {
+    Stream<Result<ScheduleWeek>> watchWeeklySchedule(QString f, QString g, qint64 o) override {
         return m_real->watchWeeklySchedule(f, g, o);
     }
 
@@ -142,7 +142,7 @@ public:
     QCoro::Task<Result<ScheduleWeek>> getTeacherSchedule(QString n, qint64 o) override {
         return m_real->getTeacherSchedule(n, o);
     }
-    Stream<Result<Json>> watchTeacherWeeklySchedule(QString n, qint64 o) override {
+    Stream<Result<ScheduleWeek>> watchTeacherWeeklySchedule(QString n, qint64 o) override {
         return m_real->watchTeacherWeeklySchedule(n, o);
     }
 

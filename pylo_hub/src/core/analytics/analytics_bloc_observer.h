@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "core/analytics/analytics_clock.h"
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 #include "state/state_holder.h"
 
 namespace pylo::hub {

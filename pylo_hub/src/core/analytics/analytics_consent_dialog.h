@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 #include "utils/shared_result.h"
 
 namespace pylo::hub {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 
 namespace pylo::hub {
 

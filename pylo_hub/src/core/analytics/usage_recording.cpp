@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "core/analytics/analytics_log.h"
+#include "core/analytics/analytics_repository.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "utils/detach.h"
 

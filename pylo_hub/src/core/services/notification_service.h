@@ -9,8 +9,8 @@
 #include <QTime>
 #include <qcoro/qcorotask.h>
 
+#include "core/analytics/analytics_repository.h"
 #include "core/services/local_notifications.h"
-#include "domain/repositories/analytics_repository.h"
 #include "platform/preferences_store.h"
 
 namespace pylo::hub {

@@ -119,4 +119,17 @@ QString RemoteThemeListResponse::toString() const {
         .text();
 }
 
+CatalogTheme RemoteThemeModelMapper::toDomain(const RemoteThemeModel &m) {
+    return CatalogTheme{m.id,        m.authorId, m.authorName, m.title,      m.themeData,     m.category,
+                        m.isDefault, m.isHidden, m.createdAt,  m.likesCount, m.downloadsCount};
+}
+
+CatalogThemePage RemoteThemeModelMapper::toDomain(const RemoteThemeListResponse &r) {
+    CatalogThemePage page{r.total, r.page, r.limit, {}};
+    page.themes.reserve(r.data.size());
+    for (const RemoteThemeModel &m : r.data)
+        page.themes.append(toDomain(m));
+    return page;
+}
+
 } // namespace pylo::hub

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "domain/entities/catalog_theme.h"
 #include "utils/json_read.h"
 
 namespace pylo::hub {
@@ -53,6 +54,11 @@ struct RemoteThemeListResponse {
     QString toString() const;
 
     friend bool operator==(const RemoteThemeListResponse &, const RemoteThemeListResponse &) = default;
+};
+
+struct RemoteThemeModelMapper {
+    static CatalogTheme toDomain(const RemoteThemeModel &model);
+    static CatalogThemePage toDomain(const RemoteThemeListResponse &response);
 };
 
 } // namespace pylo::hub

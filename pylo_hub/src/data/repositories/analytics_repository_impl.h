@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/analytics/analytics_clock.h"
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 #include "interfaces/secure_token_storage.h"
 #include "platform/preferences_store.h"
 

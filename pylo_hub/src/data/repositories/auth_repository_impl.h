@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "core/analytics/analytics_repository.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "data/datasources/remote/auth_api_service.h"
 #include "data/models/server_addresses.h"
-#include "domain/repositories/analytics_repository.h"
 #include "domain/repositories/auth_repository.h"
 #include "error/failure_mapper.h"
 #include "interfaces/secure_token_storage.h"

@@ -149,17 +149,18 @@ QCoro::Task<Result<ScheduleWeek>> ScheduleRepositoryImpl::getWeekSchedule(QStrin
                             kLogger);
 }
 
-core::Stream<Result<Json>> ScheduleRepositoryImpl::watchWeeklySchedule(QString facultyName, QString groupName,
-                                                                       qint64 weekOffset) {
-    return core::sql::mapStream<Result<Json>>(
+core::Stream<Result<ScheduleWeek>> ScheduleRepositoryImpl::watchWeeklySchedule(QString facultyName, QString groupName,
+                                                                               qint64 weekOffset) {
+    return core::sql::mapStream<Result<ScheduleWeek>>(
         m_storage->watchSchedule(repo::groupWeekKey(facultyName, groupName, weekOffset)),
-        [](const std::optional<QString> &text) -> Result<Json> {
+        [weekOffset](const std::optional<QString> &text) -> Result<ScheduleWeek> {
             if (!text)
                 return Left(core::CacheFailure(week_cache::kNotCached));
             std::optional<Json> parsed = core::json::parseWithin(text->toStdString());
             if (!parsed || !parsed->is_object())
                 return Left(core::CacheFailure(QStringLiteral("Данные кэша повреждены")));
-            return Right(std::move(*parsed));
+            // An object that is no week throws: an error event, and the stream stays open.
+            return Right(week_cache::weekOf(*parsed, weekOffset));
         });
 }
 

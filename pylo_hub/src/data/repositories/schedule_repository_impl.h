@@ -23,8 +23,8 @@ public:
                                                              bool skipRetry) override;
     QCoro::Task<core::Result<ScheduleWeek>> getWeekSchedule(QString facultyName, QString groupName,
                                                             qint64 weekOffset) override;
-    core::Stream<core::Result<core::Json>> watchWeeklySchedule(QString facultyName, QString groupName,
-                                                               qint64 weekOffset) override;
+    core::Stream<core::Result<ScheduleWeek>> watchWeeklySchedule(QString facultyName, QString groupName,
+                                                                 qint64 weekOffset) override;
 
     // The parses the list reads run in a background worker (text in, entities out).
     static QList<Faculty> parseFaculties(const std::string &text);

@@ -166,14 +166,16 @@ QCoro::Task<Result<ScheduleWeek>> TeacherRepositoryImpl::getTeacherSchedule(QStr
                             kLogger);
 }
 
-core::Stream<Result<Json>> TeacherRepositoryImpl::watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) {
+core::Stream<Result<ScheduleWeek>> TeacherRepositoryImpl::watchTeacherWeeklySchedule(QString teacherName,
+                                                                                     qint64 weekOffset) {
     // An unreadable entry is an error event of the stream (the mapping throws), not a value.
-    return core::sql::mapStream<Result<Json>>(m_storage->watchSchedule(repo::teacherWeekKey(teacherName, weekOffset)),
-                                              [](const std::optional<QString> &text) -> Result<Json> {
-                                                  if (!text)
-                                                      return Left(core::CacheFailure(week_cache::kNotCached));
-                                                  return Right(repo::decodeObject(text->toStdString()));
-                                              });
+    return core::sql::mapStream<Result<ScheduleWeek>>(
+        m_storage->watchSchedule(repo::teacherWeekKey(teacherName, weekOffset)),
+        [weekOffset](const std::optional<QString> &text) -> Result<ScheduleWeek> {
+            if (!text)
+                return Left(core::CacheFailure(week_cache::kNotCached));
+            return Right(week_cache::parse(text->toStdString(), weekOffset));
+        });
 }
 
 } // namespace pylo::hub

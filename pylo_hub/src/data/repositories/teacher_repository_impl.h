@@ -32,7 +32,7 @@ public:
     QCoro::Task<core::Result<core::Unit>> syncTeacherWeeklySchedule(QString teacherName, qint64 weekOffset,
                                                                     bool skipRetry) override;
     QCoro::Task<core::Result<ScheduleWeek>> getTeacherSchedule(QString teacherName, qint64 weekOffset) override;
-    core::Stream<core::Result<core::Json>> watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) override;
+    core::Stream<core::Result<ScheduleWeek>> watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) override;
 
     // The parse of a stored teacher list (run in a background worker).
     static QList<TeacherInfo> parseTeachers(const std::string &text, const ServerAddresses &addresses);

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "data/models/remote_theme_model.h"
 #include "error/failure_mapper.h"
 #include "platform/log_channels.h"
 
@@ -30,15 +31,15 @@ core::Failure mapped(std::exception_ptr error, const char *defaultMessage) {
 
 // The repository outlives every call (it lives for the run), and each call holds the service
 // through its own copy of the pointer.
-QCoro::Task<Result<RemoteThemeListResponse>> ThemesRepositoryImpl::getAllThemes(std::optional<QString> category, int limit,
-                                                                                int page, std::optional<QString> search) {
+QCoro::Task<Result<CatalogThemePage>> ThemesRepositoryImpl::getAllThemes(std::optional<QString> category, int limit,
+                                                                         int page, std::optional<QString> search) {
     Q_UNUSED(limit) // the service always asks for its fixed page size
     const std::shared_ptr<ThemesApiService> api = m_api;
     std::exception_ptr error;
     bool unreadable = false;
     try {
         const Json answer = co_await api->getAllThemes(page, std::move(search), std::move(category));
-        co_return Right(RemoteThemeListResponse::fromJson(answer));
+        co_return Right(RemoteThemeModelMapper::toDomain(RemoteThemeListResponse::fromJson(answer)));
     } catch (const core::JsonTypeError &e) {
         // A page with a broken theme: the user gets words, the log the reason.
         qCWarning(repositoryLog()).noquote() << "A catalog page does not read:" << e.what();

@@ -13,8 +13,8 @@ class ThemesRepositoryImpl final : public ThemesRepository {
 public:
     explicit ThemesRepositoryImpl(std::shared_ptr<ThemesApiService> api) : m_api(std::move(api)) {}
 
-    QCoro::Task<core::Result<RemoteThemeListResponse>> getAllThemes(std::optional<QString> category, int limit, int page,
-                                                                    std::optional<QString> search) override;
+    QCoro::Task<core::Result<CatalogThemePage>> getAllThemes(std::optional<QString> category, int limit, int page,
+                                                             std::optional<QString> search) override;
     QCoro::Task<core::Result<core::Unit>> installTheme(qint64 id) override;
     QCoro::Task<core::Result<bool>> likeTheme(qint64 id) override;
     QCoro::Task<core::Result<QString>> uploadImage(QString fileName, QByteArray bytes) override;

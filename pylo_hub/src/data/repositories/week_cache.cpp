@@ -13,10 +13,11 @@ using core::Left;
 using core::Result;
 using core::Right;
 
-ScheduleWeek parse(const std::string &text, qint64 weekOffset) {
-    const Json root = repo::decodeObject(text);
-    return ScheduleWeekResponseMapper::toDomain(ScheduleWeekResponse::fromJson(root), weekOffset);
+ScheduleWeek weekOf(const Json &answer, qint64 weekOffset) {
+    return ScheduleWeekResponseMapper::toDomain(ScheduleWeekResponse::fromJson(answer), weekOffset);
 }
+
+ScheduleWeek parse(const std::string &text, qint64 weekOffset) { return weekOf(repo::decodeObject(text), weekOffset); }
 
 QCoro::Task<Result<core::Unit>> sync(std::function<QCoro::Task<Json>()> fetch, std::shared_ptr<LocalStorageContract> storage,
                                      QString key, QString failureText, QString logger) {

@@ -20,6 +20,9 @@ inline constexpr qint64 kLifetimeSeconds = 3600;
 // What a read of a week that was never stored answers.
 inline const QString kNotCached = QStringLiteral("Кэш расписания не найден");
 
+// The week entity of a week answer; throws JsonTypeError when it is no week.
+ScheduleWeek weekOf(const core::Json &answer, qint64 weekOffset);
+
 // The week entity of a stored week text; throws CacheDataError or JsonTypeError when it does not read.
 ScheduleWeek parse(const std::string &text, qint64 weekOffset);
 

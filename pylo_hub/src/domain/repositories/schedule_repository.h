@@ -9,7 +9,6 @@
 #include "domain/entities/group.h"
 #include "domain/entities/schedule_week.h"
 #include "error/failure.h"
-#include "utils/json_read.h"
 #include "utils/stream.h"
 
 namespace pylo::hub {
@@ -25,8 +24,10 @@ public:
                                                                      qint64 weekOffset, bool skipRetry) = 0;
     virtual QCoro::Task<core::Result<ScheduleWeek>> getWeekSchedule(QString facultyName, QString groupName,
                                                                     qint64 weekOffset) = 0;
-    virtual core::Stream<core::Result<core::Json>> watchWeeklySchedule(QString facultyName, QString groupName,
-                                                                       qint64 weekOffset) = 0;
+    // The stored week, again whenever it changes: a cache failure while none is stored, one for
+    // an entry that is no JSON object, and an error event for an object that is no week.
+    virtual core::Stream<core::Result<ScheduleWeek>> watchWeeklySchedule(QString facultyName, QString groupName,
+                                                                         qint64 weekOffset) = 0;
 };
 
 } // namespace pylo::hub

@@ -23,7 +23,8 @@ public:
     virtual QCoro::Task<core::Result<core::Unit>> syncTeacherWeeklySchedule(QString teacherName, qint64 weekOffset,
                                                                             bool skipRetry) = 0;
     virtual QCoro::Task<core::Result<ScheduleWeek>> getTeacherSchedule(QString teacherName, qint64 weekOffset) = 0;
-    virtual core::Stream<core::Result<core::Json>> watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) = 0;
+    // The stored week, again whenever it changes; an entry that does not read is an error event.
+    virtual core::Stream<core::Result<ScheduleWeek>> watchTeacherWeeklySchedule(QString teacherName, qint64 weekOffset) = 0;
 };
 
 } // namespace pylo::hub

@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "data/models/remote_theme_model.h"
+#include "domain/entities/catalog_theme.h"
 #include "error/failure.h"
 
 namespace pylo::hub {
@@ -19,8 +19,8 @@ public:
     virtual ~ThemesRepository() = default;
 
     // One page (from 1); an absent or empty category or search is not sent.
-    virtual QCoro::Task<core::Result<RemoteThemeListResponse>> getAllThemes(std::optional<QString> category, int limit,
-                                                                            int page, std::optional<QString> search) = 0;
+    virtual QCoro::Task<core::Result<CatalogThemePage>> getAllThemes(std::optional<QString> category, int limit, int page,
+                                                                     std::optional<QString> search) = 0;
     virtual QCoro::Task<core::Result<core::Unit>> installTheme(qint64 id) = 0;
     // Whether the user likes the theme after the call.
     virtual QCoro::Task<core::Result<bool>> likeTheme(qint64 id) = 0;

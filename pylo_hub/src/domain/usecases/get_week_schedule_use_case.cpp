@@ -9,14 +9,11 @@
 #include <QSet>
 #include <QTimer>
 
-#include "core/utils/teacher_lookup.h"
-#include "data/models/schedule_week_response.h"
-#include "data/models/schedule_week_response_mapper.h"
+#include "domain/usecases/teacher_lookup.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {
 
-using core::Json;
 using core::Left;
 using core::Result;
 using core::Right;
@@ -97,7 +94,7 @@ struct WatchState {
     qint64 weekOffset = 0;
     core::StreamController<Result<ScheduleWeek>> out{true};
     core::Subscription upstream;
-    std::deque<std::variant<Result<Json>, std::exception_ptr>> queue;
+    std::deque<std::variant<Result<ScheduleWeek>, std::exception_ptr>> queue;
     bool pumping = false;
     bool upstreamDone = false;
     bool everListened = false;
@@ -126,16 +123,14 @@ QCoro::Task<void> pump(std::shared_ptr<WatchState> state) {
             state->out.addError(*error);
             continue;
         }
-        const Result<Json> &value = std::get<Result<Json>>(item);
+        const Result<ScheduleWeek> &value = std::get<Result<ScheduleWeek>>(item);
         if (value.isLeft()) {
             state->out.add(Left(value.leftValue()));
             continue;
         }
         std::exception_ptr failure;
         try {
-            const ScheduleWeek week =
-                ScheduleWeekResponseMapper::toDomain(ScheduleWeekResponse::fromJson(value.rightValue()), state->weekOffset);
-            ScheduleWeek enriched = co_await enrichFromTeacherList(state->deps.teachers, week);
+            ScheduleWeek enriched = co_await enrichFromTeacherList(state->deps.teachers, value.rightValue());
             state->out.add(Right(std::move(enriched)));
         } catch (...) {
             failure = std::current_exception();
@@ -172,12 +167,12 @@ QCoro::Task<void> startWatch(std::shared_ptr<WatchState> state) {
         co_return;
     }
     const WorkMode &m = mode.rightValue();
-    core::Stream<Result<Json>> source =
+    core::Stream<Result<ScheduleWeek>> source =
         m.teacher ? state->deps.teachers->watchTeacherWeeklySchedule(m.teacherName, state->weekOffset)
                   : state->deps.schedule->watchWeeklySchedule(m.faculty, m.group, state->weekOffset);
     // The listeners keep the state alive for as long as the repository's stream runs.
     state->upstream = source.listen(
-        [state](const Result<Json> &value) {
+        [state](const Result<ScheduleWeek> &value) {
             if (state->abandoned()) {
                 state->finish();
                 return;

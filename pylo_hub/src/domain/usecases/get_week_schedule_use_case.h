@@ -35,7 +35,7 @@ public:
     QCoro::Task<core::Result<core::Unit>> sync(qint64 weekOffset);
     QCoro::Task<core::Result<core::Unit>> syncQuiet(qint64 weekOffset);
     // The work mode is resolved once, at the call; a misconfigured mode is one value and the end.
-    // Each cached value is mapped and enriched in order, one at a time; a malformed week is an
+    // Each stored week is enriched in order, one at a time; a malformed week is an
     // error event and the stream stays open.
     core::Stream<core::Result<ScheduleWeek>> watch(qint64 weekOffset);
 

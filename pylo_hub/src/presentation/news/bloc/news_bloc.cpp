@@ -3,10 +3,10 @@
 #include <QSet>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_repository.h"
 #include "core/analytics/ttuc_tracker.h"
 #include "core/analytics/usage_recording.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
 #include "presentation/news/utils/news_card_text.h"

@@ -1,12 +1,12 @@
 #include "presentation/schedule/bloc/schedule_bloc.h"
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_repository.h"
 #include "core/analytics/ttuc_tracker.h"
 #include "core/analytics/usage_recording.h"
 #include "core/utils/russian_calendar.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"

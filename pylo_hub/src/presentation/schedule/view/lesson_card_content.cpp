@@ -10,24 +10,6 @@ namespace pylo::hub {
 
 namespace {
 
-QString typeKeyOf(LessonType type) {
-    switch (type) {
-    case LessonType::lecture:
-        return QStringLiteral("lecture");
-    case LessonType::practice:
-        return QStringLiteral("practice");
-    case LessonType::laboratory:
-        return QStringLiteral("laboratory");
-    case LessonType::exam:
-        return QStringLiteral("exam");
-    case LessonType::consultation:
-        return QStringLiteral("consultation");
-    case LessonType::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 // The start and the end of a time text as written, trimmed; the end is empty without a dash.
 std::pair<QString, QString> timeHalves(const QString &time) {
     const qsizetype dash = time.indexOf(u'-');
@@ -44,7 +26,7 @@ LessonCardFace describeLessonFace(const Lesson &lesson, const LessonCardOptions 
     LessonCardFace face;
     face.subject = lesson.cleanSubject();
     face.typeLabel = lesson.displayTypeLabel(options.showFullTypeNames).value_or(QString());
-    face.typeKey = typeKeyOf(lesson.type());
+    face.type = lesson.type();
     face.classroom = lesson.classroom;
     face.teacher = lesson.teacher;
     face.teacherName = lesson.teacherDisplayName.value_or(lesson.teacher);

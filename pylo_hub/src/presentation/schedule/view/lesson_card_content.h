@@ -24,8 +24,8 @@ struct LessonCardOptions {
 // What a lesson card and a timeline lesson card show of their lesson, apart from the moment.
 struct LessonCardFace {
     QString subject;
-    QString typeLabel; // empty: no type badge
-    QString typeKey;   // "lecture", "practice", "laboratory", "exam", "consultation", "unknown"
+    QString typeLabel;                     // empty: no type badge
+    LessonType type = LessonType::unknown; // the badge's colour
     QString classroom;
     QString teacher;         // the raw teacher text the teacher sheet looks up
     QString teacherName;     // the display name

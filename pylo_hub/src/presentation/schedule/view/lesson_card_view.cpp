@@ -89,8 +89,8 @@ void LessonCardView::setFace(LessonCardFace face) {
         emit subjectChanged();
     if (old.typeLabel != m_face.typeLabel)
         emit typeLabelChanged();
-    if (old.typeKey != m_face.typeKey)
-        emit typeKeyChanged();
+    if (old.type != m_face.type)
+        emit lessonTypeChanged();
     if (old.classroom != m_face.classroom)
         emit classroomChanged();
     if (old.teacherName != m_face.teacherName)

@@ -25,7 +25,8 @@ class LessonCardView final : public QObject {
     QML_UNCREATABLE("Made by the schedule's row lists")
     Q_PROPERTY(QString subject READ subject NOTIFY subjectChanged)
     Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY typeLabelChanged)
-    Q_PROPERTY(QString typeKey READ typeKey NOTIFY typeKeyChanged)
+    // A LessonType, for LessonTypeColors.
+    Q_PROPERTY(int lessonType READ lessonType NOTIFY lessonTypeChanged)
     Q_PROPERTY(QString classroom READ classroom NOTIFY classroomChanged)
     Q_PROPERTY(QString teacherName READ teacherName NOTIFY teacherNameChanged)
     Q_PROPERTY(QString teacherPhotoUrl READ teacherPhotoUrl NOTIFY teacherPhotoUrlChanged)
@@ -73,7 +74,7 @@ public:
 
     QString subject() const { return m_face.subject; }
     QString typeLabel() const { return m_face.typeLabel; }
-    QString typeKey() const { return m_face.typeKey; }
+    int lessonType() const { return int(m_face.type); }
     QString classroom() const { return m_face.classroom; }
     QString teacherName() const { return m_face.teacherName; }
     QString teacherPhotoUrl() const { return m_face.teacherPhotoUrl; }
@@ -99,7 +100,7 @@ public:
 signals:
     void subjectChanged();
     void typeLabelChanged();
-    void typeKeyChanged();
+    void lessonTypeChanged();
     void classroomChanged();
     void teacherNameChanged();
     void teacherPhotoUrlChanged();

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QtQmlIntegration>
 
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 #include "presentation/settings/view/about_update_reading.h"
 
 namespace pylo::hub {

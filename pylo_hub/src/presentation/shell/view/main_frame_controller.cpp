@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_repository.h"
 #include "core/analytics/usage_recording.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"

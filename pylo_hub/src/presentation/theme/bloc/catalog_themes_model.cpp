@@ -9,7 +9,7 @@ bool CatalogThemesModel::shownLiked(const ThemesCatalogState &state, qint64 id) 
     return state.likesInFlight.contains(id) ? !answered : answered;
 }
 
-CatalogThemesModel::Row CatalogThemesModel::rowOf(const RemoteThemeModel &theme, bool liked) {
+CatalogThemesModel::Row CatalogThemesModel::rowOf(const CatalogTheme &theme, bool liked) {
     Row row;
     row.theme = theme;
     row.liked = liked;
@@ -23,7 +23,7 @@ CatalogThemesModel::Row CatalogThemesModel::rowOf(const RemoteThemeModel &theme,
 }
 
 void CatalogThemesModel::follow(const ThemesCatalogState &state) {
-    const QList<RemoteThemeModel> &themes = state.themes;
+    const QList<CatalogTheme> &themes = state.themes;
     bool prefixKept = themes.size() >= m_rows.size();
     for (qsizetype i = 0; prefixKept && i < m_rows.size(); ++i)
         prefixKept = m_rows[i].theme.id == themes[i].id;
@@ -31,7 +31,7 @@ void CatalogThemesModel::follow(const ThemesCatalogState &state) {
         beginResetModel();
         m_rows.clear();
         m_rows.reserve(themes.size());
-        for (const RemoteThemeModel &t : themes)
+        for (const CatalogTheme &t : themes)
             m_rows.append(rowOf(t, shownLiked(state, t.id)));
         endResetModel();
         return;

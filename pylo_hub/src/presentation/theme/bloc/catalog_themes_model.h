@@ -41,13 +41,13 @@ public:
 
 private:
     struct Row {
-        RemoteThemeModel theme;
+        CatalogTheme theme;
         bool liked = false;
         bool hasAccent = false;
         QColor accent;
         ManifestPreview preview;
     };
-    static Row rowOf(const RemoteThemeModel &theme, bool liked);
+    static Row rowOf(const CatalogTheme &theme, bool liked);
     static bool shownLiked(const ThemesCatalogState &state, qint64 id);
 
     QList<Row> m_rows;

@@ -5,7 +5,7 @@
 
 #include <QtQmlIntegration>
 
-#include "domain/repositories/analytics_repository.h"
+#include "core/analytics/analytics_repository.h"
 #include "platform/preferences_store.h"
 #include "presentation/theme/bloc/theme_event.h"
 #include "presentation/theme/bloc/theme_state.h"

@@ -50,16 +50,16 @@ QCoro::Task<> ThemesCatalogCubit::loadInitial() {
     loading.errorMessage.reset();
     emitState(std::move(loading));
     const ThemesCatalogState asked = state();
-    const core::Result<RemoteThemeListResponse> answer =
+    const core::Result<CatalogThemePage> answer =
         co_await _repository->getAllThemes(orAbsent(asked.category), kPageSize, 1, orAbsent(asked.search));
     if (isClosed() || generation != _generation)
         co_return;
     ThemesCatalogState next = state();
     next.isLoading = false;
     if (answer.isRight()) {
-        next.themes = answer.rightValue().data;
+        next.themes = answer.rightValue().themes;
         next.page = 1;
-        next.hasMore = answer.rightValue().data.size() == kPageSize;
+        next.hasMore = answer.rightValue().themes.size() == kPageSize;
     } else {
         next.errorMessage = answer.leftValue().message();
     }
@@ -76,16 +76,16 @@ QCoro::Task<> ThemesCatalogCubit::loadMore() {
     emitState(std::move(more));
     const ThemesCatalogState asked = state();
     const int page = asked.page + 1;
-    const core::Result<RemoteThemeListResponse> answer =
+    const core::Result<CatalogThemePage> answer =
         co_await _repository->getAllThemes(orAbsent(asked.category), kPageSize, page, orAbsent(asked.search));
     if (isClosed() || generation != _generation)
         co_return;
     ThemesCatalogState next = state();
     next.isLoadingMore = false;
     if (answer.isRight()) {
-        next.themes.append(answer.rightValue().data);
+        next.themes.append(answer.rightValue().themes);
         next.page = page;
-        next.hasMore = answer.rightValue().data.size() == kPageSize;
+        next.hasMore = answer.rightValue().themes.size() == kPageSize;
     } else {
         next.errorMessage = answer.leftValue().message();
     }
@@ -141,7 +141,7 @@ QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
         props[analytics::prop::action] = liked ? "like" : "unlike";
         recordUsageNow(analytics::event::themeLiked, std::move(props));
         next.liked.insert(id, liked);
-        for (RemoteThemeModel &theme : next.themes)
+        for (CatalogTheme &theme : next.themes)
             if (theme.id == id)
                 theme.likesCount += liked ? 1 : -1;
     }
@@ -149,7 +149,7 @@ QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
     emitState(std::move(next));
 }
 
-QCoro::Task<bool> ThemesCatalogCubit::installTheme(RemoteThemeModel theme) {
+QCoro::Task<bool> ThemesCatalogCubit::installTheme(CatalogTheme theme) {
     const auto alive = core::keepAlive(this);
     const auto failWith = [this](QString message) {
         ThemesCatalogState next = state();
@@ -205,10 +205,10 @@ void ThemesCatalogCubit::recordOpened() const { recordUsageNow(analytics::event:
 
 void ThemesCatalogCubit::install(qint64 id) {
     const auto found =
-        std::find_if(state().themes.cbegin(), state().themes.cend(), [id](const RemoteThemeModel &t) { return t.id == id; });
+        std::find_if(state().themes.cbegin(), state().themes.cend(), [id](const CatalogTheme &t) { return t.id == id; });
     if (found == state().themes.cend())
         return;
-    const auto run = [](ThemesCatalogCubit *self, RemoteThemeModel theme) -> QCoro::Task<> {
+    const auto run = [](ThemesCatalogCubit *self, CatalogTheme theme) -> QCoro::Task<> {
         const auto alive = core::keepAlive(self);
         const bool stored = co_await self->installTheme(std::move(theme));
         if (self->isClosed())
@@ -250,9 +250,9 @@ ManifestPreview ThemesCatalogCubit::fallbackPreview(const QColor &accent, const 
         argb(accent), {argb(onSurface), argb(onSurfaceVariant), argb(low), argb(highest), argb(error), argb(outline)}));
 }
 
-QStringList ThemesCatalogCubit::categoriesOf(const QList<RemoteThemeModel> &themes) {
+QStringList ThemesCatalogCubit::categoriesOf(const QList<CatalogTheme> &themes) {
     QStringList out;
-    for (const RemoteThemeModel &t : themes)
+    for (const CatalogTheme &t : themes)
         if (!t.category.isEmpty() && !out.contains(t.category))
             out.append(t.category);
     // Code-unit order, whatever the locale.

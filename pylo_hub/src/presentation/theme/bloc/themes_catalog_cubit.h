@@ -64,7 +64,7 @@ public:
     QCoro::Task<> likeTheme(qint64 id);
     // Reads the theme's data as a manifest, then tells the service and stores the theme as a
     // new local custom theme. Answers whether a row was stored.
-    QCoro::Task<bool> installTheme(RemoteThemeModel theme);
+    QCoro::Task<bool> installTheme(CatalogTheme theme);
     // The empty search (waited for), then the empty category.
     QCoro::Task<> resetFilters();
 
@@ -103,7 +103,7 @@ public:
     QString search() const { return state().search; }
     QString category() const { return state().category; }
     QStringList categories() const;
-    static QStringList categoriesOf(const QList<RemoteThemeModel> &themes);
+    static QStringList categoriesOf(const QList<CatalogTheme> &themes);
 
     QString fieldText() const { return _fieldText; }
     void setFieldText(const QString &text);

@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QString>
 
-#include "data/models/remote_theme_model.h"
+#include "domain/entities/catalog_theme.h"
 
 namespace pylo::hub {
 
@@ -17,7 +17,7 @@ struct ThemesCatalogState {
     static constexpr std::string_view typeName = "ThemesCatalogState";
     bool isLoading = false;
     bool isLoadingMore = false;
-    QList<RemoteThemeModel> themes = {};
+    QList<CatalogTheme> themes = {};
     int page = 1;
     bool hasMore = false;
     std::optional<QString> errorMessage = {};

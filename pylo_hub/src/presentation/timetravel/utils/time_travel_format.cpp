@@ -29,13 +29,6 @@ QString formatCardTime(const QDateTime &time) {
              shortDayName(d.dayOfWeek()));
 }
 
-QString fullWeekdayName(int dayOfWeek) {
-    static const QString names[] = {QStringLiteral("Понедельник"), QStringLiteral("Вторник"), QStringLiteral("Среда"),
-                                    QStringLiteral("Четверг"),     QStringLiteral("Пятница"), QStringLiteral("Суббота"),
-                                    QStringLiteral("Воскресенье")};
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? names[dayOfWeek - 1] : QString();
-}
-
 QString formatMultiplier(double multiplier) {
     QString text = multiplierFieldText(multiplier);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))

@@ -20,8 +20,6 @@ inline ComputerClock systemComputerClock() {
 QString formatTravelTime(const QDateTime &time);
 // "Текущее время" of the card: "25.05.2025 07:50:00 (Вс)", the year unpadded.
 QString formatCardTime(const QDateTime &time);
-// "Понедельник" ... "Воскресенье", Monday = 1 (the short names: shortDayName).
-QString fullWeekdayName(int dayOfWeek);
 
 // A multiplier with at least one digit after the point ("1.0", "60.0", "2.5").
 QString formatMultiplier(double multiplier);

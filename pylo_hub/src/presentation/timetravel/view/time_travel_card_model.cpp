@@ -1,5 +1,6 @@
 #include "presentation/timetravel/view/time_travel_card_model.h"
 
+#include "core/utils/russian_calendar.h"
 #include "utils/app_clock.h"
 
 namespace pylo::hub {
@@ -19,7 +20,7 @@ QDateTime TimeTravelCardModel::now() const { return m_clock->now(); }
 
 QStringList TimeTravelCardModel::presets() const {
     return {QStringLiteral("25 мая 07:50"),         QStringLiteral("25 мая 08:30"),    QStringLiteral("25 мая 09:34"),
-            QStringLiteral("25 мая 10:29"),         QStringLiteral("19:00 После пар"), QStringLiteral("Воскресенье"),
+            QStringLiteral("25 мая 10:29"),         QStringLiteral("19:00 После пар"), fullDayName(7),
             QStringLiteral("Выбрать дата/время...")};
 }
 

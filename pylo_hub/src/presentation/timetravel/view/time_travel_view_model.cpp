@@ -1,5 +1,6 @@
 #include "presentation/timetravel/view/time_travel_view_model.h"
 
+#include "core/utils/russian_calendar.h"
 #include "utils/app_clock.h"
 
 namespace pylo::hub {
@@ -37,7 +38,7 @@ TimeTravelViewModel::~TimeTravelViewModel() = default;
 
 QString TimeTravelViewModel::nowText() const { return formatTravelTime(m_clock->now()); }
 
-QString TimeTravelViewModel::nowWeekday() const { return fullWeekdayName(m_clock->now().date().dayOfWeek()); }
+QString TimeTravelViewModel::nowWeekday() const { return fullDayName(m_clock->now().date().dayOfWeek()); }
 
 bool TimeTravelViewModel::overridden() const { return m_clock->isOverridden(); }
 

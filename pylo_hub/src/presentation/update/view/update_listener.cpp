@@ -3,9 +3,9 @@
 #include <QQuickWindow>
 
 #include "core/analytics/analytics_events.h"
+#include "core/analytics/analytics_repository.h"
 #include "core/analytics/usage_recording.h"
 #include "di/service_locator.h"
-#include "domain/repositories/analytics_repository.h"
 #include "error/exceptions.h"
 
 namespace pylo::hub {

@@ -1,4 +1,4 @@
-#include "core/utils/teacher_lookup.h"
+#include "domain/usecases/teacher_lookup.h"
 
 namespace pylo::hub {
 
