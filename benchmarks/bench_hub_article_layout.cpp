@@ -1,14 +1,17 @@
-// A 200 KB article body cleaned (inline icons, private use glyphs), prepared for the rich-text
-// engine (pictures through the picture cache, icons tinted) and laid out at the page's width, as
-// the article page does. Target: under 50 ms for all of it together.
+// A 200 KB article body cleaned (inline icons, private use glyphs) and made into blocks by the
+// allow-list pass, as the article views have it done on a pool thread, once per article; and a
+// rich-text document of the same body laid out through the safe document, as a screen reader's
+// text of a rich Text is read. Target: under 50 ms for either.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QGuiApplication>
-#include <QTextDocument>
+#include <QUrl>
 
+#include "presentation/news/utils/article_blocks.h"
 #include "presentation/news/utils/article_html.h"
+#include "presentation/widgets/safe_text_document.h"
 
 using namespace pylo::hub;
 
@@ -41,25 +44,30 @@ const QString &article() {
     return text;
 }
 
-void BM_CleanAndLayOutArticle(benchmark::State &state) {
+void BM_PrepareArticle(benchmark::State &state) {
+    const QString &html = article();
+    article_blocks::Options o;
+    o.assetHost = kHost;
+    o.baseUrl = QUrl(kHost + QStringLiteral("/api/"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(article_blocks::parse(article_html::cleanArticle(html, kHost), o));
+    state.counters["bytes"] = static_cast<double>(html.toUtf8().size());
+}
+BENCHMARK(BM_PrepareArticle)->Unit(benchmark::kMillisecond);
+
+void BM_LayOutInSafeDocument(benchmark::State &state) {
     const QString &html = article();
     QFont font;
     font.setPixelSize(18);
     for (auto _ : state) {
-        QTextDocument document;
+        SafeTextDocument document;
         document.setDefaultFont(font);
-        article_html::RenderOptions o;
-        o.assetHost = kHost;
-        o.tint = QColor(20, 20, 24);
-        o.iconHeight = 22;
-        o.maxImageWidth = 560;
-        document.setHtml(article_html::renderableHtml(article_html::cleanArticle(html, kHost), o));
+        document.setHtml(article_html::cleanArticle(html, kHost));
         document.setTextWidth(560);
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
     }
-    state.counters["bytes"] = static_cast<double>(html.toUtf8().size());
 }
-BENCHMARK(BM_CleanAndLayOutArticle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutInSafeDocument)->Unit(benchmark::kMillisecond);
 
 void BM_CleanArticleOnly(benchmark::State &state) {
     const QString &html = article();

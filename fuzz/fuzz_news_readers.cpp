@@ -1,8 +1,8 @@
 // libFuzzer entry point over the two news readers and the text cleaners: any bytes either fail to
 // parse as JSON, are read, or end in a JsonTypeError. Anything else (a crash, another exception, a
 // cover address that leaves the site host's file path, cleaned text with a lone surrogate or a
-// run of three line breaks, a card preview with a lone surrogate, an article whose pictures do
-// not all go through the picture cache or that keeps a script element) is a bug. The cleaners
+// run of three line breaks, a card preview with a lone surrogate, an article block whose picture,
+// link or icon is not a web address or whose markup holds a script element) is a bug. The cleaners
 // also see the raw bytes as text.
 #include <cstdint>
 #include <cstdlib>
@@ -10,12 +10,12 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <QRegularExpression>
-
 #include "core/utils/html_utils.h"
 #include "data/models/news_models.h"
+#include "presentation/news/utils/article_blocks.h"
 #include "presentation/news/utils/article_html.h"
 #include "presentation/news/utils/news_card_text.h"
+#include "presentation/widgets/web_address.h"
 #include "utils/json_read.h"
 
 using pylo::core::Json;
@@ -82,25 +82,24 @@ void checkPreview(const QString &text) {
         std::abort();
 }
 
-// What the rich-text engine is given: every picture is one of the picture cache's, and no script
-// element is left.
+// What the article views are given: blocks whose pictures, links and icons are web addresses,
+// with no script's text among them.
 void checkArticle(const QString &content) {
-    article_html::RenderOptions o;
+    article_blocks::Options o;
     o.assetHost = QStringLiteral("https://web.fuzz");
     o.baseUrl = QUrl(QStringLiteral("https://web.fuzz/api/"));
-    o.tint = QColor(10, 20, 30);
-    o.maxImageWidth = 400;
-    const QString html = article_html::renderableHtml(article_html::cleanArticle(content, o.assetHost), o);
-    static const QRegularExpression image(QStringLiteral("<img\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    auto it = image.globalMatch(html);
-    while (it.hasNext()) {
-        if (!it.next().captured(1).startsWith(QLatin1String(" src=\"image://pylonet/")))
+    const article_blocks::Article a = article_blocks::parse(article_html::cleanArticle(content, o.assetHost), o);
+    for (const article_blocks::Block &b : a.blocks) {
+        if ((b.kind == article_blocks::Kind::Picture && !isWebAddress(b.picture)) ||
+            (b.kind == article_blocks::Kind::Link && !isWebAddress(b.href)))
+            std::abort();
+        for (const QUrl &icon : b.icons) {
+            if (!isWebAddress(icon))
+                std::abort();
+        }
+        if (b.rich.contains(QLatin1String("<script"), Qt::CaseInsensitive))
             std::abort();
     }
-    static const QRegularExpression script(QStringLiteral("<script\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (html.contains(script))
-        std::abort();
 }
 
 void cleanTexts(const NewsDetail &detail) {

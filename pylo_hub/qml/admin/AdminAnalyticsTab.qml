@@ -213,7 +213,7 @@ Item {
                                 width: (parent.width - 16) / 3
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: modelData.label + ": " + (modelData.measured ? modelData.value : "нет данных")
-                                Text { text: modelData.label; color: modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale; Accessible.ignored: true }
+                                Text { text: modelData.label; textFormat: Text.PlainText; color: modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale; Accessible.ignored: true }
                                 Text {
                                     objectName: "ttucValue"
                                     text: modelData.value
@@ -292,7 +292,7 @@ Item {
                             Item {
                                 width: parent.width
                                 height: 20
-                                Text { text: modelData.label; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
+                                Text { text: modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
                                 Text { objectName: "featureFigures"; anchors.right: parent.right; text: modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
                             }
                             Rectangle {

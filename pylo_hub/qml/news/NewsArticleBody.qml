@@ -2,31 +2,37 @@ import QtQuick
 import Pylo.Hub
 
 // The loaded article of both article views: the cover, the date, the title, the author, a
-// divider and the body laid out by Qt's rich-text engine from the cleaned HTML (nothing in it
-// runs). Only the body is rich text; the other server texts are plain.
-Flickable {
+// divider and the body, one delegate for each of its blocks in reading order (headings,
+// paragraphs, list items, quotes, links, pictures). The blocks and their inline markup are the
+// article model's own, made from an allow-list of the server's markup; the other server texts
+// are plain. Nothing in the body fetches by itself: pictures come through the picture cache.
+ListView {
     id: body
 
     required property NewsArticleModel article
     // The sheet's sizes and date form; the page's otherwise.
     property bool sheet: false
-    // What relative addresses in the body resolve against (the sheet's asset host "/api/").
+    // What relative addresses in the body resolved against (the sheet's asset host "/api/").
     property url baseUrl: ""
+    readonly property real textSize: (body.sheet ? 16 : 18) * Theme.fontScale
+    // The room above and below a block, as the rich-text engine gave a paragraph.
+    readonly property real blockGap: 12
 
     // A link of the body: only web addresses leave for the browser.
     function openLink(link) {
         return UrlOpener.openText(link)
     }
 
-    contentWidth: width
-    contentHeight: column.height
     clip: true
     boundsBehavior: Flickable.DragAndOvershootBounds
     Accessible.role: Accessible.Document
     Accessible.name: body.article.title
+    model: body.article.blocks
+    // Every block of a long article is laid out once it is in reach, not at the open.
+    cacheBuffer: 1200
+    reuseItems: false
 
-    Column {
-        id: column
+    header: Column {
         width: body.width
 
         CachedImage {
@@ -46,7 +52,6 @@ Flickable {
             x: 20
             width: parent.width - 40
             topPadding: 20
-            bottomPadding: 40
 
             readonly property string dateText: body.sheet ? body.article.sheetDate : body.article.pageDate
 
@@ -96,28 +101,16 @@ Flickable {
                 color: Theme.withOpacity(Theme.colors.outlineVariant, 0.4)
             }
             Item { width: 1; height: 16 }
-            Text {
-                objectName: "articleContent"
-                width: parent.width
-                text: body.article.renderedHtml(Theme.colors.onSurface, font.pixelSize, width, body.baseUrl)
-                textFormat: Text.RichText
-                baseUrl: body.baseUrl.toString() !== "" ? body.baseUrl : Qt.resolvedUrl(".")
-                wrapMode: Text.Wrap
-                lineHeight: 1.5
-                font.pixelSize: (body.sheet ? 16 : 18) * Theme.fontScale
-                color: Theme.colors.onSurface
-                linkColor: Theme.colors.primary
-                // Only http and https leave for the system browser; other schemes do nothing.
-                onLinkActivated: (link) => body.openLink(link)
-                Accessible.role: Accessible.Paragraph
-                Accessible.name: body.article.title
-                // The rich-text item has no text interface: the body is read as its description.
-                Accessible.description: body.article.plainText
-
-                HoverHandler {
-                    cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
-                }
-            }
         }
+    }
+
+    footer: Item { width: body.width; height: 40 - body.blockGap }
+
+    delegate: ArticleBlockView {
+        width: body.width
+        article: body.article
+        textSize: body.textSize
+        gap: body.blockGap
+        onLinkActivated: (link) => body.openLink(link)
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import Pylo.Hub
 
 // The modal bottom sheet the feed shows an article in. It is at most nine sixteenths of the
-// window high, opens at 90 % of that and is dragged by its header between 50 % and 90 %.
+// window high, opens at 90 % of that and is dragged by its header, or by its body once that is
+// scrolled to its top, between 50 % and 90 %.
 // Tapping the dimmed feed, Escape or the close button closes it; closing hands its article
 // holder back to the opener, which ends it.
 BottomSheet {
@@ -34,6 +35,7 @@ BottomSheet {
             anchors.fill: parent
             newsId: sheet.controller ? sheet.controller.newsId : ""
             controller: sheet.controller
+            hostSheet: sheet
             onCloseRequested: sheet.close()
         }
         // The header's free part (the close button stays a button) drags the sheet.

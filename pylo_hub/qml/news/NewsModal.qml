@@ -13,6 +13,9 @@ Rectangle {
     property NewsArticleController controller: null
     property NewsArticleModel article: controller ? controller.article : null
     property string errorMessage: controller ? controller.errorMessage : ""
+    // The bottom sheet hosting this (a BottomSheet), which a drag over the body moves as the
+    // header's drag does; none: the body scrolls by itself.
+    property var hostSheet: null
     signal closeRequested()
     // The sheet opens with the keyboard on its close button: Return closes it again, Tab goes on
     // into the article, Escape closes it from anywhere in it.
@@ -75,6 +78,7 @@ Rectangle {
             message: modal.errorMessage
         }
         Loader {
+            id: bodyLoader
             anchors.fill: parent
             active: modal.article !== null
             sourceComponent: NewsArticleBody {
@@ -82,7 +86,22 @@ Rectangle {
                 article: modal.article
                 sheet: true
                 baseUrl: modal.controller ? modal.controller.baseUrl : ""
+                // The sheet's drag moves the body; the two do not both take one drag.
+                interactive: modal.hostSheet === null
             }
+        }
+        // A drag over the body grows the sheet before the body scrolls, and shrinks it once the
+        // body is back at its top, as over the other sheets' lists.
+        SheetDragHandler {
+            id: bodyDrag
+            objectName: "articleBodyDrag"
+            enabled: modal.hostSheet !== null && bodyLoader.item !== null
+            resizes: modal.hostSheet
+            scrolls: bodyLoader.item
+        }
+        WheelHandler {
+            enabled: bodyDrag.enabled
+            onWheel: (event) => bodyDrag.wheel(event)
         }
     }
 }

@@ -1,12 +1,12 @@
-// What an article body becomes before it is laid out: the empty-content paragraph, the inline
-// icon pictures, the private use characters, the tint decision, the Russian date line and the
-// links an article may open. The last case lays a hostile body out in Qt's rich-text engine.
+// What an article body becomes before it is made into blocks: the empty-content paragraph, the
+// inline icon pictures, the private use characters, the tint decision and the Russian date line.
+// The last case lays a hostile body out in Qt's rich-text engine. (The blocks themselves, with
+// the pictures and links they keep, are tst_article_blocks'.)
 #include <QtTest>
 
 #include <QTextDocument>
 
 #include "presentation/news/utils/article_html.h"
-#include "presentation/widgets/network_image_provider.h"
 
 using namespace pylo::hub;
 
@@ -123,75 +123,6 @@ private slots:
 
     void articleDateLine_isEmptyWithoutPublication() {
         QCOMPARE(article_html::articleDateLine(std::nullopt, QTimeZone::utc()), QString());
-    }
-
-    // What the rich-text engine is given: pictures through the picture cache, the asset host's
-    // icons tinted at the icon height with room at either side, wide pictures capped to the
-    // column, relative addresses resolved or left out, hidden elements gone with their text.
-    void renderableHtml_data() {
-        QTest::addColumn<QString>("cleaned");
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("expected");
-        const QColor tint(0x11, 0x22, 0x33);
-        const auto iconAt = [&](const QString &url) {
-            return QStringLiteral("<img src=\"%1\" width=\"23\" height=\"19\" style=\"vertical-align: middle\" />")
-                .arg(NetworkImageProvider::iconSource(QUrl(url), tint, 19));
-        };
-        const auto pictureAt = [](const QString &url, const QString &rest = {}) {
-            return QStringLiteral("<img src=\"%1\"%2 />").arg(NetworkImageProvider::pictureSource(QUrl(url), 400), rest);
-        };
-        QTest::newRow("inline icon") << QStringLiteral("<p>a ") + icon(QStringLiteral("star")) + QStringLiteral(" b</p>")
-                                     << QString()
-                                     << QStringLiteral("<p>a ") +
-                                            iconAt(QStringLiteral("https://assets.test/app/assets/star.png")) +
-                                            QStringLiteral(" b</p>");
-        QTest::newRow("other host keeps its colours")
-            << QStringLiteral("<img src='https://pics.test/a.jpg?x=1&amp;y=2'>") << QString()
-            << pictureAt(QStringLiteral("https://pics.test/a.jpg?x=1&y=2"));
-        QTest::newRow("wide picture capped, aspect kept")
-            << QStringLiteral("<img width=\"800\" height=\"600\" src=\"https://pics.test/a.jpg\" title=\"<b>Подпись</b>\">")
-            << QString()
-            << pictureAt(QStringLiteral("https://pics.test/a.jpg"),
-                         QStringLiteral(" width=\"400\" height=\"300\" title=\"&lt;b&gt;Подпись&lt;/b&gt;\""));
-        QTest::newRow("relative against the base")
-            << QStringLiteral("<img src=\"uploads/a.png\">") << QStringLiteral("https://assets.test/api/")
-            << pictureAt(QStringLiteral("https://assets.test/api/uploads/a.png"));
-        QTest::newRow("relative without a base is left out")
-            << QStringLiteral("<p>x<img src=\"uploads/a.png\"></p>") << QString() << QStringLiteral("<p>x</p>");
-        QTest::newRow("other schemes are left out")
-            << QStringLiteral("<img src=\"javascript:alert(1)\"><img src=\"file:///etc/passwd\"><img>") << QString()
-            << QString();
-        QTest::newRow("this computer's files, the program's resources and inline data are left out")
-            << QStringLiteral(
-                   "<p>a<img src=\"file:///dev/zero\"><img src=\"file:///proc/self/environ\">"
-                   "<img src=\"qrc:/Pylo/Hub/assets/images/logo.png\"><img src=\"data:image/png;base64,iVBORw0KGgo=\">"
-                   "<img src=\"https:///proc/self/environ\">b</p>")
-            << QStringLiteral("https://assets.test/api/") << QStringLiteral("<p>ab</p>");
-        QTest::newRow("hidden elements go with their text")
-            << QStringLiteral("<p>до</p><iframe src=\"https://evil.test\">рамка</iframe><SCRIPT>x()</script >"
-                              "<noscript>без</noscript><object>o</object><p>после</p>")
-            << QString() << QStringLiteral("<p>до</p><p>после</p>");
-        QTest::newRow("pieces joined by a removal are removed too")
-            << QStringLiteral("<p>a</p><scr<script>x</script>ipt>y()</script><p>b</p>") << QString()
-            << QStringLiteral("<p>a</p><p>b</p>");
-        QTest::newRow("deeper joins end up as text")
-            << QStringLiteral(
-                   "<s<s<s<s<s<script></script>cript></script>cript></script>cript></script>cript></script>cript>z")
-            << QString() << QStringLiteral("<s&lt;script></script>cript>z");
-        QTest::newRow("an unclosed hidden element loses its tag")
-            << QStringLiteral("<p>a</p><script src=x>") << QString() << QStringLiteral("<p>a</p>");
-    }
-    void renderableHtml() {
-        QFETCH(QString, cleaned);
-        QFETCH(QString, base);
-        QFETCH(QString, expected);
-        article_html::RenderOptions o;
-        o.assetHost = kHost;
-        o.baseUrl = QUrl(base);
-        o.tint = QColor(0x11, 0x22, 0x33);
-        o.iconHeight = 19;
-        o.maxImageWidth = 400;
-        QCOMPARE(article_html::renderableHtml(cleaned, o), expected);
     }
 
     // Qt's rich-text engine runs nothing: script and style bodies, frames and event attributes

@@ -57,6 +57,10 @@ private slots:
         QTest::newRow("hash without blank stays") << QStringLiteral("#tag") << QStringLiteral("#tag");
         QTest::newRow("link keeps its text")
             << QStringLiteral("see [the site](https://x.ru/a)") << QStringLiteral("see the site");
+        QTest::newRow("link after brackets that are none")
+            << QStringLiteral("[[a](b) [] (c) [d]() [e] (f) [g](h)") << QStringLiteral("[a [] (c) [d]() [e] (f) g");
+        QTest::newRow("link across a line break") << QStringLiteral("[a\nb](c)") << QStringLiteral("a\nb");
+        QTest::newRow("bracket without a close") << QStringLiteral("[[[a](b") << QStringLiteral("[[[a](b");
         QTest::newRow("emphasis spans") << QStringLiteral("**bold** *it* __under__ _u_ `code` ~~gone~~")
                                         << QStringLiteral("bold it under u code gone");
         QTest::newRow("underscores inside a word") << QStringLiteral("a_b_c") << QStringLiteral("abc");
@@ -93,6 +97,14 @@ private slots:
         QTest::newRow("closing quote mojibake")
             << (cp(0x00E2) + cp(0x20AC) + cp(0x0153) + QStringLiteral("q") + cp(0x00E2) + cp(0x20AC) + cp(0x009D))
             << QStringLiteral("“q”");
+        // The end of a list ends its last line as the end of a paragraph does.
+        QTest::newRow("list then paragraph")
+            << QStringLiteral("<ul><li>Быстрее</li><li>поиск по автору.</li></ul><p>Спасибо!</p>")
+            << QStringLiteral("• Быстрее\n• поиск по автору.\n\nСпасибо!");
+        QTest::newRow("ordered list then text") << QStringLiteral("<ol><li>a</li></OL >b") << QStringLiteral("• a\n\nb");
+        QTest::newRow("a < with no > stays, the tags after it go")
+            << QStringLiteral("a < b <i>c</i> d <") << QStringLiteral("a c d <");
+        QTest::newRow("inline bullets") << QStringLiteral("a @ b\t@\tc @d e@ f") << QStringLiteral("a\n• b\n• c @d e@ f");
         QTest::newRow("release notes")
             << QStringLiteral("<h2>Что нового</h2><ul><li>Быстрее</li><li>**Тёмная** тема</li></ul>\n<p>Спасибо!</p>")
             << QStringLiteral("Что нового\n\n• Быстрее\n• Тёмная тема\nСпасибо!");
@@ -112,6 +124,10 @@ private slots:
         QTest::newRow("deep nesting") << QString(QStringLiteral("<div>")).repeated(5000) + QStringLiteral("x");
         QTest::newRow("many references") << QString(QStringLiteral("&#55296;&#x1F600;&#65;")).repeated(1000);
         QTest::newRow("unbalanced markdown") << QStringLiteral("**a *b _c `d ~~e [f](g");
+        // A run of "[" or "<" with nothing to close it: each used to be looked for again from
+        // every one of them.
+        QTest::newRow("a long run of brackets") << QString(200000, u'[') + QStringLiteral("x](y)");
+        QTest::newRow("a long run of tag openings") << QString(200000, u'<') + QStringLiteral("x");
         QTest::newRow("lone surrogate in input") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
     }
 

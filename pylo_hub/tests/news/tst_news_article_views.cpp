@@ -1,8 +1,13 @@
 // The article page and the article sheet over a loaded article, a failure and the spinner: which
 // lines show, what the buttons do, and pictures of both in light and dark.
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include "data/models/news_models.h"
 #include "page_test_support.h"
 #include "presentation/news/view/news_article_model.h"
 #include "standin_server.h"
@@ -54,6 +59,19 @@ QString textOf(const ViewHarness &h, const char *name) {
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
+// Block `row` of the body's list: its item, and its text item when it is a text block.
+QQuickItem *blockAt(const ViewHarness &h, int row) { return h.find(QStringLiteral("articleBlock_%1").arg(row)); }
+
+QQuickItem *blockTextAt(const ViewHarness &h, int row) {
+    QQuickItem *block = blockAt(h, row);
+    return block ? block->findChild<QQuickItem *>(QStringLiteral("articleBlockText")) : nullptr;
+}
+
+QString accessibleRoleOf(QQuickItem *item) {
+    QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return accessible ? QString::number(int(accessible->role())) : QString();
+}
+
 bool shown(const ViewHarness &h, const char *name) {
     QQuickItem *item = h.find(QString::fromLatin1(name));
     return item && ViewHarness::isShown(item);
@@ -100,8 +118,20 @@ private slots:
         QCOMPARE(shown(h, "articleAuthor"), !authorLine.isEmpty());
         if (!authorLine.isEmpty())
             QCOMPARE(textOf(h, "articleAuthor"), authorLine);
-        const QString body = textOf(h, "articleContent");
-        QCOMPARE(body, model.html());
+        // The body is its blocks, each in the inline markup the model wrote, read by its role.
+        const QList<std::pair<QString, QAccessible::Role>> blocks{
+            {QStringLiteral("Команда заняла <b>первое</b> место."), QAccessible::Paragraph},
+            {QStringLiteral("Первый пункт"), QAccessible::ListItem},
+            {QStringLiteral("Второй пункт"), QAccessible::ListItem},
+            {QStringLiteral("ссылка"), QAccessible::Paragraph}};
+        for (int row = 0; row < blocks.size(); ++row) {
+            QQuickItem *text = blockTextAt(h, row);
+            QVERIFY2(text, qPrintable(QString::number(row)));
+            QCOMPARE(text->property("text").toString(), blocks[row].first);
+            QCOMPARE(text->property("textFormat").toInt(), int(Qt::RichText) + 3); // Text.StyledText
+            QCOMPARE(accessibleRoleOf(text), QString::number(int(blocks[row].second)));
+        }
+        QVERIFY(!blockAt(h, int(blocks.size())));
     }
 
     // The asset host's inline icons are drawn in the text colour of the theme, at the text's
@@ -141,7 +171,7 @@ private slots:
         QTRY_COMPARE(host.count("GET", QStringLiteral("/app/assets/star.png")), 1);
         QTRY_COMPARE(host.count("GET", QStringLiteral("/pics/green.png")), 1);
         const QColor ink = h.theme().colors().onSurface;
-        QQuickItem *content = h.find(QStringLiteral("articleContent"));
+        QQuickItem *content = h.find(QStringLiteral("articleBody"));
         const auto count = [&](QColor wanted) {
             const QImage frame = h.window()->grabWindow();
             const QRectF area = content->mapRectToScene(content->boundingRect());
@@ -163,7 +193,9 @@ private slots:
         NewsArticleModel model(article(true, true, false), kAssetHost, QTimeZone::utc());
         ViewHarness h;
         QVERIFY(h.load(QStringLiteral("NewsDetailPage"), pageProperties(&model)));
-        QCOMPARE(textOf(h, "articleContent"), QStringLiteral("<p>Содержимое статьи отсутствует.</p>"));
+        QVERIFY(blockTextAt(h, 0));
+        QCOMPARE(blockTextAt(h, 0)->property("text").toString(), QStringLiteral("Содержимое статьи отсутствует."));
+        QVERIFY(!blockAt(h, 1));
     }
 
     // A link of the body leaves for the browser only when it is a web address.
@@ -172,10 +204,8 @@ private slots:
         ViewHarness h;
         QVERIFY(h.load(QStringLiteral("NewsDetailPage"), pageProperties(&model)));
         auto browser = page_test::recordUrls(h.engine());
-        QQuickItem *body = h.find(QStringLiteral("articleContent"));
-        while (body && !body->inherits("QQuickFlickable"))
-            body = body->parentItem();
-        QVERIFY(body);
+        QQuickItem *body = h.find(QStringLiteral("articleBody"));
+        QVERIFY(body && body->inherits("QQuickFlickable"));
         const auto open = [&](const char *link) {
             QVariant answer;
             QMetaObject::invokeMethod(body, "openLink", Q_RETURN_ARG(QVariant, answer),
@@ -186,6 +216,107 @@ private slots:
         QVERIFY(!open("file:///etc/passwd"));
         QVERIFY(open("https://pylo.example/news/5"));
         QCOMPARE(browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://pylo.example/news/5"))});
+    }
+
+    // The body reads like a page: each block by its role and text in reading order, a link as a
+    // link whose assistive press opens it as a click does, a picture named by its alt text.
+    void blocksReadLikeAPage() {
+        NewsDetail d = article(false, false, false);
+        d.content =
+            QStringLiteral("<h2>Итоги</h2><p>Первый <i>абзац</i>.</p><blockquote>Цитата</blockquote><ol><li>Один</li></ol>"
+                           "<p><a href=\"https://pylo.example/results\">Результаты</a></p>"
+                           "<p><img src=\"http://127.0.0.1:9/p.png\" alt=\"Награждение\" width=\"40\" height=\"30\"></p>");
+        NewsArticleModel model(d, kAssetHost, QTimeZone::utc());
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("NewsDetailPage"), pageProperties(&model), QSize(480, 900)));
+        auto browser = page_test::recordUrls(h.engine());
+        const QList<std::tuple<QString, QAccessible::Role, QString>> expected{
+            {QStringLiteral("articleBlockText"), QAccessible::Heading, QStringLiteral("Итоги")},
+            {QStringLiteral("articleBlockText"), QAccessible::Paragraph, QStringLiteral("Первый абзац.")},
+            {QStringLiteral("articleBlockText"), QAccessible::Paragraph, QStringLiteral("Цитата")},
+            {QStringLiteral("articleBlockText"), QAccessible::ListItem, QStringLiteral("1. Один")},
+            {QStringLiteral("articleLink"), QAccessible::Link, QStringLiteral("Результаты")},
+            {QStringLiteral("articlePicture"), QAccessible::Graphic, QStringLiteral("Награждение")}};
+        for (int row = 0; row < expected.size(); ++row) {
+            const auto &[name, role, text] = expected[row];
+            QQuickItem *block = blockAt(h, row);
+            QVERIFY2(block, qPrintable(QString::number(row)));
+            QQuickItem *item = block->findChild<QQuickItem *>(name);
+            QVERIFY2(item, qPrintable(name));
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), role);
+            QCOMPARE(accessible->text(QAccessible::Name), text);
+        }
+        QQuickItem *link = blockAt(h, 4)->findChild<QQuickItem *>(QStringLiteral("articleLink"));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(link);
+        QVERIFY(accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://pylo.example/results"))});
+        h.click(link);
+        QCOMPARE(browser->opened.size(), 2);
+    }
+
+    // Articles of the stand-in's hostile set, fetched over HTTP and opened in both views: the
+    // one whose markup names this computer's files in backgrounds, styles, a style sheet link,
+    // an import and a cut-off picture, and the one of 4 MB of unclosed markers and style sheets.
+    // Their text is shown and nothing of the files is anywhere in the body.
+    void hostileArticles_showTheirText_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QStringList>("readable");
+        const QStringList localFiles{QStringLiteral("Текст, который видно."), QStringLiteral("Ячейка таблицы"),
+                                     QStringLiteral("Шапка таблицы"),         QStringLiteral("Абзац с фоном"),
+                                     QStringLiteral("Блок с фоном"),          QStringLiteral("Ссылка-скрипт"),
+                                     QStringLiteral("Конец статьи.")};
+        QTest::newRow("local files, page") << QStringLiteral("h9") << false << localFiles;
+        QTest::newRow("local files, sheet") << QStringLiteral("h9") << true << localFiles;
+        QTest::newRow("unclosed tags, page")
+            << QStringLiteral("h10") << false << QStringList{QStringLiteral("Читаемый текст статьи.")};
+    }
+    void hostileArticles_showTheirText() {
+        QFETCH(QString, id);
+        QFETCH(bool, sheet);
+        QFETCH(QStringList, readable);
+        pylo::standin::StandinServer::Options o;
+        o.tls = false;
+        o.fixtureSets = {QStringLiteral("hostile")};
+        pylo::standin::StandinServer server(o);
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(
+            QNetworkRequest(server.baseUrl().resolved(QUrl(QStringLiteral("/api/collections/site_news/records/") + id)))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const QByteArray bytes = reply->readAll();
+        const pylo::core::Json record = pylo::core::Json::parse(bytes.toStdString());
+        const pylo::hub::ServerAddresses addresses{server.baseUrl().toString(), server.baseUrl().toString(),
+                                                   server.baseUrl().toString()};
+        const NewsDetail detail =
+            pylo::hub::NewsDetailModelMapper::toDomain(pylo::hub::NewsDetailModel::fromJson(record, addresses));
+        const QString host = server.baseUrl().toString();
+        NewsArticleModel model(detail, host, QTimeZone::utc(), nullptr,
+                               sheet ? QUrl(host + QStringLiteral("/api/")) : QUrl());
+        ViewHarness h;
+        QVERIFY(h.load(sheet ? QStringLiteral("NewsModal") : QStringLiteral("NewsDetailPage"),
+                       sheet ? sheetProperties(&model) : pageProperties(&model), QSize(480, 4000)));
+        QVERIFY(h.waitForFrame());
+        QStringList shownTexts;
+        QString everything;
+        for (int row = 0; QQuickItem *block = blockAt(h, row); ++row) {
+            for (QQuickItem *item : block->findChildren<QQuickItem *>()) {
+                for (const char *property : {"text", "source"})
+                    everything += item->property(property).toString() + u'\n';
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+                if (accessible && !accessible->text(QAccessible::Name).isEmpty())
+                    shownTexts << accessible->text(QAccessible::Name);
+            }
+        }
+        for (const QString &text : readable)
+            QVERIFY2(shownTexts.contains(text), qPrintable(shownTexts.join(u'|')));
+        for (const char *bad : {"file:", "data:", "qrc:", "javascript:", "/dev/zero", "environ", "@import"})
+            QVERIFY2(!everything.contains(QLatin1String(bad), Qt::CaseInsensitive), bad);
+        QVERIFY(model.blocks()->rowCount() < 20);
     }
 
     void failure_data() {

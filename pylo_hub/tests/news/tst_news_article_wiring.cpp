@@ -140,7 +140,7 @@ private slots:
             QVERIFY(shownItem == QLatin1String("articleBody") || !shown(h, "articleBody"));
             if (shownItem == QLatin1String("articleBody")) {
                 QCOMPARE(textOf(h, "articleTitle"), cached ? T("Из кэша") : T("Свежая"));
-                QVERIFY(textOf(h, "articleContent").contains(T("<b>статьи</b>")));
+                QTRY_VERIFY(textOf(h, "articleBlockText").contains(T("<b>статьи</b>")));
             } else {
                 QCOMPARE(textOf(h, "articleErrorMessage"), T("Нет подключения к интернету"));
                 h.click(h.findInWindow(QStringLiteral("articleRetry")));
@@ -264,16 +264,20 @@ private slots:
         QTRY_COMPARE(qRound(modal->height()), qRound(full * 0.9));
         QCOMPARE(qRound(modal->mapToScene(QPointF(0, modal->height())).y()), 800);
 
-        // Dragged far down it stops at half; dragged far up, at 90 %.
-        QQuickItem *handle = h.findInWindow(QStringLiteral("sheetDragArea"));
-        QVERIFY(handle);
-        for (const auto &[dy, expected] : {std::pair{300, 0.5}, std::pair{-300, 0.9}}) {
-            const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-            QTest::mousePress(h.window(), Qt::LeftButton, {}, grip);
-            for (int step = 1; step <= 10; ++step)
-                QTest::mouseMove(h.window(), grip + QPoint(0, dy * step / 10));
-            QTest::mouseRelease(h.window(), Qt::LeftButton, {}, grip + QPoint(0, dy));
-            QTRY_COMPARE(qRound(modal->height()), qRound(full * expected));
+        // Dragged far down it stops at half; dragged far up, at 90 %: by its header, and by its
+        // body (at its top) as well.
+        for (const char *by : {"sheetDragArea", "articleBody"}) {
+            QQuickItem *handle = h.findInWindow(QString::fromLatin1(by));
+            QVERIFY2(handle, by);
+            for (const auto &[dy, expected] : {std::pair{300, 0.5}, std::pair{-300, 0.9}}) {
+                const qreal gripY = std::min(handle->height() / 2, 60.0);
+                const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, gripY)).toPoint();
+                QTest::mousePress(h.window(), Qt::LeftButton, {}, grip);
+                for (int step = 1; step <= 10; ++step)
+                    QTest::mouseMove(h.window(), grip + QPoint(0, dy * step / 10));
+                QTest::mouseRelease(h.window(), Qt::LeftButton, {}, grip + QPoint(0, dy));
+                QTRY_COMPARE_WITH_TIMEOUT(qRound(modal->height()), qRound(full * expected), 2000);
+            }
         }
 
         h.click(h.findInWindow(QStringLiteral("sheetClose")));

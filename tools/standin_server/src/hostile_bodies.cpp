@@ -45,6 +45,20 @@ QByteArray articleBody(qint64 htmlBytes) {
            html + R"("})";
 }
 
+// One readable paragraph, then markup that a pattern of "<tag…>.*?</tag>" rescans to the end for
+// every tag: unclosed icon markers and style sheets that import this computer's files.
+QByteArray unclosedArticleBody(qint64 htmlBytes) {
+    const QByteArray readable = "<p>Читаемый текст статьи.</p>";
+    const QByteArray piece = R"(<span data-n=\"star\">x<style>@import url(file:///dev/zero);)";
+    QByteArray html = readable;
+    html.reserve(htmlBytes + piece.size());
+    while (html.size() < htmlBytes)
+        html += piece;
+    return R"({"id":"unclosed","title":"Незакрытые теги","author_name":"Редакция",)"
+           R"("created":"2026-01-05 09:00:00.000Z","content":")" +
+           html + R"("})";
+}
+
 } // namespace
 
 std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &description, QString *error) {
@@ -71,6 +85,11 @@ std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &descriptio
         if (!n)
             return refuse(QStringLiteral("\"article\" needs \"html_bytes\""));
         body = articleBody(*n);
+    } else if (kind == "unclosed_article") {
+        const auto n = hostileSize(description, "html_bytes");
+        if (!n)
+            return refuse(QStringLiteral("\"unclosed_article\" needs \"html_bytes\""));
+        body = unclosedArticleBody(*n);
     } else if (kind == "filler") {
         const auto n = hostileSize(description, "bytes");
         const auto type = description.find("content_type");

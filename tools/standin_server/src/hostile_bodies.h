@@ -15,6 +15,8 @@ namespace pylo::standin {
 //   {"kind": "padded_json", "bytes": N}  a JSON object of N bytes: {"items": [], "padding": "xx…"}
 //   {"kind": "nested_json", "depth": N}  {"items": [], "nested": [[[…]]]}, arrays nested N deep
 //   {"kind": "article", "html_bytes": N} a news record whose HTML content is N bytes long
+//   {"kind": "unclosed_article", "html_bytes": N} the same, a readable paragraph and then N bytes
+//                                         of unclosed icon markers and style sheets
 //   {"kind": "filler", "bytes": N, "content_type": T} N bytes of "x" declared as T (say, a picture)
 // Nothing when the description is not one of these (`error` says why).
 std::optional<ScriptedAnswer> generatedAnswer(int status, const Json &description, QString *error = nullptr);

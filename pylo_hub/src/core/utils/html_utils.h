@@ -14,9 +14,14 @@ class HtmlUtils {
 public:
     static QString clean(const QString &text);
 
+    // What becomes of a hidden element without its end tag: it loses its tag (the text after it
+    // stays), or, for the raw-text ones (all but object and embed), it takes the rest of the
+    // input with it, as a browser reads it.
+    enum class Unclosed { LosesItsTag, TakesTheRest };
+
     // `html` without the elements a browser never shows as text (script, style, iframe, object,
-    // embed, template, noscript), their content included; an unclosed one loses its tag.
-    static QString withoutHiddenElements(const QString &html);
+    // embed, template, noscript), their content included. Linear in the input's length.
+    static QString withoutHiddenElements(const QString &html, Unclosed unclosed = Unclosed::LosesItsTag);
 };
 
 } // namespace pylo::hub

@@ -4,8 +4,8 @@
 #include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
+
+#include "presentation/widgets/safe_text_document.h"
 
 namespace pylo::hub {
 
@@ -32,14 +32,11 @@ QString plainTextOf(const QObject &text) {
     switch (text.property("textFormat").toInt()) {
     case RichTextFormat:
     case StyledTextFormat:
-        return QTextDocumentFragment::fromHtml(raw).toPlainText();
+        return SafeTextDocument::plainTextOfHtml(raw);
     case AutoTextFormat:
-        return Qt::mightBeRichText(raw) ? QTextDocumentFragment::fromHtml(raw).toPlainText() : raw;
-    case MarkdownTextFormat: {
-        QTextDocument document;
-        document.setMarkdown(raw);
-        return document.toPlainText();
-    }
+        return Qt::mightBeRichText(raw) ? SafeTextDocument::plainTextOfHtml(raw) : raw;
+    case MarkdownTextFormat:
+        return SafeTextDocument::plainTextOfMarkdown(raw);
     default:
         return raw;
     }

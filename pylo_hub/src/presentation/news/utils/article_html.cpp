@@ -1,26 +1,12 @@
 #include "presentation/news/utils/article_html.h"
 
-#include <QRegularExpression>
-
-#include "core/utils/html_utils.h"
 #include "core/utils/russian_calendar.h"
-#include "presentation/widgets/network_image_provider.h"
-#include "presentation/widgets/web_address.h"
 #include <QTimeZone>
 #include <QUrl>
 
 namespace pylo::hub::article_html {
 
 namespace {
-
-const QRegularExpression &iconSpan() {
-    // The start tag holds data-n="name" among any other attributes; the shortest run up to the
-    // next closing span, line breaks included, goes with it.
-    static const QRegularExpression re(QStringLiteral("<span\\b[^>]*?\\bdata-n=\"([^\"]+)\"[^>]*>.*?</span>"),
-                                       QRegularExpression::CaseInsensitiveOption |
-                                           QRegularExpression::DotMatchesEverythingOption);
-    return re;
-}
 
 bool isIconName(QStringView name) {
     for (const QChar c : name) {
@@ -53,106 +39,104 @@ QString withoutPrivateUse(const QString &text) {
 
 } // namespace
 
+namespace {
+
+bool iconSpanWordChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+// One marker span: its start, its end (after "</span>") and its name.
+struct IconSpan {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    QStringView name;
+};
+
+// Where the search for marker spans stands. Each position is where the next occurrence of its
+// text was last found (-1: none at or after the position it was looked for from), so that a
+// body of unclosed or unfinished spans is read a few times in all, not once for every span.
+struct IconSpanSearch {
+    const QString &html;
+    qsizetype nextGt = -2;
+    qsizetype nextGtFrom = 0;
+    qsizetype nextName = -2;
+    qsizetype nextNameFrom = 0;
+    qsizetype noCloserFrom = -1;
+
+    qsizetype cached(qsizetype &slot, qsizetype &slotFrom, qsizetype from, auto find) {
+        if (slot == -2 || from < slotFrom || (slot >= 0 && slot < from)) {
+            slot = find(from);
+            slotFrom = from;
+        }
+        return slot;
+    }
+    qsizetype gtFrom(qsizetype from) {
+        return cached(nextGt, nextGtFrom, from, [this](qsizetype f) { return html.indexOf(u'>', f); });
+    }
+    qsizetype nameFrom(qsizetype from) {
+        return cached(nextName, nextNameFrom, from,
+                      [this](qsizetype f) { return html.indexOf(QLatin1String("data-n=\""), f, Qt::CaseInsensitive); });
+    }
+};
+
+// Finds the next marker span at or after `from`: a start tag "<span" holding data-n="name"
+// (the first non-empty one before the tag's first ">"), and the shortest run up to the next
+// closing span, line breaks included.
+IconSpan nextIconSpan(IconSpanSearch &search, qsizetype from) {
+    const QString &html = search.html;
+    for (qsizetype p = html.indexOf(QLatin1String("<span"), from, Qt::CaseInsensitive); p >= 0;
+         p = html.indexOf(QLatin1String("<span"), p + 1, Qt::CaseInsensitive)) {
+        if (p + 5 < html.size() && iconSpanWordChar(html.at(p + 5)))
+            continue;
+        const qsizetype firstGt = search.gtFrom(p + 5);
+        if (firstGt < 0)
+            return {};
+        for (qsizetype q = search.nameFrom(p + 5); q >= 0 && q < firstGt; q = search.nameFrom(q + 1)) {
+            if (iconSpanWordChar(html.at(q - 1)))
+                continue;
+            const qsizetype valueStart = q + 8;
+            const qsizetype quote = html.indexOf(u'"', valueStart);
+            if (quote < 0)
+                return {};
+            if (quote == valueStart)
+                continue;
+            const qsizetype tagEnd = search.gtFrom(quote + 1);
+            if (tagEnd < 0)
+                return {};
+            if (search.noCloserFrom >= 0 && tagEnd + 1 >= search.noCloserFrom)
+                return {};
+            const qsizetype closer = html.indexOf(QLatin1String("</span>"), tagEnd + 1, Qt::CaseInsensitive);
+            if (closer < 0) {
+                search.noCloserFrom = tagEnd + 1;
+                return {};
+            }
+            return {p, closer + 7, QStringView(html).mid(valueStart, quote - valueStart)};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QString cleanArticle(const QString &content, const QString &assetHost) {
     const QString html = content.isEmpty() ? QString::fromUtf16(kEmptyContent) : content;
 
     QString out;
     qsizetype copied = 0;
-    auto it = iconSpan().globalMatch(html);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const QStringView name = m.capturedView(1);
-        if (!isIconName(name))
+    IconSpanSearch search{html};
+    for (IconSpan m = nextIconSpan(search, 0); m.start >= 0; m = nextIconSpan(search, m.end)) {
+        // A marker with a name that could break out of the address stays as it was written.
+        if (!isIconName(m.name))
             continue;
-        out += QStringView(html).mid(copied, m.capturedStart() - copied);
-        out += QStringLiteral("<img src=\"") + assetHost + QStringLiteral("/app/assets/") + name.toString() +
+        out += QStringView(html).mid(copied, m.start - copied);
+        out += QStringLiteral("<img src=\"") + assetHost + QStringLiteral("/app/assets/") + m.name.toString() +
                QStringLiteral(".png\" style=\"width:1.2em;height:1.2em;vertical-align:text-bottom;"
                               "display:inline-block;\" />");
-        copied = m.capturedEnd();
+        copied = m.end;
     }
     out += QStringView(html).mid(copied);
     return withoutPrivateUse(out);
-}
-
-namespace {
-
-const QRegularExpression &imageTag() {
-    static const QRegularExpression re(QStringLiteral("<img\\b((?:[^>\"']|\"[^\"]*\"|'[^']*')*)>"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-// One attribute of a start tag's attribute text: double-quoted, single-quoted or bare.
-std::optional<QString> attribute(const QString &attributes, const QString &name) {
-    const QRegularExpression re(QStringLiteral("(?:^|\\s)") + name +
-                                    QStringLiteral("\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>/]+))"),
-                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(attributes);
-    if (!m.hasMatch())
-        return std::nullopt;
-    for (int i = 1; i <= 3; ++i) {
-        if (m.capturedStart(i) >= 0)
-            return m.captured(i);
-    }
-    return QString();
-}
-
-QString decodeEntities(QString text) {
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
-}
-
-QString imageFor(const QString &attributes, const RenderOptions &o) {
-    const std::optional<QString> src = attribute(attributes, QStringLiteral("src"));
-    if (!src || src->trimmed().isEmpty())
-        return {};
-    QUrl url(decodeEntities(src->trimmed()));
-    if (url.isRelative() && !o.baseUrl.isEmpty())
-        url = o.baseUrl.resolved(url);
-    if (!isWebAddress(url))
-        return {};
-    if (isTintedIcon(url.toString(), o.assetHost)) {
-        const int h = std::max(1, o.iconHeight);
-        return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" style=\"vertical-align: middle\" />")
-            .arg(NetworkImageProvider::iconSource(url, o.tint, h), QString::number(h + 4), QString::number(h));
-    }
-    QString sized;
-    bool wOk = false, hOk = false;
-    const double w = attribute(attributes, QStringLiteral("width")).value_or(QString()).toDouble(&wOk);
-    const double hgt = attribute(attributes, QStringLiteral("height")).value_or(QString()).toDouble(&hOk);
-    if (wOk && w > 0) {
-        const double width = o.maxImageWidth > 0 ? std::min(w, double(o.maxImageWidth)) : w;
-        sized = QStringLiteral(" width=\"%1\"").arg(qRound(width));
-        if (hOk && hgt > 0)
-            sized += QStringLiteral(" height=\"%1\"").arg(qRound(hgt * width / w));
-    }
-    QString title;
-    if (const std::optional<QString> t = attribute(attributes, QStringLiteral("title")); t && !t->isEmpty())
-        title = QStringLiteral(" title=\"%1\"").arg(t->toHtmlEscaped());
-    return QStringLiteral("<img src=\"%1\"%2%3 />")
-        .arg(NetworkImageProvider::pictureSource(url, o.maxImageWidth), sized, title);
-}
-
-} // namespace
-
-QString renderableHtml(const QString &cleaned, const RenderOptions &options) {
-    const QString html = HtmlUtils::withoutHiddenElements(cleaned);
-    QString out;
-    out.reserve(html.size());
-    qsizetype copied = 0;
-    auto it = imageTag().globalMatch(html);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(html).mid(copied, m.capturedStart() - copied);
-        out += imageFor(m.captured(1), options);
-        copied = m.capturedEnd();
-    }
-    out += QStringView(html).mid(copied);
-    return out;
 }
 
 bool isTintedIcon(const QString &src, const QString &assetHost) {

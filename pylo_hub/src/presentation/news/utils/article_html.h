@@ -9,8 +9,9 @@
 
 namespace pylo::hub {
 
-// What an article's body becomes before Qt's rich-text engine lays it out, and the small rules
-// around it. All pure: the views and the benchmark call them with the asset host's address.
+// What an article's body becomes before the allow-list pass (article_blocks.h) makes it into
+// blocks, and the small rules around it. All pure: the views and the benchmark call them with
+// the asset host's address. Linear in the body's length.
 namespace article_html {
 
 // The paragraph shown for an article without content.
@@ -26,22 +27,6 @@ QString cleanArticle(const QString &content, const QString &assetHost);
 // Whether the picture at `src` is an inline icon of the asset host, drawn in the text colour;
 // pictures from elsewhere keep their own colours.
 bool isTintedIcon(const QString &src, const QString &assetHost);
-
-// How the cleaned body is handed to Qt's rich-text engine, which has no view factory of its own:
-// pictures go through the application's picture cache ("image://pylonet/"), the asset host's
-// inline icons drawn in `tint` at `iconHeight` pixels with 2 px at either side, other pictures
-// no wider than `maxImageWidth` (0: any); relative addresses resolve against `baseUrl`, and a
-// picture whose address is still relative, or not http(s), is left out. Elements a browser
-// would never show as text (script, style, iframe, object, embed, template, noscript) go with
-// their content, so their code cannot appear as words in the article.
-struct RenderOptions {
-    QString assetHost;
-    QUrl baseUrl;
-    QColor tint;
-    int iconHeight = 19;
-    int maxImageWidth = 0;
-};
-QString renderableHtml(const QString &cleaned, const RenderOptions &options);
 
 // "5 марта 2024, 14:30": day, month in the genitive, year and time, in `zone`.
 QString formatArticleDate(qint64 unixSeconds, const QTimeZone &zone);

@@ -4,7 +4,9 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/usage_recording.h"
+#include "data/repositories/background.h"
 #include "presentation/news/bloc/news_bloc.h"
+#include "utils/detach.h"
 
 namespace pylo::hub {
 
@@ -52,21 +54,41 @@ void NewsArticleController::retry() {
 void NewsArticleController::_follow() {
     const NewsState &state = _bloc->state();
     const auto *loaded = std::get_if<NewsDetailLoaded>(&state);
-    // The same article delivered again keeps its model, so the view keeps its place.
-    if (loaded && _article && _shown == loaded->detail)
+    // The same article delivered again keeps its model (or the one being made), so the view
+    // keeps its place.
+    if (loaded && _shown == loaded->detail)
         return;
+    const quint64 generation = ++_generation;
+    if (loaded) {
+        _shown = loaded->detail;
+        core::detach(_prepare(this, loaded->detail, generation), newsLog());
+        return;
+    }
     if (_article)
         _article->deleteLater();
     _article = nullptr;
     _shown.reset();
     _errorMessage.clear();
-    if (loaded) {
-        _shown = loaded->detail;
-        _article = new NewsArticleModel(loaded->detail, _options.assetHost, _options.zone, this);
-    } else if (const auto *failed = std::get_if<NewsError>(&state)) {
+    if (const auto *failed = std::get_if<NewsError>(&state))
         _errorMessage = failed->message;
-    }
     emit changed();
+}
+
+QCoro::Task<> NewsArticleController::_prepare(QPointer<NewsArticleController> self, NewsDetail detail, quint64 generation) {
+    const QString assetHost = self->_options.assetHost;
+    const QUrl base = self->baseUrl();
+    // The task is named before it is awaited: GCC destroys the captures of a temporary inside
+    // a co_await expression twice.
+    auto preparing = inBackground(
+        [content = detail.content, assetHost, base] { return NewsArticleModel::prepare(content, assetHost, base); });
+    article_blocks::Article body = co_await std::move(preparing);
+    if (!self || self->_generation != generation)
+        co_return;
+    if (self->_article)
+        self->_article->deleteLater();
+    self->_errorMessage.clear();
+    self->_article = new NewsArticleModel(detail, assetHost, self->_options.zone, std::move(body), self.data());
+    emit self->changed();
 }
 
 NewsArticleOpener::NewsArticleOpener(Factory makeBloc, QString assetHost, QObject *parent)

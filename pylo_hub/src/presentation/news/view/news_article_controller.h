@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QtQmlIntegration>
 
+#include <qcoro/qcorotask.h>
+
 #include "presentation/news/view/news_article_model.h"
 
 namespace pylo::hub {
@@ -20,7 +22,9 @@ class NewsBloc;
 
 // One open article view (the sheet or the page) over a news holder of its own: it asks for the
 // article at once, turns the holder's states into what the view shows (the article model, else
-// the failure's message, else nothing: the spinner) and ends the holder with itself.
+// the failure's message, else nothing: the spinner) and ends the holder with itself. A loaded
+// article's body is made into blocks on a pool thread, once per article; the article shown
+// before stays until its successor's blocks are there.
 //
 // With a usage repository (the page) it records the opening and, when it goes, the reading time.
 class NewsArticleController : public QObject {
@@ -59,12 +63,16 @@ signals:
 
 private:
     void _follow();
+    static QCoro::Task<> _prepare(QPointer<NewsArticleController> self, NewsDetail detail, quint64 generation);
 
     QString _newsId;
     std::shared_ptr<NewsBloc> _bloc;
     Options _options;
     QPointer<NewsArticleModel> _article;
+    // The article whose model is shown or being made.
     std::optional<NewsDetail> _shown;
+    // Counts the articles asked to be made; a body made for an earlier one is dropped.
+    quint64 _generation = 0;
     QString _errorMessage;
     QElapsedTimer _reading;
 };

@@ -1,40 +1,46 @@
 #include "presentation/news/view/news_article_model.h"
 
 #include <QDateTime>
-#include <QTextDocumentFragment>
+#include <QQmlEngine>
 #include <QUrl>
 
 #include "presentation/news/utils/article_html.h"
+#include "presentation/widgets/network_image_provider.h"
 
 namespace pylo::hub {
 
+article_blocks::Article NewsArticleModel::prepare(const QString &content, const QString &assetHost, const QUrl &baseUrl) {
+    article_blocks::Options o;
+    o.assetHost = assetHost;
+    o.baseUrl = baseUrl;
+    return article_blocks::parse(article_html::cleanArticle(content, assetHost), o);
+}
+
 NewsArticleModel::NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone,
-                                   QObject *parent)
+                                   QObject *parent, const QUrl &baseUrl)
+    : NewsArticleModel(detail, assetHost, zone, prepare(detail.content, assetHost, baseUrl), parent) {}
+
+NewsArticleModel::NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone,
+                                   article_blocks::Article body, QObject *parent)
     : QObject(parent), _detail(detail), _assetHost(assetHost),
-      _pageDate(article_html::articleDateLine(detail.publishedAt, zone)),
-      _html(article_html::cleanArticle(detail.content, assetHost)) {
+      _pageDate(article_html::articleDateLine(detail.publishedAt, zone)), _plainText(std::move(body.plainText)),
+      _blocks(new ArticleBlockModel(std::move(body.blocks), this)) {
+    // The views only borrow the blocks: the article ends them.
+    QQmlEngine::setObjectOwnership(_blocks, QQmlEngine::CppOwnership);
     if (detail.publishedAt)
         _sheetDate = QDateTime::fromSecsSinceEpoch(*detail.publishedAt, zone).date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString NewsArticleModel::plainText() const {
-    if (!_plainText)
-        _plainText = QTextDocumentFragment::fromHtml(_html).toPlainText().trimmed();
-    return *_plainText;
-}
-
-QString NewsArticleModel::renderedHtml(const QColor &tint, qreal fontPixelSize, qreal columnWidth,
-                                       const QUrl &baseUrl) const {
-    article_html::RenderOptions o;
-    o.assetHost = _assetHost;
-    o.baseUrl = baseUrl;
-    o.tint = tint;
-    o.iconHeight = std::max(1, qRound(1.2 * fontPixelSize));
-    // In steps, so that a window being resized does not lay the whole article out again at
-    // every pixel; a picture is at most one step narrower than the column.
-    constexpr int kStep = 40;
-    o.maxImageWidth = std::max(kStep, int(columnWidth) / kStep * kStep);
-    return article_html::renderableHtml(_html, o);
+QString NewsArticleModel::inlineText(int row, const QColor &tint, qreal fontPixelSize) const {
+    const auto &all = _blocks->blocks();
+    if (row < 0 || std::size_t(row) >= all.size())
+        return {};
+    const article_blocks::Block &b = all[std::size_t(row)];
+    const int h = std::max(1, qRound(1.2 * fontPixelSize));
+    return article_blocks::withIcons(b, [&](std::size_t i) {
+        return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" align=\"middle\">")
+            .arg(NetworkImageProvider::iconSource(b.icons[i], tint, h), QString::number(h + 4), QString::number(h));
+    });
 }
 
 } // namespace pylo::hub

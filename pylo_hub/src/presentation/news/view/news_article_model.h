@@ -9,12 +9,15 @@
 #include <QtQmlIntegration>
 
 #include "domain/entities/news_detail.h"
+#include "presentation/news/utils/article_blocks.h"
+#include "presentation/news/view/article_block_model.h"
 
 namespace pylo::hub {
 
 // One loaded article as the article views show it: the texts are server text for plain-text
-// items, `html` is the cleaned body for the rich-text engine, and the two date lines are the
-// sheet's (DD.MM.YYYY) and the page's ("5 марта 2024, 14:30"), each empty without a date.
+// items, the body is its blocks (the allow-list pass's, made once per article), and the two
+// date lines are the sheet's (DD.MM.YYYY) and the page's ("5 марта 2024, 14:30"), each empty
+// without a date.
 class NewsArticleModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,36 +26,44 @@ class NewsArticleModel : public QObject {
     Q_PROPERTY(QString authorName READ authorName CONSTANT)
     Q_PROPERTY(QString sheetDate READ sheetDate CONSTANT)
     Q_PROPERTY(QString pageDate READ pageDate CONSTANT)
-    Q_PROPERTY(QString html READ html CONSTANT)
     Q_PROPERTY(QString plainText READ plainText CONSTANT)
     Q_PROPERTY(QString coverUrl READ coverUrl CONSTANT)
+    Q_PROPERTY(pylo::hub::ArticleBlockModel *blocks READ blocks CONSTANT)
 
 public:
-    NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone, QObject *parent = nullptr);
+    // The body as blocks: cleanArticle, then the allow-list pass, relative addresses resolved
+    // against `baseUrl` (the sheet's asset host path; empty for the page). Pure and linear in
+    // the body's length; the controller runs it on a pool thread.
+    static article_blocks::Article prepare(const QString &content, const QString &assetHost, const QUrl &baseUrl);
+
+    // With the body prepared here, on the calling thread.
+    NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone, QObject *parent = nullptr,
+                     const QUrl &baseUrl = {});
+    // With the body prepared already (see prepare).
+    NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone, article_blocks::Article body,
+                     QObject *parent = nullptr);
 
     QString title() const { return _detail.title; }
     QString authorName() const { return _detail.authorName; }
     QString sheetDate() const { return _sheetDate; }
     QString pageDate() const { return _pageDate; }
-    QString html() const { return _html; }
-    // The cleaned body's text without markup, for a screen reader: a rich-text item offers it
-    // no text of its own.
-    QString plainText() const;
+    // The body's readable text, blocks apart by an empty line.
+    QString plainText() const { return _plainText; }
     QString coverUrl() const { return _detail.coverUrl.value_or(QString()); }
+    ArticleBlockModel *blocks() const { return _blocks; }
 
-    // The body as the rich-text engine is given it: inline icons in `tint` at 1.2 times
-    // `fontPixelSize`, pictures at most `columnWidth` wide, relative picture addresses resolved
-    // against `baseUrl` (the sheet's asset host path; empty for the page).
-    Q_INVOKABLE QString renderedHtml(const QColor &tint, qreal fontPixelSize, qreal columnWidth,
-                                     const QUrl &baseUrl = {}) const;
+    // Block `row`'s inline markup for the views' styled text, with the asset host's inline
+    // icons drawn in `tint` at 1.2 times `fontPixelSize` through the picture cache.
+    Q_INVOKABLE QString inlineText(int row, const QColor &tint, qreal fontPixelSize) const;
 
 private:
     NewsDetail _detail;
     QString _assetHost;
     QString _sheetDate;
     QString _pageDate;
-    QString _html;
-    mutable std::optional<QString> _plainText;
+    QString _plainText;
+    // A child: the views hold it only as long as the article.
+    ArticleBlockModel *_blocks = nullptr;
 };
 
 } // namespace pylo::hub

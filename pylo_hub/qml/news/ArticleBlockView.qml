@@ -1,0 +1,130 @@
+import QtQuick
+import Pylo.Hub
+
+// One block of an article's body, as the body's list gives it: a heading, a paragraph, a list
+// item (its bullet or number ahead of it), a quote, a link or a picture. Text blocks show the
+// inline markup the article model wrote (styled text: emphasis, links, inline icons); a screen
+// reader reads each block by its role and its text.
+Item {
+    id: block
+
+    required property int index
+    required property string kind
+    required property string text
+    required property int level
+    required property int number
+    required property url href
+    required property url picture
+    required property string alt
+    required property int pictureWidth
+    required property int pictureHeight
+
+    property NewsArticleModel article: null
+    property real textSize: 16
+    property real gap: 12
+    signal linkActivated(string link)
+
+    readonly property real indent: block.kind === "listItem" ? 28 * Math.max(0, block.level - 1)
+                                   : block.kind === "quote" ? 40 : 0
+    readonly property real headingScale: [1, 1.6, 1.4, 1.2, 1.1, 1, 0.9][Math.max(0, Math.min(6, block.level))]
+
+    objectName: "articleBlock_" + index
+    height: content.height + block.gap
+
+    Loader {
+        id: content
+        x: 20 + block.indent
+        width: block.width - 40 - block.indent - (block.kind === "quote" ? 40 : 0)
+        sourceComponent: block.kind === "picture" ? pictureBlock : block.kind === "link" ? linkBlock : textBlock
+    }
+
+    Component {
+        id: textBlock
+
+        Row {
+            width: content.width
+
+            Text {
+                id: bullet
+                visible: block.kind === "listItem"
+                width: visible ? 28 : 0
+                text: block.number > 0 ? block.number + "." : "•"
+                textFormat: Text.PlainText
+                lineHeight: 1.5
+                font.pixelSize: block.textSize
+                color: Theme.colors.onSurface
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: "articleBlockText"
+                width: content.width - bullet.width
+                text: block.article ? block.article.inlineText(block.index, Theme.colors.onSurface, font.pixelSize) : ""
+                textFormat: Text.StyledText
+                wrapMode: Text.Wrap
+                lineHeight: 1.5
+                font.pixelSize: block.kind === "heading" ? block.textSize * block.headingScale : block.textSize
+                font.weight: block.kind === "heading" ? Font.Bold : Font.Normal
+                color: Theme.colors.onSurface
+                linkColor: Theme.colors.primary
+                // Only http and https leave for the system browser; the model wrote no other.
+                onLinkActivated: (link) => block.linkActivated(link)
+                Accessible.role: block.kind === "heading" ? Accessible.Heading
+                                 : block.kind === "listItem" ? Accessible.ListItem : Accessible.Paragraph
+                Accessible.name: block.kind === "listItem" ? bullet.text + " " + block.text : block.text
+
+                HoverHandler {
+                    cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                }
+            }
+        }
+    }
+
+    Component {
+        id: linkBlock
+
+        // A paragraph that is one link: pressed by the pointer, the keyboard or an assistive
+        // tool, it opens its address as a click on a link does.
+        Pressable {
+            objectName: "articleLink"
+            width: Math.min(content.width, linkText.implicitWidth)
+            height: linkText.height
+            radius: 4
+            Accessible.role: Accessible.Link
+            Accessible.name: block.text
+            onActivated: block.linkActivated(block.href.toString())
+
+            Text {
+                id: linkText
+                width: content.width
+                text: block.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                lineHeight: 1.5
+                font.pixelSize: block.textSize
+                font.underline: true
+                color: Theme.colors.primary
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    Component {
+        id: pictureBlock
+
+        CachedImage {
+            objectName: "articlePicture"
+            readonly property real natural: block.pictureWidth > 0 ? block.pictureWidth
+                                            : status === CachedImage.Ready ? sourceSize.width : content.width
+            width: Math.min(content.width, natural)
+            source: block.picture
+            fillMode: CachedImage.PreserveAspectFit
+            // Sized by the picture once it is there; by the sizes the article declares before;
+            // a picture that cannot be had leaves no gap.
+            height: status === CachedImage.Ready ? sourceSize.height * width / Math.max(1, sourceSize.width)
+                    : status === CachedImage.Loading && block.pictureWidth > 0 && block.pictureHeight > 0
+                      ? block.pictureHeight * width / block.pictureWidth : 0
+            Accessible.role: Accessible.Graphic
+            Accessible.name: block.alt !== "" ? block.alt : "Изображение"
+        }
+    }
+}
