@@ -24,7 +24,8 @@ Item {
         id: dialog
         objectName: "usersConfirm"
         confirmText: "Подтвердить"
-        filled: true
+        // Only a ban is confirmed with the filled error action; a role change is no harm done.
+        filled: dialog.destructive
         onConfirmed: if (tab.pendingAction) tab.pendingAction()
     }
 
