@@ -33,7 +33,33 @@ Popup {
     readonly property var monthNames: ["Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль",
         "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"]
 
+    // The day the picker opened on, else the shown month's first day that may be chosen.
+    function dayToFocus() {
+        let first = null
+        const cells = grid.contentItem.children
+        for (let i = 0; i < cells.length; ++i) {
+            const item = cells[i]
+            if (item.inMonth === undefined || !item.enabled)
+                continue
+            if (item.chosen)
+                return item
+            if (first === null)
+                first = item
+        }
+        return first
+    }
+
     modal: true
+    // It takes the keyboard while open, on the chosen day, and gives it back when it closes.
+    focus: true
+    readonly property PopupFocus focusKeeper: PopupFocus { popup: picker }
+    onOpened: {
+        const day = picker.dayToFocus()
+        if (day !== null)
+            day.forceActiveFocus(Qt.PopupFocusReason)
+        else
+            cancelButton.forceActiveFocus(Qt.PopupFocusReason)
+    }
     anchors.centerIn: Overlay.overlay
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -95,9 +121,13 @@ Popup {
             month: picker.shownMonth
             year: picker.shownYear
             locale: Qt.locale("ru_RU")
-            delegate: Rectangle {
+            // A day of the shown month is pressed as the kit's controls are; one outside the
+            // range is drawn faint and takes no press. The neighbouring months' days keep their
+            // places in the grid undrawn: they leave the tree and Tab passes them by.
+            delegate: Pressable {
                 id: cell
                 required property var model
+                readonly property bool inMonth: model.month === picker.shownMonth
                 readonly property bool allowed: model.date >= picker.firstDate && model.date <= picker.lastDate
                 readonly property bool chosen: model.date.getFullYear() === picker.initialDate.getFullYear()
                     && model.date.getMonth() === picker.initialDate.getMonth()
@@ -105,10 +135,18 @@ Popup {
                 objectName: "day-" + Qt.formatDate(model.date, "yyyy-MM-dd")
                 implicitHeight: 36
                 radius: 18
-                color: chosen ? Theme.colors.primary : "transparent"
-                opacity: model.month === picker.shownMonth ? (allowed ? 1 : 0.35) : 0
-                Accessible.role: Accessible.Button
+                enabled: cell.inMonth && cell.allowed
+                activeFocusOnTab: cell.inMonth && cell.allowed
+                color: chosen ? Theme.colors.primary
+                     : cell.pressed ? Theme.withOpacity(Theme.colors.primary, 0.12) : "transparent"
+                opacity: cell.inMonth ? (allowed ? 1 : 0.35) : 0
                 Accessible.name: Qt.formatDate(model.date, "dd.MM.yyyy")
+                Accessible.ignored: !cell.visible || !cell.inMonth
+                onActivated: {
+                    const d = cell.model.date
+                    picker.close()
+                    picker.picked(new Date(d.getFullYear(), d.getMonth(), d.getDate()))
+                }
                 Text {
                     anchors.centerIn: parent
                     text: cell.model.day
@@ -117,18 +155,10 @@ Popup {
                     font.family: Theme.fontFamily
                     font.pixelSize: 13 * Theme.fontScale
                 }
-                PressHandler {
-                    enabled: cell.allowed && cell.model.month === picker.shownMonth
-                    onTapped: {
-                        const d = cell.model.date
-                        picker.close()
-                        picker.picked(new Date(d.getFullYear(), d.getMonth(), d.getDate()))
-                    }
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
         DialogTextButton {
+            id: cancelButton
             objectName: "datePickerCancel"
             anchors.right: parent.right
             text: "Отмена"
