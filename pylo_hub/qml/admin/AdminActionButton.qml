@@ -3,7 +3,8 @@ import Pylo.Hub
 
 // A tonal or filled button of the admin tabs, with a text or, given `icon`, an icon of the kit
 // (then `text` is what a screen reader names it; with `withText` the text follows the icon).
-Rectangle {
+// Pressed as the kit's controls are, and not at all while `enabledState` is off.
+Pressable {
     id: button
     property string text
     property string icon
@@ -12,17 +13,14 @@ Rectangle {
     property bool withText: false
     readonly property bool iconOnly: button.icon !== "" && !button.withText
     property bool enabledState: true
-    signal activated()
     radius: 12
     implicitHeight: 36
     implicitWidth: button.iconOnly ? implicitHeight : content.implicitWidth + 28
+    enabled: button.enabledState
     opacity: enabledState ? 1 : 0.45
-    color: filled ? tint : Qt.rgba(tint.r, tint.g, tint.b, 0.15)
-    Accessible.role: Accessible.Button
+    color: filled ? (button.pressed ? Qt.darker(tint, 1.15) : tint)
+                  : Qt.rgba(tint.r, tint.g, tint.b, button.pressed ? 0.25 : 0.15)
     Accessible.name: text
-    // Pressed as a tap would press it; out of the tree and not pressable while it is not drawn.
-    Accessible.ignored: !button.visible
-    Accessible.onPressAction: if (button.visible && button.enabledState) button.activated()
     Row {
         id: content
         anchors.centerIn: parent
@@ -45,9 +43,5 @@ Rectangle {
             font.pixelSize: 13 * Theme.fontScale
             font.weight: Font.DemiBold
         }
-    }
-    TapHandler {
-        enabled: button.enabledState
-        onTapped: button.activated()
     }
 }

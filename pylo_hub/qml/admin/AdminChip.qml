@@ -1,24 +1,25 @@
 import QtQuick
 import Pylo.Hub
 
-// One filter chip: selected ones are filled in the primary colour with a check mark.
-Rectangle {
+// One filter chip: selected ones are filled in the primary colour with a check mark. Pressed as
+// the kit's controls are (the pointer, Tab and Return or Space, an assistive press). One chip of
+// a row is chosen at a time (a period, a filter), and choosing it again keeps it: a radio
+// button to a screen reader, not a check box that a press would clear.
+Pressable {
     id: chip
     property string text
     property bool selected: false
-    signal activated()
     radius: 10
     height: 34
     width: row.implicitWidth + 24
-    color: selected ? Theme.colors.primary : "transparent"
+    color: selected ? (chip.pressed ? Qt.darker(Theme.colors.primary, 1.1) : Theme.colors.primary)
+                    : chip.pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08) : "transparent"
     border.width: selected ? 0 : 1
     border.color: Theme.colors.outlineVariant
-    Accessible.role: Accessible.CheckBox
+    Accessible.role: Accessible.RadioButton
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
-    Accessible.onPressAction: chip.activated()
-    Accessible.onToggleAction: chip.activated()
     Row {
         id: row
         anchors.centerIn: parent
@@ -36,5 +37,4 @@ Rectangle {
             font.pixelSize: 13 * Theme.fontScale
         }
     }
-    TapHandler { onTapped: chip.activated() }
 }

@@ -66,25 +66,21 @@ Item {
                 text: "Новостей нет"
                 color: "#9E9E9E"
             }
-            // A row opens its item on a tap, on Return or Space, and on an assistive press.
-            delegate: Rectangle {
+            // A row opens its item as the kit's controls are pressed: a tap however long, Return,
+            // Enter or Space, an assistive press; a title-less record still has a name to be read by.
+            delegate: Pressable {
                 id: row
                 required property var modelData
                 objectName: "newsRow_" + modelData.id
                 width: list.width
                 height: rowColumn.height + 16
-                color: modelData.selected ? Theme.withOpacity(Theme.colors.primary, 0.12) : "transparent"
-                border.width: row.activeFocus ? 2 : 0
-                border.color: Theme.colors.primary
-                activeFocusOnTab: true
-                Accessible.role: Accessible.Button
-                Accessible.name: modelData.title
+                focusRadius: 0
+                color: modelData.selected ? Theme.withOpacity(Theme.colors.primary, 0.12)
+                     : row.pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.06) : "transparent"
+                Accessible.name: modelData.title !== "" ? modelData.title : "Новость без заголовка"
                 Accessible.description: [modelData.date, modelData.badge].filter((part) => part !== "").join(", ")
                 Accessible.selected: modelData.selected
-                Accessible.onPressAction: news.open(modelData.id)
-                Keys.onReturnPressed: news.open(modelData.id)
-                Keys.onEnterPressed: news.open(modelData.id)
-                Keys.onSpacePressed: news.open(modelData.id)
+                onActivated: news.open(modelData.id)
                 Column {
                     id: rowColumn
                     x: 12; y: 8
@@ -94,7 +90,6 @@ Item {
                     Text { visible: modelData.date !== ""; text: modelData.date; color: Theme.withOpacity(Theme.colors.onSurface, 0.5); font.pixelSize: 12 * Theme.fontScale }
                     AdminBadge { visible: modelData.badge !== ""; text: modelData.badge; tint: modelData.badgeColor }
                 }
-                TapHandler { onTapped: news.open(modelData.id) }
                 AdminActionButton {
                     objectName: "newsDelete"
                     anchors.right: parent.right
@@ -185,6 +180,9 @@ Item {
                     objectName: "newsClear"
                     text: tab.wide ? "Очистить форму" : "Отмена"
                     tint: Theme.colors.onSurfaceVariant
+                    // An empty form has nothing to clear: the button is there once it has.
+                    visible: !tab.wide || news.creating || news.editingId !== "" || news.title !== ""
+                             || news.coverUrl !== "" || news.content !== ""
                     onActivated: tab.wide ? news.clearForm() : news.closeEditor()
                 }
                 AdminActionButton {

@@ -64,17 +64,22 @@ Rectangle {
         color: Theme.colors.surfaceContainerLow
 
         Flickable {
+            id: tabStrip
             anchors.fill: parent
             anchors.margins: 4
             contentWidth: tabRow.width
             flickableDirection: Flickable.HorizontalFlick
             clip: true
+            // Tab along the strip brings each tab into view, in a narrow window too.
+            KeepFocusInView { flickable: tabStrip; margin: 8 }
             Row {
                 id: tabRow
                 spacing: 4
                 Repeater {
                     model: page.tabs
-                    delegate: Rectangle {
+                    // A tab of the kit's presses: the pointer, Tab and Return or Space, an
+                    // assistive press; it says whether it is the current one by being selected.
+                    delegate: Pressable {
                         required property var modelData
                         required property int index
                         readonly property bool selected: page.currentTab === index
@@ -82,12 +87,13 @@ Rectangle {
                         height: 36
                         width: tabContent.width + 24
                         radius: 12
-                        color: selected ? Theme.colors.primary : "transparent"
+                        color: selected ? Theme.colors.primary
+                             : pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08) : "transparent"
                         Accessible.role: Accessible.PageTab
                         Accessible.name: modelData.label
                         Accessible.selectable: true
                         Accessible.selected: selected
-                        Accessible.onPressAction: page.currentTab = index
+                        onActivated: page.currentTab = index
                         Row {
                             id: tabContent
                             anchors.centerIn: parent
@@ -108,7 +114,6 @@ Rectangle {
                                 color: selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
                             }
                         }
-                        TapHandler { onTapped: page.currentTab = index }
                     }
                 }
             }

@@ -93,6 +93,17 @@ Flickable {
             onTextChanged: if (text !== form.body) form.body = text
             Accessible.name: "Текст уведомления"
             background: Rectangle { radius: 16; color: Theme.colors.surfaceContainerLow }
+            // A text area would take Tab as a character: it moves the focus, as in every field.
+            Keys.onTabPressed: (event) => {
+                const next = bodyField.nextItemInFocusChain(true)
+                if (next)
+                    next.forceActiveFocus(Qt.TabFocusReason)
+            }
+            Keys.onBacktabPressed: (event) => {
+                const previous = bodyField.nextItemInFocusChain(false)
+                if (previous)
+                    previous.forceActiveFocus(Qt.BacktabFocusReason)
+            }
         }
         Text {
             objectName: "pushBodyError"

@@ -24,7 +24,7 @@ Item {
         id: dialog
         objectName: "usersConfirm"
         confirmText: "Подтвердить"
-        // Only a question that destroys something gets the filled error action.
+        // Only a ban is confirmed with the filled error action; a role change is no harm done.
         filled: dialog.destructive
         onConfirmed: if (tab.pendingAction) tab.pendingAction()
     }

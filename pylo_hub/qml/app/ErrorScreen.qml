@@ -107,10 +107,17 @@ FocusScope {
             border.color: "#FF000000"
             Accessible.role: Accessible.Button
             Accessible.name: actionLabel.text
-            Accessible.onPressAction: screen.action()
-            Keys.onReturnPressed: screen.action()
-            Keys.onEnterPressed: screen.action()
-            Keys.onSpacePressed: screen.action()
+            // Without a way out the button is not drawn: it leaves the tree and no key or
+            // assistive press reaches a host that offered nothing.
+            Accessible.ignored: !actionButton.visible
+            Accessible.onPressAction: actionButton.press()
+            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) actionButton.press() }
+            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) actionButton.press() }
+            Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) actionButton.press() }
+            function press() {
+                if (actionButton.visible)
+                    screen.action()
+            }
 
             Text {
                 id: actionLabel
@@ -127,7 +134,7 @@ FocusScope {
                 id: actionTap
                 gesturePolicy: TapHandler.WithinBounds
                 longPressThreshold: 86400
-                onTapped: screen.action()
+                onTapped: actionButton.press()
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }

@@ -118,11 +118,21 @@ Item {
                 objectName: "navItem" + index
                 width: bar.width / 4
                 height: bar.height
+                function activate() {
+                    if (item.visible && item.enabled)
+                        bar.tapped(item.index)
+                }
+                // Tab reaches each item; Return, Enter or Space choose it, as a tap does.
+                activeFocusOnTab: true
                 Accessible.role: Accessible.PageTab
                 Accessible.name: bar.labels[index] ?? ""
                 Accessible.selectable: true
                 Accessible.selected: selected
-                Accessible.onPressAction: bar.tapped(index)
+                Accessible.ignored: !item.visible
+                Accessible.onPressAction: item.activate()
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) item.activate() }
+                Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) item.activate() }
 
                 Column {
                     anchors.centerIn: parent
@@ -145,9 +155,12 @@ Item {
                 }
 
                 PressHandler {
-                    onTapped: bar.tapped(item.index)
+                    onTapped: item.activate()
                 }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
+                FocusMark {
+                    controlRadius: 18
+                }
             }
         }
     }

@@ -3,7 +3,9 @@ import Pylo.Hub
 
 // An on/off switch of glass: a glass track, a blue-to-cyan tint while on, and a glass thumb
 // that widens while it travels and overshoots a little at the end. A tap asks the owner for the
-// opposite value; the switch moves only when the owner passes it back.
+// opposite value; the switch moves only when the owner passes it back. Pressed as the kit's
+// controls are: the pointer (however long the press), Tab and Space or Return, an assistive
+// press; each only while it is drawn and enabled.
 Item {
     id: glassSwitch
 
@@ -27,14 +29,24 @@ Item {
         thumb.rebuild()
     }
 
+    function activate() {
+        if (glassSwitch.visible && glassSwitch.enabled)
+            glassSwitch.toggled(!glassSwitch.value)
+    }
+
     width: 80
     height: 40
+    activeFocusOnTab: true
     Accessible.role: Accessible.CheckBox
     Accessible.name: accessibleName
     Accessible.checkable: true
     Accessible.checked: value
-    Accessible.onPressAction: glassSwitch.toggled(!glassSwitch.value)
-    Accessible.onToggleAction: glassSwitch.toggled(!glassSwitch.value)
+    Accessible.ignored: !glassSwitch.visible
+    Accessible.onPressAction: glassSwitch.activate()
+    Accessible.onToggleAction: glassSwitch.activate()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) glassSwitch.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) glassSwitch.activate() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) glassSwitch.activate() }
 
     Component.onCompleted: {
         moveFrom = value ? 1 : 0
@@ -123,10 +135,18 @@ Item {
         }
     }
 
-    MouseArea {
+    // On an item of its own over the glass, so that a page's Flickable does not take the press.
+    Item {
         objectName: "switchTapArea"
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: glassSwitch.toggled(!glassSwitch.value)
+        PressHandler {
+            onTapped: glassSwitch.activate()
+        }
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+    FocusMark {
+        controlRadius: 20
     }
 }

@@ -17,6 +17,10 @@ Item {
     readonly property string title: "Новости"
     readonly property int kind: newsBloc ? newsBloc.viewKind : NewsBloc.Initial
     readonly property bool twoColumns: width >= 600
+    // The page opens with the keyboard on the feed's first card once it is made (the cards come
+    // after the page), or on "Повторить" when the feed failed.
+    readonly property Item initialFocus: page.kind === NewsBloc.List && masonry.count > 0 ? masonry.itemAt(0)
+                                       : page.kind === NewsBloc.Error ? retryButton : null
     // How far the feed must be pulled past its top to reload it.
     readonly property real pullThreshold: 72
 

@@ -67,7 +67,10 @@ Popup {
                 required property int index
                 readonly property bool current: entry.modelData.value === menu.owner.mode
 
+                // Only a row that is drawn chooses: the menu has closed otherwise.
                 function choose() {
+                    if (!entry.visible)
+                        return
                     menu.close()
                     menu.owner.modeChosen(entry.modelData.value)
                 }
@@ -82,10 +85,11 @@ Popup {
                 Accessible.name: entry.modelData.label
                 Accessible.checkable: true
                 Accessible.checked: entry.current
+                Accessible.ignored: !entry.visible
                 Accessible.onPressAction: entry.choose()
-                Keys.onReturnPressed: entry.choose()
-                Keys.onEnterPressed: entry.choose()
-                Keys.onSpacePressed: entry.choose()
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) entry.choose() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) entry.choose() }
+                Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) entry.choose() }
                 Keys.onUpPressed: if (entry.index > 0) entries.itemAt(entry.index - 1).forceActiveFocus()
                 Keys.onDownPressed: if (entry.index < entries.count - 1) entries.itemAt(entry.index + 1).forceActiveFocus()
 
@@ -116,7 +120,7 @@ Popup {
                     size: 18
                     color: Theme.colors.primary
                 }
-                TapHandler { id: tap; onTapped: entry.choose() }
+                PressHandler { id: tap; onTapped: entry.choose() }
                 HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
             }
         }

@@ -19,6 +19,9 @@ Rectangle {
 
     readonly property string themeMode: themeBloc ? themeBloc.themeMode : "system"
     readonly property bool ready: picture.ready
+    // The controls are drawn once the picture under them is ready, after the page opened: the
+    // keyboard starts on the way back then (or on the stress button where there is none).
+    readonly property Item initialFocus: !page.ready ? null : pageBackButton.visible ? pageBackButton : stressButton
     // The stress controller's value, 0 to 1 every 10 s while the test runs.
     property real phase: 0
 
@@ -128,6 +131,7 @@ Rectangle {
             height: 56
 
             BackButton {
+                id: pageBackButton
                 objectName: "pageBack"
                 x: 4
                 anchors.verticalCenter: parent.verticalCenter

@@ -31,6 +31,30 @@ AnimatedInteractiveCard {
     Accessible.role: Accessible.Grouping
     Accessible.name: card.title
 
+    // The catalog is one stop of Tab: only the current card's heart and "Установить" take it, and
+    // Up and Down carry the keyboard to the same control of the card before or after.
+    readonly property bool keyboardCurrent: card.ListView.view === null
+        || card.index === Math.min(card.ListView.view.keyboardIndex, card.ListView.view.count - 1)
+    function stepKeyboard(step, onInstall) {
+        const view = card.ListView.view
+        const next = card.index + step
+        if (view === null || next < 0 || next >= view.count)
+            return
+        view.positionViewAtIndex(next, ListView.Contain)
+        const other = view.itemAtIndex(next)
+        if (other === null)
+            return
+        // The keyboard moves first: the control that has it cannot leave Tab's chain. (Not the
+        // list's current index: the list would take the keyboard to the card itself.)
+        other.takeKeyboard(onInstall)
+        view.keyboardIndex = next
+    }
+    function takeKeyboard(onInstall) {
+        (onInstall ? install : like).forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onUpPressed: card.stepKeyboard(-1, install.activeFocus)
+    Keys.onDownPressed: card.stepKeyboard(1, install.activeFocus)
+
     // Fades in while rising from 6 % of its height, the cards of a screenful one after another.
     RiseIn {
         target: card
@@ -172,6 +196,8 @@ AnimatedInteractiveCard {
                     LikeButton {
                         id: like
                         objectName: "like_" + card.themeId
+                        activeFocusOnTab: card.keyboardCurrent
+                        subject: card.title
                         count: card.likesCount
                         liked: card.liked
                         onToggled: {
@@ -181,6 +207,7 @@ AnimatedInteractiveCard {
                     }
                 }
                 Rectangle {
+                    id: install
                     objectName: "install_" + card.themeId
                     anchors.right: parent.right
                     width: installRow.width + 28
@@ -190,7 +217,7 @@ AnimatedInteractiveCard {
                     Accessible.role: Accessible.Button
                     Accessible.name: "Установить"
                     Accessible.onPressAction: card.installRequested()
-                    activeFocusOnTab: true
+                    activeFocusOnTab: card.keyboardCurrent
                     Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) card.installRequested() }
                     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) card.installRequested() }
                     Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) card.installRequested() }

@@ -84,14 +84,14 @@ Popup {
                     Accessible.role: Accessible.Heading
                     Accessible.name: dialog.title
                 }
-                Item {
+                Pressable {
                     objectName: "pickerClose"
                     width: 48; height: 36
-                    Accessible.role: Accessible.Button
+                    radius: 12
+                    color: pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08) : "transparent"
                     Accessible.name: "Закрыть"
-                    Accessible.onPressAction: dialog.close()
+                    onActivated: dialog.close()
                     Icon { anchors.centerIn: parent; name: "close"; color: Theme.colors.onSurfaceVariant }
-                    MouseArea { anchors.fill: parent; onClicked: dialog.close() }
                 }
             }
 

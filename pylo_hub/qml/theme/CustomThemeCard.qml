@@ -25,9 +25,22 @@ AnimatedInteractiveCard {
     // The card's own press area sits under its actions, so a tap on an action is only the action's.
     hoverScale: cardPress.pressed ? 0.97 : 1.012
     implicitHeight: body.implicitHeight + 32
+    focusRadius: 24
+    // The card takes its presses through its own mouse area below (the kit's press handler in
+    // this list loses a press's release), so the keyboard's are its own too: Tab reaches it,
+    // Return, Enter or Space apply it, each only while it is drawn.
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: (card.readable ? card.preview.name : "Повреждённая тема") + (card.active ? ", активна" : "")
-    Accessible.onPressAction: card.toggled()
+    Accessible.onPressAction: card.toggle()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) card.toggle() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) card.toggle() }
+    Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) card.toggle() }
+
+    function toggle() {
+        if (card.visible && card.enabled)
+            card.toggled()
+    }
 
     // Fades in while rising from 6 % of its height.
     RiseIn {
@@ -77,7 +90,7 @@ AnimatedInteractiveCard {
             id: cardPress
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: card.toggled()
+            onClicked: card.toggle()
         }
         border.width: card.active ? 2 : 1
         border.color: card.active ? Theme.ext.accentColor : Theme.withOpacity(Theme.colors.outlineVariant, 0.4)

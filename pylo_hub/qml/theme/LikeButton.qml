@@ -2,27 +2,29 @@ import QtQuick
 import Pylo.Hub
 
 // The heart of a catalog card with its count. The heart shows what the service answered (and the
-// wished-for state while a like is on its way), so it never contradicts the count.
-Rectangle {
+// wished-for state while a like is on its way), so it never contradicts the count. Pressed as the
+// kit's controls are; a check box to a screen reader, checked while liked.
+Pressable {
     id: like
 
     required property int count
     required property bool liked
+    // What is liked (the theme's title): a list of hearts read one after another says whose each is.
+    property string subject: ""
     readonly property color red: "#E53935"
 
     signal toggled()
 
+    focusRadius: 14
     height: 28
     width: row.width + 20
     radius: 14
     color: like.liked ? Theme.withOpacity(like.red, 0.12) : Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.5)
-    activeFocusOnTab: true
     Accessible.role: Accessible.CheckBox
-    Accessible.name: "Нравится, " + like.count
+    Accessible.name: (like.subject !== "" ? "Нравится «" + like.subject + "», " : "Нравится, ") + like.count
+    Accessible.checkable: true
     Accessible.checked: like.liked
-    Accessible.onPressAction: tap()
-    Accessible.onToggleAction: tap()
-    Keys.onSpacePressed: tap()
+    onActivated: like.tap()
 
     function tap() {
         pop.restart()
@@ -105,8 +107,4 @@ Rectangle {
         duration: 350
         easing.type: Easing.OutElastic
     }
-    PressHandler {
-        onTapped: like.tap()
-    }
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

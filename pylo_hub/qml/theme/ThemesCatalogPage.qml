@@ -37,6 +37,8 @@ Item {
         model: page.cubit.themes
         cacheBuffer: 400
         reuseItems: true
+        // The card whose heart and "Установить" Tab stops at (CatalogThemeCard).
+        property int keyboardIndex: 0
         delegate: CatalogThemeCard {
             cubit: page.cubit
             x: Math.max(16, (list.width - width) / 2)

@@ -52,20 +52,17 @@ Rectangle {
             spacing: 12
         }
     }
-    component OutlinedAction: Rectangle {
+    component OutlinedAction: Pressable {
         id: action
         property string text
         property string icon
         property color tone: Theme.colors.primary
-        signal activated()
         height: 44
         radius: 22
-        color: "transparent"
+        color: action.pressed ? Theme.withOpacity(action.tone, 0.12) : "transparent"
         border.width: 1
         border.color: Theme.withOpacity(action.tone, 0.5)
-        Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: action.activated()
         Row {
             anchors.centerIn: parent
             spacing: 8
@@ -85,10 +82,6 @@ Rectangle {
                 font.weight: Font.Medium
             }
         }
-        PressHandler {
-            onTapped: action.activated()
-        }
-        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
     Item {
@@ -246,7 +239,8 @@ Rectangle {
                             font.bold: true
                         }
                     }
-                    Rectangle {
+                    Pressable {
+                        id: timerButton
                         objectName: "timerButton"
                         anchors.right: parent.right
                         anchors.rightMargin: 12
@@ -254,11 +248,10 @@ Rectangle {
                         width: 44
                         height: 44
                         radius: 22
-                        color: Theme.colors.secondaryContainer
-                        Accessible.role: Accessible.Button
+                        color: timerButton.pressed ? Qt.darker(Theme.colors.secondaryContainer, 1.1) : Theme.colors.secondaryContainer
                         Accessible.name: "Изменить ЧЧ:мм:сс"
-                        Accessible.onPressAction: page.openSheet()
-                        ToolTip.visible: timerHover.hovered
+                        onActivated: page.openSheet()
+                        ToolTip.visible: timerButton.hovered
                         ToolTip.text: "Изменить ЧЧ:мм:сс"
                         Icon {
                             anchors.centerIn: parent
@@ -266,8 +259,6 @@ Rectangle {
                             size: 20
                             color: Theme.colors.onSecondaryContainer
                         }
-                        HoverHandler { id: timerHover }
-                        PressHandler { onTapped: page.openSheet() }
                     }
                 }
                 Row {

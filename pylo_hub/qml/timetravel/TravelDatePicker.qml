@@ -20,7 +20,33 @@ Popup {
         id: calendar
     }
 
+    // The day the picker opened on, else the shown month's first day that may be chosen.
+    function dayToFocus() {
+        let first = null
+        const cells = grid.children
+        for (let i = 0; i < cells.length; ++i) {
+            const item = cells[i]
+            if (item.inMonth === undefined || !item.enabled)
+                continue
+            if (item.chosen)
+                return item
+            if (first === null)
+                first = item
+        }
+        return first
+    }
+
     modal: true
+    // It takes the keyboard while open, on the chosen day, and gives it back when it closes.
+    focus: true
+    readonly property PopupFocus focusKeeper: PopupFocus { popup: picker }
+    onOpened: {
+        const day = picker.dayToFocus()
+        if (day !== null)
+            day.forceActiveFocus(Qt.PopupFocusReason)
+        else
+            cancelButton.forceActiveFocus(Qt.PopupFocusReason)
+    }
     anchors.centerIn: Overlay.overlay
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -91,19 +117,31 @@ Popup {
             columnSpacing: 6
             Repeater {
                 model: calendar
-                delegate: Rectangle {
+                // A day of the shown month is pressed as the kit's controls are; one outside the
+                // range is drawn faint and takes no press. The neighbouring months' days keep their
+                // places in the grid undrawn: they leave the tree and Tab passes them by.
+                delegate: Pressable {
                     id: cell
                     required property var model
+                    readonly property bool inMonth: model.inMonth
                     readonly property bool allowed: model.allowed
                     readonly property bool chosen: model.chosen
                     objectName: "day-" + model.key
                     width: (grid.width - 6 * grid.columnSpacing) / 7
                     height: 36
                     radius: 18
-                    color: chosen ? Theme.colors.primary : "transparent"
-                    opacity: model.inMonth ? (allowed ? 1 : 0.35) : 0
-                    Accessible.role: Accessible.Button
+                    enabled: cell.inMonth && cell.allowed
+                    activeFocusOnTab: cell.inMonth && cell.allowed
+                    color: chosen ? Theme.colors.primary
+                         : cell.pressed ? Theme.withOpacity(Theme.colors.primary, 0.12) : "transparent"
+                    opacity: cell.inMonth ? (allowed ? 1 : 0.35) : 0
                     Accessible.name: model.label
+                    Accessible.ignored: !cell.visible || !cell.inMonth
+                    onActivated: {
+                        const day = cell.model.date
+                        picker.close()
+                        picker.picked(day)
+                    }
                     Text {
                         anchors.centerIn: parent
                         text: cell.model.day
@@ -112,19 +150,11 @@ Popup {
                         font.family: Theme.fontFamily
                         font.pixelSize: 13 * Theme.fontScale
                     }
-                    PressHandler {
-                        enabled: cell.allowed && cell.model.inMonth
-                        onTapped: {
-                            const day = cell.model.date
-                            picker.close()
-                            picker.picked(day)
-                        }
-                    }
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
             }
         }
         DialogTextButton {
+            id: cancelButton
             objectName: "datePickerCancel"
             anchors.right: parent.right
             text: "Отмена"

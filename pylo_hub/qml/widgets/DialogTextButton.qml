@@ -21,12 +21,20 @@ Button {
     rightPadding: 16
     Accessible.role: Accessible.Button
     Accessible.name: button.text
+    // Not drawn (an action of a row that does not offer it), it leaves the tree and nothing
+    // presses it.
+    Accessible.ignored: !button.visible
     // Assistive tools press it too: a button inside a popup gets no press of its own.
-    Accessible.onPressAction: button.activated()
-    onClicked: button.activated()
+    Accessible.onPressAction: button.activate()
+    onClicked: button.activate()
     // Space presses a button of the style already; Return and Enter press this one too.
-    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) button.activated() }
-    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) button.activated() }
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) button.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) button.activate() }
+
+    function activate() {
+        if (button.visible && button.enabled)
+            button.activated()
+    }
 
     background: Rectangle {
         implicitHeight: 40

@@ -96,7 +96,8 @@ Column {
             }
         }
 
-        TapHandler {
+        // A press on the box anywhere, however long it was held, puts the cursor in the field.
+        PressHandler {
             enabled: field.enabled
             onTapped: edit.forceActiveFocus()
         }

@@ -57,7 +57,8 @@ Column {
             ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
         }
 
-        TapHandler {
+        // A press on the box anywhere, however long it was held, puts the cursor in the field.
+        PressHandler {
             onTapped: textInput.forceActiveFocus()
         }
 

@@ -65,9 +65,9 @@ Rectangle {
             id: label
             objectName: "snackBarText"
             anchors.verticalCenter: parent.verticalCenter
-            // The text's own width, measured apart: the label's implicitWidth follows its wrapping,
-            // so a width made from it would loop.
-            width: bar.icon !== "" ? Math.min(Math.ceil(natural.advanceWidth), bar.width - 40 - line.iconSpace)
+            // Centred with its icon, the text is as wide as its one line (measured apart: the
+            // wrapped text's own implicit width follows the width given it, a binding loop).
+            width: bar.icon !== "" ? Math.min(Math.ceil(oneLine.advanceWidth), bar.width - 40 - line.iconSpace)
                  : bar.hasAction ? bar.width - 16 - actions.width - 8
                  : bar.width - 40
             text: bar.text
@@ -79,33 +79,21 @@ Rectangle {
         }
     }
     TextMetrics {
-        id: natural
+        id: oneLine
         font: label.font
         text: bar.text
     }
 
-    // A control of the bar: a tint under the pointer and while pressed, a ring while focused. Its
-    // uses give it what it takes from the bar (an inline component sees no ids around it).
-    component BarButton: Rectangle {
+    // A control of the bar: a tint under the pointer and while pressed, the kit's focus mark
+    // while focused, pressed as the kit's controls are and only while the bar is drawn. Its uses
+    // give it what it takes from the bar (an inline component sees no ids around it).
+    component BarButton: Pressable {
         id: control
         property color tint: "white"
-        property bool live: false
-        signal activated()
         height: 36
         radius: 18
-        color: tap.pressed ? Theme.withOpacity(control.tint, 0.16)
-             : hover.hovered ? Theme.withOpacity(control.tint, 0.08) : "transparent"
-        border.width: control.activeFocus ? 1 : 0
-        border.color: control.tint
-        activeFocusOnTab: control.live
-        Accessible.role: Accessible.Button
-        Accessible.ignored: !control.live
-        Accessible.onPressAction: control.activated()
-        Keys.onReturnPressed: control.activated()
-        Keys.onEnterPressed: control.activated()
-        Keys.onSpacePressed: control.activated()
-        TapHandler { id: tap; onTapped: control.activated() }
-        HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+        color: control.pressed ? Theme.withOpacity(control.tint, 0.16)
+             : control.hovered ? Theme.withOpacity(control.tint, 0.08) : "transparent"
     }
 
     Row {
@@ -120,7 +108,6 @@ Rectangle {
             objectName: "snackBarAction"
             width: actionLabel.implicitWidth + 24
             tint: bar.actionColor
-            live: bar.visible
             Accessible.name: bar.actionText
             onActivated: {
                 bar.hide()
@@ -140,7 +127,6 @@ Rectangle {
             objectName: "snackBarClose"
             width: 36
             tint: bar.textColor
-            live: bar.visible
             Accessible.name: "Закрыть"
             onActivated: {
                 bar.hide()

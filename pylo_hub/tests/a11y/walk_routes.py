@@ -509,8 +509,12 @@ def check_keyboard(program, route, nodes, failures):
     # Tab also goes through controls scrolled out of the window (the page brings each into
     # view), which the list above leaves out: room for those in the round.
     beyond = sum(1 for n in nodes if not n.showing and n.role in CONTROLS and n.actions)
+    # The shown controls of a list are not listed above, yet where they take Tab themselves (the
+    # feed's cards, a catalog card's heart and "Установить") each is a stop on the way round, as
+    # those of a list scrolled out of the window are already counted among the ones beyond.
+    in_lists = sum(1 for n in nodes if n.showing and n.role in CONTROLS and n.actions and in_list(n))
     alone = all(n.accessible == first.accessible for n in wanted)
-    for _ in range(len(wanted) + beyond + 4):
+    for _ in range(len(wanted) + beyond + in_lists + 4):
         moved = watch.after_key("Tab")
         if moved is None:
             # The page's one control: Tab comes round to it at once, and says nothing.

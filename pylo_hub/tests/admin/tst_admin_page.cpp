@@ -681,6 +681,54 @@ private slots:
         QVERIFY(!editor->title().isEmpty());
     }
 
+    // A news row's delete button sits on the row: its press asks about the deletion and opens
+    // nothing in the editor, held long or not.
+    void aNewsRowsDeleteIsTheDeletesAlone() {
+        QVERIFY(open());
+        showTab(2);
+        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        QQuickItem *remove = childNamed(h->find(QStringLiteral("newsRow_n1")), T("newsDelete"));
+        QVERIFY(remove);
+        const QPoint centre = remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint();
+        QTest::mousePress(h->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(h->window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(T("newsDeleteDialogConfirm"))));
+        auto *editor = h->find(QStringLiteral("adminNewsTab"))->findChild<AdminNewsEditorModel *>();
+        QVERIFY(editor);
+        QVERIFY(editor->editingId().isEmpty());
+        QVERIFY(!h->find(QStringLiteral("newsRow_n1"))->property("pressed").toBool());
+        h->pressKey(Qt::Key_Escape);
+    }
+
+    // Tab goes along the tabs in their order; Return or Space opens the one it is on, a press
+    // held 1.2 s opens one too, and each says it is the current one.
+    void theTabsOpenFromTheKeyboardAndByALongPress() {
+        QVERIFY(open());
+        QQuickItem *first = h->find(QStringLiteral("adminTab_0"));
+        QVERIFY(first);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 1; i < 7; ++i) {
+            h->pressKey(Qt::Key_Tab);
+            QVERIFY2(h->find(QStringLiteral("adminTab_%1").arg(i))->hasActiveFocus(), qPrintable(QString::number(i)));
+        }
+        h->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(page->property("currentTab").toInt(), 6);
+        h->pressKey(Qt::Key_Backtab);
+        QVERIFY(h->find(QStringLiteral("adminTab_5"))->hasActiveFocus());
+        h->pressKey(Qt::Key_Space);
+        QTRY_COMPARE(page->property("currentTab").toInt(), 5);
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(h->find(QStringLiteral("adminTab_5")));
+        QVERIFY(tab);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QVERIFY(tab->state().selected);
+
+        QQuickItem *analytics = h->find(QStringLiteral("adminTab_1"));
+        const QPoint centre = analytics->mapToScene(QPointF(analytics->width() / 2, analytics->height() / 2)).toPoint();
+        QTest::mousePress(h->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(h->window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+        QTRY_COMPARE(page->property("currentTab").toInt(), 1);
+    }
+
     void broadcastIsCheckedTrimmedAndKeptUntilSent() {
         QVERIFY(open());
         showTab(6);

@@ -361,6 +361,61 @@ Item {
         }
     }
 
+    // The keyboard reaches the switch and the bar's items in their order; Space or Return on the
+    // switch asks the owner as a tap does, Return on an item chooses it, a held press is a tap,
+    // and a switch that is not drawn takes no key and no assistive press.
+    void theSwitchAndTheBarTakeTheKeyboard() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the session's X display, where OpenGL draws");
+        GlassShaderState program;
+        ViewHarness h;
+        QQuickItem *root = loadWidgets(h, program);
+        QVERIFY(root);
+        QQuickItem *toggle = h.findInWindow(QStringLiteral("toggle"));
+        QQuickItem *stubborn = h.findInWindow(QStringLiteral("stubborn"));
+        QQuickItem *bar = h.findInWindow(QStringLiteral("bar"));
+        QVERIFY(toggle && stubborn && bar);
+        QQuickItem *mark = toggle->findChild<QQuickItem *>(QStringLiteral("focusMark"));
+        QVERIFY(mark);
+
+        toggle->forceActiveFocus(Qt::TabFocusReason);
+        h.waitForFrame();
+        QVERIFY(ViewHarness::isShown(mark));
+        h.pressKey(Qt::Key_Space);
+        QCOMPARE(root->property("taps").toInt(), 1);
+        QVERIFY(toggle->property("value").toBool());
+        h.pressKey(Qt::Key_Return);
+        QCOMPARE(root->property("taps").toInt(), 2);
+        QVERIFY(!toggle->property("value").toBool());
+
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(stubborn->hasActiveFocus());
+        for (int i = 0; i < 4; ++i) {
+            h.pressKey(Qt::Key_Tab);
+            QQuickItem *item = itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0);
+            QVERIFY2(item && item->hasActiveFocus(), qPrintable(QString::number(i)));
+        }
+        h.pressKey(Qt::Key_Return);
+        QCOMPARE(root->property("selected").toInt(), 3);
+        h.pressKey(Qt::Key_Backtab);
+        h.pressKey(Qt::Key_Space);
+        QCOMPARE(root->property("selected").toInt(), 2);
+
+        // Held 1.2 s on the switch: a tap all the same.
+        const QPoint centre = centreIn(h.window(), toggle).toPoint();
+        QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+        h.waitForFrame();
+        QCOMPARE(root->property("taps").toInt(), 3);
+
+        toggle->forceActiveFocus();
+        toggle->setVisible(false);
+        h.pressKey(Qt::Key_Space);
+        h.pressKey(Qt::Key_Return);
+        QMetaObject::invokeMethod(toggle, "activate");
+        QCOMPARE(root->property("taps").toInt(), 3);
+    }
+
     // Dragging moves the card by exactly the pointer's movement, beyond the window's edges too.
     void cubeDragMovesByTheExactDelta_data() {
         QTest::addColumn<QPoint>("grab");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QPointer>
+#include <QQmlProperty>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -250,6 +251,48 @@ private slots:
         h.click(h.find(QStringLiteral("themeCard_%1").arg(damaged)));
         QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), CustomThemesCubit::kUnreadable);
         QVERIFY(!u.rows()[1].isActive);
+    }
+
+    // A card is pressed as the kit's cards are: Tab reaches it and then its two actions, Return
+    // applies it, a press held 1.2 s takes it back; a press on its delete action, held as long,
+    // is the action's alone and leaves the theme as it was.
+    void aCustomThemeCardByKeysAndLongPresses() {
+        UserThemes u;
+        const qint64 ocean = u.insert(themes_test::manifestText(T("Океан"), false, 0xFF0077B6));
+        auto cubit = u.cubit();
+        await(cubit->loadThemes());
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("CustomThemesPage"), {{"customThemesCubit", QVariant::fromValue(cubit.get())}},
+                       QSize(480, 900)));
+        QQuickItem *card = h.find(QStringLiteral("themeCard_%1").arg(ocean));
+        QVERIFY(card);
+        QTRY_COMPARE(card->opacity(), 1.0);
+        card->forceActiveFocus(Qt::TabFocusReason);
+        h.pressKey(Qt::Key_Return);
+        QTRY_VERIFY(cubit->state().themes[0].isActive);
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(h.find(QStringLiteral("editTheme_%1").arg(ocean))->hasActiveFocus());
+        h.pressKey(Qt::Key_Tab);
+        QQuickItem *remove = h.find(QStringLiteral("deleteTheme_%1").arg(ocean));
+        QVERIFY(remove->hasActiveFocus());
+
+        auto holdOn = [&](QQuickItem *item) {
+            const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+            QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+            h.waitForFrame();
+        };
+        holdOn(remove);
+        QTRY_VERIFY(onScreen(h, QStringLiteral("confirmDelete")));
+        QVERIFY(cubit->state().themes[0].isActive);
+        QVERIFY(!card->property("isPressed").toBool());
+        h.pressKey(Qt::Key_Escape);
+        // Gone, not only on its way down: until then it is modal and takes the next press.
+        QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("confirmDelete"))));
+        QCOMPARE(cubit->themeCount(), 1);
+
+        holdOn(h.find(QStringLiteral("themeName")));
+        QTRY_VERIFY(!cubit->state().themes[0].isActive);
     }
 
     // A tap keeps every card: the list's rows outlive the holder's states, so no card vanishes
@@ -779,6 +822,38 @@ private slots:
 
     // A theme whose data does not read: the swatch row from its accent, and an install that is
     // refused in words, with nothing stored and nothing counted by the service.
+    // The catalog is one stop of Tab: only the current card's heart and "Установить" take it, Down
+    // and Up carry the keyboard to the same control of the next or previous card, and each heart
+    // is named after its theme.
+    void theCatalogIsOneStopOfTab() {
+        service->setCatalog(themes_test::catalogOf(3));
+        UserThemes u;
+        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
+        await(cubit->loadInitial());
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}}));
+        QTRY_VERIFY(h.find(QStringLiteral("like_2")));
+        QQuickItem *firstLike = h.find(QStringLiteral("like_1"));
+        QQuickItem *secondLike = h.find(QStringLiteral("like_2"));
+        QVERIFY(firstLike->activeFocusOnTab());
+        QVERIFY(!secondLike->activeFocusOnTab());
+        QVERIFY(!h.find(QStringLiteral("install_2"))->activeFocusOnTab());
+        QCOMPARE(QQmlProperty(secondLike, QStringLiteral("Accessible.name"), qmlContext(secondLike)).read().toString(),
+                 T("Нравится «Тема 2», 5"));
+
+        firstLike->forceActiveFocus(Qt::TabFocusReason);
+        h.pressKey(Qt::Key_Down);
+        QVERIFY(secondLike->hasActiveFocus());
+        QVERIFY(secondLike->activeFocusOnTab());
+        QVERIFY(!firstLike->activeFocusOnTab());
+        h.pressKey(Qt::Key_Tab);
+        QQuickItem *secondInstall = h.find(QStringLiteral("install_2"));
+        QVERIFY(secondInstall->hasActiveFocus());
+        h.pressKey(Qt::Key_Up);
+        QVERIFY(h.find(QStringLiteral("install_1"))->hasActiveFocus());
+    }
+
     void catalogThemeWithoutAManifest() {
         Json broken = themes_test::catalogTheme(7, T("Без манифеста"), T("Яркие"), Json{{"primaryColor", 4278212294LL}});
         service->setCatalog(Json::array({broken}));

@@ -2,6 +2,7 @@
 // given by the test, its settings in a real preferences file), with the computer's date fixed on
 // Sunday 2025-05-25 14:20:33: the speed chips, the custom multiplier field, the presets, the
 // precision sheet, the date picker, the snack bars and the card's reset.
+#include <QQmlProperty>
 #include <QtTest>
 
 #include <algorithm>
@@ -250,6 +251,66 @@ private slots:
         QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("day-2025-05-28"))));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("selectedTime"))), QStringLiteral("2025-05-28 14:20:33"));
         QVERIFY(!clock->isOverridden());
+    }
+
+    // By keys alone: Return on "Выбрать дату" opens the picker with the keyboard on the chosen
+    // day, Tab goes on to the next one, and Space picks it; the picker gives the keyboard back.
+    // The neighbouring months' days, kept in the grid undrawn, leave the tree and take no press.
+    void theDatePickerByKeysAlone() {
+        ViewHarness h;
+        QVERIFY(loadPage(h));
+        QQuickItem *opener = reveal(h, "pickDate");
+        QVERIFY(opener);
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        h.pressKey(Qt::Key_Return);
+        QQuickItem *chosen = h.findInWindow(QStringLiteral("day-2025-05-25"));
+        QVERIFY(chosen);
+        QTRY_VERIFY(chosen->hasActiveFocus());
+
+        for (const char *name : {"day-2025-04-28", "day-2025-06-01"}) {
+            QQuickItem *outside = h.findInWindow(QString::fromLatin1(name));
+            QVERIFY2(outside, name);
+            QVERIFY2(QQmlProperty(outside, QStringLiteral("Accessible.ignored"), qmlContext(outside)).read().toBool(), name);
+            QVERIFY2(!outside->activeFocusOnTab(), name);
+            QMetaObject::invokeMethod(outside, "activate");
+            outside->forceActiveFocus();
+            h.pressKey(Qt::Key_Return);
+            h.pressKey(Qt::Key_Space);
+        }
+        QVERIFY(ViewHarness::isShown(chosen));
+        QCOMPARE(textOf(h.findInWindow(QStringLiteral("selectedTime"))), QStringLiteral("2025-05-25 14:20:33"));
+
+        chosen->forceActiveFocus(Qt::TabFocusReason);
+        h.pressKey(Qt::Key_Tab);
+        QVERIFY(h.findInWindow(QStringLiteral("day-2025-05-26"))->hasActiveFocus());
+        h.pressKey(Qt::Key_Space);
+        QTRY_VERIFY(!ViewHarness::isShown(chosen));
+        QCOMPARE(textOf(h.findInWindow(QStringLiteral("selectedTime"))), QStringLiteral("2025-05-26 14:20:33"));
+        QTRY_VERIFY(opener->hasActiveFocus());
+    }
+
+    // The page's own buttons are pressed as the kit's are: Return on "ЧЧ:мм:сс" and on the timer
+    // button opens the precision sheet, a press held 1.2 s on "Выбрать дату" opens the picker.
+    void thePageButtonsTakeKeysAndLongPresses() {
+        ViewHarness h;
+        QVERIFY(loadPage(h));
+        for (const char *name : {"pickTime", "timerButton"}) {
+            QQuickItem *button = reveal(h, name);
+            QVERIFY2(button, name);
+            QCOMPARE(button->property("activeFocusOnTab").toBool(), true);
+            button->forceActiveFocus(Qt::TabFocusReason);
+            h.pressKey(Qt::Key_Return);
+            QTRY_VERIFY2(sheetUp(h), name);
+            h.pressKey(Qt::Key_Escape);
+            // Gone, not only on its way down: until then it is modal and takes the next press.
+            QTRY_VERIFY2(!h.view()->findChild<QObject *>(QStringLiteral("precisionSheet"))->property("visible").toBool(),
+                         name);
+        }
+        QQuickItem *opener = reveal(h, "pickDate");
+        const QPoint centre = opener->mapToScene(QPointF(opener->width() / 2, opener->height() / 2)).toPoint();
+        QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+        QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("day-2025-05-25"))));
     }
 
     // "Сброс" is there only while time travel is on; the card's picker asks for a date, then a

@@ -171,6 +171,7 @@ import Pylo.Hub
 Row {
     id: host
     property int presses: 0
+    property int others: 0
     property alias shown: hidden.visible
     DevTextButton { objectName: "shownButton"; text: "Файлы"; onActivated: host.presses += 1 }
     DevTextButton { id: hidden; objectName: "hiddenButton"; text: "На проверку"; visible: false; onActivated: host.presses += 100 }
@@ -180,6 +181,18 @@ Row {
         WeekArrowButton { objectName: "hiddenArrow"; accessibleName: "Следующая неделя"; onActivated: host.presses += 10000 }
         FilterChip { objectName: "hiddenChip"; text: "Сброс"; onToggled: host.presses += 100000 }
         AdminActionButton { objectName: "hiddenAdminButton"; text: "Повторить"; onActivated: host.presses += 1000000 }
+        // Each of these counts in host.others.
+        AdminChip { objectName: "hiddenAdminChip"; text: "Студенты"; onActivated: host.others += 1 }
+        LikeButton { objectName: "hiddenLike"; count: 3; liked: false; onToggled: host.others += 1 }
+        ThemeIconAction { objectName: "hiddenThemeAction"; icon: "edit"; label: "Редактировать"; onActivated: host.others += 1 }
+    }
+    // A message bar with an action, closed: its buttons are not drawn.
+    SnackBar {
+        width: 360
+        actionText: "Повторить"
+        duration: 0
+        onActionPressed: host.others += 1
+        onDismissed: host.others += 1
     }
     // A card of the store's catalogue holds the installed section's row too, not drawn there.
     StoreAddonCard {
@@ -212,6 +225,20 @@ Row {
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     }
     QCOMPARE(view->property("presses").toInt(), 0);
+    for (const char *name : {"hiddenAdminChip", "hiddenLike", "hiddenThemeAction", "snackBarAction", "snackBarClose"}) {
+        QQuickItem *item = h.find(QString::fromLatin1(name));
+        QVERIFY2(item, name);
+        QVERIFY2(!inTree(h.window(), item), name);
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(item);
+        QVERIFY2(control && control->actionInterface(), name);
+        for (const QString &action : control->actionInterface()->actionNames())
+            control->actionInterface()->doAction(action);
+        // Nor do the keys, given the keyboard behind the page's back.
+        item->forceActiveFocus();
+        h.pressKey(Qt::Key_Return);
+        h.pressKey(Qt::Key_Space);
+    }
+    QCOMPARE(view->property("others").toInt(), 0);
     QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(h.find(QStringLiteral("shownButton")));
     shown->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(view->property("presses").toInt(), 1);

@@ -48,6 +48,9 @@ private slots:
     void theKeyboardReachesAndPressesEveryControl();
     void aQuestionTakesTheKeyboardAndGivesItBack_data();
     void aQuestionTakesTheKeyboardAndGivesItBack();
+    void aPressOnAControlInsideAPressableIsTheControlsAlone_data();
+    void aPressOnAControlInsideAPressableIsTheControlsAlone();
+    void aSwitchedOffAdminButtonTakesNoPress();
 };
 
 namespace {
@@ -137,6 +140,14 @@ QList<std::pair<const char *, QByteArray>> kitControls() {
         {"pressable",
          R"(Pressable { objectName: "control"; width: 120; height: 40; radius: 20; Accessible.name: "Установить"; onActivated: host.presses++ })"},
         {"dialog button", R"(DialogTextButton { objectName: "control"; text: "Отмена"; onActivated: host.presses++ })"},
+        // The features' own controls built on the kit's press.
+        {"admin button", R"(AdminActionButton { objectName: "control"; text: "Повторить"; onActivated: host.presses++ })"},
+        {"admin icon button",
+         R"(AdminActionButton { objectName: "control"; text: "Удалить новость"; icon: "delete"; onActivated: host.presses++ })"},
+        {"admin filter", R"(AdminChip { objectName: "control"; text: "Студенты"; onActivated: host.presses++ })"},
+        {"like", R"(LikeButton { objectName: "control"; count: 3; liked: false; onToggled: host.presses++ })"},
+        {"theme card action",
+         R"(ThemeIconAction { objectName: "control"; icon: "edit"; label: "Редактировать"; onActivated: host.presses++ })"},
     };
 }
 
@@ -593,6 +604,76 @@ Item {
     QTRY_VERIFY(opener->hasActiveFocus());
     QCOMPARE(host->property("confirmed").toInt(), destructive ? 1 : 0);
     QCOMPARE(host->property("cancelled").toInt(), destructive ? 1 : 2);
+}
+
+void TstViewKit::aPressOnAControlInsideAPressableIsTheControlsAlone_data() {
+    // A tappable card with a button on it, a news row of the admin panel with its delete
+    // button: the outer one takes presses of its own, the inner one sits on it.
+    QTest::addColumn<QByteArray>("outer");
+    QTest::newRow("card") << QByteArray("AnimatedInteractiveCard { objectName: \"outer\"; tappable: true; "
+                                        "width: 300; height: 120; onTapped: host.outer++\n");
+    QTest::newRow("row") << QByteArray("Pressable { objectName: \"outer\"; width: 300; height: 120; "
+                                       "Accessible.name: \"Новость\"; onActivated: host.outer++\n");
+}
+
+void TstViewKit::aPressOnAControlInsideAPressableIsTheControlsAlone() {
+    QFETCH(QByteArray, outer);
+    ViewHarness h;
+    QQuickItem *host =
+        h.loadQml("import QtQuick\nimport Pylo.Hub\nItem {\n    id: host\n    property int outer: 0\n"
+                  "    property int inner: 0\n"
+                  "    Flickable { x: 40; y: 100; width: 400; height: 300; contentWidth: 400; contentHeight: 600\n"
+                  "        " +
+                  outer +
+                  "            Rectangle { width: 300; height: 120; color: \"#ddd\" }\n"
+                  "            AdminActionButton { objectName: \"inner\"; x: 240; y: 40; icon: \"delete\"; "
+                  "text: \"Удалить\"; onActivated: host.inner++ }\n"
+                  "        }\n    }\n}\n");
+    QVERIFY(host);
+    QQuickItem *outerItem = h.find(QStringLiteral("outer"));
+    QQuickItem *inner = h.find(QStringLiteral("inner"));
+    QVERIFY(outerItem && inner);
+    h.click(inner);
+    QCOMPARE(host->property("inner").toInt(), 1);
+    QCOMPARE(host->property("outer").toInt(), 0);
+    // Held long on the inner control: still its press alone, and the outer one is not left
+    // looking pressed.
+    const QPoint centre = inner->mapToScene(QPointF(inner->width() / 2, inner->height() / 2)).toPoint();
+    QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+    h.waitForFrame();
+    QCOMPARE(host->property("inner").toInt(), 2);
+    QCOMPARE(host->property("outer").toInt(), 0);
+    const char *pressedName = outerItem->property("isPressed").isValid() ? "isPressed" : "pressed";
+    QVERIFY(!outerItem->property(pressedName).toBool());
+    // Beside the inner control the press is the outer one's.
+    h.click(outerItem);
+    QCOMPARE(host->property("outer").toInt(), 1);
+    QCOMPARE(host->property("inner").toInt(), 2);
+}
+
+void TstViewKit::aSwitchedOffAdminButtonTakesNoPress() {
+    // "Сохранить" of the news editor while nothing can be saved: drawn faint, passed by Tab,
+    // and no click, key or assistive press acts.
+    ViewHarness h;
+    QQuickItem *host = h.loadQml(kitHost(
+        R"(AdminActionButton { objectName: "control"; text: "Сохранить"; enabledState: false; onActivated: host.presses++ })"));
+    QVERIFY(host);
+    QQuickItem *target = h.find(QStringLiteral("control"));
+    QVERIFY(target);
+    h.click(target);
+    h.find(QStringLiteral("start"))->forceActiveFocus();
+    h.pressKey(Qt::Key_Tab);
+    QVERIFY(!target->hasActiveFocus());
+    target->forceActiveFocus();
+    h.pressKey(Qt::Key_Return);
+    h.pressKey(Qt::Key_Space);
+    QMetaObject::invokeMethod(target, "activate");
+    QCOMPARE(host->property("presses").toInt(), 0);
+    // Switched on, the same button presses.
+    target->setProperty("enabledState", true);
+    h.click(target);
+    QCOMPARE(host->property("presses").toInt(), 1);
 }
 
 PYLO_VIEW_TEST_MAIN(TstViewKit)
