@@ -166,6 +166,9 @@ void TstMenuPage::aRowTapIsRecordedThenOpensItsPage() {
     m.analytics->failing = failing;
     m.signIn(frame_test::person(true));
     QVERIFY(m.open());
+    // A recording that fails is logged once, and the page opens all the same.
+    if (failing)
+        m.h.expectWarning(QRegularExpression(QStringLiteral("^menu_item_tap not recorded: ")));
     m.h.click(m.row(itemId));
     QCOMPARE(m.navigation->pushed, QStringList{location});
     const QStringList expected = failing ? QStringList{} : QStringList{QStringLiteral(R"({"item_id":"%1"})").arg(itemId)};
