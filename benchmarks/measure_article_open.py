@@ -9,15 +9,16 @@ longest stall (a probe left unanswered for the bus timeout, 5 s, counts as 5 s).
 the program's peak resident memory (VmHWM) is read.
 
     benchmarks/measure_article_open.py [--route /news/h9] [--set hostile] [--seconds 20]
-                                       [--content FILE | --unclosed BYTES]
+                                       [--content FILE | --unclosed BYTES] [--shot PNG]
                                        [--program PATH] [build-dir]   (default build-dir: build)
 --content serves the article of the route (/news/<id>) with the HTML of FILE as its body, and
 --unclosed with that many bytes of unclosed <style> and <span data-n="star"> tags; both are the
-sample article n1 otherwise.
+sample article n1 otherwise. --shot keeps a picture of the screen at the end.
 """
 import argparse
 import json
 import os
+import subprocess
 import sys
 import time
 
@@ -80,6 +81,8 @@ def measure(args):
             probes += 1
             time.sleep(PROBE_S)
         alive = program.process.poll() is None
+        if args.shot:
+            subprocess.call(["import", "-window", "root", args.shot], stderr=subprocess.DEVNULL)
         peak = peak_memory_mib(program.process.pid) if alive else float("nan")
         texts = [n.readable() for n in walker.walk(program.application) if n.showing] if alive else []
         shown = next((t for t in texts if len(t) > 40), "")
@@ -97,6 +100,7 @@ def main():
     parser.add_argument("--seconds", type=int, default=20)
     parser.add_argument("--content")
     parser.add_argument("--unclosed", type=int, default=0)
+    parser.add_argument("--shot")
     program_session.add_arguments(parser)
     args = program_session.resolve(parser.parse_args())
     if args.in_session:
@@ -107,6 +111,8 @@ def main():
         argv += ["--content", os.path.abspath(args.content)]
     if args.unclosed:
         argv += ["--unclosed", str(args.unclosed)]
+    if args.shot:
+        argv += ["--shot", os.path.abspath(args.shot)]
     return program_session.run_in_own_session(__file__, argv, args)
 
 
