@@ -598,7 +598,9 @@ void TstUpdateRepository::theUpdateIsPreparedInTheUsersOwnCacheDirectory() {
     QCOMPARE(installer->installed.size(), 1);
     const QString installed = QDir::fromNativeSeparators(installer->installed.first());
     QVERIFY2(installed.startsWith(root + QStringLiteral("/pylo_hub_update-")), qPrintable(installed));
-    QVERIFY2(!installed.startsWith(QDir::tempPath() + QLatin1Char('/')), qPrintable(installed));
+    // Not among the shared temporary folder's own entries (the suite's home may itself lie
+    // under it, as a clone in /tmp does).
+    QVERIFY2(!installed.startsWith(QDir::tempPath() + QStringLiteral("/pylo_hub_update-")), qPrintable(installed));
     QCOMPARE(installer->bytesAtInstall, bytes);
     const auto others =
         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
