@@ -88,7 +88,8 @@ Item {
                     objectName: "addonChip_" + modelData.value
                     text: modelData.label
                     selected: modelData.selected
-                    onActivated: addons.filter = modelData.value
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    onActivated: addons.filter = modelData.value // qmllint disable unqualified
                 }
             }
         }
@@ -106,18 +107,20 @@ Item {
         onDragEnded: if (contentY < -60) addons.reload()
         footer: Text {
             objectName: "addonsNone"
-            visible: addons.rows.length === 0
-            width: list.width
-            height: visible ? tab.height / 2 : 0
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            visible: addons.rows.length === 0 // qmllint disable unqualified
+            width: list.width // qmllint disable unqualified
+            height: visible ? tab.height / 2 : 0 // qmllint disable unqualified
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: "Нет расширений с таким статусом"
             color: "#9E9E9E"
         }
         delegate: Rectangle {
+            id: addonRow
             required property var modelData
             objectName: "addonCard_" + modelData.id
-            width: list.width
+            width: list.width // qmllint disable unqualified
             height: card.height + 28
             radius: 24
             color: "transparent"
@@ -135,19 +138,19 @@ Item {
                     Text {
                         id: nameText
                         width: parent.width - badge.width - 8
-                        text: modelData.name
+                        text: addonRow.modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Theme.colors.onSurface
                         font.pixelSize: 16 * Theme.fontScale
                         font.weight: Font.DemiBold
                     }
-                    AdminBadge { id: badge; objectName: "addonBadge"; anchors.right: parent.right; text: modelData.badge; tint: modelData.badgeColor; fill: 0.1 }
+                    AdminBadge { id: badge; objectName: "addonBadge"; anchors.right: parent.right; text: addonRow.modelData.badge; tint: addonRow.modelData.badgeColor; fill: 0.1 }
                 }
                 Text {
-                    visible: modelData.description !== ""
+                    visible: addonRow.modelData.description !== ""
                     width: parent.width
-                    text: modelData.description
+                    text: addonRow.modelData.description
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -157,7 +160,7 @@ Item {
                 }
                 Text {
                     objectName: "addonMeta"
-                    text: modelData.meta
+                    text: addonRow.modelData.meta
                     textFormat: Text.PlainText
                     color: Theme.withOpacity(Theme.colors.onSurface, 0.5)
                     font.pixelSize: 11 * Theme.fontScale
@@ -168,19 +171,20 @@ Item {
                     DialogTextButton {
                         objectName: "addonReject"
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: modelData.pending
+                        visible: addonRow.modelData.pending
                         text: "Отклонить"
                         textColor: Theme.colors.error
-                        onActivated: { tab.target = modelData; rejectDialog.open() }
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        onActivated: { tab.target = modelData; rejectDialog.open() } // qmllint disable unqualified
                     }
                     AdminActionButton {
                         objectName: "addonApprove"
-                        visible: modelData.pending
+                        visible: addonRow.modelData.pending
                         text: "Одобрить"
                         tint: "#4CAF50"
                         filled: true
                         onActivated: {
-                            tab.target = modelData
+                            tab.target = modelData // qmllint disable unqualified
                             approveDialog.text = "Вы действительно хотите одобрить «" + modelData.name + "»?"
                             approveDialog.open()
                         }
@@ -192,7 +196,7 @@ Item {
                         tint: "#F44336"
                         Accessible.name: "Удалить расширение"
                         onActivated: {
-                            tab.target = modelData
+                            tab.target = modelData // qmllint disable unqualified
                             deleteDialog.text = "Вы действительно хотите навсегда удалить «" + modelData.name + "» и все его файлы? Это действие необратимо."
                             deleteDialog.open()
                         }

@@ -164,6 +164,7 @@ Item {
                         Repeater {
                             model: dash.userTiles
                             delegate: Rectangle {
+                                id: userTile
                                 required property var modelData
                                 required property int index
                                 objectName: "analyticsUserTile_" + index
@@ -176,9 +177,9 @@ Item {
                                 Accessible.name: modelData.label + " " + modelData.value
                                 Column {
                                     anchors.centerIn: parent
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; color: modelData.color; font.weight: Font.Bold; font.pixelSize: 12 * Theme.fontScale }
-                                    Text { objectName: "tileValue"; anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; color: Theme.colors.onSurface; font.weight: Font.Bold; font.pixelSize: 24 * Theme.fontScale }
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.caption; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.label; color: userTile.modelData.color; font.weight: Font.Bold; font.pixelSize: 12 * Theme.fontScale }
+                                    Text { objectName: "tileValue"; anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.value; color: Theme.colors.onSurface; font.weight: Font.Bold; font.pixelSize: 24 * Theme.fontScale }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.caption; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale }
                                 }
                             }
                         }
@@ -209,15 +210,16 @@ Item {
                         Repeater {
                             model: dash.ttucItems
                             delegate: Column {
+                                id: ttucTile
                                 required property var modelData
                                 width: (parent.width - 16) / 3
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: modelData.label + ": " + (modelData.measured ? modelData.value : "нет данных")
-                                Text { text: modelData.label; textFormat: Text.PlainText; color: modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale; Accessible.ignored: true }
+                                Text { text: ttucTile.modelData.label; textFormat: Text.PlainText; color: ttucTile.modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale; Accessible.ignored: true }
                                 Text {
                                     objectName: "ttucValue"
-                                    text: modelData.value
-                                    color: modelData.measured ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
+                                    text: ttucTile.modelData.value
+                                    color: ttucTile.modelData.measured ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
                                     font.weight: Font.Bold
                                     font.pixelSize: 18 * Theme.fontScale
                                     Accessible.ignored: true
@@ -245,6 +247,7 @@ Item {
                     Repeater {
                         model: dash.platformRows
                         delegate: Column {
+                            id: platformRow
                             required property var modelData
                             required property int index
                             objectName: "analyticsPlatform_" + index
@@ -256,17 +259,17 @@ Item {
                                 Icon {
                                     objectName: "platformIcon"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: modelData.icon
+                                    name: platformRow.modelData.icon
                                     size: 18
-                                    color: modelData.color
+                                    color: platformRow.modelData.color
                                 }
-                                Text { x: 26; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5 - 26; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
-                                Text { objectName: "platformFigures"; anchors.right: parent.right; text: modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                                Text { x: 26; anchors.verticalCenter: parent.verticalCenter; text: platformRow.modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5 - 26; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
+                                Text { objectName: "platformFigures"; anchors.right: parent.right; text: platformRow.modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
                             }
                             Rectangle {
                                 width: parent.width; height: 10; radius: 5
-                                color: Theme.withOpacity(modelData.color, 0.15)
-                                Rectangle { width: parent.width * modelData.share; height: parent.height; radius: 5; color: modelData.color }
+                                color: Theme.withOpacity(platformRow.modelData.color, 0.15)
+                                Rectangle { width: parent.width * platformRow.modelData.share; height: parent.height; radius: 5; color: platformRow.modelData.color }
                             }
                         }
                     }
@@ -284,6 +287,7 @@ Item {
                     Repeater {
                         model: dash.featureRows
                         delegate: Column {
+                            id: featureRow
                             required property var modelData
                             required property int index
                             objectName: "analyticsFeature_" + index
@@ -292,13 +296,13 @@ Item {
                             Item {
                                 width: parent.width
                                 height: 20
-                                Text { text: modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
-                                Text { objectName: "featureFigures"; anchors.right: parent.right; text: modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                                Text { text: featureRow.modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
+                                Text { objectName: "featureFigures"; anchors.right: parent.right; text: featureRow.modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
                             }
                             Rectangle {
                                 width: parent.width; height: 8; radius: 4
                                 color: Theme.colors.surfaceContainerHighest
-                                Rectangle { width: parent.width * modelData.share; height: parent.height; radius: 4; color: Theme.colors.primary }
+                                Rectangle { width: parent.width * featureRow.modelData.share; height: parent.height; radius: 4; color: Theme.colors.primary }
                             }
                         }
                     }
@@ -324,6 +328,7 @@ Item {
                     Repeater {
                         model: dash.errorRows
                         delegate: Rectangle {
+                            id: errorRow
                             required property var modelData
                             required property int index
                             objectName: "analyticsError_" + index
@@ -335,7 +340,7 @@ Item {
                             AdminBadge {
                                 x: 8
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.count
+                                text: errorRow.modelData.count
                                 tint: Theme.colors.onErrorContainer
                                 color: Theme.colors.errorContainer
                             }
@@ -344,8 +349,8 @@ Item {
                                 x: 64
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 72
-                                Text { width: parent.width; text: modelData.message; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: Theme.colors.onSurface; font.weight: Font.DemiBold; font.pixelSize: 13 * Theme.fontScale }
-                                Text { width: parent.width; text: modelData.details; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale }
+                                Text { width: parent.width; text: errorRow.modelData.message; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: Theme.colors.onSurface; font.weight: Font.DemiBold; font.pixelSize: 13 * Theme.fontScale }
+                                Text { width: parent.width; text: errorRow.modelData.details; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale }
                             }
                         }
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // The news editor: the list and an editor of title, cover and HTML, side by side from 840 wide.
@@ -58,9 +57,10 @@ Item {
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -60) news.reload()
             footer: Text {
-                visible: news.rows.length === 0
-                width: list.width
-                height: visible ? tab.height * 0.4 : 0
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                visible: news.rows.length === 0 // qmllint disable unqualified
+                width: list.width // qmllint disable unqualified
+                height: visible ? tab.height * 0.4 : 0 // qmllint disable unqualified
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: "Новостей нет"
@@ -72,7 +72,7 @@ Item {
                 id: row
                 required property var modelData
                 objectName: "newsRow_" + modelData.id
-                width: list.width
+                width: list.width // qmllint disable unqualified
                 height: rowColumn.height + 16
                 focusRadius: 0
                 color: modelData.selected ? Theme.withOpacity(Theme.colors.primary, 0.12)
@@ -80,15 +80,15 @@ Item {
                 Accessible.name: modelData.title !== "" ? modelData.title : "Новость без заголовка"
                 Accessible.description: [modelData.date, modelData.badge].filter((part) => part !== "").join(", ")
                 Accessible.selected: modelData.selected
-                onActivated: news.open(modelData.id)
+                onActivated: news.open(modelData.id) // qmllint disable unqualified
                 Column {
                     id: rowColumn
                     x: 12; y: 8
                     width: parent.width - 64
                     spacing: 4
-                    Text { width: parent.width; text: modelData.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: modelData.selected ? Theme.colors.primary : Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
-                    Text { visible: modelData.date !== ""; text: modelData.date; color: Theme.withOpacity(Theme.colors.onSurface, 0.5); font.pixelSize: 12 * Theme.fontScale }
-                    AdminBadge { visible: modelData.badge !== ""; text: modelData.badge; tint: modelData.badgeColor }
+                    Text { width: parent.width; text: row.modelData.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: row.modelData.selected ? Theme.colors.primary : Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
+                    Text { visible: row.modelData.date !== ""; text: row.modelData.date; color: Theme.withOpacity(Theme.colors.onSurface, 0.5); font.pixelSize: 12 * Theme.fontScale }
+                    AdminBadge { visible: row.modelData.badge !== ""; text: row.modelData.badge; tint: row.modelData.badgeColor }
                 }
                 AdminActionButton {
                     objectName: "newsDelete"
@@ -100,7 +100,8 @@ Item {
                     tint: "#F44336"
                     Accessible.name: "Удалить новость"
                     onActivated: {
-                        tab.target = modelData
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        tab.target = modelData // qmllint disable unqualified
                         deleteDialog.text = "Вы действительно хотите удалить новость «" + modelData.title + "»?"
                         deleteDialog.open()
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // The administrator's panel: seven tabs over one AdminBloc; only the tab on screen exists, so
@@ -80,9 +79,11 @@ Rectangle {
                     // A tab of the kit's presses: the pointer, Tab and Return or Space, an
                     // assistive press; it says whether it is the current one by being selected.
                     delegate: Pressable {
+                        id: tabButton
                         required property var modelData
                         required property int index
-                        readonly property bool selected: page.currentTab === index
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        readonly property bool selected: page.currentTab === index // qmllint disable unqualified
                         objectName: "adminTab_" + index
                         height: 36
                         width: tabContent.width + 24
@@ -93,7 +94,7 @@ Rectangle {
                         Accessible.name: modelData.label
                         Accessible.selectable: true
                         Accessible.selected: selected
-                        onActivated: page.currentTab = index
+                        onActivated: page.currentTab = index // qmllint disable unqualified
                         Row {
                             id: tabContent
                             anchors.centerIn: parent
@@ -101,17 +102,17 @@ Rectangle {
                             Icon {
                                 objectName: "tabIcon"
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: modelData.icon
+                                name: tabButton.modelData.icon
                                 size: 18
-                                color: selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
+                                color: tabButton.selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.label
+                                text: tabButton.modelData.label
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12 * Theme.fontScale
-                                font.weight: selected ? Font.DemiBold : Font.Normal
-                                color: selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
+                                font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
+                                color: tabButton.selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
                             }
                         }
                     }
@@ -160,12 +161,13 @@ Rectangle {
         }
     }
 
-    Component { id: statsTab; AdminStatsTab { model: pageModel } }
-    Component { id: analyticsTab; AdminAnalyticsTab { bloc: page.adminBloc } }
-    Component { id: newsTab; AdminNewsTab { bloc: page.adminBloc; contentSource: page.newsContent; pageWidth: page.width } }
-    Component { id: usersTab; AdminUsersTab { bloc: page.adminBloc } }
-    Component { id: teachersTab; AdminTeachersTab { bloc: page.adminBloc } }
-    Component { id: addonsTab; AdminAddonsTab { bloc: page.adminBloc } }
-    Component { id: pushTab; AdminPushTab { bloc: page.adminBloc } }
+    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+    Component { id: statsTab; AdminStatsTab { model: pageModel } } // qmllint disable unqualified
+    Component { id: analyticsTab; AdminAnalyticsTab { bloc: page.adminBloc } } // qmllint disable unqualified
+    Component { id: newsTab; AdminNewsTab { bloc: page.adminBloc; contentSource: page.newsContent; pageWidth: page.width } } // qmllint disable unqualified
+    Component { id: usersTab; AdminUsersTab { bloc: page.adminBloc } } // qmllint disable unqualified
+    Component { id: teachersTab; AdminTeachersTab { bloc: page.adminBloc } } // qmllint disable unqualified
+    Component { id: addonsTab; AdminAddonsTab { bloc: page.adminBloc } } // qmllint disable unqualified
+    Component { id: pushTab; AdminPushTab { bloc: page.adminBloc } } // qmllint disable unqualified
 
 }

@@ -56,8 +56,9 @@ Item {
                         required property var modelData
                         required property int index
                         objectName: "statBox_" + index
-                        width: grid.tileWidth
-                        height: Math.round(grid.tileWidth / 1.1)
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        width: grid.tileWidth // qmllint disable unqualified
+                        height: Math.round(grid.tileWidth / 1.1) // qmllint disable unqualified
                         counter: modelData.counter
                         label: modelData.label
                         icon: modelData.icon

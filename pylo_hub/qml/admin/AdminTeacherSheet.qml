@@ -15,7 +15,8 @@ BottomSheet {
     function openFor(cardIndex) {
         const card = sheet.model.editorOf(cardIndex)
         sheet.index = cardIndex
-        sheet.heading = card.heading || ""
+        // A QVariantMap reaches JavaScript as an object with these keys; Qt 6.4's qmllint sees no keys on it.
+        sheet.heading = card.heading || "" // qmllint disable type
         photoField.text = card.photoUrl || ""
         nameField.text = card.fullName || ""
         departmentField.text = card.department || ""
@@ -44,7 +45,8 @@ BottomSheet {
         x: 20
         width: parent.width - 40
         // The on-screen keyboard, where there is one, pushes the form up.
-        height: parent.height - (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
+        // Qt.inputMethod is the QInputMethod, which Qt 6.4's type information gives as a plain QObject.
+        height: parent.height - (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0) // qmllint disable type
         contentWidth: width
         contentHeight: form.implicitHeight + 40
         clip: true

@@ -62,7 +62,8 @@ Item {
                     objectName: "teacherChip_" + modelData.value
                     text: modelData.label
                     selected: modelData.selected
-                    onActivated: teachers.filter = modelData.value
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    onActivated: teachers.filter = modelData.value // qmllint disable unqualified
                 }
             }
         }
@@ -84,9 +85,11 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -60) teachers.reload()
         delegate: Item {
+            id: teacherRow
             required property var modelData
             objectName: "teacherRow_" + modelData.index
-            width: list.width
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: list.width // qmllint disable unqualified
             height: 76
             Accessible.role: Accessible.ListItem
             Accessible.name: modelData.displayName
@@ -95,37 +98,38 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40; height: 40
                 circular: true
-                source: modelData.photoUrl
+                source: teacherRow.modelData.photoUrl
                 fallbackIcon: "person"
-                description: modelData.displayName
+                description: teacherRow.modelData.displayName
             }
             Column {
                 x: 52
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 52 - side.width - 8
-                Text { objectName: "teacherName"; width: parent.width; text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
-                Text { visible: modelData.department !== ""; width: parent.width; text: modelData.department; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.withOpacity(Theme.colors.onSurface, 0.6); font.pixelSize: 12 * Theme.fontScale }
-                Text { visible: modelData.lessons !== ""; text: modelData.lessons; color: Theme.withOpacity(Theme.colors.onSurface, 0.45); font.pixelSize: 11 * Theme.fontScale }
+                Text { objectName: "teacherName"; width: parent.width; text: teacherRow.modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
+                Text { visible: teacherRow.modelData.department !== ""; width: parent.width; text: teacherRow.modelData.department; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.withOpacity(Theme.colors.onSurface, 0.6); font.pixelSize: 12 * Theme.fontScale }
+                Text { visible: teacherRow.modelData.lessons !== ""; text: teacherRow.modelData.lessons; color: Theme.withOpacity(Theme.colors.onSurface, 0.45); font.pixelSize: 11 * Theme.fontScale }
             }
             Column {
                 id: side
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                AdminBadge { anchors.right: parent.right; text: modelData.badge; tint: modelData.badgeColor }
+                AdminBadge { anchors.right: parent.right; text: teacherRow.modelData.badge; tint: teacherRow.modelData.badgeColor }
                 Row {
                     anchors.right: parent.right
                     spacing: 4
-                    AdminActionButton { objectName: "teacherEdit"; text: "Редактировать"; icon: "edit"; Accessible.name: "Редактировать"; onActivated: editor.openFor(modelData.index) }
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    AdminActionButton { objectName: "teacherEdit"; text: "Редактировать"; icon: "edit"; Accessible.name: "Редактировать"; onActivated: editor.openFor(modelData.index) } // qmllint disable unqualified
                     AdminActionButton {
                         objectName: "teacherClear"
-                        visible: modelData.completeness !== "none"
+                        visible: teacherRow.modelData.completeness !== "none"
                         text: "Очистить информацию"
                         icon: "delete"
                         tint: "#F44336"
                         Accessible.name: "Очистить информацию"
                         onActivated: {
-                            tab.target = modelData.index
+                            tab.target = modelData.index // qmllint disable unqualified
                             clearDialog.text = "Удалить всю заполненную информацию о «" + modelData.confirmName + "»?"
                             clearDialog.open()
                         }

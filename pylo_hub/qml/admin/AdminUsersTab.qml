@@ -26,7 +26,8 @@ Item {
         confirmText: "Подтвердить"
         // Only a ban is confirmed with the filled error action; a role change is no harm done.
         filled: dialog.destructive
-        onConfirmed: if (tab.pendingAction) tab.pendingAction()
+        // It holds a function the caller passes; Qt 6.4's qmllint cannot tell a callable var from a value.
+        onConfirmed: if (tab.pendingAction) tab.pendingAction() // qmllint disable type
     }
 
     AdminErrorView {
@@ -67,19 +68,21 @@ Item {
         onDragEnded: if (contentY < -60) users.reload()
         footer: Text {
             objectName: "usersNone"
-            visible: users.rows.length === 0
-            width: list.width
-            height: visible ? tab.height / 2 : 0
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            visible: users.rows.length === 0 // qmllint disable unqualified
+            width: list.width // qmllint disable unqualified
+            height: visible ? tab.height / 2 : 0 // qmllint disable unqualified
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: "Пользователи не найдены"
             color: "#9E9E9E"
         }
         delegate: Rectangle {
+            id: userRow
             required property var modelData
             required property int index
             objectName: "userRow_" + modelData.id
-            width: list.width
+            width: list.width // qmllint disable unqualified
             height: rowColumn.height + 24
             radius: 20
             color: Theme.colors.surfaceContainerLow
@@ -101,15 +104,15 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
                             objectName: "userName"
-                            text: modelData.displayName
+                            text: userRow.modelData.displayName
                             textFormat: Text.PlainText
                             color: Theme.colors.onSurface
                             font.pixelSize: 16 * Theme.fontScale
                             font.weight: Font.DemiBold
                         }
                         Text {
-                            visible: modelData.login !== ""
-                            text: modelData.login
+                            visible: userRow.modelData.login !== ""
+                            text: userRow.modelData.login
                             textFormat: Text.PlainText
                             color: Theme.withOpacity(Theme.colors.onSurface, 0.6)
                             font.pixelSize: 13 * Theme.fontScale
@@ -118,9 +121,9 @@ Item {
                 }
                 Row {
                     spacing: 6
-                    AdminBadge { visible: modelData.isAdmin; text: "Админ"; tint: "#2196F3" }
-                    AdminBadge { visible: modelData.isDeveloper; text: "Разраб"; tint: "#4CAF50" }
-                    AdminBadge { objectName: "userBanned"; visible: modelData.isBanned; text: "Бан"; tint: "#F44336" }
+                    AdminBadge { visible: userRow.modelData.isAdmin; text: "Админ"; tint: "#2196F3" }
+                    AdminBadge { visible: userRow.modelData.isDeveloper; text: "Разраб"; tint: "#4CAF50" }
+                    AdminBadge { objectName: "userBanned"; visible: userRow.modelData.isBanned; text: "Бан"; tint: "#F44336" }
                 }
                 Row {
                     width: parent.width
@@ -128,8 +131,8 @@ Item {
                     AdminActionButton {
                         objectName: "userBan"
                         width: (parent.width - 8) / 2
-                        text: modelData.isBanned ? "Разбанить" : "Забанить"
-                        tint: modelData.isBanned ? "#4CAF50" : "#F44336"
+                        text: userRow.modelData.isBanned ? "Разбанить" : "Забанить"
+                        tint: userRow.modelData.isBanned ? "#4CAF50" : "#F44336"
                         onActivated: {
                             const id = modelData.id
                             if (modelData.isBanned)
@@ -141,7 +144,7 @@ Item {
                     AdminActionButton {
                         objectName: "userDeveloper"
                         width: (parent.width - 8) / 2
-                        text: modelData.isDeveloper ? "Снять разраб." : "Дать разраб."
+                        text: userRow.modelData.isDeveloper ? "Снять разраб." : "Дать разраб."
                         onActivated: {
                             const id = modelData.id
                             if (modelData.isDeveloper)

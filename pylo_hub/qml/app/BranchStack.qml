@@ -21,12 +21,13 @@ Item {
         delegate: RoutePage {
             required property int index
 
-            objectName: "branchPage" + stack.branchIndex + "_" + index
-            width: stack.width
-            height: stack.height
-            router: stack.router
-            frameProperties: stack.frameProperties
-            visible: index === stack.model.count - 1
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            objectName: "branchPage" + stack.branchIndex + "_" + index // qmllint disable unqualified
+            width: stack.width // qmllint disable unqualified
+            height: stack.height // qmllint disable unqualified
+            router: stack.router // qmllint disable unqualified
+            frameProperties: stack.frameProperties // qmllint disable unqualified
+            visible: index === stack.model.count - 1 // qmllint disable unqualified
             focus: visible
         }
     }

@@ -68,7 +68,8 @@ Rectangle {
             anchors.fill: parent
             active: app.controller.viewError !== ""
             sourceComponent: ErrorScreen {
-                errorText: app.controller.viewError
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                errorText: app.controller.viewError // qmllint disable unqualified
             }
         }
     }
@@ -114,9 +115,12 @@ Rectangle {
         opacity: 0
         visible: opacity > 0
         cache: false
-        NumberAnimation on opacity {
+        // Started by hand once the new look is in, from whatever opacity the snapshot has then;
+        // not a value source, which would fight the snapshot's own opacity of 0.
+        NumberAnimation {
             id: snapshotFade
-            running: false
+            target: themeSnapshot
+            property: "opacity"
             to: 0
             duration: 200
             easing.type: Easing.Linear

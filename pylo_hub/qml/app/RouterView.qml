@@ -21,11 +21,12 @@ Item {
             required property int index
 
             objectName: "rootPage" + index
-            width: view.width
-            height: view.height
-            router: view.router
-            branchDelegate: branchStack
-            visible: index === view.router.rootStack.count - 1
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: view.width // qmllint disable unqualified
+            height: view.height // qmllint disable unqualified
+            router: view.router // qmllint disable unqualified
+            branchDelegate: branchStack // qmllint disable unqualified
+            visible: index === view.router.rootStack.count - 1 // qmllint disable unqualified
             focus: visible
         }
     }
@@ -34,7 +35,7 @@ Item {
     Component {
         id: branchStack
         BranchStack {
-            router: view.router
+            router: view.router // qmllint disable unqualified
         }
     }
 }

@@ -132,19 +132,20 @@ Rectangle {
                             height: 32
                             activeFocusOnTab: true
                             Accessible.role: Accessible.Button
-                            Accessible.name: page.passwordHidden ? "Показать пароль" : "Скрыть пароль"
-                            Accessible.onPressAction: page.passwordHidden = !page.passwordHidden
+                            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                            Accessible.name: page.passwordHidden ? "Показать пароль" : "Скрыть пароль" // qmllint disable unqualified
+                            Accessible.onPressAction: page.passwordHidden = !page.passwordHidden // qmllint disable unqualified
                             Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.passwordHidden = !page.passwordHidden }
                             Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.passwordHidden = !page.passwordHidden }
                             Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) page.passwordHidden = !page.passwordHidden }
                             Icon {
                                 anchors.centerIn: parent
-                                name: page.passwordHidden ? "eye" : "eyeOff"
+                                name: page.passwordHidden ? "eye" : "eyeOff" // qmllint disable unqualified
                                 size: 20
                                 color: Theme.colors.onSurfaceVariant
                             }
                             PressHandler {
-                                onTapped: page.passwordHidden = !page.passwordHidden
+                                onTapped: page.passwordHidden = !page.passwordHidden // qmllint disable unqualified
                             }
                             HoverHandler {
                                 cursorShape: Qt.PointingHandCursor

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pylo.Hub
 
 // The add-on author's cabinet: the time-travel card, "Создать расширение" and the author's
@@ -42,13 +41,15 @@ Rectangle {
     }
 
     Shortcut {
-        sequences: [StandardKey.Find]
+        // StandardKey is QtQuick's enumeration of QKeySequence, whose enumerations Qt 6.4's qmllint cannot read.
+        sequences: [StandardKey.Find] // qmllint disable unqualified
         enabled: page.visible
         onActivated: SearchFocusRegistry.triggerSearch()
     }
     // Escape in the file view wherever the focus is; its dialogs are never reached from there.
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        // StandardKey is QtQuick's enumeration of QKeySequence, whose enumerations Qt 6.4's qmllint cannot read.
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
         enabled: page.visible && pageModel.fileViewOpen
         onActivated: page.goBack()
     }
@@ -192,7 +193,8 @@ Rectangle {
                     delegate: DevAddonTile {
                         required property var modelData
                         objectName: "dev_" + modelData.id
-                        width: listColumn.width
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        width: listColumn.width // qmllint disable unqualified
                         addon: modelData
                         onManifestRequested: (addon) => manifestSheet.openWith(addon)
                         onFilesRequested: (id, name) => pageModel.openFiles(id, name)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // The manifest editor: a sheet from the bottom with the add-on's name, slug, version,
@@ -47,7 +46,8 @@ BottomSheet {
     Flickable {
         x: 20
         width: parent.width - 40
-        height: parent.height - (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0)
+        // Qt.inputMethod is the QInputMethod, which Qt 6.4's type information gives as a plain QObject.
+        height: parent.height - (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0) // qmllint disable type
         contentWidth: width
         contentHeight: form.implicitHeight + 40
         clip: true

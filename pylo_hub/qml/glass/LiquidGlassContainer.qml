@@ -1,5 +1,6 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+// Debian's Qt5Compat lists a type file it does not ship; the module's types are found without it.
+import Qt5Compat.GraphicalEffects // qmllint disable import
 import Pylo.Hub
 
 // A glass panel over the page's picture: the shader shows the picture behind it bent like
@@ -55,21 +56,22 @@ Item {
         active: link.useShader
         sourceComponent: ShaderEffect {
             objectName: "glassShader"
-            fragmentShader: link.programUrl
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            fragmentShader: link.programUrl // qmllint disable unqualified
             // Bound by name, in the program's order.
             property real paintedWidth: width
             property real paintedHeight: height
-            property real originX: link.sceneOrigin.x
-            property real originY: link.sceneOrigin.y
-            property real windowWidth: link.windowSize.width
-            property real windowHeight: link.windowSize.height
-            property real cornerRadius: glass.borderRadius
-            property real imageWidth: sampler.implicitWidth
-            property real imageHeight: sampler.implicitHeight
-            property variant backgroundImage: sampler
+            property real originX: link.sceneOrigin.x // qmllint disable unqualified
+            property real originY: link.sceneOrigin.y // qmllint disable unqualified
+            property real windowWidth: link.windowSize.width // qmllint disable unqualified
+            property real windowHeight: link.windowSize.height // qmllint disable unqualified
+            property real cornerRadius: glass.borderRadius // qmllint disable unqualified
+            property real imageWidth: sampler.implicitWidth // qmllint disable unqualified
+            property real imageHeight: sampler.implicitHeight // qmllint disable unqualified
+            property variant backgroundImage: sampler // qmllint disable unqualified
             onStatusChanged: {
                 if (status === ShaderEffect.Error)
-                    link.reportFailure(log)
+                    link.reportFailure(log) // qmllint disable unqualified
             }
         }
     }
@@ -102,11 +104,12 @@ Item {
     }
     Component {
         id: maskedClip
-        OpacityMask { maskSource: contentShape }
+        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+        OpacityMask { maskSource: contentShape } // qmllint disable unqualified
     }
     Component {
         id: bandedClip
-        RoundedLayerClip { objectName: "glassBandedClip"; radius: glass.borderRadius }
+        RoundedLayerClip { objectName: "glassBandedClip"; radius: glass.borderRadius } // qmllint disable unqualified
     }
     Rectangle {
         id: contentShape

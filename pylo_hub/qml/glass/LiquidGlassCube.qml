@@ -48,9 +48,10 @@ Item {
         objectName: "cubeDrag"
         target: cube
         // Not bounded: the card may leave the window.
-        xAxis.minimum: -Number.MAX_VALUE
-        xAxis.maximum: Number.MAX_VALUE
-        yAxis.minimum: -Number.MAX_VALUE
-        yAxis.maximum: Number.MAX_VALUE
+        // Number.MAX_VALUE is JavaScript's own; Qt 6.4's qmllint reads Number as a function.
+        xAxis.minimum: -Number.MAX_VALUE // qmllint disable type
+        xAxis.maximum: Number.MAX_VALUE // qmllint disable type
+        yAxis.minimum: -Number.MAX_VALUE // qmllint disable type
+        yAxis.maximum: Number.MAX_VALUE // qmllint disable type
     }
 }

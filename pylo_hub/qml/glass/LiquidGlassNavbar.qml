@@ -113,19 +113,20 @@ Item {
             delegate: Item {
                 id: item
                 required property int index
-                readonly property bool selected: index === bar.selectedIndex
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                readonly property bool selected: index === bar.selectedIndex // qmllint disable unqualified
                 readonly property color tone: selected ? "white" : Qt.rgba(1, 1, 1, 0x8A / 255)
                 objectName: "navItem" + index
-                width: bar.width / 4
-                height: bar.height
+                width: bar.width / 4 // qmllint disable unqualified
+                height: bar.height // qmllint disable unqualified
                 function activate() {
                     if (item.visible && item.enabled)
-                        bar.tapped(item.index)
+                        bar.tapped(item.index) // qmllint disable unqualified
                 }
                 // Tab reaches each item; Return, Enter or Space choose it, as a tap does.
                 activeFocusOnTab: true
                 Accessible.role: Accessible.PageTab
-                Accessible.name: bar.labels[index] ?? ""
+                Accessible.name: bar.labels[index] ?? "" // qmllint disable unqualified
                 Accessible.selectable: true
                 Accessible.selected: selected
                 Accessible.ignored: !item.visible
@@ -140,13 +141,14 @@ Item {
 
                     Icon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: bar.icons[item.index] ?? ""
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        name: bar.icons[item.index] ?? "" // qmllint disable unqualified
                         size: 26
                         color: item.tone
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: bar.labels[item.index] ?? ""
+                        text: bar.labels[item.index] ?? "" // qmllint disable unqualified
                         textFormat: Text.PlainText
                         color: item.tone
                         font.pixelSize: 10

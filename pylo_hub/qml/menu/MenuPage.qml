@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Pylo.Hub
 
 // The menu tab: the signed-in user's card and the rows that open the secondary pages; the last
@@ -85,7 +83,8 @@ Rectangle {
                     id: rowHolder
                     required property int index
                     required property var modelData
-                    width: column.width
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    width: column.width // qmllint disable unqualified
 
                     Item {
                         width: 1
@@ -97,7 +96,7 @@ Rectangle {
                         title: rowHolder.modelData.title
                         icon: rowHolder.modelData.icon
                         isDestructive: rowHolder.modelData.destructive
-                        onTapped: page.viewModel.tapRow(rowHolder.modelData.itemId)
+                        onTapped: page.viewModel.tapRow(rowHolder.modelData.itemId) // qmllint disable unqualified
                     }
                 }
             }

@@ -8,7 +8,8 @@ Item {
     id: avatar
 
     property url source
-    readonly property bool hasPicture: avatar.source.toString() !== ""
+    // A url is a JavaScript value with toString(); Qt 6.4's qmllint knows none of its methods.
+    readonly property bool hasPicture: avatar.source.toString() !== "" // qmllint disable type
     readonly property bool loaded: avatar.hasPicture && picture.status === CachedImage.Ready
     readonly property bool failed: avatar.hasPicture && picture.status === CachedImage.Error
 

@@ -42,35 +42,36 @@ Item {
         id: textBlock
 
         Row {
-            width: content.width
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: content.width // qmllint disable unqualified
 
             Text {
                 id: bullet
-                visible: block.kind === "listItem"
+                visible: block.kind === "listItem" // qmllint disable unqualified
                 width: visible ? 28 : 0
-                text: block.number > 0 ? block.number + "." : "•"
+                text: block.number > 0 ? block.number + "." : "•" // qmllint disable unqualified
                 textFormat: Text.PlainText
                 lineHeight: 1.5
-                font.pixelSize: block.textSize
+                font.pixelSize: block.textSize // qmllint disable unqualified
                 color: Theme.colors.onSurface
                 Accessible.ignored: true
             }
             Text {
                 objectName: "articleBlockText"
-                width: content.width - bullet.width
-                text: block.article ? block.article.inlineText(block.index, Theme.colors.onSurface, font.pixelSize) : ""
+                width: content.width - bullet.width // qmllint disable unqualified
+                text: block.article ? block.article.inlineText(block.index, Theme.colors.onSurface, font.pixelSize) : "" // qmllint disable unqualified
                 textFormat: Text.StyledText
                 wrapMode: Text.Wrap
                 lineHeight: 1.5
-                font.pixelSize: block.kind === "heading" ? block.textSize * block.headingScale : block.textSize
-                font.weight: block.kind === "heading" ? Font.Bold : Font.Normal
+                font.pixelSize: block.kind === "heading" ? block.textSize * block.headingScale : block.textSize // qmllint disable unqualified
+                font.weight: block.kind === "heading" ? Font.Bold : Font.Normal // qmllint disable unqualified
                 color: Theme.colors.onSurface
                 linkColor: Theme.colors.primary
                 // Only http and https leave for the system browser; the model wrote no other.
                 onLinkActivated: (link) => block.linkActivated(link)
-                Accessible.role: block.kind === "heading" ? Accessible.Heading
+                Accessible.role: block.kind === "heading" ? Accessible.Heading // qmllint disable unqualified
                                  : block.kind === "listItem" ? Accessible.ListItem : Accessible.Paragraph
-                Accessible.name: block.kind === "listItem" ? bullet.text + " " + block.text : block.text
+                Accessible.name: block.kind === "listItem" ? bullet.text + " " + block.text : block.text // qmllint disable unqualified
 
                 HoverHandler {
                     cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -86,21 +87,22 @@ Item {
         // tool, it opens its address as a click on a link does.
         Pressable {
             objectName: "articleLink"
-            width: Math.min(content.width, linkText.implicitWidth)
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: Math.min(content.width, linkText.implicitWidth) // qmllint disable unqualified
             height: linkText.height
             radius: 4
             Accessible.role: Accessible.Link
-            Accessible.name: block.text
-            onActivated: block.linkActivated(block.href.toString())
+            Accessible.name: block.text // qmllint disable unqualified
+            onActivated: block.linkActivated(block.href.toString()) // qmllint disable unqualified
 
             Text {
                 id: linkText
-                width: content.width
-                text: block.text
+                width: content.width // qmllint disable unqualified
+                text: block.text // qmllint disable unqualified
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 lineHeight: 1.5
-                font.pixelSize: block.textSize
+                font.pixelSize: block.textSize // qmllint disable unqualified
                 font.underline: true
                 color: Theme.colors.primary
                 Accessible.ignored: true
@@ -113,18 +115,19 @@ Item {
 
         CachedImage {
             objectName: "articlePicture"
-            readonly property real natural: block.pictureWidth > 0 ? block.pictureWidth
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            readonly property real natural: block.pictureWidth > 0 ? block.pictureWidth // qmllint disable unqualified
                                             : status === CachedImage.Ready ? sourceSize.width : content.width
-            width: Math.min(content.width, natural)
-            source: block.picture
+            width: Math.min(content.width, natural) // qmllint disable unqualified
+            source: block.picture // qmllint disable unqualified
             fillMode: CachedImage.PreserveAspectFit
             // Sized by the picture once it is there; by the sizes the article declares before;
             // a picture that cannot be had leaves no gap.
             height: status === CachedImage.Ready ? sourceSize.height * width / Math.max(1, sourceSize.width)
-                    : status === CachedImage.Loading && block.pictureWidth > 0 && block.pictureHeight > 0
+                    : status === CachedImage.Loading && block.pictureWidth > 0 && block.pictureHeight > 0 // qmllint disable unqualified
                       ? block.pictureHeight * width / block.pictureWidth : 0
             Accessible.role: Accessible.Graphic
-            Accessible.name: block.alt !== "" ? block.alt : "Изображение"
+            Accessible.name: block.alt !== "" ? block.alt : "Изображение" // qmllint disable unqualified
         }
     }
 }

@@ -33,13 +33,14 @@ ListView {
     reuseItems: false
 
     header: Column {
-        width: body.width
+        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+        width: body.width // qmllint disable unqualified
 
         CachedImage {
             id: cover
             objectName: "articleCover"
             width: parent.width
-            source: body.article.coverUrl
+            source: body.article.coverUrl // qmllint disable unqualified
             fillMode: CachedImage.PreserveAspectFit
             // A cover that fails leaves no gap; the picture is fitted to the width from the top.
             visible: status === CachedImage.Ready
@@ -53,7 +54,8 @@ ListView {
             width: parent.width - 40
             topPadding: 20
 
-            readonly property string dateText: body.sheet ? body.article.sheetDate : body.article.pageDate
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            readonly property string dateText: body.sheet ? body.article.sheetDate : body.article.pageDate // qmllint disable unqualified
 
             Text {
                 objectName: "articleDate"
@@ -61,9 +63,9 @@ ListView {
                 visible: parent.dateText !== ""
                 text: parent.dateText
                 textFormat: Text.PlainText
-                font.pixelSize: (body.sheet ? 14 : 12) * Theme.fontScale
+                font.pixelSize: (body.sheet ? 14 : 12) * Theme.fontScale // qmllint disable unqualified
                 font.weight: Font.DemiBold
-                color: body.sheet ? Theme.colors.onSurfaceVariant : Theme.withOpacity(Theme.colors.onSurface, 0.4)
+                color: body.sheet ? Theme.colors.onSurfaceVariant : Theme.withOpacity(Theme.colors.onSurface, 0.4) // qmllint disable unqualified
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -71,24 +73,24 @@ ListView {
             Text {
                 objectName: "articleTitle"
                 width: parent.width
-                text: body.article.title
+                text: body.article.title // qmllint disable unqualified
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: (body.sheet ? 24 : 22) * Theme.fontScale
+                font.pixelSize: (body.sheet ? 24 : 22) * Theme.fontScale // qmllint disable unqualified
                 font.weight: Font.DemiBold
                 color: Theme.colors.onSurface
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Item { width: 1; height: 8; visible: body.article.authorName !== "" }
+            Item { width: 1; height: 8; visible: body.article.authorName !== "" } // qmllint disable unqualified
             Text {
                 objectName: "articleAuthor"
                 width: parent.width
-                visible: body.article.authorName !== ""
-                text: body.sheet ? body.article.authorName : "Автор: " + body.article.authorName
+                visible: body.article.authorName !== "" // qmllint disable unqualified
+                text: body.sheet ? body.article.authorName : "Автор: " + body.article.authorName // qmllint disable unqualified
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: (body.sheet ? 14 : 13) * Theme.fontScale
+                font.pixelSize: (body.sheet ? 14 : 13) * Theme.fontScale // qmllint disable unqualified
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
                 Accessible.role: Accessible.StaticText
@@ -104,13 +106,14 @@ ListView {
         }
     }
 
-    footer: Item { width: body.width; height: 40 - body.blockGap }
+    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+    footer: Item { width: body.width; height: 40 - body.blockGap } // qmllint disable unqualified
 
     delegate: ArticleBlockView {
-        width: body.width
-        article: body.article
-        textSize: body.textSize
-        gap: body.blockGap
+        width: body.width // qmllint disable unqualified
+        article: body.article // qmllint disable unqualified
+        textSize: body.textSize // qmllint disable unqualified
+        gap: body.blockGap // qmllint disable unqualified
         onLinkActivated: (link) => body.openLink(link)
     }
 }

@@ -68,7 +68,8 @@ Rectangle {
             active: page.article !== null
             sourceComponent: NewsArticleBody {
                 objectName: "articleBody"
-                article: page.article
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                article: page.article // qmllint disable unqualified
             }
         }
     }

@@ -20,7 +20,7 @@ Item {
     // The page opens with the keyboard on the feed's first card once it is made (the cards come
     // after the page), or on "Повторить" when the feed failed.
     readonly property Item initialFocus: page.kind === NewsBloc.List && masonry.count > 0 ? masonry.itemAt(0)
-                                       : page.kind === NewsBloc.Error ? retryButton : null
+                                       : page.kind === NewsBloc.Error ? retryButton as Item : null
     // How far the feed must be pulled past its top to reload it.
     readonly property real pullThreshold: 72
 
@@ -83,7 +83,8 @@ Item {
                     height: visible ? implicitHeight + 16 : 0
                     Repeater {
                         model: shimmers.visible ? 4 : 0
-                        NewsCardShimmer { width: shimmers.width }
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        NewsCardShimmer { width: shimmers.width } // qmllint disable unqualified
                     }
                 }
 
@@ -187,7 +188,8 @@ Item {
                     viewportBottom: feed.contentY + feed.height - y
 
                     NewsCard {
-                        onTapped: page.articleRequested(card.id)
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        onTapped: page.articleRequested(card.id) // qmllint disable unqualified
                     }
                 }
             }

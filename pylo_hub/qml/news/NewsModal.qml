@@ -83,11 +83,12 @@ Rectangle {
             active: modal.article !== null
             sourceComponent: NewsArticleBody {
                 objectName: "articleBody"
-                article: modal.article
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                article: modal.article // qmllint disable unqualified
                 sheet: true
-                baseUrl: modal.controller ? modal.controller.baseUrl : ""
+                baseUrl: modal.controller ? modal.controller.baseUrl : "" // qmllint disable unqualified
                 // The sheet's drag moves the body; the two do not both take one drag.
-                interactive: modal.hostSheet === null
+                interactive: modal.hostSheet === null // qmllint disable unqualified
             }
         }
         // A drag over the body grows the sheet before the body scrolls, and shrinks it once the
@@ -97,7 +98,7 @@ Rectangle {
             objectName: "articleBodyDrag"
             enabled: modal.hostSheet !== null && bodyLoader.item !== null
             resizes: modal.hostSheet
-            scrolls: bodyLoader.item
+            scrolls: bodyLoader.item as Flickable
         }
         WheelHandler {
             enabled: bodyDrag.enabled

@@ -28,9 +28,10 @@ Item {
             delegate: Pressable {
                 id: tile
                 required property int index
-                readonly property bool selected: tile.index === root.activeIndex
-                readonly property bool busy: root.hasLessons[tile.index] === true
-                readonly property string dateLabel: root.dateLabels[tile.index] !== undefined ? root.dateLabels[tile.index] : ""
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                readonly property bool selected: tile.index === root.activeIndex // qmllint disable unqualified
+                readonly property bool busy: root.hasLessons[tile.index] === true // qmllint disable unqualified
+                readonly property string dateLabel: root.dateLabels[tile.index] !== undefined ? root.dateLabels[tile.index] : "" // qmllint disable unqualified
 
                 objectName: "dayTile" + index
                 width: (parent.width - 5 * 4) / 6
@@ -42,10 +43,10 @@ Item {
                                             : tile.busy ? Theme.withOpacity(Theme.colors.primary, 0.5) : "transparent"
                 Behavior on color { ColorAnimation { duration: 150 } }
                 Behavior on border.color { ColorAnimation { duration: 150 } }
-                Accessible.name: root.names[tile.index] + (tile.dateLabel !== "" ? " " + tile.dateLabel : "")
+                Accessible.name: root.names[tile.index] + (tile.dateLabel !== "" ? " " + tile.dateLabel : "") // qmllint disable unqualified
                 Accessible.checkable: true
                 Accessible.checked: tile.selected
-                onActivated: root.daySelected(tile.index)
+                onActivated: root.daySelected(tile.index) // qmllint disable unqualified
 
                 // Press feedback in the tile's text colour, inside its corners.
                 Ripple {
@@ -61,7 +62,8 @@ Item {
                     Text {
                         objectName: "dayTileName"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.names[tile.index]
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        text: root.names[tile.index] // qmllint disable unqualified
                         textFormat: Text.PlainText
                         color: tile.selected ? Theme.colors.onPrimary : Theme.colors.onSurface
                         font.pixelSize: 13 * Theme.fontScale

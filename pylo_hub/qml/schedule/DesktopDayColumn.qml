@@ -76,7 +76,8 @@ Rectangle {
             active: root.day !== null
             visible: root.day !== null && root.day.rows.count > 0
             sourceComponent: ScheduleRowList {
-                rowSet: root.day.rows
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                rowSet: root.day.rows // qmllint disable unqualified
                 animated: false
             }
         }

@@ -50,7 +50,8 @@ Flickable {
             delegate: Row {
                 id: band
                 required property int index
-                width: grid.width
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                width: grid.width // qmllint disable unqualified
 
                 Repeater {
                     visible: false
@@ -58,10 +59,10 @@ Flickable {
                     delegate: Item {
                         id: cell
                         required property int index
-                        readonly property int dayIndex: band.index * 3 + cell.index
-                        readonly property GridDayView day: root.pageModel.gridDays.length > cell.dayIndex
+                        readonly property int dayIndex: band.index * 3 + cell.index // qmllint disable unqualified
+                        readonly property GridDayView day: root.pageModel.gridDays.length > cell.dayIndex // qmllint disable unqualified
                                                            ? root.pageModel.gridDays[cell.dayIndex] : null
-                        width: band.width / 3
+                        width: band.width / 3 // qmllint disable unqualified
                         height: column.height
 
                         // The window hands the pointer's position to every hover handler on
@@ -75,13 +76,14 @@ Flickable {
                         Item {
                             objectName: "gridDayClip"
                             readonly property real margin: 24
-                            readonly property real spanTop: grid.y + band.y - margin
+                            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                            readonly property real spanTop: grid.y + band.y - margin // qmllint disable unqualified
                             x: -margin
                             y: -margin
                             width: cell.width + 2 * margin
                             height: cell.height + 2 * margin
                             clip: true
-                            visible: spanTop + height > root.contentY && spanTop < root.contentY + root.height
+                            visible: spanTop + height > root.contentY && spanTop < root.contentY + root.height // qmllint disable unqualified
 
                             DesktopDayColumn {
                                 id: column

@@ -18,8 +18,9 @@ Column {
         delegate: LessonCard {
             required property LessonCardView modelData
             required property int index
-            visible: index < root.row.cardCount
-            width: root.width
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            visible: index < root.row.cardCount // qmllint disable unqualified
+            width: root.width // qmllint disable unqualified
             card: modelData
         }
     }

@@ -31,7 +31,8 @@ Rectangle {
         active: avatar.address !== ""
         visible: active
         sourceComponent: NetworkImage {
-            source: avatar.address
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            source: avatar.address // qmllint disable unqualified
             circular: true
             fallbackIcon: "person"
             fallbackColor: Theme.colors.onSurfaceVariant

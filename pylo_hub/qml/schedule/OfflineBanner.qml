@@ -43,7 +43,8 @@ Item {
             look.presence = look.present ? 1 : 0
         }
 
-        width: root.width
+        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+        width: root.width // qmllint disable unqualified
         height: (pill.height + 8) * look.presence
         opacity: look.presence
         visible: look.presence > 0

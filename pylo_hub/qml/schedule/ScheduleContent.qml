@@ -13,12 +13,12 @@ Item {
 
     readonly property int kind: root.pageModel.contentKind
 
-    implicitHeight: loader.item !== null ? loader.item.implicitHeight : 0
+    implicitHeight: loader.item !== null ? (loader.item as Item).implicitHeight : 0
 
     Loader {
         id: loader
         width: root.width
-        height: root.kind === SchedulePageModel.Grid ? root.height : (item !== null ? item.implicitHeight : 0)
+        height: root.kind === SchedulePageModel.Grid ? root.height : (item !== null ? (item as Item).implicitHeight : 0)
         sourceComponent: {
             switch (root.kind) {
             case SchedulePageModel.Skeleton: return skeleton
@@ -48,35 +48,36 @@ Item {
                 spacing: 12
                 Repeater {
                     model: 4
-                    delegate: LessonCardShimmer { width: shimmers.width }
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    delegate: LessonCardShimmer { width: shimmers.width } // qmllint disable unqualified
                 }
             }
         }
     }
     Component {
         id: grid
-        DesktopScheduleGrid { pageModel: root.pageModel }
+        DesktopScheduleGrid { pageModel: root.pageModel } // qmllint disable unqualified
     }
     Component {
         id: error
         ScheduleErrorView {
-            width: root.width
-            message: root.pageModel.errorMessage
-            onRetryRequested: root.pageModel.retry()
+            width: root.width // qmllint disable unqualified
+            message: root.pageModel.errorMessage // qmllint disable unqualified
+            onRetryRequested: root.pageModel.retry() // qmllint disable unqualified
         }
     }
     Component {
         id: unconfigured
         ScheduleUnconfiguredView {
-            width: root.width
-            height: Math.max(implicitHeight, root.height)
-            onChooseRequested: root.pageModel.chooseWorkMode()
+            width: root.width // qmllint disable unqualified
+            height: Math.max(implicitHeight, root.height) // qmllint disable unqualified
+            onChooseRequested: root.pageModel.chooseWorkMode() // qmllint disable unqualified
         }
     }
     Component {
         id: placeholder
         ScheduleEmptyView {
-            width: root.width
+            width: root.width // qmllint disable unqualified
             icon: "cloudOff"
             title: "Данные отсутствуют в кэше"
             subtitle: "Подключитесь к интернету, чтобы подгрузить расписание на эту неделю"
@@ -84,11 +85,11 @@ Item {
     }
     Component {
         id: emptyWeek
-        ScheduleEmptyView { width: root.width; title: "На этой неделе пар нет" }
+        ScheduleEmptyView { width: root.width; title: "На этой неделе пар нет" } // qmllint disable unqualified
     }
     Component {
         id: emptyDay
-        ScheduleEmptyView { width: root.width; title: "На этот день пар нет" }
+        ScheduleEmptyView { width: root.width; title: "На этот день пар нет" } // qmllint disable unqualified
     }
     Component {
         id: lessons
@@ -99,7 +100,7 @@ Item {
                 objectName: "scheduleRows"
                 x: 16
                 width: parent.width - 32
-                rowSet: root.pageModel.rows
+                rowSet: root.pageModel.rows // qmllint disable unqualified
             }
         }
     }
@@ -107,13 +108,13 @@ Item {
         id: timelines
         Column {
             objectName: "scheduleTimelines"
-            width: root.width
+            width: root.width // qmllint disable unqualified
             Repeater {
-                model: root.pageModel.timelines
+                model: root.pageModel.timelines // qmllint disable unqualified
                 delegate: Column {
                     id: day
                     required property TimelineDayView modelData
-                    width: root.width
+                    width: root.width // qmllint disable unqualified
                     ScheduleDayHeading {
                         x: 16
                         width: parent.width - 32
@@ -123,7 +124,7 @@ Item {
                     TimelineScheduleView {
                         width: parent.width
                         timeline: day.modelData
-                        flickable: root.flickable
+                        flickable: root.flickable // qmllint disable unqualified
                     }
                 }
             }

@@ -13,7 +13,8 @@ Item {
     function openMenu() {
         popup.make()
         if (popup.item)
-            popup.item.open()
+            // The popup comes out of a DeferredView; naming its type here would load it (and the controls) with this view.
+            popup.item.open() // qmllint disable type
     }
 
     objectName: "scheduleModeMenu"

@@ -71,12 +71,13 @@ Popup {
                 function choose() {
                     if (!entry.visible)
                         return
-                    menu.close()
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    menu.close() // qmllint disable unqualified
                     menu.owner.modeChosen(entry.modelData.value)
                 }
 
                 objectName: entry.modelData.name
-                width: menu.availableWidth
+                width: menu.availableWidth // qmllint disable unqualified
                 height: 48
                 color: tap.pressed ? Theme.withOpacity(Theme.colors.primary, 0.12)
                      : hover.hovered || entry.activeFocus ? Theme.withOpacity(Theme.colors.onSurface, 0.06) : "transparent"
@@ -90,8 +91,9 @@ Popup {
                 Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) entry.choose() }
                 Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) entry.choose() }
                 Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat) entry.choose() }
-                Keys.onUpPressed: if (entry.index > 0) entries.itemAt(entry.index - 1).forceActiveFocus()
-                Keys.onDownPressed: if (entry.index < entries.count - 1) entries.itemAt(entry.index + 1).forceActiveFocus()
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                Keys.onUpPressed: if (entry.index > 0) entries.itemAt(entry.index - 1).forceActiveFocus() // qmllint disable unqualified
+                Keys.onDownPressed: if (entry.index < entries.count - 1) entries.itemAt(entry.index + 1).forceActiveFocus() // qmllint disable unqualified
 
                 Icon {
                     x: 16

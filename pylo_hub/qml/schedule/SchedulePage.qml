@@ -47,31 +47,32 @@ Rectangle {
                 objectName: "pageTitle"
                 x: 24
                 y: 20
-                text: page.title
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                text: page.title // qmllint disable unqualified
                 textFormat: Text.PlainText
                 color: Theme.colors.onSurface
                 font.pixelSize: 28 * Theme.fontScale
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.Heading
-                Accessible.name: page.title
+                Accessible.name: page.title // qmllint disable unqualified
             }
             Column {
                 id: wideChrome
                 anchors.top: wideTitle.bottom
                 anchors.topMargin: 12
                 width: parent.width
-                visible: page.pageModel.showChrome
+                visible: page.pageModel.showChrome // qmllint disable unqualified
                 OfflineBanner {
                     width: parent.width
-                    offline: page.pageModel.isOffline
-                    restored: page.pageModel.showRestoredBanner
+                    offline: page.pageModel.isOffline // qmllint disable unqualified
+                    restored: page.pageModel.showRestoredBanner // qmllint disable unqualified
                 }
                 WeekNavigator {
                     width: parent.width
-                    label: page.pageModel.weekLabel
-                    range: page.pageModel.weekRange
-                    onPreviousRequested: page.pageModel.previousWeek()
-                    onNextRequested: page.pageModel.nextWeek()
+                    label: page.pageModel.weekLabel // qmllint disable unqualified
+                    range: page.pageModel.weekRange // qmllint disable unqualified
+                    onPreviousRequested: page.pageModel.previousWeek() // qmllint disable unqualified
+                    onNextRequested: page.pageModel.nextWeek() // qmllint disable unqualified
                 }
             }
             ScheduleContent {
@@ -79,7 +80,7 @@ Rectangle {
                 anchors.topMargin: 8
                 anchors.bottom: parent.bottom
                 width: parent.width
-                pageModel: page.pageModel
+                pageModel: page.pageModel // qmllint disable unqualified
                 flickable: null
             }
         }
@@ -97,7 +98,8 @@ Rectangle {
                 contentHeight: Math.max(column.height, height + 1)
                 boundsBehavior: Flickable.DragOverBounds
                 clip: true
-                onDragEnded: if (list.contentY < -72) page.pageModel.pullToRefresh()
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                onDragEnded: if (list.contentY < -72) page.pageModel.pullToRefresh() // qmllint disable unqualified
 
                 Spinner {
                     objectName: "pullRefreshIndicator"
@@ -116,36 +118,37 @@ Rectangle {
                     OfflineBanner {
                         width: parent.width
                         // Its own rule too: nothing to say, no space taken.
-                        visible: page.pageModel.showChrome && implicitHeight > 0
-                        offline: page.pageModel.isOffline
-                        restored: page.pageModel.showRestoredBanner
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        visible: page.pageModel.showChrome && implicitHeight > 0 // qmllint disable unqualified
+                        offline: page.pageModel.isOffline // qmllint disable unqualified
+                        restored: page.pageModel.showRestoredBanner // qmllint disable unqualified
                     }
                     WeekNavigator {
                         width: parent.width
-                        visible: page.pageModel.showChrome
-                        label: page.pageModel.weekLabel
-                        range: page.pageModel.weekRange
-                        onPreviousRequested: page.pageModel.previousWeek()
-                        onNextRequested: page.pageModel.nextWeek()
+                        visible: page.pageModel.showChrome // qmllint disable unqualified
+                        label: page.pageModel.weekLabel // qmllint disable unqualified
+                        range: page.pageModel.weekRange // qmllint disable unqualified
+                        onPreviousRequested: page.pageModel.previousWeek() // qmllint disable unqualified
+                        onNextRequested: page.pageModel.nextWeek() // qmllint disable unqualified
                     }
                     DaySelector {
                         width: parent.width
-                        visible: page.pageModel.showDaySelector
-                        activeIndex: page.pageModel.activeDayIndex
-                        dateLabels: page.pageModel.dayLabels
-                        hasLessons: page.pageModel.dayHasLessons
+                        visible: page.pageModel.showDaySelector // qmllint disable unqualified
+                        activeIndex: page.pageModel.activeDayIndex // qmllint disable unqualified
+                        dateLabels: page.pageModel.dayLabels // qmllint disable unqualified
+                        hasLessons: page.pageModel.dayHasLessons // qmllint disable unqualified
                         onDaySelected: (index) => page.pageModel.selectDay(index)
                     }
-                    Item { width: 1; height: 16; visible: page.pageModel.showChrome }
+                    Item { width: 1; height: 16; visible: page.pageModel.showChrome } // qmllint disable unqualified
                     // With no work mode chosen the invitation fills what is left under the bar and
                     // nothing follows it; any other content ends with 100 px of space.
                     ScheduleContent {
                         width: parent.width
-                        height: page.pageModel.showChrome ? implicitHeight : Math.max(implicitHeight, list.height - 56)
-                        pageModel: page.pageModel
+                        height: page.pageModel.showChrome ? implicitHeight : Math.max(implicitHeight, list.height - 56) // qmllint disable unqualified
+                        pageModel: page.pageModel // qmllint disable unqualified
                         flickable: list
                     }
-                    Item { width: 1; height: 100; visible: page.pageModel.showChrome }
+                    Item { width: 1; height: 100; visible: page.pageModel.showChrome } // qmllint disable unqualified
                 }
             }
 
@@ -157,20 +160,20 @@ Rectangle {
                 Text {
                     objectName: "pageTitle"
                     anchors.centerIn: parent
-                    text: page.title
+                    text: page.title // qmllint disable unqualified
                     textFormat: Text.PlainText
                     color: Theme.colors.onSurface
                     font.pixelSize: 18 * Theme.fontScale
                     font.weight: Font.DemiBold
                     Accessible.role: Accessible.Heading
-                    Accessible.name: page.title
+                    Accessible.name: page.title // qmllint disable unqualified
                 }
                 ScheduleModeMenu {
                     anchors.right: parent.right
                     anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: page.pageModel.showModeMenu
-                    mode: page.pageModel.mode
+                    visible: page.pageModel.showModeMenu // qmllint disable unqualified
+                    mode: page.pageModel.mode // qmllint disable unqualified
                     onModeChosen: (mode) => page.pageModel.mode = mode
                 }
             }
@@ -190,7 +193,8 @@ Rectangle {
         target: teacherSheet.item
         ignoreUnknownSignals: true
         // Later: the sheet is still in its own signal.
-        function onClosed() { Qt.callLater(() => teacherSheet.clear()) }
+        // Qt.callLater is a method of the Qt object, which Qt 6.4's qmllint types as a plain value.
+        function onClosed() { Qt.callLater(() => teacherSheet.clear()) } // qmllint disable type
     }
 
     Connections {
@@ -202,7 +206,8 @@ Rectangle {
                                     () => page.pageModel.refreshAfterSyncError())
         }
         function onTeacherRequested(teacher) {
-            if (page.pageModel.teacherSheetSource().toString() === "")
+            // A url is a JavaScript value with toString(); Qt 6.4's qmllint knows none of its methods.
+            if (page.pageModel.teacherSheetSource().toString() === "") // qmllint disable type
                 return
             teacherSheet.clear()
             teacherSheet.properties = Object.assign({ teacherName: teacher }, page.teacherSheetProperties)

@@ -32,7 +32,8 @@ Column {
 
             objectName: place.row.active ? "scheduleRow_" + place.row.key : ""
             visible: place.row.active
-            width: root.width
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: root.width // qmllint disable unqualified
             height: place.kind === ScheduleRow.Group ? group.height
                   : place.kind === ScheduleRow.Break ? pause.height : heading.height
             transform: Translate { x: place.xShift * place.width }
@@ -47,7 +48,8 @@ Column {
                     heading.active = true
             }
             function enter() {
-                if (!root.animated || !place.row.active)
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                if (!root.animated || !place.row.active) // qmllint disable unqualified
                     return
                 entry.stop()
                 place.opacity = 0
@@ -71,21 +73,22 @@ Column {
                 active: false
                 visible: place.kind === ScheduleRow.Group
                 width: parent.width
-                sourceComponent: LessonGroupColumn { row: place.row }
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                sourceComponent: LessonGroupColumn { row: place.row } // qmllint disable unqualified
             }
             Loader {
                 id: pause
                 active: false
                 visible: place.kind === ScheduleRow.Break
                 width: parent.width
-                sourceComponent: CoffeeBreakCard { breakCard: place.row.breakCard }
+                sourceComponent: CoffeeBreakCard { breakCard: place.row.breakCard } // qmllint disable unqualified
             }
             Loader {
                 id: heading
                 active: false
                 visible: place.kind === ScheduleRow.Heading
                 width: parent.width
-                sourceComponent: ScheduleDayHeading { text: place.row.heading }
+                sourceComponent: ScheduleDayHeading { text: place.row.heading } // qmllint disable unqualified
             }
 
             ScheduleEntryAnimation {

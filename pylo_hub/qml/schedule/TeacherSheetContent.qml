@@ -74,14 +74,15 @@ Item {
         anchors.fill: parent
         active: content.status === TeacherSheetModel.Loaded
         sourceComponent: TeacherSheetDetails {
-            model: content.model
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            model: content.model // qmllint disable unqualified
         }
     }
 
     SheetDragHandler {
         id: sheetDrag
         resizes: content.resizes
-        scrolls: details.item
+        scrolls: details.item as Flickable
     }
     WheelHandler {
         onWheel: (event) => sheetDrag.wheel(event)

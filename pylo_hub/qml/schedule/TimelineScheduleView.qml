@@ -26,7 +26,8 @@ Column {
             required property TimelineItem item
 
             x: 16
-            width: root.width - 32
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: root.width - 32 // qmllint disable unqualified
             height: loader.height
             opacity: 0
             property real xShift: 0.05
@@ -74,7 +75,9 @@ Column {
 
     Connections {
         target: root.timeline
-        function onScrollRequested() { Qt.callLater(root.scrollToTarget) }
+        // Qt.callLater is a method of the Qt object, which Qt 6.4's qmllint types as a plain value.
+        function onScrollRequested() { Qt.callLater(root.scrollToTarget) } // qmllint disable type
     }
-    Component.onCompleted: Qt.callLater(root.scrollToTarget)
+    // Qt.callLater is a method of the Qt object, which Qt 6.4's qmllint types as a plain value.
+    Component.onCompleted: Qt.callLater(root.scrollToTarget) // qmllint disable type
 }

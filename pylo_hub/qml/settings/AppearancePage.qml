@@ -37,8 +37,9 @@ PageScaffold {
             primary: modelData.primary
             secondary: modelData.secondary
             background: modelData.background
-            selected: page.themeBloc.themePreset === modelData.preset
-            onTapped: page.viewModel.selectPreset(modelData.preset)
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            selected: page.themeBloc.themePreset === modelData.preset // qmllint disable unqualified
+            onTapped: page.viewModel.selectPreset(modelData.preset) // qmllint disable unqualified
         }
     }
 
@@ -97,11 +98,12 @@ PageScaffold {
                 delegate: ThemeModeCard {
                     required property var modelData
                     objectName: "modeCard_" + modelData.mode
-                    width: modes.cardWidth
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    width: modes.cardWidth // qmllint disable unqualified
                     label: modelData.label
                     icon: modelData.icon
-                    selected: page.themeBloc.themeMode === modelData.mode
-                    onTapped: page.viewModel.selectMode(modelData.mode)
+                    selected: page.themeBloc.themeMode === modelData.mode // qmllint disable unqualified
+                    onTapped: page.viewModel.selectMode(modelData.mode) // qmllint disable unqualified
                 }
             }
         }

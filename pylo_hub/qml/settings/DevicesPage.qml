@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // The signed-in account's sessions: this device first, the others each with a way to end it,
@@ -13,7 +12,8 @@ PageScaffold {
     objectName: "devicesPage"
     title: "Устройства"
 
-    readonly property bool hasList: page.settingsBloc.loaded && page.settingsBloc.currentSession.id !== undefined
+    // A QVariantMap reaches JavaScript as an object with these keys; Qt 6.4's qmllint sees no keys on it.
+    readonly property bool hasList: page.settingsBloc.loaded && page.settingsBloc.currentSession.id !== undefined // qmllint disable type
     // The session a row asked to end, while its question is open.
     property var pendingSession: null
 
@@ -114,7 +114,8 @@ PageScaffold {
                     session: entry.modelData
                     revocable: true
                     onRevokeRequested: {
-                        page.pendingSession = entry.modelData
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        page.pendingSession = entry.modelData // qmllint disable unqualified
                         revokeOne.text = entry.modelData.revokeQuestion
                         revokeOne.open()
                     }

@@ -116,7 +116,8 @@ Dialog {
         FilterChipRow {
             objectName: "reminderChips"
             width: parent.width
-            model: reminder.chipMinutes.map(n => ({ label: n + " мин", value: n }))
+            // The list reaches JavaScript as an array; Qt 6.4's qmllint knows none of an array's methods on it.
+            model: reminder.chipMinutes.map(n => ({ label: n + " мин", value: n })) // qmllint disable type
             selectedValue: reminder.fieldNumber
             onChipSelected: (value) => reminder.chipSelected(value)
         }

@@ -88,12 +88,13 @@ Item {
                     required property var modelData
                     objectName: "bottomTab" + index
                     // Docked: equal cells, each tab centred in its own.
-                    width: bar.floating ? implicitWidth : panel.width / Math.max(1, tabs.count)
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    width: bar.floating ? implicitWidth : panel.width / Math.max(1, tabs.count) // qmllint disable unqualified
                     label: modelData.label
                     icon: modelData.icon
                     selectedIcon: modelData.selectedIcon
-                    isSelected: bar.selectedIndex === index
-                    onTapped: bar.itemSelected(index)
+                    isSelected: bar.selectedIndex === index // qmllint disable unqualified
+                    onTapped: bar.itemSelected(index) // qmllint disable unqualified
                 }
             }
         }

@@ -105,14 +105,15 @@ Rectangle {
                 required property int index
                 required property var modelData
                 objectName: "sidebarTab" + index
-                x: sidebar.isExpanded ? 0 : (88 - width) / 2
-                width: sidebar.isExpanded ? 184 : 64
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                x: sidebar.isExpanded ? 0 : (88 - width) / 2 // qmllint disable unqualified
+                width: sidebar.isExpanded ? 184 : 64 // qmllint disable unqualified
                 label: modelData.label
                 icon: modelData.icon
                 selectedIcon: modelData.selectedIcon
-                isSelected: sidebar.selectedIndex === index
-                isExpanded: sidebar.isExpanded
-                onTapped: sidebar.itemSelected(index)
+                isSelected: sidebar.selectedIndex === index // qmllint disable unqualified
+                isExpanded: sidebar.isExpanded // qmllint disable unqualified
+                onTapped: sidebar.itemSelected(index) // qmllint disable unqualified
             }
         }
     }

@@ -35,12 +35,13 @@ Item {
         active: !backdrop.shaders && backdrop.picture !== ""
         sourceComponent: GlassBackdrop {
             objectName: "panelPictureBlur"
-            source: backdrop.picture
-            coverItem: backdrop.behind
-            radius: backdrop.radius
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            source: backdrop.picture // qmllint disable unqualified
+            coverItem: backdrop.behind // qmllint disable unqualified
+            radius: backdrop.radius // qmllint disable unqualified
             sigma: 20
             outline: false
-            tint: backdrop.mask ? Theme.withOpacity(Theme.colors.surface, 0.5) : "transparent"
+            tint: backdrop.mask ? Theme.withOpacity(Theme.colors.surface, 0.5) : "transparent" // qmllint disable unqualified
         }
     }
 

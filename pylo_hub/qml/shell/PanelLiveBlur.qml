@@ -9,7 +9,7 @@ Item {
     id: live
 
     // The panel's backdrop: where it lies, its corners, and the content behind it.
-    required property Item panel
+    required property PanelBackdrop panel
 
     ShaderEffectSource {
         id: captured

@@ -100,18 +100,19 @@ FocusScope {
                     required property int index
                     // The layout sizes its children only when it lays them out; a tab built
                     // before that would lay its page out for no width first, then again.
-                    width: branches.width
-                    height: branches.height
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    width: branches.width // qmllint disable unqualified
+                    height: branches.height // qmllint disable unqualified
                     // A tab's stack is built when the tab is first shown, then kept.
                     property Item branch: null
                     objectName: "frameBranch" + index
-                    readonly property bool current: branches.currentIndex === index
+                    readonly property bool current: branches.currentIndex === index // qmllint disable unqualified
                     onCurrentChanged: holder.build()
                     Component.onCompleted: holder.build()
                     function build() {
                         if (!holder.current || holder.branch !== null)
                             return
-                        holder.branch = root.branchDelegate.createObject(holder, {
+                        holder.branch = root.branchDelegate.createObject(holder, { // qmllint disable unqualified
                             width: holder.width,
                             height: holder.height,
                             branchIndex: holder.index,
@@ -137,10 +138,11 @@ FocusScope {
         anchors.bottom: parent.bottom
         sourceComponent: BottomNavBar {
             objectName: "bottomNavBar"
-            tabs: root.tabs
-            floating: root.controller.floatingBottomBar
-            selectedIndex: root.controller.currentIndex
-            backdropContent: frameContent
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            tabs: root.tabs // qmllint disable unqualified
+            floating: root.controller.floatingBottomBar // qmllint disable unqualified
+            selectedIndex: root.controller.currentIndex // qmllint disable unqualified
+            backdropContent: frameContent // qmllint disable unqualified
             backdropPicture: Theme.ext.backgroundImage
             backdropMask: Theme.ext.backgroundColorMask
             onItemSelected: (index) => root.controller.selectTab(index)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pylo.Hub
 
 // The add-on store: the user's installed add-ons ("Установленные") and the searchable catalogue
@@ -20,7 +19,8 @@ Rectangle {
     // The search request of Ctrl+F: the catalogue, then the focus in its field.
     function focusSearch() {
         page.section = 1
-        Qt.callLater(function() { searchField.focusInput() })
+        // Qt.callLater is a method of the Qt object, which Qt 6.4's qmllint types as a plain value.
+        Qt.callLater(function() { searchField.focusInput() }) // qmllint disable type
     }
     function refresh() {
         page.storeBloc.load(page.section === 1 ? searchField.text : "")
@@ -36,7 +36,8 @@ Rectangle {
     Component.onDestruction: SearchFocusRegistry.unregisterSearch(page)
 
     Shortcut {
-        sequences: [StandardKey.Find]
+        // StandardKey is QtQuick's enumeration of QKeySequence, whose enumerations Qt 6.4's qmllint cannot read.
+        sequences: [StandardKey.Find] // qmllint disable unqualified
         enabled: page.visible
         onActivated: SearchFocusRegistry.triggerSearch()
     }
@@ -176,10 +177,11 @@ Rectangle {
                         model: page.cards
                         delegate: StoreAddonCard {
                             required property var modelData
-                            objectName: (page.section === 0 ? "installed_" : "store_") + modelData.id
-                            width: cardColumn.width
+                            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                            objectName: (page.section === 0 ? "installed_" : "store_") + modelData.id // qmllint disable unqualified
+                            width: cardColumn.width // qmllint disable unqualified
                             addon: modelData
-                            installedSection: page.section === 0
+                            installedSection: page.section === 0 // qmllint disable unqualified
                             onInstallRequested: (id) => page.storeBloc.install(id)
                             onUninstallRequested: (id) => page.storeBloc.uninstall(id)
                             onToggleRequested: (id, enabled) => page.storeBloc.toggle(id, enabled)

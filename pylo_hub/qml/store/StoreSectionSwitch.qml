@@ -23,21 +23,22 @@ Rectangle {
                 id: segment
                 required property int index
                 required property var modelData
-                readonly property bool selected: bar.section === index
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                readonly property bool selected: bar.section === index // qmllint disable unqualified
 
                 objectName: index === 0 ? "sectionInstalled" : "sectionStore"
-                width: bar.width / 2
-                height: bar.height
-                radius: bar.radius
+                width: bar.width / 2 // qmllint disable unqualified
+                height: bar.height // qmllint disable unqualified
+                radius: bar.radius // qmllint disable unqualified
                 color: selected ? Theme.colors.secondaryContainer : "transparent"
                 activeFocusOnTab: true
                 Accessible.role: Accessible.PageTab
                 Accessible.name: segment.modelData.label
                 Accessible.selectable: true
                 Accessible.selected: segment.selected
-                Accessible.onPressAction: bar.chosen(segment.index)
-                Keys.onReturnPressed: bar.chosen(segment.index)
-                Keys.onSpacePressed: bar.chosen(segment.index)
+                Accessible.onPressAction: bar.chosen(segment.index) // qmllint disable unqualified
+                Keys.onReturnPressed: bar.chosen(segment.index) // qmllint disable unqualified
+                Keys.onSpacePressed: bar.chosen(segment.index) // qmllint disable unqualified
 
                 Row {
                     anchors.centerIn: parent
@@ -58,7 +59,8 @@ Rectangle {
                     }
                 }
                 PressHandler {
-                    onTapped: bar.chosen(segment.index)
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    onTapped: bar.chosen(segment.index) // qmllint disable unqualified
                 }
                 HoverHandler {
                     cursorShape: Qt.PointingHandCursor

@@ -90,10 +90,11 @@ Rectangle {
             anchors.fill: parent
             active: page.ready && !page.viewModel.stress
             sourceComponent: GlassDemoScene {
-                shaderState: page.shaderState
-                backgroundImage: picture.source
-                themeMode: page.themeMode
-                viewModel: page.viewModel
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                shaderState: page.shaderState // qmllint disable unqualified
+                backgroundImage: picture.source // qmllint disable unqualified
+                themeMode: page.themeMode // qmllint disable unqualified
+                viewModel: page.viewModel // qmllint disable unqualified
             }
         }
 
@@ -113,9 +114,10 @@ Rectangle {
                 width: particleSize
                 height: particleSize
                 rotation: particleAngle
-                shaderState: page.shaderState
-                backgroundImage: picture.source
-                themeMode: page.themeMode
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                shaderState: page.shaderState // qmllint disable unqualified
+                backgroundImage: picture.source // qmllint disable unqualified
+                themeMode: page.themeMode // qmllint disable unqualified
                 borderRadius: particleSize / 3
                 borderWidth: 1.5
                 borderColor: Qt.rgba(1, 1, 1, 0.30)

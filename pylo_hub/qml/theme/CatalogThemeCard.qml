@@ -34,7 +34,8 @@ AnimatedInteractiveCard {
     // The catalog is one stop of Tab: only the current card's heart and "Установить" take it, and
     // Up and Down carry the keyboard to the same control of the card before or after.
     readonly property bool keyboardCurrent: card.ListView.view === null
-        || card.index === Math.min(card.ListView.view.keyboardIndex, card.ListView.view.count - 1)
+        // The catalog's ListView and its cards: Qt 6.4's qmllint sees ListView.view and itemAtIndex() as the plain base types.
+        || card.index === Math.min(card.ListView.view.keyboardIndex, card.ListView.view.count - 1) // qmllint disable type
     function stepKeyboard(step, onInstall) {
         const view = card.ListView.view
         const next = card.index + step
@@ -46,7 +47,8 @@ AnimatedInteractiveCard {
             return
         // The keyboard moves first: the control that has it cannot leave Tab's chain. (Not the
         // list's current index: the list would take the keyboard to the card itself.)
-        other.takeKeyboard(onInstall)
+        // The catalog's ListView and its cards: Qt 6.4's qmllint sees ListView.view and itemAtIndex() as the plain base types.
+        other.takeKeyboard(onInstall) // qmllint disable type
         view.keyboardIndex = next
     }
     function takeKeyboard(onInstall) {

@@ -210,7 +210,8 @@ Popup {
                     delegate: Rectangle {
                         required property color modelData
                         required property int index
-                        readonly property bool chosen: picker.presetIndex === index
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        readonly property bool chosen: picker.presetIndex === index // qmllint disable unqualified
                         objectName: "preset_" + index
                         width: 34; height: 34; radius: 10
                         color: modelData
@@ -219,9 +220,9 @@ Popup {
                         Behavior on border.width { NumberAnimation { duration: 200 } }
                         Accessible.role: Accessible.Button
                         Accessible.name: "Цвет " + modelData
-                        Accessible.onPressAction: picker.pickPreset(index)
+                        Accessible.onPressAction: picker.pickPreset(index) // qmllint disable unqualified
                         PressHandler {
-                            onTapped: picker.pickPreset(parent.index)
+                            onTapped: picker.pickPreset(parent.index) // qmllint disable unqualified
                         }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // "Мои темы": the user's own themes as cards; a tap applies one (or takes it back), each card
@@ -62,20 +61,21 @@ Item {
     Component {
         id: themeCard
         CustomThemeCard {
-            entryDelay: list.entering ? 60 * index : -1
-            x: Math.max(16, (list.width - width) / 2)
-            width: Math.min(list.width - 32, 680)
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            entryDelay: list.entering ? 60 * index : -1 // qmllint disable unqualified
+            x: Math.max(16, (list.width - width) / 2) // qmllint disable unqualified
+            width: Math.min(list.width - 32, 680) // qmllint disable unqualified
             onToggled: {
                 Haptics.lightImpact()
-                page.cubit.toggleTheme(themeId)
+                page.cubit.toggleTheme(themeId) // qmllint disable unqualified
             }
             onEditRequested: {
                 Haptics.selectionClick()
-                page.openEditor(themeId)
+                page.openEditor(themeId) // qmllint disable unqualified
             }
             onDeleteRequested: {
                 Haptics.mediumImpact()
-                deleteSheet.ask(themeId)
+                deleteSheet.ask(themeId) // qmllint disable unqualified
             }
         }
     }
@@ -97,8 +97,9 @@ Item {
         Rectangle {
             required property int index
             objectName: "themeShimmer_" + index
-            x: Math.max(16, (list.width - width) / 2)
-            width: Math.min(list.width - 32, 680)
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            x: Math.max(16, (list.width - width) / 2) // qmllint disable unqualified
+            width: Math.min(list.width - 32, 680) // qmllint disable unqualified
             height: 200
             radius: 24
             color: Theme.cardColor

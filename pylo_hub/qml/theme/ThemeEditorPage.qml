@@ -257,8 +257,10 @@ Item {
                     Repeater {
                         model: [{ dark: false, label: "Светлая", icon: "sun" }, { dark: true, label: "Тёмная", icon: "moon" }]
                         delegate: Rectangle {
+                            id: modeTile
                             required property var modelData
-                            readonly property bool current: page.editor.isDark === modelData.dark
+                            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                            readonly property bool current: page.editor.isDark === modelData.dark // qmllint disable unqualified
                             objectName: modelData.dark ? "modeDark" : "modeLight"
                             width: parent.width / 2
                             height: 48
@@ -269,8 +271,8 @@ Item {
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: modelData.label
                             Accessible.checked: current
-                            Accessible.onPressAction: page.editor.setDarkMode(modelData.dark)
-                            Accessible.onToggleAction: page.editor.setDarkMode(modelData.dark)
+                            Accessible.onPressAction: page.editor.setDarkMode(modelData.dark) // qmllint disable unqualified
+                            Accessible.onToggleAction: page.editor.setDarkMode(modelData.dark) // qmllint disable unqualified
                             activeFocusOnTab: true
                             Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
                             Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) page.editor.setDarkMode(modelData.dark) }
@@ -279,17 +281,18 @@ Item {
                             Row {
                                 anchors.centerIn: parent
                                 spacing: 6
-                                Icon { anchors.verticalCenter: parent.verticalCenter; name: modelData.icon; size: 18; color: current ? Theme.ext.accentColor : Theme.colors.onSurfaceVariant }
+                                Icon { anchors.verticalCenter: parent.verticalCenter; name: modeTile.modelData.icon; size: 18; color: modeTile.current ? Theme.ext.accentColor : Theme.colors.onSurfaceVariant }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.label
+                                    text: modeTile.modelData.label
                                     textFormat: Text.PlainText
-                                    color: current ? Theme.ext.accentColor : Theme.colors.onSurfaceVariant
+                                    color: modeTile.current ? Theme.ext.accentColor : Theme.colors.onSurfaceVariant
                                     font.pixelSize: 14 * Theme.fontScale
                                     font.weight: Font.DemiBold
                                 }
                             }
-                            PressHandler { onTapped: page.editor.setDarkMode(modelData.dark) }
+                            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                            PressHandler { onTapped: page.editor.setDarkMode(modelData.dark) } // qmllint disable unqualified
                         }
                     }
                 }
@@ -335,11 +338,13 @@ Item {
                     }
                 }
                 Repeater {
-                    model: page.editor.colorRows.slice(0, 1)
+                    // The list reaches JavaScript as an array; Qt 6.4's qmllint knows none of an array's methods on it.
+                    model: page.editor.colorRows.slice(0, 1) // qmllint disable type
                     delegate: ThemeColorRow {
                         required property var modelData
                         slot: modelData
-                        onChosen: page.pickColor(modelData)
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        onChosen: page.pickColor(modelData) // qmllint disable unqualified
                     }
                 }
                 Item {
@@ -412,11 +417,13 @@ Item {
                 title: "Цвета интерфейса"
                 icon: "palette"
                 Repeater {
-                    model: page.editor.colorRows.slice(1, 7)
+                    // The list reaches JavaScript as an array; Qt 6.4's qmllint knows none of an array's methods on it.
+                    model: page.editor.colorRows.slice(1, 7) // qmllint disable type
                     delegate: ThemeColorRow {
                         required property var modelData
                         slot: modelData
-                        onChosen: page.pickColor(modelData)
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        onChosen: page.pickColor(modelData) // qmllint disable unqualified
                     }
                 }
             }
@@ -428,11 +435,13 @@ Item {
                 title: "Цвета типов занятий"
                 icon: "school"
                 Repeater {
-                    model: page.editor.colorRows.slice(7)
+                    // The list reaches JavaScript as an array; Qt 6.4's qmllint knows none of an array's methods on it.
+                    model: page.editor.colorRows.slice(7) // qmllint disable type
                     delegate: ThemeColorRow {
                         required property var modelData
                         slot: modelData
-                        onChosen: page.pickColor(modelData)
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        onChosen: page.pickColor(modelData) // qmllint disable unqualified
                     }
                 }
             }

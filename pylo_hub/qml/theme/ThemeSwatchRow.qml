@@ -19,9 +19,10 @@ Flow {
             required property color modelData
             required property int index
             objectName: "swatch_" + index
-            width: row.swatchSize
-            height: row.swatchSize
-            radius: 0.3 * row.swatchSize
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: row.swatchSize // qmllint disable unqualified
+            height: row.swatchSize // qmllint disable unqualified
+            radius: 0.3 * row.swatchSize // qmllint disable unqualified
             color: modelData
             border.width: 0.5
             border.color: Theme.withOpacity(Theme.colors.outline, 0.25)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // "Каталог тем": themes that other users shared, with a pinned search, category chips and more
@@ -40,21 +39,22 @@ Item {
         // The card whose heart and "Установить" Tab stops at (CatalogThemeCard).
         property int keyboardIndex: 0
         delegate: CatalogThemeCard {
-            cubit: page.cubit
-            x: Math.max(16, (list.width - width) / 2)
-            width: Math.min(list.width - 32, 680)
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            cubit: page.cubit // qmllint disable unqualified
+            x: Math.max(16, (list.width - width) / 2) // qmllint disable unqualified
+            width: Math.min(list.width - 32, 680) // qmllint disable unqualified
             onInstallRequested: {
                 Haptics.mediumImpact()
-                page.cubit.install(themeId)
+                page.cubit.install(themeId) // qmllint disable unqualified
             }
         }
         footer: Item {
-            width: list.width
-            height: page.cubit.loadingMore ? 56 : 0
+            width: list.width // qmllint disable unqualified
+            height: page.cubit.loadingMore ? 56 : 0 // qmllint disable unqualified
             Spinner {
                 objectName: "loadingMore"
                 anchors.centerIn: parent
-                visible: page.cubit.loadingMore
+                visible: page.cubit.loadingMore // qmllint disable unqualified
                 width: 24; height: 24
             }
         }
@@ -188,12 +188,14 @@ Item {
                     orientation: ListView.Horizontal
                     spacing: 8
                     boundsBehavior: Flickable.DragOverBounds
-                    model: [""].concat(page.cubit.categories)
+                    // The list reaches JavaScript as an array; Qt 6.4's qmllint knows none of an array's methods on it.
+                    model: [""].concat(page.cubit.categories) // qmllint disable type
                     delegate: CategoryChip {
                         required property string modelData
                         label: modelData.length > 0 ? modelData : "Все"
-                        selected: page.cubit.category === modelData
-                        onTapped: page.cubit.selectCategory(modelData)
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        selected: page.cubit.category === modelData // qmllint disable unqualified
+                        onTapped: page.cubit.selectCategory(modelData) // qmllint disable unqualified
                     }
                 }
             }

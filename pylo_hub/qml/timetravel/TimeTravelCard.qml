@@ -101,7 +101,8 @@ Item {
                     delegate: FilterChip {
                         required property string modelData
                         required property int index
-                        readonly property bool picker: index === card.model.presets.length - 1
+                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                        readonly property bool picker: index === card.model.presets.length - 1 // qmllint disable unqualified
                         objectName: "cardPreset" + index
                         text: modelData
                         icon: picker ? "calendarEdit" : ""
@@ -109,7 +110,7 @@ Item {
                         Accessible.checkable: false
                         onToggled: {
                             if (picker)
-                                card.pickDateTime()
+                                card.pickDateTime() // qmllint disable unqualified
                             else
                                 card.model.applyPreset(index)
                         }
@@ -130,8 +131,9 @@ Item {
     TravelDatePicker {
         id: datePicker
         objectName: "cardDatePicker"
-        firstDate: card.model.firstDate
-        lastDate: card.model.lastDate
+        // A QDate crosses to QML as a date; Qt 6.4's type information has no QDate for qmllint.
+        firstDate: card.model.firstDate // qmllint disable type
+        lastDate: card.model.lastDate // qmllint disable type
         onPicked: day => {
             card.pickedDay = day
             timeSheet.openAt(Qt.formatTime(card.pickerStart, "hh:mm"))

@@ -269,7 +269,8 @@ Rectangle {
                         width: (parent.width - 8) / 2
                         text: "Выбрать дату"
                         icon: "calendar"
-                        onActivated: datePicker.openAt(page.viewModel.selectedDate)
+                        // A QDate crosses to QML as a date; Qt 6.4's type information has no QDate for qmllint.
+                        onActivated: datePicker.openAt(page.viewModel.selectedDate) // qmllint disable type
                     }
                     OutlinedAction {
                         objectName: "pickTime"
@@ -311,11 +312,12 @@ Rectangle {
                             required property var modelData
                             objectName: "speed" + modelData.value
                             text: modelData.label
-                            selected: page.viewModel.multiplier === modelData.value
+                            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                            selected: page.viewModel.multiplier === modelData.value // qmllint disable unqualified
                             // One speed of the set is in force, and tapping it again keeps it:
                             // a radio button, not a check box that a press would clear.
                             Accessible.role: Accessible.RadioButton
-                            onToggled: page.viewModel.chooseSpeed(modelData.value)
+                            onToggled: page.viewModel.chooseSpeed(modelData.value) // qmllint disable unqualified
                         }
                     }
                 }
@@ -362,7 +364,8 @@ Rectangle {
                             icon: modelData.icon
                             Accessible.role: Accessible.Button
                             Accessible.checkable: false
-                            onToggled: page.viewModel.applyPreset(index)
+                            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                            onToggled: page.viewModel.applyPreset(index) // qmllint disable unqualified
                         }
                     }
                 }
@@ -386,8 +389,9 @@ Rectangle {
     TravelDatePicker {
         id: datePicker
         objectName: "datePicker"
-        firstDate: page.viewModel.firstDate
-        lastDate: page.viewModel.lastDate
+        // A QDate crosses to QML as a date; Qt 6.4's type information has no QDate for qmllint.
+        firstDate: page.viewModel.firstDate // qmllint disable type
+        lastDate: page.viewModel.lastDate // qmllint disable type
         onPicked: day => page.viewModel.pickDate(day)
     }
 

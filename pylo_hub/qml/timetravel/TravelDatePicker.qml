@@ -4,7 +4,8 @@ import Pylo.Hub
 
 // A month calendar in a dialog: picks one day between `firstDate` and `lastDate`; cancelling
 // picks nothing.
-Popup {
+// Aliases of the calendar's QDate limits: Qt 6.4's type information has no QDate for qmllint.
+Popup { // qmllint disable alias
     id: picker
 
     property alias firstDate: calendar.firstDate
@@ -98,7 +99,8 @@ Popup {
                 model: CalendarNames.shortDayNames
                 delegate: Text {
                     required property string modelData
-                    width: (weekdays.width - 6 * weekdays.spacing) / 7
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    width: (weekdays.width - 6 * weekdays.spacing) / 7 // qmllint disable unqualified
                     text: modelData
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
@@ -127,7 +129,8 @@ Popup {
                     readonly property bool allowed: model.allowed
                     readonly property bool chosen: model.chosen
                     objectName: "day-" + model.key
-                    width: (grid.width - 6 * grid.columnSpacing) / 7
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    width: (grid.width - 6 * grid.columnSpacing) / 7 // qmllint disable unqualified
                     height: 36
                     radius: 18
                     enabled: cell.inMonth && cell.allowed

@@ -27,9 +27,10 @@ Flow {
         model: chips.model
         delegate: FilterChip {
             required property var modelData
-            objectName: chips.objectName + "_" + modelData.value
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            objectName: chips.objectName + "_" + modelData.value // qmllint disable unqualified
             text: modelData.label
-            selected: chips.selectedValue !== undefined && chips.selectedValue === modelData.value
+            selected: chips.selectedValue !== undefined && chips.selectedValue === modelData.value // qmllint disable unqualified
             onToggled: (on) => on ? chips.chipSelected(modelData.value) : chips.chipUnselected(modelData.value)
         }
     }

@@ -16,7 +16,8 @@ Item {
     // What the picture shows, for screen readers.
     property string description: ""
     readonly property int status: picture.status
-    readonly property size sourceSize: picture.sourceSize
+    // The engine converts a QSize to a size (QSizeF) on assignment; Qt 6.4's qmllint does not.
+    readonly property size sourceSize: picture.sourceSize // qmllint disable type
 
     implicitWidth: picture.implicitWidth
     implicitHeight: picture.implicitHeight

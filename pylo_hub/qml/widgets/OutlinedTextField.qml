@@ -31,7 +31,8 @@ Column {
     signal submitted()
 
     function validate() {
-        field.errorText = field.validator ? (field.validator(edit.text) || "") : ""
+        // It holds a function the caller passes; Qt 6.4's qmllint cannot tell a callable var from a value.
+        field.errorText = field.validator ? (field.validator(edit.text) || "") : "" // qmllint disable type
         return field.errorText === ""
     }
     function focusInput() {

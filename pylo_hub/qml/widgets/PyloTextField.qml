@@ -24,7 +24,8 @@ Column {
     signal submitted()
 
     function validate() {
-        field.errorText = field.validator ? (field.validator(textInput.text) || "") : ""
+        // It holds a function the caller passes; Qt 6.4's qmllint cannot tell a callable var from a value.
+        field.errorText = field.validator ? (field.validator(textInput.text) || "") : "" // qmllint disable type
         return field.errorText === ""
     }
 

@@ -35,7 +35,8 @@ Item {
     visible: false
     onReadyChanged: if (rise.ready && rise.enabled) rise.play()
     Component.onCompleted: {
-        rise.target.transform = [shift]
+        // Item.transform is a list property that takes a JavaScript array; Qt 6.4's qmllint reads it as read-only.
+        rise.target.transform = [shift] // qmllint disable property
         if (!rise.enabled)
             rise._played = true
         else if (rise.ready)

@@ -48,7 +48,8 @@ DragHandler {
     // The finger moved `dy` pixels (down positive) since the last move.
     function follow(dy) {
         const sheet = drag.resizes
-        const full = sheet.fullHeight
+        // A BottomSheet, typed Popup above: BottomSheet is made of these handlers, so its type named here would make the two files depend on each other.
+        const full = sheet.fullHeight // qmllint disable type
         if (full <= 0)
             return
         if (dy < 0) {
@@ -70,7 +71,8 @@ DragHandler {
         if (!drag.resizes)
             return
         if (drag.active) {
-            drag.startFraction = drag.resizes.fraction
+            // A BottomSheet, typed Popup above: BottomSheet is made of these handlers, so its type named here would make the two files depend on each other.
+            drag.startFraction = drag.resizes.fraction // qmllint disable type
             drag.wanted = drag.resizes.fraction
             drag.lastY = 0
             drag.scrolled = false

@@ -7,8 +7,8 @@ Shape {
     id: shimmer
 
     property real radius: 4
-    // 0 to 1, restarting for as long as the box is shown.
-    property real t: 0
+    // 0 to 1, restarting for as long as the box is shown (the animation below is its only writer).
+    property real t
 
     readonly property color baseColor: Theme.withOpacity(Theme.colors.surfaceContainerHighest, 0.5)
     readonly property color highlightColor: Theme.colors.surface

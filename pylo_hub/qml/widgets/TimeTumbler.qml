@@ -46,16 +46,17 @@ Tumbler {
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: index === tumbler.currentIndex ? Theme.colors.primary : Theme.colors.onSurface
-        opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2)
-        font.pixelSize: (index === tumbler.currentIndex ? 32 : 22) * Theme.fontScale
-        font.weight: index === tumbler.currentIndex ? Font.DemiBold : Font.Normal
+        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+        color: index === tumbler.currentIndex ? Theme.colors.primary : Theme.colors.onSurface // qmllint disable unqualified
+        opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2) // qmllint disable unqualified
+        font.pixelSize: (index === tumbler.currentIndex ? 32 : 22) * Theme.fontScale // qmllint disable unqualified
+        font.weight: index === tumbler.currentIndex ? Font.DemiBold : Font.Normal // qmllint disable unqualified
         // On an item of its own: one on the Text would lose its press to the turning wheel.
         Item {
             anchors.fill: parent
             PressHandler {
                 onTapped: {
-                    tumbler.currentIndex = number.index
+                    tumbler.currentIndex = number.index // qmllint disable unqualified
                     tumbler.forceActiveFocus()
                 }
             }

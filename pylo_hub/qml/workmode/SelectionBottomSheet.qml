@@ -215,13 +215,14 @@ BottomSheet {
                 Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && list.currentItem) list.currentItem.activate() }
                 Keys.onSpacePressed: (event) => { if (!event.isAutoRepeat && list.currentItem) list.currentItem.activate() }
                 delegate: SelectionRow {
-                    leading: sheet.leading
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    leading: sheet.leading // qmllint disable unqualified
                     onPicked: {
                         const item = rows.itemAt(index)
                         sheet.close()
                         sheet.picked(item)
                     }
-                    onStarPressed: rows.toggleFavorite(index)
+                    onStarPressed: rows.toggleFavorite(index) // qmllint disable unqualified
                 }
             }
 

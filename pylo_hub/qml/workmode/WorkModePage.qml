@@ -126,7 +126,7 @@ Rectangle {
                 id: inputsArea
                 objectName: "workModeInputs"
                 width: parent.width
-                height: inputs.item ? inputs.item.implicitHeight : 0
+                height: inputs.item ? (inputs.item as Item).implicitHeight : 0
                 clip: true
                 Behavior on height { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
 
@@ -167,16 +167,17 @@ Rectangle {
     Component {
         id: studentInputs
         StudentInputs {
-            presenter: page.presenter
-            onFacultyTapped: facultySheet.openSheet()
-            onGroupTapped: groupSheet.openSheet()
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            presenter: page.presenter // qmllint disable unqualified
+            onFacultyTapped: facultySheet.openSheet() // qmllint disable unqualified
+            onGroupTapped: groupSheet.openSheet() // qmllint disable unqualified
         }
     }
     Component {
         id: teacherInputs
         TeacherInputs {
-            presenter: page.presenter
-            onTeacherTapped: teacherSheet.openSheet()
+            presenter: page.presenter // qmllint disable unqualified
+            onTeacherTapped: teacherSheet.openSheet() // qmllint disable unqualified
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +18,15 @@ struct AnalyticsConsentQuestionForeign {
     QML_FOREIGN(pylo::hub::AnalyticsConsentDialog)
     QML_NAMED_ELEMENT(AnalyticsConsentQuestion)
     QML_UNCREATABLE("The consent question belongs to the main-tab frame")
+};
+
+// The base of the list models the views make (SelectionListModel, TravelCalendar). Qt 6.4's own
+// modules describe QAbstractListModel but not the class it derives from, so the QML tools saw
+// those models as types of unknown ancestry; the engine itself needs no registration of it.
+struct AbstractItemModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
 };
 
 } // namespace pylo::hub

@@ -38,7 +38,7 @@ class AppRouter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The one router comes from the composition root")
-    Q_PROPERTY(RouteStackModel *rootStack READ rootStack CONSTANT)
+    Q_PROPERTY(pylo::hub::RouteStackModel *rootStack READ rootStack CONSTANT)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY currentBranchChanged)
     // While the session is being found out the frame gives way to the splash view.
     Q_PROPERTY(bool shellShowsSplash READ shellShowsSplash NOTIFY shellShowsSplashChanged)

@@ -85,7 +85,7 @@ class RouteStackModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Stacks belong to the router")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(RouteEntry *top READ top NOTIFY countChanged)
+    Q_PROPERTY(pylo::hub::RouteEntry *top READ top NOTIFY countChanged)
 
 public:
     enum Role { EntryRole = Qt::UserRole + 1, LocationRole };
@@ -99,7 +99,7 @@ public:
 
     int count() const { return static_cast<int>(m_entries.size()); }
     RouteEntry *top() const { return m_entries.empty() ? nullptr : m_entries.back(); }
-    Q_INVOKABLE RouteEntry *at(int index) const;
+    Q_INVOKABLE pylo::hub::RouteEntry *at(int index) const;
     const std::vector<RouteEntry *> &entries() const { return m_entries; }
 
     // Takes the entry (it becomes the model's child).

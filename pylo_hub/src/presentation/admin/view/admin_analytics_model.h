@@ -9,7 +9,7 @@ namespace pylo::hub {
 // The analytics tab: the selected period (30 days at every showing, and again after a clearing,
 // whose reload is of 30 days), what the dashboard shows and the texts of its rows. The figures
 // come from AdminState.analyticsData.
-class AdminAnalyticsModel : public AdminTabModel {
+class AdminAnalyticsModel : public pylo::hub::AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int period READ period NOTIFY changed)

@@ -8,7 +8,7 @@ namespace pylo::hub {
 
 // The users tab: the local search and the rows of the server's list, and the four role and ban
 // actions (each asked for after a confirmation in the view).
-class AdminUsersModel : public AdminTabModel {
+class AdminUsersModel : public pylo::hub::AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
@@ -50,7 +50,7 @@ private:
 
 // The teacher records tab: search, completeness filter, counts, rows, the editor's card and the
 // clearing (both of which the server no longer serves).
-class AdminTeachersModel : public AdminTabModel {
+class AdminTeachersModel : public pylo::hub::AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
@@ -96,7 +96,7 @@ private:
 };
 
 // The add-on moderation tab: status filter with counts, cards, approval, rejection, deletion.
-class AdminAddonsModel : public AdminTabModel {
+class AdminAddonsModel : public pylo::hub::AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
@@ -135,7 +135,7 @@ private:
 // The push broadcast form. The texts are validated trimmed (blanks only are refused: an empty
 // push must never reach every user), and the form is emptied only once the broadcast succeeded,
 // so a failure keeps what was typed.
-class AdminPushModel : public AdminTabModel {
+class AdminPushModel : public pylo::hub::AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)

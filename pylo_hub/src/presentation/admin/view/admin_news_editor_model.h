@@ -33,7 +33,7 @@ private:
 // existing item stays disabled (the feed's tag-stripped preview would otherwise replace the
 // article). A second save cannot start while one runs, and a created item's id becomes the
 // editor's, so saving again changes it instead of creating another.
-class AdminNewsEditorModel : public AdminTabModel {
+class AdminNewsEditorModel : public pylo::hub::AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pylo::hub::AdminNewsContentSource *contentSource READ contentSource WRITE setContentSource NOTIFY changed)

@@ -17,7 +17,7 @@ struct AdminSnack {
 
 // The admin page and its overview tab: the page's snack bars, the loads each tab starts when it
 // is shown and finds its part of the state absent, and the overview's content.
-class AdminPageModel : public AdminTabModel {
+class AdminPageModel : public pylo::hub::AdminTabModel {
     Q_OBJECT
     QML_ELEMENT
     // Spinner, Error or Tiles.

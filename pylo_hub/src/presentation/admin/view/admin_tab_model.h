@@ -10,7 +10,10 @@ namespace pylo::hub {
 
 // What every tab of the admin page shares: the page's AdminBloc, whose state it follows, and a
 // view state of its own that lives only as long as the tab's view (a tab shown again starts
-// afresh). Subclasses read the state in refresh() and add events through bloc().
+// afresh). Subclasses read the state in refresh() and add events through bloc(). They name it
+// with its namespace (`public pylo::hub::AdminTabModel`): the type registrar finds a base by the
+// name moc read, and without the namespace the module's type information lost this base, so
+// the QML tools saw no `bloc` on the tabs' models.
 class AdminTabModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

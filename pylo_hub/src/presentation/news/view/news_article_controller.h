@@ -32,7 +32,7 @@ class NewsArticleController : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the article page's recipe or the feed's article opener")
     Q_PROPERTY(QString newsId READ newsId CONSTANT)
-    Q_PROPERTY(NewsArticleModel *article READ article NOTIFY changed)
+    Q_PROPERTY(pylo::hub::NewsArticleModel *article READ article NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     // What relative addresses of the body resolve against: the asset host's "/api/" for the
     // sheet, nothing for the page.
@@ -88,7 +88,7 @@ public:
     using Factory = std::function<std::shared_ptr<NewsBloc>()>;
     NewsArticleOpener(Factory makeBloc, QString assetHost, QObject *parent = nullptr);
 
-    Q_INVOKABLE NewsArticleController *open(const QString &newsId);
+    Q_INVOKABLE pylo::hub::NewsArticleController *open(const QString &newsId);
     Q_INVOKABLE void release(NewsArticleController *controller);
 
 private:

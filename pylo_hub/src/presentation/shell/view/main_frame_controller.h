@@ -50,9 +50,9 @@ class MainFrameController : public QObject {
     // The bottom bar floats as a pill, or is docked along the bottom edge: the appearance
     // preference, followed as it changes.
     Q_PROPERTY(bool floatingBottomBar READ isFloatingBottomBar NOTIFY floatingBottomBarChanged)
-    Q_PROPERTY(ScheduleBloc *scheduleBloc READ scheduleBloc CONSTANT)
-    Q_PROPERTY(NewsBloc *newsBloc READ newsBloc CONSTANT)
-    Q_PROPERTY(AnalyticsConsentDialog *consentQuestion READ consentQuestion CONSTANT)
+    Q_PROPERTY(pylo::hub::ScheduleBloc *scheduleBloc READ scheduleBloc CONSTANT)
+    Q_PROPERTY(pylo::hub::NewsBloc *newsBloc READ newsBloc CONSTANT)
+    Q_PROPERTY(pylo::hub::AnalyticsConsentDialog *consentQuestion READ consentQuestion CONSTANT)
 
 public:
     enum class NavigationLayout { BottomBar, CollapsedSidebar, ExpandedSidebar };
