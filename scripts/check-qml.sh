@@ -107,6 +107,8 @@ for args_file in "$@"; do
     done < <(sed -n 's/^typeinfo //p' "$qmldir")
   done
   total=$((total + ${#files[@]}))
+  # Emptied first: a qmllint that stops without its report fails below, on no report to read.
+  : >"$report"
   (cd "$dir" && "$qmllint" --bare "${levels[@]}" "${args[@]}" --json "$report" "${files[@]}") || true
   # Every file's findings as file:line:column, and the status from them: qmllint's own status
   # would count the one finding below that no line can be marked for.
