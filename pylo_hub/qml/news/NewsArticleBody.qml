@@ -106,6 +106,9 @@ ListView {
 
     footer: Item { width: body.width; height: 40 - body.blockGap }
 
+    // Tab goes through the body's links; the one it reaches is scrolled into view.
+    KeepFocusInView { flickable: body }
+
     delegate: ArticleBlockView {
         width: body.width
         article: body.article
