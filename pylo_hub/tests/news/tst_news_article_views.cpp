@@ -6,6 +6,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -345,6 +346,11 @@ private slots:
                                                  "<p>Текст <a href=\"https://a.example/t\">&lt;b&gt;не тег</a></p>")
                                           << QStringList{QStringLiteral("<b>не тег")}
                                           << QStringList{QStringLiteral("https://a.example/t")};
+        QTest::newRow("icon inside") << QStringLiteral(
+                                            "<p>Текст <a href=\"https://a.example/i\"><span data-n=\"star\">★</span> "
+                                            "звезда</a></p>")
+                                     << QStringList{QStringLiteral("звезда")}
+                                     << QStringList{QStringLiteral("https://a.example/i")};
         QTest::newRow("script address dropped")
             << QStringLiteral("<p>Текст <a href=\"javascript:alert(1)\">нет</a></p>") << QStringList{} << QStringList{};
     }
@@ -371,6 +377,15 @@ private slots:
         }
         QCOMPARE(gotTexts, texts);
         QCOMPARE(gotHrefs, hrefs);
+        // The only pictures the document names are the picture cache's own inline icons.
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (format.isImageFormat())
+                    QVERIFY2(format.toImageFormat().name().startsWith(QLatin1String("image://")),
+                             qPrintable(format.toImageFormat().name()));
+            }
+        }
         QCOMPARE(model.blocks()->data(model.blocks()->index(0), pylo::hub::ArticleBlockModel::HasLinksRole).toBool(),
                  !hrefs.isEmpty());
     }
