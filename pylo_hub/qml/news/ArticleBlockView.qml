@@ -4,7 +4,9 @@ import Pylo.Hub
 // One block of an article's body, as the body's list gives it: a heading, a paragraph, a list
 // item (its bullet or number ahead of it), a quote, a link or a picture. Text blocks show the
 // inline markup the article model wrote (styled text: emphasis, links, inline icons); a screen
-// reader reads each block by its role and its text.
+// reader reads each block by its role and its text. A link inside a text block is a link of its
+// own after the block's text: Tab reaches it, Return or Space, a click or an assistive press
+// opens it, and it lies over its drawn text on each line that text wraps onto.
 Item {
     id: block
 
@@ -18,6 +20,7 @@ Item {
     required property string alt
     required property int pictureWidth
     required property int pictureHeight
+    required property bool hasLinks
 
     property NewsArticleModel article: null
     property real textSize: 16
@@ -35,7 +38,8 @@ Item {
         id: content
         x: 20 + block.indent
         width: block.width - 40 - block.indent - (block.kind === "quote" ? 40 : 0)
-        sourceComponent: block.kind === "picture" ? pictureBlock : block.kind === "link" ? linkBlock : textBlock
+        sourceComponent: block.kind === "picture" ? pictureBlock : block.kind === "link" ? linkBlock
+                         : block.hasLinks ? linkedTextBlock : textBlock
     }
 
     Component {
@@ -75,6 +79,113 @@ Item {
 
                 HoverHandler {
                     cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                }
+            }
+        }
+    }
+
+    Component {
+        id: linkedTextBlock
+
+        // The text is one read-only view over a document the article model fills from the
+        // block's markup (nothing of it is read as the server wrote it); the model answers where
+        // each link's characters are drawn, so each link is a pressable over its own text.
+        Row {
+            width: content.width
+
+            Text {
+                id: linkedBullet
+                visible: block.kind === "listItem"
+                width: visible ? 28 : 0
+                text: block.number > 0 ? block.number + "." : "•"
+                textFormat: Text.PlainText
+                lineHeight: 1.5
+                font.pixelSize: block.textSize
+                color: Theme.colors.onSurface
+                Accessible.ignored: true
+            }
+            TextEdit {
+                id: linkedText
+                objectName: "articleBlockText"
+
+                // Filled again when the colours or the size change; each fill gives the links.
+                readonly property var links: block.article
+                                             ? block.article.fillText(linkedText.textDocument, block.index,
+                                                                      Theme.colors.onSurface, Theme.colors.primary,
+                                                                      linkedText.font.pixelSize)
+                                             : []
+
+                width: content.width - linkedBullet.width
+                readOnly: true
+                selectByMouse: false
+                activeFocusOnPress: false
+                // The document is the model's; no text of the view's own is ever set.
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: block.kind === "heading" ? block.textSize * block.headingScale : block.textSize
+                font.weight: block.kind === "heading" ? Font.Bold : Font.Normal
+                color: Theme.colors.onSurface
+                Accessible.role: block.kind === "heading" ? Accessible.Heading
+                                 : block.kind === "listItem" ? Accessible.ListItem : Accessible.Paragraph
+                Accessible.name: block.kind === "listItem" ? linkedBullet.text + " " + block.text : block.text
+
+                Repeater {
+                    model: linkedText.links
+
+                    delegate: Pressable {
+                        id: inlineLink
+
+                        required property var modelData
+                        // Asked again whenever the text is laid out anew (a new width rewraps it).
+                        readonly property var boxes: {
+                            linkedText.width
+                            linkedText.contentWidth
+                            linkedText.contentHeight
+                            return block.article ? block.article.linkBoxes(linkedText.textDocument, modelData.start,
+                                                                           modelData.length)
+                                                 : []
+                        }
+
+                        objectName: "articleInlineLink"
+                        // Its first line's piece of text; the lines it wraps onto follow below.
+                        visible: boxes.length > 0
+                        x: visible ? boxes[0].x : 0
+                        y: visible ? boxes[0].y : 0
+                        width: visible ? boxes[0].width : 0
+                        height: visible ? boxes[0].height : 0
+                        radius: 2
+                        Accessible.role: Accessible.Link
+                        Accessible.name: modelData.text
+                        // Only http and https leave for the system browser; the model wrote no other.
+                        onActivated: block.linkActivated(modelData.href)
+
+                        Repeater {
+                            model: inlineLink.boxes.length > 1 ? inlineLink.boxes.slice(1) : []
+
+                            // The link's text on a further line: pressed as the link, marked
+                            // with it, read once with it.
+                            delegate: Item {
+                                required property var modelData
+                                objectName: "articleInlineLinkPiece"
+                                x: modelData.x - inlineLink.x
+                                y: modelData.y - inlineLink.y
+                                width: modelData.width
+                                height: modelData.height
+                                Accessible.ignored: true
+
+                                PressHandler {
+                                    onTapped: inlineLink.activate()
+                                }
+                                HoverHandler {
+                                    cursorShape: Qt.PointingHandCursor
+                                }
+                                FocusMark {
+                                    target: inlineLink
+                                    controlRadius: inlineLink.radius
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }

@@ -109,6 +109,9 @@ ListView {
     // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
     footer: Item { width: body.width; height: 40 - body.blockGap } // qmllint disable unqualified
 
+    // Tab goes through the body's links; the one it reaches is scrolled into view.
+    KeepFocusInView { flickable: body }
+
     delegate: ArticleBlockView {
         width: body.width // qmllint disable unqualified
         article: body.article // qmllint disable unqualified

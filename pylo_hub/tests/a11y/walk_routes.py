@@ -4,7 +4,8 @@ accessibility bus, signed in against the stand-in through the sign-in page's nam
 opened at every route of the route table in turn. On each page the accessibility tree is walked:
 the window is named, every shown control has a name and a role, every field is named, nothing
 that is not shown can be pressed, the texts a sighted user reads there are in the tree, and a
-press on each shown button changes what the page shows. The keyboard alone is checked too: the
+press on each shown button changes what the page shows (a link hands its address to the
+browser, which the walk's stand-in for it writes down). The keyboard alone is checked too: the
 page opens with the keyboard on one of its controls, Tab goes from there through every control
 it lists in their reading order (the tree's order) and comes back round, Return (Space for a
 switch, tile or chip) on a control has the effect its assistive press has, and Escape leaves a
@@ -49,7 +50,7 @@ ROUTES = [
     ("/devices", "admin", ["Устройства"]),
     ("/notifications_settings", "admin", ["Уведомления", "Разрешить уведомления"]),
     ("/about", "admin", ["О приложении"]),
-    ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются"]),
+    ("/news/n1", "admin", ["Начало учебного года", "Занятия начинаются", "Что важно знать"]),
     ("/store", "admin", ["Расширения"]),
     ("/store", "admin", ["Расширения", "Магазин"], "Магазин"),
     ("/admin", "admin", ["Панель администратора"]),
@@ -116,6 +117,17 @@ LOOK_S = 0.2
 # How long a press has to show its effect.
 PRESS_EFFECT_S = 5
 START_TIMEOUT_S = 90
+
+# The stand-in's first article: its headings (the title and one in its body) and the link inside
+# its last paragraph, with the address that link hands to the browser.
+ARTICLE_HEADINGS = ["Начало учебного года", "Что важно знать"]
+ARTICLE_LINK = ("сайте университета", "https://pylo.example/news/start")
+
+# The program hands an address to the desktop's browser through xdg-open, found on its PATH; the
+# walk puts one of its own first there, which writes the address down instead of starting one.
+BROWSER_STAND_IN = """#!/bin/sh
+printf '%s\\n' "$1" >> "$PYLO_A11Y_OPENED"
+"""
 
 
 class Failures:
@@ -303,6 +315,14 @@ class Program:
         env.pop("PYLO_OPEN_ROUTE", None)
         if route:
             env["PYLO_OPEN_ROUTE"] = route
+        bin_dir = os.path.join(self.home, "bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        browser = os.path.join(bin_dir, "xdg-open")
+        with open(browser, "w") as f:
+            f.write(BROWSER_STAND_IN)
+        os.chmod(browser, 0o755)
+        env["PATH"] = bin_dir + os.pathsep + env.get("PATH", "/usr/bin:/bin")
+        env["PYLO_A11Y_OPENED"] = self.opened_file()
         log = os.path.join(self.home, "program.log")
 
         def launch():
@@ -333,6 +353,28 @@ class Program:
                 return
             time.sleep(0.3)
         raise RuntimeError("the program did not appear on the accessibility bus")
+
+    def opened_file(self):
+        return os.path.join(self.home, "opened.txt")
+
+    def opened(self):
+        """The addresses the program handed to the browser so far, oldest first."""
+        try:
+            with open(self.opened_file()) as f:
+                return [line.strip() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def wait_opened(self, count, timeout=PRESS_EFFECT_S):
+        """The addresses handed to the browser once there are more than `count` of them (or as
+        they are after `timeout`)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            now = self.opened()
+            if len(now) > count:
+                return now
+            time.sleep(LOOK_S)
+        return self.opened()
 
     def frame(self):
         try:
@@ -714,6 +756,7 @@ def check_presses(program, route, nodes, expected, failures, section=None):
         if os.environ.get("PYLO_A11Y_TRACE"):
             print(f"  press {route} {role} '{name}' at {time.monotonic():.1f}", flush=True)
         dialogs_before = {n.accessible for n in before if n.showing and n.role in DIALOGS}
+        opened_before = len(program.opened())
         try:
             if not keyboard_press(program, target):
                 failures.add(label, f"{role} '{name}'", "it cannot take the keyboard")
@@ -728,9 +771,13 @@ def check_presses(program, route, nodes, expected, failures, section=None):
             now = named(after, {role}, name)
             # One that has gone from the tree went with the page it was on: that is a change too.
             turned = role not in TWO_STATE or now is None or ("checked" in now.states) != was_checked
-            if (changed and turned) or time.monotonic() > deadline:
+            # A link's effect is outside the window: the address it handed to the browser.
+            handed_on = role == "link" and len(program.opened()) > opened_before
+            if (changed and turned) or handed_on or time.monotonic() > deadline:
                 break
             time.sleep(LOOK_S)
+        if handed_on and not changed:
+            continue
         if not changed:
             failures.add(label, f"{role} '{name}'", "a press changed nothing on screen")
             continue
@@ -805,8 +852,8 @@ def choose_student_mode(program, failures, route):
 
 
 def run_flow(program, failures):
-    """A screen-reader user's round: sign-in, the work mode, the week, an article, sign-out,
-    by names and actions alone."""
+    """A screen-reader user's round: sign-in, the work mode, the week, an article (its headings
+    and the link inside its text, followed), sign-out, by names and actions alone."""
     route = "flow"
     program.start()
     if not sign_in(program, failures, "student"):
@@ -827,10 +874,20 @@ def run_flow(program, failures):
     if body is None:
         failures.add(route, "the article's body", "its text cannot be read")
         return
+    check_article(program, failures, route)
     # The article's own close (or back) button: the one nearest to its body in the tree, not
-    # the title bar's "Закрыть", which would send the window to the tray.
-    closers = [n for n in walk(program.application)
-               if n.showing and n.role == "push button" and n.name in ("Закрыть", "Назад")]
+    # the title bar's "Закрыть", which would send the window to the tray (the sheet's body and
+    # its header can lie as far from each other in the tree as from the title bar).
+    nodes = walk(program.application)
+    frame = next((n for n in nodes if n.role in ("frame", "window") and n.showing), None)
+    top = frame.window_box[1] if frame is not None and frame.window_box else 0
+
+    def in_title_bar(node):
+        box = node.extents()
+        return node.name in CAPTION_BUTTONS and box is not None and box[1] < top + CAPTION_HEIGHT
+
+    closers = [n for n in nodes if n.showing and n.role == "push button" and n.name in ("Закрыть", "Назад")
+               and not in_title_bar(n)]
     if not closers:
         failures.add(route, "the article's close button", "not found")
         return
@@ -851,6 +908,33 @@ def run_flow(program, failures):
         press(confirm)
     if wait_for(program, lambda n: n.role == "push button" and n.name == "Войти") is None:
         failures.add(route, "sign-out", "the sign-in page did not follow")
+
+
+def check_article(program, failures, route):
+    """The open article as a screen reader goes through it: each heading by the heading role with
+    its text, and the link inside a paragraph by the link role with its text, whose assistive
+    press hands its address to the browser."""
+    link_name, address = ARTICLE_LINK
+    nodes = program.settled(until=any_of(lambda n: n.showing and n.role == "link" and n.name == link_name))
+    for heading in ARTICLE_HEADINGS:
+        found = [n for n in nodes if n.showing and n.name == heading and n.role != "push button"]
+        if not found:
+            failures.add(route, f"the heading '{heading}'", "not in the tree")
+        elif not any(n.role == "heading" for n in found):
+            roles = ", ".join(sorted({n.role for n in found}))
+            failures.add(route, f"the heading '{heading}'", f"read as {roles}, not as a heading")
+    link = named(nodes, {"link"}, link_name)
+    if link is None:
+        failures.add(route, f"the link '{link_name}'", "not in the tree by the link role and its text")
+        return
+    if not link.actions:
+        failures.add(route, link.label(), "has no action to follow it")
+        return
+    before = len(program.opened())
+    press(link)
+    opened = program.wait_opened(before)
+    if opened[before:] != [address]:
+        failures.add(route, link.label(), f"its press handed {opened[before:]} to the browser, not ['{address}']")
 
 
 def run_keys(program, failures):
@@ -972,6 +1056,13 @@ def run_keys(program, failures):
     if wait_for(program, article) is None:
         failures.add(route, "the article", "Return on its card does not open it")
         return
+    link_name, address = ARTICLE_LINK
+    if tab_to(lambda n: n.role == "link" and n.name == link_name, f"the link '{link_name}'") is not None:
+        before = len(program.opened())
+        key("Return")
+        opened = program.wait_opened(before)
+        if opened[before:] != [address]:
+            failures.add(route, f"the link '{link_name}'", f"Return on it handed {opened[before:]} to the browser")
     key("Escape")
     deadline = time.monotonic() + PRESS_EFFECT_S
     while any(n.showing and article(n) for n in walk(program.application)):

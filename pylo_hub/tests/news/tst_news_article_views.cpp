@@ -6,9 +6,13 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "data/models/news_models.h"
 #include "page_test_support.h"
+#include "presentation/news/view/article_rich_text.h"
 #include "presentation/news/view/news_article_model.h"
 #include "standin_server.h"
 #include "theme/app_theme.h"
@@ -75,6 +79,63 @@ QString accessibleRoleOf(QQuickItem *item) {
 bool shown(const ViewHarness &h, const char *name) {
     QQuickItem *item = h.find(QString::fromLatin1(name));
     return item && ViewHarness::isShown(item);
+}
+
+// A body with links inside its text: two in a paragraph (one partly bold, one relative), one in
+// a heading, and a long one that wraps at a narrow width.
+const QString kLinkedBody =
+    QStringLiteral("<p>Подробности на <a href=\"https://pylo.example/a\">сайте <b>университета</b></a> и в "
+                   "<a href=\"/news/2\">разделе новостей</a>.</p>"
+                   "<h2>Итоги со <a href=\"https://pylo.example/h\">ссылкой</a></h2>"
+                   "<p>Смотрите <a href=\"https://pylo.example/long\">полное расписание занятий всех факультетов и кафедр "
+                   "университета</a> заранее.</p>");
+// What relative addresses of the body resolve against, as the sheet's are.
+const QString kLinkedBase = QStringLiteral("http://127.0.0.1:9/api/");
+
+// The items named `name` among the items under `parent`, in the order of the item tree.
+QList<QQuickItem *> itemsNamed(QQuickItem *parent, const QString &name) {
+    QList<QQuickItem *> found;
+    if (!parent)
+        return found;
+    for (QQuickItem *child : parent->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+// The links inside block `row`'s text, in reading order.
+QList<QQuickItem *> inlineLinksAt(const ViewHarness &h, int row) {
+    return itemsNamed(blockTextAt(h, row), QStringLiteral("articleInlineLink"));
+}
+
+// The places a link is pressed at: its own box and one for each further line it wraps onto.
+QList<QQuickItem *> linkBoxes(QQuickItem *link) {
+    QList<QQuickItem *> boxes{link};
+    for (QQuickItem *piece : itemsNamed(link, QStringLiteral("articleInlineLinkPiece")))
+        if (ViewHarness::isShown(piece))
+            boxes << piece;
+    return boxes;
+}
+
+// The address the text view draws as a link at `point` of it; empty where it draws none.
+QString drawnLinkAt(QQuickItem *text, QPointF point) {
+    QString link;
+    QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, point.x()), Q_ARG(qreal, point.y()));
+    return link;
+}
+
+// Every box of `link` lies inside its text view, over drawn text of that link (its middle and
+// both ends, just inside them).
+void verifyOverItsText(QQuickItem *text, QQuickItem *link, const QString &href) {
+    for (QQuickItem *box : linkBoxes(link)) {
+        const QRectF r = text->mapRectFromItem(box, QRectF(0, 0, box->width(), box->height()));
+        QVERIFY2(r.width() > 4 && r.height() > 4, qPrintable(box->objectName()));
+        QVERIFY2(QRectF(0, 0, text->width(), text->height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(r), qPrintable(href));
+        for (const QPointF &at : {r.center(), QPointF(r.left() + 2, r.center().y()), QPointF(r.right() - 2, r.center().y())})
+            QCOMPARE(drawnLinkAt(text, at), href);
+    }
 }
 
 } // namespace
@@ -255,6 +316,229 @@ private slots:
         QCOMPARE(browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://pylo.example/results"))});
         h.click(link);
         QCOMPARE(browser->opened.size(), 2);
+    }
+
+    // What the document of a text block holds as links: the pieces of one link in other styles
+    // are one link, links side by side are each their own, a line break inside a link reads as
+    // a space, and the address is the one the pass wrote, entities read.
+    void linkRuns_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("hrefs");
+        QTest::newRow("styled inside") << QStringLiteral("<p>См. <a href=\"https://a.example/x\">сайт <b>вуза</b></a>.</p>")
+                                       << QStringList{QStringLiteral("сайт вуза")}
+                                       << QStringList{QStringLiteral("https://a.example/x")};
+        QTest::newRow("side by side")
+            << QStringLiteral("<p>Здесь <a href=\"https://a.example/1\">один</a><a href=\"https://a.example/2\">два</a></p>")
+            << QStringList{QStringLiteral("один"), QStringLiteral("два")}
+            << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("https://a.example/2")};
+        QTest::newRow("same address twice")
+            << QStringLiteral("<p><a href=\"https://a.example/1\">раз</a> и <a href=\"https://a.example/1\">два</a></p>")
+            << QStringList{QStringLiteral("раз"), QStringLiteral("два")}
+            << QStringList{QStringLiteral("https://a.example/1"), QStringLiteral("https://a.example/1")};
+        QTest::newRow("line break inside")
+            << QStringLiteral("<p>Текст <a href=\"https://a.example/b\">раз<br>два</a></p>")
+            << QStringList{QStringLiteral("раз два")} << QStringList{QStringLiteral("https://a.example/b")};
+        QTest::newRow("query with entities")
+            << QStringLiteral("<p>Текст <a href=\"https://a.example/?a=1&amp;b=%22x%22\">запрос</a></p>")
+            << QStringList{QStringLiteral("запрос")} << QStringList{QStringLiteral("https://a.example/?a=1&b=%22x%22")};
+        QTest::newRow("markup-like text") << QStringLiteral(
+                                                 "<p>Текст <a href=\"https://a.example/t\">&lt;b&gt;не тег</a></p>")
+                                          << QStringList{QStringLiteral("<b>не тег")}
+                                          << QStringList{QStringLiteral("https://a.example/t")};
+        QTest::newRow("icon inside") << QStringLiteral(
+                                            "<p>Текст <a href=\"https://a.example/i\"><span data-n=\"star\">★</span> "
+                                            "звезда</a></p>")
+                                     << QStringList{QStringLiteral("звезда")}
+                                     << QStringList{QStringLiteral("https://a.example/i")};
+        QTest::newRow("script address dropped")
+            << QStringLiteral("<p>Текст <a href=\"javascript:alert(1)\">нет</a></p>") << QStringList{} << QStringList{};
+    }
+    void linkRuns() {
+        QFETCH(QString, content);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, hrefs);
+        NewsDetail d = article(false, false, false);
+        d.content = content;
+        NewsArticleModel model(d, kAssetHost, QTimeZone::utc());
+        QTextDocument document;
+        const auto runs =
+            pylo::hub::article_rich_text::fill(document, model.inlineText(0, QColor(Qt::black), 16), QColor(Qt::blue));
+        QStringList gotTexts, gotHrefs;
+        for (const auto &run : runs) {
+            gotTexts << run.text;
+            gotHrefs << run.href;
+            // The run covers the link's own characters of the document, drawn in the link's look.
+            QTextCursor at(&document);
+            at.setPosition(run.start + 1);
+            QVERIFY(at.charFormat().isAnchor());
+            QCOMPARE(at.charFormat().foreground().color(), QColor(Qt::blue));
+            QVERIFY(at.charFormat().fontUnderline());
+        }
+        QCOMPARE(gotTexts, texts);
+        QCOMPARE(gotHrefs, hrefs);
+        // The only pictures the document names are the picture cache's own inline icons.
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (format.isImageFormat())
+                    QVERIFY2(format.toImageFormat().name().startsWith(QLatin1String("image://")),
+                             qPrintable(format.toImageFormat().name()));
+            }
+        }
+        QCOMPARE(model.blocks()->data(model.blocks()->index(0), pylo::hub::ArticleBlockModel::HasLinksRole).toBool(),
+                 !hrefs.isEmpty());
+    }
+
+    // A link inside a paragraph or a heading is a link of its own, after the text it stands in:
+    // read by the link role and its text, lying over its drawn text, reached by Tab in reading
+    // order with the focus mark around it, and opened through the opener by Return, Space, a
+    // click, a press held long and its assistive press; the text around it stays one paragraph.
+    void inlineLinks_areLinksOverTheirText_data() {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("page") << false;
+        QTest::newRow("sheet") << true;
+    }
+    void inlineLinks_areLinksOverTheirText() {
+        QFETCH(bool, sheet);
+        NewsDetail d = article(false, false, false);
+        d.content = kLinkedBody;
+        NewsArticleModel model(d, kAssetHost, QTimeZone::utc(), nullptr, QUrl(kLinkedBase));
+        ViewHarness h;
+        QVERIFY(h.load(sheet ? QStringLiteral("NewsModal") : QStringLiteral("NewsDetailPage"),
+                       sheet ? sheetProperties(&model) : pageProperties(&model), QSize(480, 900)));
+        QVERIFY(h.waitForFrame());
+        auto browser = page_test::recordUrls(h.engine());
+
+        const QList<std::tuple<int, QAccessible::Role, QString, QStringList, QStringList>> expected{
+            {0,
+             QAccessible::Paragraph,
+             QStringLiteral("Подробности на сайте университета и в разделе новостей."),
+             {QStringLiteral("сайте университета"), QStringLiteral("разделе новостей")},
+             {QStringLiteral("https://pylo.example/a"), QStringLiteral("http://127.0.0.1:9/news/2")}},
+            {1,
+             QAccessible::Heading,
+             QStringLiteral("Итоги со ссылкой"),
+             {QStringLiteral("ссылкой")},
+             {QStringLiteral("https://pylo.example/h")}},
+        };
+        QList<QQuickItem *> order;
+        QStringList orderHrefs;
+        for (const auto &[row, role, name, linkNames, hrefs] : expected) {
+            QQuickItem *text = blockTextAt(h, row);
+            QVERIFY2(text, qPrintable(QString::number(row)));
+            QAccessibleInterface *block = QAccessible::queryAccessibleInterface(text);
+            QVERIFY(block);
+            QCOMPARE(block->role(), role);
+            QCOMPARE(block->text(QAccessible::Name), name);
+            // The text is drawn, and the text view takes neither Tab nor a press's focus.
+            QCOMPARE(text->property("length").toInt(), name.size());
+            QVERIFY(!text->activeFocusOnTab());
+            const QList<QQuickItem *> links = inlineLinksAt(h, row);
+            QCOMPARE(links.size(), linkNames.size());
+            // Each link follows the text it stands in, in the order of the text.
+            QCOMPARE(block->childCount(), links.size());
+            for (int i = 0; i < links.size(); ++i) {
+                QAccessibleInterface *link = block->child(i);
+                QVERIFY(link);
+                QCOMPARE(link->object(), links[i]);
+                QCOMPARE(link->role(), QAccessible::Link);
+                QCOMPARE(link->text(QAccessible::Name), linkNames[i]);
+                QVERIFY(link->actionInterface());
+                verifyOverItsText(text, links[i], hrefs[i]);
+                // What an assistive tool is told of its place is over the link's text too.
+                QCOMPARE(drawnLinkAt(text, text->mapFromGlobal(QPointF(link->rect().center()))), hrefs[i]);
+                order << links[i];
+                orderHrefs << hrefs[i];
+            }
+        }
+
+        // Tab goes from link to link in reading order, each marked while it has the keyboard.
+        order.first()->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(h.waitForFrame());
+        for (int i = 0; i < order.size(); ++i) {
+            if (i > 0)
+                h.pressKey(Qt::Key_Tab);
+            QCOMPARE(h.window()->activeFocusItem(), order[i]);
+            const QList<QQuickItem *> marks = itemsNamed(order[i], QStringLiteral("focusMark"));
+            QVERIFY(!marks.isEmpty() && ViewHarness::isShown(marks.first()));
+        }
+
+        // Every way of pressing a link opens its address through the opener, once each.
+        QList<QUrl> wanted;
+        order[0]->forceActiveFocus(Qt::TabFocusReason);
+        h.pressKey(Qt::Key_Return);
+        wanted << QUrl(orderHrefs[0]);
+        QCOMPARE(browser->opened, wanted);
+        order[1]->forceActiveFocus(Qt::TabFocusReason);
+        h.pressKey(Qt::Key_Space);
+        wanted << QUrl(orderHrefs[1]);
+        QCOMPARE(browser->opened, wanted);
+        h.click(order[2]);
+        wanted << QUrl(orderHrefs[2]);
+        QCOMPARE(browser->opened, wanted);
+        // Held longer than Qt's long-press threshold, by the events' own clock.
+        const QPoint centre = order[0]->mapToScene(QPointF(order[0]->width() / 2, order[0]->height() / 2)).toPoint();
+        QTest::mousePress(h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(h.window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+        QVERIFY(h.waitForFrame());
+        wanted << QUrl(orderHrefs[0]);
+        QCOMPARE(browser->opened, wanted);
+        QQuickItem *heading = blockTextAt(h, 1);
+        QAccessible::queryAccessibleInterface(heading)->child(0)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        wanted << QUrl(orderHrefs[2]);
+        QCOMPARE(browser->opened, wanted);
+        // The text around a link opens nothing.
+        QQuickItem *paragraph = blockTextAt(h, 0);
+        QTest::mouseClick(h.window(), Qt::LeftButton, Qt::NoModifier,
+                          paragraph->mapToScene(QPointF(4, order[0]->y() + order[0]->height() / 2)).toPoint());
+        QVERIFY(h.waitForFrame());
+        QCOMPARE(browser->opened, wanted);
+    }
+
+    // A link that wraps is pressed wherever its text is drawn, on each of its lines, and follows
+    // its text when a new width rewraps it.
+    void inlineLinks_followTheirTextWhenItWraps() {
+        NewsDetail d = article(false, false, false);
+        d.content = kLinkedBody;
+        NewsArticleModel model(d, kAssetHost, QTimeZone::utc(), nullptr, QUrl(kLinkedBase));
+        ViewHarness h;
+        QVERIFY(h.load(QStringLiteral("NewsDetailPage"), pageProperties(&model), QSize(480, 900)));
+        QVERIFY(h.waitForFrame());
+        auto browser = page_test::recordUrls(h.engine());
+        const QString href = QStringLiteral("https://pylo.example/long");
+        const auto wrappedLink = [&] {
+            const QList<QQuickItem *> links = inlineLinksAt(h, 2);
+            return links.size() == 1 ? links.first() : nullptr;
+        };
+        QVERIFY(wrappedLink());
+        const qsizetype wideLines = linkBoxes(wrappedLink()).size();
+
+        h.view()->setWidth(240);
+        QVERIFY(h.waitForFrame());
+        QQuickItem *link = wrappedLink();
+        QVERIFY(link);
+        const QList<QQuickItem *> narrow = linkBoxes(link);
+        QVERIFY2(narrow.size() >= 3 && narrow.size() > wideLines, qPrintable(QString::number(narrow.size())));
+        verifyOverItsText(blockTextAt(h, 2), link, href);
+        // Its focus mark is around its text on every line.
+        link->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(h.waitForFrame());
+        for (QQuickItem *box : narrow) {
+            QQuickItem *mark = nullptr;
+            for (QQuickItem *child : box->childItems())
+                mark = child->objectName() == QLatin1String("focusMark") ? child : mark;
+            QVERIFY(mark && ViewHarness::isShown(mark));
+        }
+        h.saveScreenshot(QStringLiteral("inline_link_wrapped"));
+        h.click(narrow.last());
+        QCOMPARE(browser->opened, QList<QUrl>{QUrl(href)});
+
+        h.view()->setWidth(480);
+        QVERIFY(h.waitForFrame());
+        QCOMPARE(linkBoxes(wrappedLink()).size(), wideLines);
+        verifyOverItsText(blockTextAt(h, 2), wrappedLink(), href);
     }
 
     // Articles of the stand-in's hostile set, fetched over HTTP and opened in both views: the

@@ -53,6 +53,9 @@ QVariant ArticleBlockModel::data(const QModelIndex &index, int role) const {
         return b.height;
     case HasIconsRole:
         return !b.icons.empty();
+    case HasLinksRole:
+        // Every character of the server's text is escaped in `rich`: a tag there is the pass's own.
+        return b.kind != article_blocks::Kind::Link && b.rich.contains(QLatin1String("<a href="));
     default:
         return {};
     }
@@ -69,7 +72,8 @@ QHash<int, QByteArray> ArticleBlockModel::roleNames() const {
             {AltRole, "alt"},
             {PictureWidthRole, "pictureWidth"},
             {PictureHeightRole, "pictureHeight"},
-            {HasIconsRole, "hasIcons"}};
+            {HasIconsRole, "hasIcons"},
+            {HasLinksRole, "hasLinks"}};
 }
 
 } // namespace pylo::hub

@@ -28,6 +28,8 @@ public:
         PictureWidthRole,
         PictureHeightRole,
         HasIconsRole,
+        // Whether the block's text holds a link of its own (a link block is one as a whole).
+        HasLinksRole,
     };
 
     explicit ArticleBlockModel(std::vector<article_blocks::Block> blocks, QObject *parent = nullptr);

@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QQmlEngine>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "presentation/news/utils/article_html.h"
+#include "presentation/news/view/article_rich_text.h"
 #include "presentation/widgets/network_image_provider.h"
 
 namespace pylo::hub {
@@ -41,6 +43,33 @@ QString NewsArticleModel::inlineText(int row, const QColor &tint, qreal fontPixe
         return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" align=\"middle\">")
             .arg(NetworkImageProvider::iconSource(b.icons[i], tint, h), QString::number(h + 4), QString::number(h));
     });
+}
+
+QVariantList NewsArticleModel::fillText(QQuickTextDocument *document, int row, const QColor &tint, const QColor &linkColor,
+                                        qreal fontPixelSize) const {
+    QVariantList links;
+    QTextDocument *target = document ? document->textDocument() : nullptr;
+    if (!target)
+        return links;
+    const auto runs = article_rich_text::fill(*target, inlineText(row, tint, fontPixelSize), linkColor);
+    links.reserve(qsizetype(runs.size()));
+    for (const auto &run : runs) {
+        links.append(QVariantMap{{QStringLiteral("start"), run.start},
+                                 {QStringLiteral("length"), run.length},
+                                 {QStringLiteral("href"), run.href},
+                                 {QStringLiteral("text"), run.text}});
+    }
+    return links;
+}
+
+QVariantList NewsArticleModel::linkBoxes(QQuickTextDocument *document, int start, int length) const {
+    QVariantList boxes;
+    QTextDocument *target = document ? document->textDocument() : nullptr;
+    if (!target)
+        return boxes;
+    for (const QRectF &box : article_rich_text::boxesOf(*target, start, length))
+        boxes.append(box);
+    return boxes;
 }
 
 } // namespace pylo::hub

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQuickTextDocument>
 #include <QTimeZone>
 #include <QUrl>
 #include <QtQmlIntegration>
@@ -55,6 +56,14 @@ public:
     // Block `row`'s inline markup for the views' styled text, with the asset host's inline
     // icons drawn in `tint` at 1.2 times `fontPixelSize` through the picture cache.
     Q_INVOKABLE QString inlineText(int row, const QColor &tint, qreal fontPixelSize) const;
+    // Block `row` with its inline markup (as inlineText) put into a read-only text view's own
+    // document, its links in `linkColor`; answers the links it holds in reading order, each as
+    // {start, length, href, text} of that document.
+    Q_INVOKABLE QVariantList fillText(QQuickTextDocument *document, int row, const QColor &tint, const QColor &linkColor,
+                                      qreal fontPixelSize) const;
+    // Where the characters [start, start + length) of that document are drawn now, one box
+    // ({x, y, width, height} in the view's coordinates) per line they cover.
+    Q_INVOKABLE QVariantList linkBoxes(QQuickTextDocument *document, int start, int length) const;
 
 private:
     NewsDetail _detail;
