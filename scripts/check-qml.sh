@@ -135,6 +135,30 @@ for entry in json.load(open(report))["files"]:
             failed = True
 sys.exit(1 if failed else 0)
 REPORT
+
+  # A Text that does not say its format guesses it from what it shows, and a text that looks like
+  # markup is then drawn as styled text, whose <img> loads the picture it names: a file of this
+  # computer or an address the engine fetches. Texts from a server must never decide that, so
+  # every Text says its format (PlainText unless the view made the markup itself).
+  (cd "$dir" && python3 - "${files[@]}" <<'TEXTS') || status=1
+import re, sys
+failed = False
+for name in sys.argv[1:]:
+    lines = open(name, encoding="utf-8").read().split("\n")
+    for i, line in enumerate(lines):
+        opened = re.match(r"^(\s*)Text \{", line)
+        if not opened:
+            continue
+        if line.rstrip().endswith("}") and line.count("{") == line.count("}"):
+            block = line
+        else:
+            end = next((j for j in range(i + 1, len(lines)) if re.match(r"^\s{%d}\}" % len(opened.group(1)), lines[j])), len(lines) - 1)
+            block = "\n".join(lines[i:end + 1])
+        if "textFormat" not in block:
+            print("%s:%d: a Text without textFormat guesses its format from its text" % (name, i + 1))
+            failed = True
+sys.exit(1 if failed else 0)
+TEXTS
 done
 
 if [ $status -ne 0 ]; then

@@ -22,7 +22,7 @@ Item {
         visible: dash.view === AdminTabModel.Empty
         spacing: 12
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "analytics"; size: 48; color: Theme.colors.onSurfaceVariant }
-        Text { text: "Нет доступных данных аналитики"; color: Theme.colors.onSurface; font.pixelSize: 15 * Theme.fontScale }
+        Text { text: "Нет доступных данных аналитики"; color: Theme.colors.onSurface; font.pixelSize: 15 * Theme.fontScale; textFormat: Text.PlainText }
         AdminActionButton {
             objectName: "analyticsLoad"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -72,6 +72,7 @@ Item {
                     width: Math.min(implicitWidth, header.width)
                     y: header.wrapped ? 0 : (header.height - height) / 2
                     Text {
+                        textFormat: Text.PlainText
                         width: Math.min(implicitWidth, header.width)
                         text: "Аналитика системы"
                         wrapMode: Text.Wrap
@@ -143,6 +144,7 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Демонстрационные данные"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "Демонстрационные данные"
                     color: Theme.colors.tertiary
@@ -177,14 +179,14 @@ Item {
                                 Accessible.name: modelData.label + " " + modelData.value
                                 Column {
                                     anchors.centerIn: parent
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.label; color: userTile.modelData.color; font.weight: Font.Bold; font.pixelSize: 12 * Theme.fontScale }
-                                    Text { objectName: "tileValue"; anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.value; color: Theme.colors.onSurface; font.weight: Font.Bold; font.pixelSize: 24 * Theme.fontScale }
-                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.caption; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.label; color: userTile.modelData.color; font.weight: Font.Bold; font.pixelSize: 12 * Theme.fontScale; textFormat: Text.PlainText }
+                                    Text { objectName: "tileValue"; anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.value; color: Theme.colors.onSurface; font.weight: Font.Bold; font.pixelSize: 24 * Theme.fontScale; textFormat: Text.PlainText }
+                                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: userTile.modelData.caption; color: Theme.colors.onSurfaceVariant; font.pixelSize: 11 * Theme.fontScale; textFormat: Text.PlainText }
                                 }
                             }
                         }
                     }
-                    Text { text: "Динамика DAU по дням:"; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                    Text { text: "Динамика DAU по дням:"; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale; textFormat: Text.PlainText }
                     DauBarChart {
                         objectName: "analyticsBars"
                         width: parent.width
@@ -217,6 +219,7 @@ Item {
                                 Accessible.name: modelData.label + ": " + (modelData.measured ? modelData.value : "нет данных")
                                 Text { text: ttucTile.modelData.label; textFormat: Text.PlainText; color: ttucTile.modelData.color; font.weight: Font.DemiBold; font.pixelSize: 12 * Theme.fontScale; Accessible.ignored: true }
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "ttucValue"
                                     text: ttucTile.modelData.value
                                     color: ttucTile.modelData.measured ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
@@ -227,7 +230,7 @@ Item {
                             }
                         }
                     }
-                    Text { text: "Тренд скорости отклика (мс):"; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                    Text { text: "Тренд скорости отклика (мс):"; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale; textFormat: Text.PlainText }
                     TtucLineChart {
                         objectName: "analyticsLines"
                         width: parent.width
@@ -264,7 +267,7 @@ Item {
                                     color: platformRow.modelData.color
                                 }
                                 Text { x: 26; anchors.verticalCenter: parent.verticalCenter; text: platformRow.modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5 - 26; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
-                                Text { objectName: "platformFigures"; anchors.right: parent.right; text: platformRow.modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                                Text { objectName: "platformFigures"; anchors.right: parent.right; text: platformRow.modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale; textFormat: Text.PlainText }
                             }
                             Rectangle {
                                 width: parent.width; height: 10; radius: 5
@@ -297,7 +300,7 @@ Item {
                                 width: parent.width
                                 height: 20
                                 Text { text: featureRow.modelData.label; textFormat: Text.PlainText; elide: Text.ElideRight; width: parent.width * 0.5; color: Theme.colors.onSurface; font.pixelSize: 13 * Theme.fontScale }
-                                Text { objectName: "featureFigures"; anchors.right: parent.right; text: featureRow.modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
+                                Text { objectName: "featureFigures"; anchors.right: parent.right; text: featureRow.modelData.figures; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale; textFormat: Text.PlainText }
                             }
                             Rectangle {
                                 width: parent.width; height: 8; radius: 4
@@ -318,6 +321,7 @@ Item {
                     width: parent.width
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "analyticsNoErrors"
                         visible: dash.errorRows.length === 0
                         width: parent.width

@@ -25,6 +25,7 @@ Pressable {
         anchors.centerIn: parent
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             visible: chip.selected
             text: "✓"
             color: Theme.colors.onPrimary

@@ -87,7 +87,7 @@ Item {
                     width: parent.width - 64
                     spacing: 4
                     Text { width: parent.width; text: row.modelData.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: row.modelData.selected ? Theme.colors.primary : Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
-                    Text { visible: row.modelData.date !== ""; text: row.modelData.date; color: Theme.withOpacity(Theme.colors.onSurface, 0.5); font.pixelSize: 12 * Theme.fontScale }
+                    Text { visible: row.modelData.date !== ""; text: row.modelData.date; color: Theme.withOpacity(Theme.colors.onSurface, 0.5); font.pixelSize: 12 * Theme.fontScale; textFormat: Text.PlainText }
                     AdminBadge { visible: row.modelData.badge !== ""; text: row.modelData.badge; tint: row.modelData.badgeColor }
                 }
                 AdminActionButton {
@@ -134,6 +134,7 @@ Item {
                 spacing: 8
                 BackButton { visible: !tab.wide; onActivated: news.closeEditor() }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "newsHeading"
                     anchors.verticalCenter: parent.verticalCenter
                     text: news.heading
@@ -157,6 +158,7 @@ Item {
                 onTextChanged: if (text !== news.coverUrl) news.coverUrl = text
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "newsContentState"
                 visible: news.contentState !== AdminNewsEditorModel.Ready
                 text: news.contentState === AdminNewsEditorModel.Loading ? "Загрузка полного текста..." : "Не удалось загрузить полный текст новости"

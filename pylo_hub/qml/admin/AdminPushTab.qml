@@ -51,8 +51,9 @@ Flickable {
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: column.width - 110
-                    Text { text: "Массовая рассылка"; color: "white"; font.pixelSize: 20 * Theme.fontScale; font.weight: Font.DemiBold }
+                    Text { text: "Массовая рассылка"; color: "white"; font.pixelSize: 20 * Theme.fontScale; font.weight: Font.DemiBold; textFormat: Text.PlainText }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: "Отправка Push-уведомлений всем подписанным пользователям"
                         wrapMode: Text.Wrap
@@ -63,7 +64,7 @@ Flickable {
             }
         }
 
-        Text { text: "Заголовок"; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
+        Text { text: "Заголовок"; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold; textFormat: Text.PlainText }
         TextField {
             id: titleField
             objectName: "pushTitle"
@@ -75,13 +76,14 @@ Flickable {
             background: Rectangle { radius: 16; color: Theme.colors.surfaceContainerLow }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "pushTitleError"
             visible: text !== ""
             text: form.titleError
             color: Theme.colors.error
             font.pixelSize: 12 * Theme.fontScale
         }
-        Text { text: "Текст уведомления"; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
+        Text { text: "Текст уведомления"; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold; textFormat: Text.PlainText }
         TextArea {
             id: bodyField
             objectName: "pushBody"
@@ -106,6 +108,7 @@ Flickable {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "pushBodyError"
             visible: text !== ""
             text: form.bodyError

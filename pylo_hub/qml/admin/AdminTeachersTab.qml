@@ -32,7 +32,7 @@ Item {
         visible: teachers.view === AdminTabModel.Error
         spacing: 10
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "warning"; size: 48; color: Theme.colors.error }
-        Text { text: "Не удалось загрузить список преподавателей"; color: Theme.colors.error; font.pixelSize: 16 * Theme.fontScale; font.weight: Font.DemiBold }
+        Text { text: "Не удалось загрузить список преподавателей"; color: Theme.colors.error; font.pixelSize: 16 * Theme.fontScale; font.weight: Font.DemiBold; textFormat: Text.PlainText }
         AdminActionButton { objectName: "adminRetry"; anchors.horizontalCenter: parent.horizontalCenter; text: "Повторить"; onActivated: teachers.reload() }
     }
 
@@ -69,6 +69,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "teachersNone"
         anchors.centerIn: parent
         visible: teachers.view === AdminTabModel.List && teachers.rows.length === 0
@@ -108,7 +109,7 @@ Item {
                 width: parent.width - 52 - side.width - 8
                 Text { objectName: "teacherName"; width: parent.width; text: teacherRow.modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale; font.weight: Font.DemiBold }
                 Text { visible: teacherRow.modelData.department !== ""; width: parent.width; text: teacherRow.modelData.department; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.withOpacity(Theme.colors.onSurface, 0.6); font.pixelSize: 12 * Theme.fontScale }
-                Text { visible: teacherRow.modelData.lessons !== ""; text: teacherRow.modelData.lessons; color: Theme.withOpacity(Theme.colors.onSurface, 0.45); font.pixelSize: 11 * Theme.fontScale }
+                Text { visible: teacherRow.modelData.lessons !== ""; text: teacherRow.modelData.lessons; color: Theme.withOpacity(Theme.colors.onSurface, 0.45); font.pixelSize: 11 * Theme.fontScale; textFormat: Text.PlainText }
             }
             Column {
                 id: side

@@ -21,6 +21,7 @@ Rectangle {
         spacing: 16
 
         Text {
+            textFormat: Text.PlainText
             objectName: "routerNoticeTitle"
             Layout.fillWidth: true
             text: page.title

@@ -25,6 +25,7 @@ Rectangle {
         }
         Item { Layout.preferredHeight: 16 }
         Text {
+            textFormat: Text.PlainText
             objectName: "splashTitle"
             Layout.alignment: Qt.AlignHCenter
             text: "Pylo Hub"

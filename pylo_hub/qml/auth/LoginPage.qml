@@ -91,6 +91,7 @@ Rectangle {
                 }
                 Item { Layout.preferredHeight: 10 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "loginHeading"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Pylo Hub"
@@ -170,6 +171,7 @@ Rectangle {
                 }
                 Item { Layout.preferredHeight: 10 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Используйте свой логин и пароль от системы СДО"
                     horizontalAlignment: Text.AlignHCenter

@@ -165,6 +165,7 @@ Item {
                     }
                     Item { width: 1; height: 16 }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Новостей пока нет"
                         color: Theme.withOpacity(Theme.colors.onSurface, 0.6)
@@ -241,6 +242,7 @@ Item {
         height: 56
         color: Theme.pageBackground
         Text {
+            textFormat: Text.PlainText
             objectName: "pageTitle"
             anchors.centerIn: parent
             text: page.title

@@ -27,6 +27,7 @@ Rectangle {
             onActivated: page.viewModel.goBack()
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "Сообщить о проблеме"
             color: Theme.colors.onSurface
@@ -50,6 +51,7 @@ Rectangle {
         }
         Item { Layout.preferredHeight: 16 }
         Text {
+            textFormat: Text.PlainText
             objectName: "reportExplanation"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -88,6 +90,7 @@ Rectangle {
                     color: Theme.colors.onPrimaryContainer
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: openButton.text
                     color: Theme.colors.onPrimaryContainer

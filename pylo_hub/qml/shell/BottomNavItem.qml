@@ -70,6 +70,7 @@ Item {
             Behavior on width { NumberAnimation { duration: 500; easing.type: Easing.OutElastic } }
 
             Text {
+                textFormat: Text.PlainText
                 id: labelText
                 objectName: "bottomTabLabel"
                 x: 8

@@ -86,6 +86,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     visible: sidebar.isExpanded
                     width: 192 - 40 - 12

@@ -60,6 +60,7 @@ Item {
             Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutQuad } }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "tabLabel"
             anchors.verticalCenter: parent.verticalCenter
             visible: item.isExpanded

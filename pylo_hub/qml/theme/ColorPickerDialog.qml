@@ -165,6 +165,7 @@ Popup {
                     radius: 14
                     color: Theme.colors.surfaceContainerHighest
                     Text {
+                        textFormat: Text.PlainText
                         id: hash
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter

@@ -38,6 +38,7 @@ Rectangle {
                 Accessible.ignored: true
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "titleBarText"
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true

@@ -47,6 +47,7 @@ AnimatedInteractiveCard {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 40 - 20 - 2 * parent.spacing

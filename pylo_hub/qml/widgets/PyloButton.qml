@@ -95,6 +95,7 @@ Item {
             color: button.contentColor
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "buttonText"
             anchors.verticalCenter: parent.verticalCenter
             text: button.text

@@ -36,6 +36,7 @@ Column {
     spacing: 6
 
     Text {
+        textFormat: Text.PlainText
         visible: field.label !== ""
         text: field.label
         color: Theme.colors.onSurface
@@ -144,6 +145,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "fieldError"
         visible: field.errorText !== ""
         width: field.width

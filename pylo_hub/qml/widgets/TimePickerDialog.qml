@@ -91,6 +91,7 @@ Dialog {
                 label: "Часы"
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: ":"
                 color: Theme.colors.onSurface
