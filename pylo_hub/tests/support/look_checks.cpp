@@ -91,9 +91,9 @@ QRectF paintedText(const QQuickItem *text) {
         QRectF(x + text->property("leftPadding").toReal(), y + text->property("topPadding").toReal(), w, h));
 }
 
-bool isPicture(const QQuickItem *item) {
-    return item->inherits("QQuickImage") || item->inherits("QQuickCanvasItem") || item->inherits("QQuickShape");
-}
+// What is drawn over its whole box. A shape is not: it draws its paths, and a field's outline, the
+// one shape beside a text in the kit, leaves a gap in its path for the label floated onto it.
+bool isPicture(const QQuickItem *item) { return item->inherits("QQuickImage") || item->inherits("QQuickCanvasItem"); }
 
 bool hasText(const QQuickItem *item) {
     return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
@@ -190,8 +190,8 @@ QStringList unstyledControls(QQuickWindow *window) {
         // So is a field's placeholder: its text, font and colour (placeholderTextColor) are the
         // field's own. And a part that only holds the kit's own delegates (a tumbler's wheel, a
         // list) draws nothing of the style; what it holds is checked for itself.
-        if (d.item->inherits("QQuickPlaceholderText") || d.item->inherits("QQuickPathView") ||
-            d.item->inherits("QQuickFlickable"))
+        if (d.item->inherits("QQuickPlaceholderText") || d.item->inherits("QQuickTumblerView") ||
+            d.item->inherits("QQuickPathView") || d.item->inherits("QQuickFlickable"))
             continue;
         // The control whose part it is: the nearest ancestor one of our views declared.
         const QQuickItem *owner = d.item->parentItem();

@@ -36,12 +36,30 @@ PictureDifference comparePictures(const QImage &reference, const QImage &picture
         out.differing = next.width() * next.height();
         return out;
     }
+    // A pixel differs when no pixel of the reference at most one pixel away is close to it: a text
+    // laid out half a pixel over (its place follows the order in which animations ended) moves
+    // the edges of every stroke by a pixel, and is the same text.
+    const auto nearAny = [&](int x, int y) {
+        const QRgb wanted = reinterpret_cast<const QRgb *>(next.constScanLine(y))[x];
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int ry = y + dy;
+            if (ry < 0 || ry >= before.height())
+                continue;
+            const auto *row = reinterpret_cast<const QRgb *>(before.constScanLine(ry));
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int rx = x + dx;
+                if (rx >= 0 && rx < before.width() && !channelsDiffer(row[rx], wanted, channelTolerance))
+                    return true;
+            }
+        }
+        return false;
+    };
     for (int y = 0; y < next.height(); ++y) {
         const auto *a = reinterpret_cast<const QRgb *>(before.constScanLine(y));
         const auto *b = reinterpret_cast<const QRgb *>(next.constScanLine(y));
         auto *mark = reinterpret_cast<QRgb *>(out.marked.scanLine(y));
         for (int x = 0; x < next.width(); ++x) {
-            if (channelsDiffer(a[x], b[x], channelTolerance)) {
+            if (channelsDiffer(a[x], b[x], channelTolerance) && !nearAny(x, y)) {
                 ++out.differing;
                 mark[x] = qRgb(255, 0, 255);
             }
@@ -54,11 +72,16 @@ QImage settledPicture(QQuickWindow *window, std::chrono::milliseconds bound, boo
     QElapsedTimer waited;
     waited.start();
     QImage last = window->grabWindow();
+    // Still for this many pictures in a row: what a page does a moment after it looks done (the
+    // keyboard's mark coming to its first item) is waited for too.
+    constexpr int kStillPictures = 4;
+    int still = 0;
     while (waited.elapsed() < bound.count()) {
         // Longer than a frame, so that an animation has moved on by the next picture.
         QTest::qWait(120);
         QImage next = window->grabWindow();
-        if (next == last) {
+        still = next == last ? still + 1 : 0;
+        if (still >= kStillPictures - 1) {
             *settled = true;
             return next;
         }

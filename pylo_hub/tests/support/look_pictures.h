@@ -11,11 +11,13 @@
 // person can open them.
 namespace pylo::test {
 
-// How far a picture may stray from its reference. A pixel differs when one of its channels is
-// more than `channel` levels (of 255) away: the rasteriser's antialiasing of letter and curve
-// edges moves by a few levels between builds of FreeType and pixman, never by this much. The
-// picture differs when more than `pixels` pixels do: a letter changed, a line moved by one pixel
-// or a colour changed in a small icon is more than that.
+// How far a picture may stray from its reference. A pixel differs when each pixel of the
+// reference at most one pixel from it has a channel more than `channel` levels (of 255) away: the
+// rasteriser's antialiasing of letter and curve edges moves by a few levels between builds of
+// FreeType and pixman, and a text placed half a pixel over moves its strokes' edges by a pixel;
+// neither is a change of the look. The picture differs when more than `pixels` pixels do: a
+// letter changed, a part moved by two pixels or a colour changed in a small icon is more than
+// that.
 struct PictureTolerance {
     int channel = 24;
     int pixels = 16;
@@ -30,7 +32,7 @@ struct PictureDifference {
 
 PictureDifference comparePictures(const QImage &reference, const QImage &picture, int channelTolerance);
 
-// What the window shows once it is still: two pictures taken one after the other are the same.
+// What the window shows once it is still: four pictures taken one after the other are the same.
 // Waits `bound` at most; `settled` says whether it got there.
 QImage settledPicture(QQuickWindow *window, std::chrono::milliseconds bound, bool *settled);
 
