@@ -27,8 +27,10 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libsqlite3-dev sqlite3
   libbenchmark-dev
   # the one typeface of every view, and the emoji that news and names may hold, which the
-  # views draw through the system's fallback font
-  fonts-inter fonts-noto-color-emoji
+  # views draw through the system's fallback font; that fallback is DejaVu, named here rather than
+  # left to whichever font fontconfig's packages bring, since the look suite's reference pictures
+  # hold its letters (signs that Inter lacks)
+  fonts-inter fonts-noto-color-emoji fonts-dejavu-core
   # test environment: private session bus, keyring, X server, certificates
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth openssl
   # a real XEmbed system tray host for the window and tray suites, and the X client library

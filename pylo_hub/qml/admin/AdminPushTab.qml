@@ -70,6 +70,8 @@ Flickable {
             objectName: "pushTitle"
             width: parent.width
             placeholderText: "Например: Важное обновление"
+            placeholderTextColor: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+            color: Theme.colors.onSurface
             text: form.title
             onTextEdited: form.title = text
             Accessible.name: "Заголовок"
@@ -91,6 +93,8 @@ Flickable {
             height: Math.max(96, implicitHeight)
             wrapMode: TextEdit.Wrap
             placeholderText: "Подробный текст..."
+            placeholderTextColor: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+            color: Theme.colors.onSurface
             text: form.body
             onTextChanged: if (text !== form.body) form.body = text
             Accessible.name: "Текст уведомления"

@@ -42,6 +42,9 @@ Item {
         visible: teachers.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         placeholderText: "Поиск преподавателя..."
+        placeholderTextColor: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+        color: Theme.colors.onSurface
+        background: Rectangle { radius: 16; color: Theme.colors.surfaceContainerLow }
         Accessible.name: "Поиск преподавателя..."
         onTextEdited: teachers.query = text
     }

@@ -51,6 +51,8 @@ Item {
         visible: users.view === AdminTabModel.List
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
         placeholderText: "Поиск по имени или логину..."
+        placeholderTextColor: Theme.withOpacity(Theme.colors.onSurface, 0.5)
+        color: Theme.colors.onSurface
         Accessible.name: "Поиск по имени или логину..."
         onTextEdited: users.query = text
         background: Rectangle { radius: 16; color: Theme.colors.surfaceContainerLow }

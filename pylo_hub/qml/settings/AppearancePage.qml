@@ -134,7 +134,7 @@ PageScaffold {
                 font.weight: Font.DemiBold
             }
         }
-        Slider {
+        PyloSlider {
             id: fontScale
             objectName: "fontScaleSlider"
             x: 4

@@ -93,7 +93,7 @@ Dialog {
                 font.pixelSize: 18 * Theme.fontScale
             }
         }
-        Slider {
+        PyloSlider {
             id: slider
             objectName: "reminderSlider"
             width: parent.width

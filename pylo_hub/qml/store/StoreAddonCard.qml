@@ -178,7 +178,7 @@ Rectangle {
                     font.pixelSize: 12 * Theme.fontScale
                     font.weight: Font.DemiBold
                 }
-                Switch {
+                PyloSwitch {
                     objectName: "addonSwitch"
                     anchors.verticalCenter: parent.verticalCenter
                     checked: card.addon.isActive

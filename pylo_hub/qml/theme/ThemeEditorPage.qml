@@ -327,7 +327,7 @@ Item {
                         Text { text: "Маска цвета фона"; textFormat: Text.PlainText; color: Theme.colors.onSurface; font.pixelSize: 14 * Theme.fontScale }
                         Text { width: parent.width; elide: Text.ElideRight; text: "Применять выбранный цвет к фону"; textFormat: Text.PlainText; color: Theme.colors.onSurfaceVariant; font.pixelSize: 12 * Theme.fontScale }
                     }
-                    Switch {
+                    PyloSwitch {
                         id: maskSwitch
                         objectName: "maskSwitch"
                         anchors.right: parent.right

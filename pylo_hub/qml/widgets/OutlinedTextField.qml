@@ -46,7 +46,11 @@ Column {
         objectName: "fieldBox"
 
         readonly property real padding: 16
-        readonly property real lineHeight: edit.lineCount > 0 ? edit.contentHeight / edit.lineCount : metrics.height
+        // One line's height comes from the font alone: the edit of a single line is as high as the
+        // box, and the edit's content height follows its height, so reading it here was a binding
+        // loop each time the text scale changed.
+        readonly property real lineHeight: field.multiLine && edit.lineCount > 0 ? edit.contentHeight / edit.lineCount
+                                                                                 : metrics.height
         readonly property int shownLines: Math.max(field.minLines, field.maxLines > 0 ? Math.min(edit.lineCount, field.maxLines)
                                                                                         : edit.lineCount)
         readonly property color outlineColor: field.errorText !== "" ? Theme.colors.error

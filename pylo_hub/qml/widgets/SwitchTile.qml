@@ -94,7 +94,7 @@ Item {
         }
     }
 
-    Switch {
+    PyloSwitch {
         id: control
         objectName: tile.objectName + "Control"
         anchors.right: parent.right
@@ -108,31 +108,6 @@ Item {
             const wanted = control.checked
             control.checked = Qt.binding(() => tile.checked)
             tile.toggled(wanted)
-        }
-        indicator: Rectangle {
-            implicitWidth: 52
-            implicitHeight: 32
-            x: control.leftPadding
-            y: (control.height - height) / 2
-            radius: 16
-            color: control.checked ? Theme.colors.primary : Theme.colors.surfaceContainerHighest
-            border.width: control.checked ? 0 : 2
-            border.color: Theme.colors.outline
-            Behavior on color {
-                ColorAnimation { duration: 150 }
-            }
-            Rectangle {
-                readonly property real size: control.checked ? 24 : 16
-                width: size
-                height: size
-                radius: size / 2
-                x: control.checked ? parent.width - width - 4 : 8
-                anchors.verticalCenter: parent.verticalCenter
-                color: control.checked ? Theme.colors.onPrimary : Theme.colors.outline
-                Behavior on x {
-                    NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
-                }
-            }
         }
     }
 

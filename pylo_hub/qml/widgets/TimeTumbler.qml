@@ -15,7 +15,9 @@ Tumbler {
     }
 
     width: 72 * Math.max(1, Theme.fontScale)
-    height: 200
+    // The rows grow with the text scale: at a fixed height the chosen number, drawn larger than its
+    // row, ran over its neighbours.
+    height: 200 * Math.max(1, Theme.fontScale)
     visibleItemCount: 5
     wrap: true
     activeFocusOnTab: true

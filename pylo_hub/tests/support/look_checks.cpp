@@ -19,6 +19,9 @@ struct Drawn {
     QRectF clip;
     // The nearest clipping ancestor scrolls (a list or a page): what it cuts is scrolled away.
     bool clipScrolls = false;
+    // Where the nearest list or page that scrolls the item lies, clipping or not; empty when none
+    // does.
+    QRectF scroller;
 };
 
 bool scrolls(const QQuickItem *item) { return item->inherits("QQuickFlickable"); }
@@ -27,7 +30,8 @@ bool scrolls(const QQuickItem *item) { return item->inherits("QQuickFlickable");
 QList<Drawn> drawnItems(QQuickWindow *window) {
     QList<Drawn> out;
     const QRectF everything(-1e6, -1e6, 2e6, 2e6);
-    std::function<void(QQuickItem *, QRectF, bool)> visit = [&](QQuickItem *item, QRectF clip, bool clipScrolls) {
+    std::function<void(QQuickItem *, QRectF, bool, QRectF)> visit = [&](QQuickItem *item, QRectF clip, bool clipScrolls,
+                                                                        QRectF scroller) {
         if (!item->isVisible() || item->opacity() <= 0.001)
             return;
         Drawn d;
@@ -35,15 +39,18 @@ QList<Drawn> drawnItems(QQuickWindow *window) {
         d.box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         d.clip = clip;
         d.clipScrolls = clipScrolls;
+        d.scroller = scroller;
         out.append(d);
         if (item->clip()) {
             clip = clip.intersected(d.box);
             clipScrolls = scrolls(item);
         }
+        if (scrolls(item))
+            scroller = d.box;
         for (QQuickItem *child : item->childItems())
-            visit(child, clip, clipScrolls);
+            visit(child, clip, clipScrolls, scroller);
     };
-    visit(window->contentItem(), everything, false);
+    visit(window->contentItem(), everything, false, QRectF());
     return out;
 }
 
@@ -84,9 +91,9 @@ QRectF paintedText(const QQuickItem *text) {
         QRectF(x + text->property("leftPadding").toReal(), y + text->property("topPadding").toReal(), w, h));
 }
 
-bool isPicture(const QQuickItem *item) {
-    return item->inherits("QQuickImage") || item->inherits("QQuickCanvasItem") || item->inherits("QQuickShape");
-}
+// What is drawn over its whole box. A shape is not: it draws its paths, and a field's outline, the
+// one shape beside a text in the kit, leaves a gap in its path for the label floated onto it.
+bool isPicture(const QQuickItem *item) { return item->inherits("QQuickImage") || item->inherits("QQuickCanvasItem"); }
 
 bool hasText(const QQuickItem *item) {
     return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
@@ -108,6 +115,10 @@ QStringList itemsOutsideTheWindow(QQuickWindow *window) {
             continue;
         const QRectF seen = d.box.intersected(d.clip);
         if (seen.isEmpty() || inside.contains(seen))
+            continue;
+        // A list or page that fills the window to its edge without clipping leaves what is
+        // scrolled past that edge to the window: that part is scrolled away, not misplaced.
+        if (!d.scroller.isEmpty() && inside.contains(d.scroller))
             continue;
         faults << QStringLiteral("%1 is drawn outside the window at %2").arg(describe(d.item), rectText(seen));
     }
@@ -133,9 +144,11 @@ QStringList textFaults(QQuickWindow *window) {
                           .arg(describe(text))
                           .arg(letters.width() - d.box.width(), 0, 'f', 0);
         const QRectF seen = letters.intersected(d.clip);
-        if (!d.clipScrolls && !seen.isEmpty() && seen.width() + 1.5 < letters.width())
+        // Letters past the window's edge in a list that fills the window are scrolled away.
+        const bool scrolledAway = !d.scroller.isEmpty() && !window->contentItem()->boundingRect().contains(letters);
+        if (!d.clipScrolls && !scrolledAway && !seen.isEmpty() && seen.width() + 1.5 < letters.width())
             faults << QStringLiteral("%1 is cut off by what holds it").arg(describe(text));
-        if (!d.clipScrolls && !seen.isEmpty() && seen.height() + 1.5 < letters.height())
+        if (!d.clipScrolls && !scrolledAway && !seen.isEmpty() && seen.height() + 1.5 < letters.height())
             faults << QStringLiteral("%1 is cut off by what holds it").arg(describe(text));
         QQuickItem *parent = text->parentItem();
         if (!parent)
@@ -166,9 +179,19 @@ QStringList unstyledControls(QQuickWindow *window) {
         if (!file.contains(QLatin1String("/QtQuick/Controls/")))
             continue;
         const QString name = file.section(QLatin1Char('/'), -1);
+        // A part that draws nothing (the label of a switch whose text the kit leaves empty) shows
+        // nothing of the style.
+        if (d.item->inherits("QQuickText") && d.item->property("text").toString().isEmpty())
+            continue;
         // The style's scroll bars are the kit's, and so is a modal dialog's shade.
         if (name == QLatin1String("ScrollBar.qml") || name == QLatin1String("ScrollIndicator.qml") ||
             (overlay && d.item->parentItem() == overlay))
+            continue;
+        // So is a field's placeholder: its text, font and colour (placeholderTextColor) are the
+        // field's own. And a part that only holds the kit's own delegates (a tumbler's wheel, a
+        // list) draws nothing of the style; what it holds is checked for itself.
+        if (d.item->inherits("QQuickPlaceholderText") || d.item->inherits("QQuickTumblerView") ||
+            d.item->inherits("QQuickPathView") || d.item->inherits("QQuickFlickable"))
             continue;
         // The control whose part it is: the nearest ancestor one of our views declared.
         const QQuickItem *owner = d.item->parentItem();
@@ -197,12 +220,15 @@ QStringList dialogFaults(QQuickWindow *window) {
     };
     collect(window->contentItem());
     for (QObject *object : dialogs) {
-        auto *parent = object->property("parent").value<QQuickItem *>();
-        if (!parent)
+        // Where the dialog is drawn: its popup item, the parent of its content. Its x and y are
+        // not that: a dialog centred in the window's overlay keeps them relative to the item that
+        // declares it, so one declared on a page beside the sidebar read as off centre by the
+        // sidebar's width.
+        auto *content = object->property("contentItem").value<QQuickItem *>();
+        QQuickItem *drawn = content ? content->parentItem() : nullptr;
+        if (!drawn)
             continue;
-        const QRectF box =
-            parent->mapRectToScene(QRectF(object->property("x").toReal(), object->property("y").toReal(),
-                                          object->property("width").toReal(), object->property("height").toReal()));
+        const QRectF box = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
         const QString name = object->objectName().isEmpty() ? QStringLiteral("a dialog") : object->objectName();
         if (!QRectF(QPointF(0, 0), size).adjusted(-1, -1, 1, 1).contains(box))
             faults << QStringLiteral("%1 at %2 is not inside the window").arg(name, rectText(box));

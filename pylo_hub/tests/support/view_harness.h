@@ -57,6 +57,9 @@ public:
 
     // A warning the test provokes on purpose (once, as QTest::ignoreMessage).
     void expectWarning(const QRegularExpression &pattern);
+    // A warning the test may provoke any number of times while the harness lives (the test
+    // function itself says what it lets pass, through QTest::failOnWarning).
+    void allowWarning(const QRegularExpression &pattern) { m_expected.append(pattern); }
 
     QQuickWindow *window() const { return m_window.get(); }
     QQuickItem *view() const { return m_view.data(); }

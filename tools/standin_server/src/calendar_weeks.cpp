@@ -28,13 +28,12 @@ QDate dateOf(const Json &value) {
 
 std::string textOf(const QDate &date) { return date.toString(kDateFormat).toStdString(); }
 
-Json weekAt(const Json &fixture, qint64 offset) {
+Json weekAt(const Json &fixture, qint64 offset, const QDate &today) {
     if (!fixture.is_object() || !fixture.contains("week_info") || !fixture.contains("schedule"))
         return fixture;
     const QDate fixtureMonday = dateOf(fixture["week_info"].value("monday", Json()));
     if (!fixtureMonday.isValid())
         return fixture;
-    const QDate today = QDate::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek()).addDays(7 * offset);
     const qint64 shift = fixtureMonday.daysTo(monday);
     Json out = fixture;
@@ -61,14 +60,15 @@ qint64 offsetOf(const ReceivedRequest &request) {
 
 } // namespace
 
-void serveCalendarWeeks(StandinServer &server, const QString &weekFile, const QString &teacherWeekFile) {
+void serveCalendarWeeks(StandinServer &server, const QString &weekFile, const QString &teacherWeekFile,
+                        std::function<QDate()> today) {
     const auto student = std::make_shared<const Json>(readJson(weekFile));
     const auto teacher = std::make_shared<const Json>(readJson(teacherWeekFile));
-    const auto serve = [&server](const QString &path, std::shared_ptr<const Json> fixture) {
+    const auto serve = [&server, &today](const QString &path, std::shared_ptr<const Json> fixture) {
         if (fixture->is_discarded() || fixture->is_null())
             return; // the fixture routes answer instead
-        server.route("GET", path, [fixture](const ReceivedRequest &request) {
-            return ScriptedAnswer::json(200, weekAt(*fixture, offsetOf(request)));
+        server.route("GET", path, [fixture, today](const ReceivedRequest &request) {
+            return ScriptedAnswer::json(200, weekAt(*fixture, offsetOf(request), today()));
         });
     };
     serve(QStringLiteral("/api/schedule/week"), student);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include <QDate>
 #include <QString>
 
 namespace pylo::standin {
@@ -10,7 +13,9 @@ class StandinServer;
 // "/api/teachers/:name/schedule" answer the lessons of their fixture files (`weekFile`,
 // `teacherWeekFile`) moved onto the week `offset` weeks from the current one (the same weekdays
 // and times), with "week_info" for that week and ids of their own per week. So the program shows
-// today's lessons live, and stepping weeks shows other dates.
-void serveCalendarWeeks(StandinServer &server, const QString &weekFile, const QString &teacherWeekFile);
+// today's lessons live, and stepping weeks shows other dates. `today` says which day the current
+// week holds: a suite whose program runs on a fixed clock gives that clock's day.
+void serveCalendarWeeks(StandinServer &server, const QString &weekFile, const QString &teacherWeekFile,
+                        std::function<QDate()> today = &QDate::currentDate);
 
 } // namespace pylo::standin

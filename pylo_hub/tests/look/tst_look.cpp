@@ -1,0 +1,857 @@
+// The look of the program as a person sees it: the program's own composition and root view in a
+// real window, signed in against the stand-in, pictured at every route of the route table and
+// with every view it shows over a page, in one set of look (theme and window width) per run. Each
+// picture is taken once it is still, checked for what a person sees wrong whatever a reference
+// says (look_checks.h), and compared with its reviewed reference (look_pictures.h).
+//
+// A run pictures the set named by PYLO_LOOK_SET ("light-480": theme, then window width); each set
+// is a test of its own, in a test session of its own (X display, bus and keyring), so that the
+// sets run side by side. Without a set only the checks of the suite's own parts run.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDir>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QStyleHints>
+#include <functional>
+
+#include "addon_store.h"
+#include "app/composition.h"
+#include "app/crash_handler.h"
+#include "app/root_controller.h"
+#include "app/startup.h"
+#include "calendar_weeks.h"
+#include "core/analytics/analytics_repository.h"
+#include "di/service_locator.h"
+#include "look_checks.h"
+#include "look_pictures.h"
+#include "network/http_client.h"
+#include "page_test_support.h"
+#include "platform/preferences_store.h"
+#include "presentation/auth/bloc/auth_bloc.h"
+#include "presentation/router/app_router.h"
+#include "presentation/router/route_table.h"
+#include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/theme/bloc/theme_bloc.h"
+#include "repo_test_support.h"
+#include "state/state_holder.h"
+#include "test_certs.h"
+#include "test_standin.h"
+#include "themes_service.h"
+#include "utils/app_clock.h"
+#include "utils/detach.h"
+#include "view_harness.h"
+
+using namespace pylo::hub;
+using pylo::core::getIt;
+using pylo::standin::ReceivedRequest;
+using pylo::standin::ScriptedAnswer;
+using pylo::test::ViewHarness;
+
+namespace {
+
+// "Now" for every picture: a Wednesday during its lesson (the sample week's Wednesday lesson runs
+// 11:30-13:05), so the timetable draws the live lesson, its countdown and progress.
+const QDateTime kNow(QDate(2026, 3, 11), QTime(12, 0), QTimeZone::systemTimeZone());
+
+enum class Who { SignedOut, Student, Admin };
+
+// What the suite provokes on purpose, logged by the program as it should be: an installer's
+// download cut off, a screen that could not be built.
+const QStringList kProvokedWarnings{
+    QStringLiteral("^Exception encountered: Ошибка скачивания обновления"),
+    QStringLiteral(
+        "^A view could not be built: qrc:/Pylo/Hub/qml/shell/PyloAdaptiveScaffold\\.qml:1: Type Frame unavailable"),
+};
+
+// One picture: who is signed in, the location the router shows, and what is opened over it.
+struct Scene {
+    QString name;
+    Who who = Who::Student;
+    QString location;
+    // Also pictured at text scale 1.5 (dialogs, whose texts must still fit their card).
+    bool dialog = false;
+    // Pictured only at window widths up to this (the mode popup belongs to a narrow window).
+    int narrowest = 0;
+    // Opens what the picture is of over the page; false (after a failed check) when it did not come.
+    std::function<bool()> open;
+    // Closes it again, leaving the page as it was.
+    std::function<void()> close;
+};
+
+// The pictures that are checked for faults but not yet compared with a reference: some of their
+// semibold texts are drawn with other pixels from one run to the next (the same letters, at the
+// same place), and the keyboard's mark comes to the feed's first card only some time after the
+// page looks done. Until that is found, a reference of theirs would fail at random.
+const QStringList kNotYetCompared{QStringLiteral("news"),          QStringLiteral("workmode"),
+                                  QStringLiteral("custom-themes"), QStringLiteral("themes-catalog"),
+                                  QStringLiteral("theme-editor"),  QStringLiteral("schedule")};
+
+struct LookSet {
+    QString name;
+    bool dark = false;
+    int width = 0;
+};
+
+std::optional<LookSet> lookSetOf(const QString &name) {
+    const QStringList parts = name.split(QLatin1Char('-'));
+    bool ok = false;
+    const int width = parts.value(1).toInt(&ok);
+    if (parts.size() != 2 || !ok || (parts[0] != QLatin1String("light") && parts[0] != QLatin1String("dark")))
+        return std::nullopt;
+    return LookSet{name, parts[0] == QLatin1String("dark"), width};
+}
+
+// The program's own folders under the suite's home, emptied before each run: every run starts
+// as a first start on this computer.
+void startFromAnEmptyHome() {
+    const QString home = qEnvironmentVariable("PYLO_TEST_HOME");
+    if (home.isEmpty())
+        return;
+    const QString config = home + QStringLiteral("/.config");
+    const QString data = home + QStringLiteral("/.local/share");
+    const QString cache = home + QStringLiteral("/.cache");
+    for (const QString &dir : {config, data, cache})
+        QDir(dir + QStringLiteral("/Pylo")).removeRecursively();
+    // The test session points these at its own folders; the program's files belong in the home.
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_CACHE_HOME", cache.toUtf8());
+}
+
+QObject *findObjectIn(QObject *root, const std::function<bool(QObject *)> &wanted) {
+    if (!root)
+        return nullptr;
+    if (wanted(root))
+        return root;
+    for (QObject *child : root->children())
+        if (QObject *found = findObjectIn(child, wanted))
+            return found;
+    if (auto *item = qobject_cast<QQuickItem *>(root))
+        for (QQuickItem *child : item->childItems())
+            if (child->parent() != root)
+                if (QObject *found = findObjectIn(child, wanted))
+                    return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TstLook : public QObject {
+    Q_OBJECT
+
+    std::optional<LookSet> set;
+    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<pylo::standin::StandinServer> server;
+    std::shared_ptr<pylo::standin::ThemesService> themes;
+    repo_test::StorageRoutes storage;
+    std::shared_ptr<CrashHandler> crash;
+    std::unique_ptr<ViewHarness> h;
+    std::unique_ptr<RootController> root;
+    QQuickItem *view = nullptr;
+    std::vector<Scene> scenes;
+    Who signedIn = Who::SignedOut;
+
+    std::shared_ptr<AuthBloc> auth() { return getIt().get<AuthBloc>(); }
+    std::shared_ptr<AppRouter> router() { return getIt().get<AppRouter>(); }
+    QQuickWindow *window() { return h->window(); }
+
+    QObject *findObject(const QString &objectName) {
+        return findObjectIn(window()->contentItem(), [&](QObject *o) { return o->objectName() == objectName; });
+    }
+    QObject *findOfType(const char *typeName) {
+        const QByteArray prefix = QByteArray(typeName) + '_';
+        return findObjectIn(window()->contentItem(), [&](QObject *o) {
+            const QByteArray name = o->metaObject()->className();
+            return name == typeName || name.startsWith(prefix);
+        });
+    }
+    QQuickItem *shownItem(const QString &objectName) {
+        auto *item = qobject_cast<QQuickItem *>(findObject(objectName));
+        return item && ViewHarness::isShown(item) ? item : nullptr;
+    }
+
+    // A popup (dialog or sheet) of that object name, opened as its page opens it.
+    bool openPopup(const QString &objectName) {
+        QObject *popup = nullptr;
+        if (!QTest::qWaitFor([&] { return (popup = findObject(objectName)) != nullptr; }, 10000)) {
+            QTest::qFail(qPrintable(objectName + QStringLiteral(" is not on the page")), __FILE__, __LINE__);
+            return false;
+        }
+        QMetaObject::invokeMethod(popup, "open");
+        if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 10000)) {
+            QTest::qFail(qPrintable(objectName + QStringLiteral(" did not open")), __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+    void closePopup(const QString &objectName) {
+        if (QObject *popup = findObject(objectName)) {
+            QMetaObject::invokeMethod(popup, "close");
+            waitFor([&] { return !popup->property("visible").toBool(); }, "the popup did not close", 10000);
+        }
+    }
+
+    bool signIn(Who who) {
+        if (signedIn == who)
+            return true;
+        if (signedIn != Who::SignedOut) {
+            auth()->logout();
+            if (!QTest::qWaitFor([&] { return !auth()->authenticated() && !auth()->loading(); }, 20000)) {
+                QTest::qFail("the sign-out did not end", __FILE__, __LINE__);
+                return false;
+            }
+            signedIn = Who::SignedOut;
+        }
+        if (who == Who::SignedOut)
+            return QTest::qWaitFor([&] { return router()->location() == routes::login; }, 20000);
+        auth()->login(who == Who::Admin ? QStringLiteral("admin") : QStringLiteral("student"), QStringLiteral("secret"));
+        if (!QTest::qWaitFor([&] { return auth()->authenticated() && router()->location() == routes::schedule; }, 30000)) {
+            QTest::qFail(qPrintable(QStringLiteral("the sign-in did not reach the timetable: %1 at %2")
+                                        .arg(auth()->stateName(), router()->location())),
+                         __FILE__, __LINE__);
+            return false;
+        }
+        signedIn = who;
+        return weekShown();
+    }
+    // The timetable shows the week of the work mode stored on the server. A first check of the
+    // connection that takes long on a busy machine reads the choice from this computer, where a
+    // first sign-in has none yet: the timetable then asks again, as the page's "Повторить" would.
+    bool weekShown() {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (QTest::qWaitFor(
+                    [&] {
+                        QObject *model = schedulePageModel();
+                        return model && model->property("showChrome").toBool() &&
+                               !model->property("weekLabel").toString().isEmpty();
+                    },
+                    15000))
+                return true;
+            if (ScheduleBloc *schedule = scheduleBloc())
+                schedule->refresh();
+        }
+        return waitFor([] { return false; }, "the timetable did not show the week of the stored work mode");
+    }
+
+    bool show(const QString &location) {
+        if (location.isEmpty() || router()->location() == location)
+            return true;
+        router()->go(location);
+        if (!QTest::qWaitFor([&] { return router()->location() == location; }, 20000)) {
+            QTest::qFail(
+                qPrintable(QStringLiteral("the router did not show %1 (it shows %2)").arg(location, router()->location())),
+                __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+
+    bool waitFor(const std::function<bool()> &condition, const char *what, int ms = 30000) {
+        if (QTest::qWaitFor(condition, ms))
+            return true;
+        QTest::qFail(what, __FILE__, __LINE__);
+        return false;
+    }
+    bool clickOn(const QString &objectName) {
+        QQuickItem *item = nullptr;
+        if (!waitFor([&] { return (item = shownItem(objectName)) != nullptr; },
+                     qPrintable(objectName + QStringLiteral(" is not shown"))))
+            return false;
+        bringIntoViewSideways(item);
+        h->click(item);
+        return true;
+    }
+    // Scrolls a strip that scrolls sideways (the admin panel's tabs in a narrow window) until the
+    // item is in it, as a person scrolls to a tab before pressing it.
+    void bringIntoViewSideways(QQuickItem *item) {
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            auto *content = p->property("contentItem").value<QQuickItem *>();
+            const qreal widest = std::max<qreal>(0, p->property("contentWidth").toReal() - p->width());
+            if (!content || widest <= 0)
+                continue;
+            const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+            const qreal left = p->property("contentX").toReal();
+            qreal wanted = left;
+            if (box.right() > left + p->width())
+                wanted = box.right() - p->width() + 8;
+            if (box.left() < wanted)
+                wanted = box.left() - 8;
+            p->setProperty("contentX", std::clamp<qreal>(wanted, 0, widest));
+        }
+        h->waitForFrame();
+    }
+    // The view a DeferredView of that object name made, or nullptr.
+    QObject *madeBy(const QString &holderName) {
+        QObject *holder = findObject(holderName);
+        return holder ? holder->property("item").value<QObject *>() : nullptr;
+    }
+    QObject *schedulePageModel() {
+        QObject *page = findObject(QStringLiteral("schedulePage"));
+        return page ? page->property("pageModel").value<QObject *>() : nullptr;
+    }
+    ScheduleBloc *scheduleBloc() {
+        QObject *model = schedulePageModel();
+        return model ? qobject_cast<ScheduleBloc *>(model->property("scheduleBloc").value<QObject *>()) : nullptr;
+    }
+    // The shown message goes as a swipe or its timeout takes it (the host itself only forgets its
+    // action).
+    void hideTheSnackBar() {
+        if (QObject *bar = findObject(QStringLiteral("snackBarOverlayBar")))
+            QMetaObject::invokeMethod(bar, "hide");
+        page_test::snackBars(h->engine())->dismiss();
+        waitFor([&] { return shownItem(QStringLiteral("snackBarOverlayBar")) == nullptr; }, "the snack bar stayed");
+    }
+    // The admin panel's tab, scrolled into its strip as a person scrolls to it, and chosen.
+    bool openAdminTab(int index) {
+        QQuickItem *tab = nullptr;
+        if (!waitFor([&] { return (tab = shownItem(QStringLiteral("adminTab_%1").arg(index))) != nullptr; },
+                     "the admin panel's tab is not shown"))
+            return false;
+        bringIntoViewSideways(tab);
+        findObject(QStringLiteral("adminPage"))->setProperty("currentTab", index);
+        return true;
+    }
+    bool offerAnUpdate();
+    void closeTheUpdate();
+    void addScenes();
+    void startTheProgram();
+    void endTheProgram();
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void everyRouteOfTheTableIsPictured();
+    void aPictureIsComparedWithItsReference_data();
+    void aPictureIsComparedWithItsReference();
+    void aPictureIsTakenOnceItIsStill();
+
+    void picture_data();
+    void picture();
+};
+
+void TstLook::addScenes() {
+    const auto add = [this](const QString &name, Who who, const QString &location, std::function<bool()> open = {},
+                            std::function<void()> close = {}, bool dialog = false, int narrowest = 0) {
+        scenes.push_back(Scene{name, who, location, dialog, narrowest, std::move(open), std::move(close)});
+    };
+    const auto route = [&](const QString &name, const QString &location, Who who = Who::Student) {
+        add(name, who, location);
+    };
+    // A dialog or sheet of the page, opened as the page opens it.
+    const auto popup = [&](const QString &name, const QString &location, const QString &objectName, bool dialog,
+                           Who who = Who::Student, std::function<bool()> before = {}) {
+        add(
+            name, who, location, [this, objectName, before] { return (!before || before()) && openPopup(objectName); },
+            [this, objectName] { closePopup(objectName); }, dialog);
+    };
+    const auto adminTab = [this](int index) { return [this, index] { return openAdminTab(index); }; };
+
+    route(QStringLiteral("login"), routes::login, Who::SignedOut);
+    // The first sign-in asks the usage-data question over the timetable; it is declined, and
+    // asked again for the pictures that follow.
+    add(
+        QStringLiteral("consent-dialog"), Who::Student, routes::schedule,
+        [this] {
+            QObject *dialog = nullptr;
+            if (!waitFor([&] { return (dialog = madeBy(QStringLiteral("consentDialogHolder"))) != nullptr; },
+                         "the usage-data question was not asked"))
+                return false;
+            if (!dialog->property("opened").toBool())
+                QMetaObject::invokeMethod(dialog, "open");
+            return waitFor([&] { return dialog->property("opened").toBool(); }, "the usage-data question did not open");
+        },
+        [this] {
+            if (QQuickItem *decline = shownItem(QStringLiteral("analyticsConsentDialogCancel")))
+                h->click(decline);
+            if (QObject *dialog = madeBy(QStringLiteral("consentDialogHolder")))
+                waitFor([&] { return !dialog->property("visible").toBool(); }, "the usage-data question stayed");
+        },
+        true);
+    route(QStringLiteral("schedule"), routes::schedule);
+    add(
+        QStringLiteral("schedule-mode-popup"), Who::Student, routes::schedule,
+        [this] {
+            return clickOn(QStringLiteral("scheduleModeButton")) &&
+                   waitFor([&] { return shownItem(QStringLiteral("modeWeek")) != nullptr; }, "the mode popup did not open");
+        },
+        [this] { closePopup(QStringLiteral("scheduleModePopup")); }, false, 480);
+    add(
+        QStringLiteral("teacher-sheet"), Who::Student, routes::schedule,
+        [this] {
+            QMetaObject::invokeMethod(schedulePageModel(), "teacherRequested",
+                                      Q_ARG(QString, QStringLiteral("Иванов И.И.")));
+            QObject *sheet = nullptr;
+            return waitFor(
+                [&] { return (sheet = madeBy(QStringLiteral("teacherSheetLoader"))) && sheet->property("opened").toBool(); },
+                "the teacher sheet did not open");
+        },
+        [this] {
+            if (QObject *sheet = madeBy(QStringLiteral("teacherSheetLoader")))
+                QMetaObject::invokeMethod(sheet, "close");
+            waitFor([&] { return madeBy(QStringLiteral("teacherSheetLoader")) == nullptr; }, "the teacher sheet stayed");
+        });
+    route(QStringLiteral("news"), routes::news);
+    add(
+        QStringLiteral("article-sheet"), Who::Student, routes::news,
+        [this] {
+            QObject *sheet = findOfType("NewsArticleSheet");
+            if (!sheet)
+                return waitFor([] { return false; }, "the news page has no article sheet");
+            QMetaObject::invokeMethod(sheet, "openFor", Q_ARG(QVariant, QStringLiteral("n1")));
+            return waitFor([&] { return sheet->property("opened").toBool(); }, "the article sheet did not open");
+        },
+        [this] {
+            if (QObject *sheet = findOfType("NewsArticleSheet"))
+                QMetaObject::invokeMethod(sheet, "close");
+        });
+    route(QStringLiteral("menu"), routes::menu);
+    popup(QStringLiteral("logout-dialog"), routes::menu, QStringLiteral("logoutDialog"), true);
+    for (const auto &each :
+         std::initializer_list<std::pair<SnackBarHost::Kind, const char *>>{{SnackBarHost::Info, "info"},
+                                                                            {SnackBarHost::Error, "error"},
+                                                                            {SnackBarHost::Success, "success"},
+                                                                            {SnackBarHost::Primary, "primary"},
+                                                                            {SnackBarHost::Online, "online"},
+                                                                            {SnackBarHost::Offline, "offline"}}) {
+        const SnackBarHost::Kind kind = each.first;
+        add(
+            QStringLiteral("snack-") + QLatin1String(each.second), Who::Student, routes::menu,
+            [this, kind] {
+                page_test::snackBars(h->engine())->show(QStringLiteral("Сообщение для проверки вида"), 600000, kind);
+                return waitFor([&] { return shownItem(QStringLiteral("snackBarOverlayBar")) != nullptr; },
+                               "no snack bar came");
+            },
+            [this] { hideTheSnackBar(); });
+    }
+    route(QStringLiteral("workmode"), QStringLiteral("/workmode"));
+    popup(QStringLiteral("faculty-sheet"), QStringLiteral("/workmode"), QStringLiteral("facultySheet"), false);
+    route(QStringLiteral("appearance"), QStringLiteral("/appearance"));
+    route(QStringLiteral("devices"), QStringLiteral("/devices"));
+    popup(QStringLiteral("revoke-session-dialog"), QStringLiteral("/devices"), QStringLiteral("revokeSessionDialog"), true);
+    popup(QStringLiteral("revoke-all-dialog"), QStringLiteral("/devices"), QStringLiteral("revokeAllDialog"), true);
+    popup(QStringLiteral("sign-out-dialog"), QStringLiteral("/devices"), QStringLiteral("signOutDialog"), true);
+    route(QStringLiteral("notifications"), QStringLiteral("/notifications_settings"));
+    popup(QStringLiteral("quiet-start-picker"), QStringLiteral("/notifications_settings"),
+          QStringLiteral("quietStartPicker"), true);
+    popup(QStringLiteral("reminder-dialog"), QStringLiteral("/notifications_settings"), QStringLiteral("reminderDialog"),
+          true);
+    route(QStringLiteral("about"), QStringLiteral("/about"));
+    route(QStringLiteral("article"), QStringLiteral("/news/n1"));
+    route(QStringLiteral("store"), QStringLiteral("/store"));
+    route(QStringLiteral("timetravel"), QStringLiteral("/timetravel"));
+    popup(QStringLiteral("precision-time-sheet"), QStringLiteral("/timetravel"), QStringLiteral("precisionSheet"), false);
+    route(QStringLiteral("shader"), QStringLiteral("/shader_test"));
+    route(QStringLiteral("report"), QStringLiteral("/report"));
+    route(QStringLiteral("custom-themes"), QStringLiteral("/custom_themes"));
+    route(QStringLiteral("themes-catalog"), QStringLiteral("/themes_catalog"));
+    route(QStringLiteral("theme-editor"), QStringLiteral("/theme_editor"));
+    popup(QStringLiteral("color-picker-dialog"), QStringLiteral("/theme_editor"), QStringLiteral("colorPickerDialog"), true);
+    add(
+        QStringLiteral("update-offer"), Who::Student, routes::menu, [this] { return offerAnUpdate(); },
+        [this] { closeTheUpdate(); }, true);
+    add(
+        QStringLiteral("update-download"), Who::Student, routes::menu,
+        [this] {
+            return offerAnUpdate() && clickOn(QStringLiteral("updateDialogUpdate")) &&
+                   waitFor([&] { return shownItem(QStringLiteral("updateDialogProgress")) != nullptr; },
+                           "the download's progress did not show");
+        },
+        [this] { closeTheUpdate(); });
+
+    route(QStringLiteral("admin"), routes::admin, Who::Admin);
+    // The analytics tab (1) is left out: it draws this run's own measured timings and the real
+    // time of its last refresh, which no two runs share.
+    for (int tab = 2; tab <= 6; ++tab)
+        add(QStringLiteral("admin-tab-%1").arg(tab), Who::Admin, routes::admin, adminTab(tab), [this] { openAdminTab(0); });
+    // A question or sheet of the admin panel, asked by the press on a row that asks it, which also
+    // gives it its text.
+    const auto adminPress = [&](const QString &name, int tab, const QString &button, const QString &popupName, bool dialog) {
+        add(
+            name, Who::Admin, routes::admin,
+            [this, tab, button, popupName] {
+                QObject *asked = nullptr;
+                return openAdminTab(tab) && clickOn(button) &&
+                       waitFor(
+                           [&] {
+                               asked = findObject(popupName);
+                               asked = asked ? asked : findOfType(qPrintable(popupName));
+                               return asked && asked->property("opened").toBool();
+                           },
+                           "the admin panel's question did not open");
+            },
+            [this, popupName] {
+                if (QObject *asked = findObject(popupName) ? findObject(popupName) : findOfType(qPrintable(popupName)))
+                    QMetaObject::invokeMethod(asked, "close");
+                openAdminTab(0);
+            },
+            dialog);
+    };
+    adminPress(QStringLiteral("admin-ban-dialog"), 3, QStringLiteral("userBan"), QStringLiteral("usersConfirm"), true);
+    adminPress(QStringLiteral("admin-role-dialog"), 3, QStringLiteral("userDeveloper"), QStringLiteral("usersConfirm"),
+               true);
+    adminPress(QStringLiteral("admin-teacher-clear-dialog"), 4, QStringLiteral("teacherClear"),
+               QStringLiteral("teacherClearDialog"), true);
+    adminPress(QStringLiteral("admin-teacher-sheet"), 4, QStringLiteral("teacherEdit"), QStringLiteral("AdminTeacherSheet"),
+               false);
+    adminPress(QStringLiteral("admin-addon-delete-dialog"), 5, QStringLiteral("addonDelete"),
+               QStringLiteral("addonDeleteDialog"), true);
+    route(QStringLiteral("devmode"), routes::devmode, Who::Admin);
+    popup(QStringLiteral("submit-dialog"), routes::devmode, QStringLiteral("submitDialog"), true, Who::Admin);
+    popup(QStringLiteral("time-travel-time-picker"), routes::devmode, QStringLiteral("cardTimePicker"), true, Who::Admin);
+    // Last: the error screen stands in for the whole screen for the rest of the run.
+    add(QStringLiteral("error-screen"), Who::Admin, QString(), [this] {
+        root->viewFailed(QStringLiteral("QmlComponentError"),
+                         QStringLiteral("qrc:/Pylo/Hub/qml/shell/PyloAdaptiveScaffold.qml:1: Type Frame unavailable"));
+        return waitFor([&] { return shownItem(QStringLiteral("errorScreen")) != nullptr; }, "the error screen did not come");
+    });
+}
+
+// A newer release of this platform, offered by a check of the user's own, with an installer that
+// comes one byte a minute: the download's progress stays where it starts while it is pictured.
+bool TstLook::offerAnUpdate() {
+    const pylo::standin::Json release = {{"page", 1},
+                                         {"perPage", 1},
+                                         {"totalItems", 1},
+                                         {"totalPages", 1},
+                                         {"items",
+                                          {{{"id", "r9"},
+                                            {"collectionId", "pbc_rel"},
+                                            {"collectionName", "releases"},
+                                            {"version", "9.0.0"},
+                                            {"build_number", "26w40a"},
+                                            {"platform", "Linux"},
+                                            {"channel", "stable"},
+                                            {"file", "PyloHubSetup.exe"},
+                                            {"changelog", "Новое расписание преподавателей\nИсправления ошибок"}}}}};
+    server->script("GET", QStringLiteral("/api/collections/releases/records"), ScriptedAnswer::json(200, release), -1);
+    server->script("GET", QStringLiteral("/api/files/pbc_rel/r9/PyloHubSetup.exe"),
+                   ScriptedAnswer::trickle(QByteArray(4 << 20, 'x'), "application/octet-stream", std::chrono::minutes(1)),
+                   -1);
+    if (!waitFor([&] { return root->updateBloc() != nullptr; }, "the root view made no update holder"))
+        return false;
+    root->updateBloc()->checkForUpdates(true);
+    return waitFor(
+        [&] {
+            QObject *dialog = findObject(QStringLiteral("updateDialog"));
+            return dialog && dialog->property("opened").toBool();
+        },
+        "the update dialog did not open");
+}
+
+void TstLook::closeTheUpdate() {
+    server->clearScripts();
+    // A download still running ends with its connection; the dialog then offers to go on later.
+    server->closeConnections();
+    if (QQuickItem *later = shownItem(QStringLiteral("updateDialogLater")))
+        h->click(later);
+    if (QObject *dialog = findObject(QStringLiteral("updateDialog")))
+        QMetaObject::invokeMethod(dialog, "close");
+    waitFor(
+        [&] {
+            QObject *dialog = findObject(QStringLiteral("updateDialog"));
+            return !dialog || !dialog->property("visible").toBool();
+        },
+        "the update dialog stayed");
+    // A download that was running says that it failed; that message is not the next picture's.
+    if (QTest::qWaitFor(
+            [&] {
+                auto *host = page_test::snackBars(h->engine());
+                return host && host->currentText().startsWith(QStringLiteral("Ошибка скачивания"));
+            },
+            5000))
+        hideTheSnackBar();
+}
+
+void TstLook::startTheProgram() {
+    QVERIFY(certs.isValid());
+    // On the port the set is given (PYLO_LOOK_PORT, one for each set, so that the sets run side
+    // by side): addresses the stand-in serves (a teacher's photo) are drawn in the admin panel's
+    // sheet, so the port is part of the picture.
+    pylo::standin::StandinServer::Options options;
+    options.certificateFile = certs.serverCert();
+    options.keyFile = certs.serverKey();
+    options.port = quint16(qEnvironmentVariableIntValue("PYLO_LOOK_PORT"));
+    server = std::make_unique<pylo::standin::StandinServer>(options);
+    QVERIFY2(server->listen(),
+             qPrintable(
+                 QStringLiteral("the stand-in cannot listen on port %1: %2").arg(options.port).arg(server->errorString())));
+    const QString fixtures = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR);
+    themes = pylo::standin::ThemesService::install(*server, fixtures + QStringLiteral("/themes/catalog.json"));
+    pylo::standin::serveAddonStore(*server, fixtures + QStringLiteral("/store"));
+    pylo::standin::serveCalendarWeeks(*server, fixtures + QStringLiteral("/schedule/week.json"),
+                                      fixtures + QStringLiteral("/schedule/teacher_week.json"), [] { return kNow.date(); });
+    // Both users study in the sample group: the timetable shows the sample week.
+    storage.stored = {
+        {"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}};
+    storage.attach(*server);
+
+    // The program's configuration, as ./run.sh gives it: every service is the stand-in.
+    const QByteArray base = server->baseUrl().toString().toUtf8();
+    for (const char *name : {"PYLO_API_BASE_URL", "PYLO_SITE_BASE_URL", "PYLO_THEMES_BASE_URL", "PYLO_ASSET_BASE_URL"})
+        qputenv(name, base);
+    qputenv("PYLO_WEB_BASE_URL", "https://web.test");
+    qputenv("PYLO_PRODUCT_DOMAIN", "127.0.0.1");
+    qputenv("PYLO_API_CERT_PINS", certs.serverPin().toUtf8());
+    qputenv("PYLO_EXTRA_CA_FILE", certs.caFile().toUtf8());
+    pylo::test::await(registerServices(getIt()));
+
+    // The clock stands still at kNow, as the time-travel page's fixed time does.
+    const auto preferences = getIt().get<pylo::core::PreferencesStore>();
+    preferences->write(pylo::core::PreferencesBatch()
+                           .setBool(pylo::core::AppClock::kEnabledKey, true)
+                           .setString(pylo::core::AppClock::kModeKey, QStringLiteral("fixed"))
+                           .setInt(pylo::core::AppClock::kFixedTimeKey, kNow.toMSecsSinceEpoch()));
+    getIt().get<pylo::core::AppClock>()->loadFromStorage(preferences);
+    QCOMPARE(getIt().get<pylo::core::AppClock>()->now(), kNow);
+
+    const auto theme = getIt().get<ThemeBloc>();
+    theme->setThemeMode(set->dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    theme->setFontScale(1.0);
+
+    h = std::make_unique<ViewHarness>();
+    for (const QString &pattern : kProvokedWarnings)
+        h->allowWarning(QRegularExpression(pattern));
+    crash = std::make_shared<CrashHandler>([] { return getIt().get<AnalyticsRepository>(); },
+                                           QDir(qEnvironmentVariable("PYLO_TEST_HOME")).filePath(QStringLiteral("logs")));
+    RootController::Parts parts = rootControllerParts(getIt(), crash);
+    parts.theme = &h->theme();
+    parts.engine = &h->engine();
+    root = std::make_unique<RootController>(std::move(parts));
+    root->start();
+    view = h->load(QStringLiteral("PyloHubApp"),
+                   {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(root.get())}}, QSize(set->width, 800));
+    QVERIFY(view);
+    QTRY_COMPARE_WITH_TIMEOUT(router()->location(), routes::login, 20000);
+}
+
+void TstLook::endTheProgram() {
+    // Views before the holders they show, the holders before the services, as the program ends.
+    h.reset();
+    root.reset();
+    pylo::core::StateHolderBase::installObserver(nullptr);
+    getIt().reset();
+    pylo::core::cancelApplicationThreadRequests();
+    pylo::core::settleDetachedWork(std::chrono::seconds(5));
+    themes.reset();
+    server.reset();
+}
+
+void TstLook::initTestCase() {
+    // A text cursor that blinks would be on in one picture and off in the next.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    addScenes();
+    const QString named = qEnvironmentVariable("PYLO_LOOK_SET");
+    if (named.isEmpty())
+        return;
+    set = lookSetOf(named);
+    QVERIFY2(set, qPrintable(QStringLiteral("no such set of look: ") + named));
+    startTheProgram();
+}
+
+void TstLook::cleanupTestCase() {
+    if (set)
+        endTheProgram();
+}
+
+void TstLook::init() {
+    // Whatever a picture's views log is a fault of theirs, as in every view suite, but for what the
+    // suite provokes.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!(%1))").arg(kProvokedWarnings.join(u'|'))));
+}
+
+// A route added to the table without its picture fails here.
+void TstLook::everyRouteOfTheTableIsPictured() {
+    QStringList pictured;
+    for (const Scene &scene : scenes)
+        pictured << scene.location;
+    for (const RouteDefinition &route : appRoutes()) {
+        if (route.page.isEmpty())
+            continue;
+        const QString location = QString(route.pattern).replace(QStringLiteral(":id"), QStringLiteral("n1"));
+        QVERIFY2(pictured.contains(location), qPrintable(route.pattern + QStringLiteral(" has no picture")));
+    }
+}
+
+void TstLook::aPictureIsComparedWithItsReference_data() {
+    QTest::addColumn<QString>("change"); // what the new picture does to the reference
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("the same") << "none" << true;
+    QTest::newRow("antialiasing a few levels off everywhere") << "shade" << true;
+    QTest::newRow("a few stray pixels") << "speckle" << true;
+    QTest::newRow("a line two pixels lower") << "line" << false;
+    QTest::newRow("a line one pixel lower, as a text laid out half a pixel over") << "nudge" << true;
+    QTest::newRow("a colour changed") << "colour" << false;
+    QTest::newRow("another size") << "size" << false;
+    QTest::newRow("no reference") << "missing" << false;
+}
+
+void TstLook::aPictureIsComparedWithItsReference() {
+    QFETCH(QString, change);
+    QFETCH(bool, matches);
+    QTemporaryDir dir;
+    QImage reference(120, 80, QImage::Format_ARGB32);
+    reference.fill(QColor(0xf4, 0xf4, 0xf4));
+    for (int x = 10; x < 110; ++x)
+        reference.setPixelColor(x, 40, QColor(0x20, 0x20, 0x20));
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x)
+            reference.setPixelColor(x, y, QColor(0x1e, 0x88, 0xe5));
+    QImage picture = reference.copy();
+    if (change == QLatin1String("shade")) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                picture.setPixelColor(x, y, QColor(qMax(0, c.red() - 20), c.green(), qMin(255, c.blue() + 20)));
+            }
+    } else if (change == QLatin1String("speckle")) {
+        for (int i = 0; i < 16; ++i)
+            picture.setPixelColor(5 + i * 7, 70, Qt::black);
+    } else if (change == QLatin1String("line") || change == QLatin1String("nudge")) {
+        const int below = change == QLatin1String("line") ? 2 : 1;
+        for (int x = 10; x < 110; ++x) {
+            picture.setPixelColor(x, 40, QColor(0xf4, 0xf4, 0xf4));
+            picture.setPixelColor(x, 40 + below, QColor(0x20, 0x20, 0x20));
+        }
+    } else if (change == QLatin1String("colour")) {
+        for (int y = 10; y < 30; ++y)
+            for (int x = 10; x < 30; ++x)
+                picture.setPixelColor(x, y, QColor(0xe5, 0x39, 0x35));
+    } else if (change == QLatin1String("size")) {
+        picture = picture.copy(0, 0, 120, 79);
+    }
+    const QString referenceFile = dir.filePath(QStringLiteral("references/picture.png"));
+    QDir().mkpath(dir.filePath(QStringLiteral("references")));
+    if (change != QLatin1String("missing"))
+        QVERIFY(reference.save(referenceFile));
+    const QString outDir = dir.filePath(QStringLiteral("out"));
+    const QString verdict = pylo::test::checkPicture(picture, referenceFile, outDir, QStringLiteral("picture"));
+    QCOMPARE(verdict.isEmpty(), matches);
+    const QString newFile = outDir + QStringLiteral("/picture.png");
+    const QString diffFile = outDir + QStringLiteral("/picture.diff.png");
+    // A picture that fails leaves itself and its difference, and names both.
+    QCOMPARE(QFile::exists(newFile), !matches);
+    QCOMPARE(QFile::exists(diffFile), !matches);
+    if (matches)
+        return;
+    QVERIFY2(verdict.contains(newFile) && verdict.contains(diffFile), qPrintable(verdict));
+    QCOMPARE(QImage(newFile).convertToFormat(QImage::Format_ARGB32), picture.convertToFormat(QImage::Format_ARGB32));
+    if (change == QLatin1String("missing")) {
+        QVERIFY2(verdict.startsWith(QStringLiteral("no reference yet")), qPrintable(verdict));
+    } else if (change == QLatin1String("line")) {
+        // The pixels that changed are marked, the others are not.
+        const QImage marked(diffFile);
+        QCOMPARE(marked.pixelColor(50, 42), QColor(255, 0, 255));
+        QVERIFY(marked.pixelColor(50, 60) != QColor(255, 0, 255));
+    }
+}
+
+// A picture is taken only once two in a row are the same: an item still moving is not pictured
+// half-way, and one that never stops is reported.
+void TstLook::aPictureIsTakenOnceItIsStill() {
+    ViewHarness harness;
+    QQuickItem *root = harness.loadQml(R"(
+import QtQuick
+Rectangle {
+    color: "white"
+    property alias moving: slide.running
+    Rectangle {
+        id: box
+        width: 20; height: 20; color: "black"
+        NumberAnimation on x { id: slide; from: 0; to: 100; duration: 600 }
+    }
+    Rectangle {
+        y: 40; width: 20; height: 20; color: "black"
+        visible: spin.running
+        RotationAnimation on rotation { id: spin; from: 0; to: 360; duration: 1000; loops: Animation.Infinite; running: false }
+    }
+    function spinForever() { spin.running = true }
+}
+)",
+                                       {}, QSize(200, 100));
+    QVERIFY(root);
+    bool settled = false;
+    const QImage still = pylo::test::settledPicture(harness.window(), std::chrono::seconds(10), &settled);
+    QVERIFY(settled);
+    QVERIFY(!root->property("moving").toBool());
+    QCOMPARE(still.pixelColor(qRound(100 * still.devicePixelRatio()) + 5, 5), QColor(Qt::black));
+    QMetaObject::invokeMethod(root, "spinForever");
+    pylo::test::settledPicture(harness.window(), std::chrono::seconds(1), &settled);
+    QVERIFY(!settled);
+}
+
+void TstLook::picture_data() {
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<double>("scale");
+    if (!set)
+        return;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Scene &scene = scenes[i];
+        if (scene.narrowest && set->width > scene.narrowest)
+            continue;
+        QTest::newRow(qPrintable(scene.name)) << int(i) << 1.0;
+        if (scene.dialog)
+            QTest::newRow(qPrintable(scene.name + QStringLiteral("@1.5"))) << int(i) << 1.5;
+    }
+}
+
+void TstLook::picture() {
+    if (!set)
+        QSKIP("no set of look named (PYLO_LOOK_SET)");
+    QFETCH(int, scene);
+    QFETCH(double, scale);
+    const Scene &s = scenes[std::size_t(scene)];
+    const auto theme = getIt().get<ThemeBloc>();
+    if (!qFuzzyCompare(h->theme().fontScale(), scale)) {
+        theme->setFontScale(scale);
+        QTRY_VERIFY(qFuzzyCompare(h->theme().fontScale(), scale));
+    }
+    QVERIFY(signIn(s.who));
+    QVERIFY(show(s.location));
+    if (s.open)
+        QVERIFY(s.open());
+    // The pointer rests on the title bar's caption, where nothing answers it: a control that
+    // happened to lie under it after the last press would show its hover, or not, as the frames
+    // fell.
+    QTest::mouseMove(window(), QPoint(window()->width() / 2, 12));
+    bool settled = false;
+    const QImage image = pylo::test::settledPicture(window(), std::chrono::seconds(20), &settled);
+    const QStringList faults = pylo::test::lookFaults(window());
+    if (s.close)
+        s.close();
+    if (!qFuzzyCompare(scale, 1.0)) {
+        theme->setFontScale(1.0);
+        QTRY_VERIFY(qFuzzyCompare(h->theme().fontScale(), 1.0));
+    }
+    const QString setName = qFuzzyCompare(scale, 1.0) ? set->name : set->name + QStringLiteral("-x1.5");
+    const bool compared = !kNotYetCompared.contains(s.name);
+    const QString verdict = compared ? pylo::test::checkPicture(image,
+                                                                QStringLiteral(PYLO_LOOK_REFERENCES "/") + setName +
+                                                                    QLatin1Char('/') + s.name + QStringLiteral(".png"),
+                                                                QStringLiteral(PYLO_LOOK_OUT "/") + setName, s.name)
+                                     : QString();
+    QVERIFY2(settled, "the window was still moving after 20 s");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+}
+
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsEmpty("PYLO_LOOK_SET"))
+        startFromAnEmptyHome();
+    pylo::test::prepareViewTestEnvironment();
+    // The program's own application: its widgets (the tray) and its names, which name its folders.
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Pylo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pylo Hub"));
+    pylo::test::configureViewApplication();
+    TstLook tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_look.moc"
