@@ -26,7 +26,7 @@ public:
     };
 
     static constexpr qsizetype maxHeadBytes = 64 * 1024;
-    static constexpr qint64 maxBodyBytes = 64 * 1024 * 1024;
+    static constexpr qint64 maxBodyBytes = qint64{64} * 1024 * 1024;
 
     void feed(const QByteArray &data);
     std::optional<Request> next();

@@ -74,6 +74,7 @@ bool removeTreeAt(int parent, const char *name, int depth) {
         if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0)
             continue;
         struct stat st {};
+        // NOLINTNEXTLINE(bugprone-branch-clone): one outcome of two steps in order
         if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
             removed = false;
         else if (S_ISDIR(st.st_mode))
