@@ -52,7 +52,7 @@ public:
     Q_INVOKABLE void toggleTheme(qint64 id);
     Q_INVOKABLE void removeTheme(qint64 id);
 
-    CustomThemesModel *themesModel() const { return _model.get(); }
+    CustomThemesModel *themesModel() const { return m_model.get(); }
     int themeCount() const { return int(state().themes.size()); }
     bool loading() const { return state().isLoading; }
     QString errorText() const { return state().errorMessage.value_or(QString()); }
@@ -73,9 +73,9 @@ public:
 private:
     void fail(const QString &message, const std::exception_ptr &error);
 
-    std::shared_ptr<LocalStorageContract> _storage;
-    std::shared_ptr<ThemeBloc> _themeBloc;
-    std::unique_ptr<CustomThemesModel> _model;
+    std::shared_ptr<LocalStorageContract> m_storage;
+    std::shared_ptr<ThemeBloc> m_themeBloc;
+    std::unique_ptr<CustomThemesModel> m_model;
 };
 
 } // namespace pylo::hub
