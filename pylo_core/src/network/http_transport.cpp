@@ -359,7 +359,7 @@ QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, H
         reply = nam->sendCustomRequest(qreq, method, payload);
     if (multipart)
         multipart->setParent(reply);
-    core->open.push_back(reply);
+    core->open.emplace_back(reply);
 
     auto out = std::make_shared<WatchOutcome>();
     out->sink = request.sink;

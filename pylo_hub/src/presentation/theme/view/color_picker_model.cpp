@@ -85,9 +85,9 @@ ColorPlane::ColorPlane(QQuickItem *parent) : QQuickPaintedItem(parent) {
 
 #define PYLO_PLANE_SETTER(name, member, type)                                                                               \
     void ColorPlane::name(type v) {                                                                                         \
-        if (member == v)                                                                                                    \
+        if ((member) == v)                                                                                                  \
             return;                                                                                                         \
-        member = v;                                                                                                         \
+        (member) = v;                                                                                                       \
         emit changed();                                                                                                     \
     }
 PYLO_PLANE_SETTER(setKind, m_kind, Kind)
