@@ -11,10 +11,13 @@
 The build must have run once: the sources include what moc and the QML compiler generate.
 
 Most of each file's time is Qt's headers, parsed and walked by every check again for each file.
-The sources are therefore read in batches, as the unity build compiles the libraries: one file
-per folder and target that includes its sources (each suite's main() renamed), so the headers
-are read once per batch. A batch whose sources do not compile together (two file-local helpers
-of one name in two suites) is checked again file by file: a finding never depends on the batches.
+The sources are therefore read in batches, as the unity build compiles the libraries: a file of
+the gate's own (build/tidy/batches) includes up to BATCH_SIZE sources of one target, each suite's
+main() renamed, so the headers are read once per batch. Where a batch's sources do not compile
+together (two file-local helpers of one name in two suites), those the errors name are checked on
+their own and the rest as a batch again: a finding never depends on the batches.
+build/tidy/compile_commands.json holds each source's command as clang reads it (for clangd, or
+clang-tidy -p build/tidy FILE).
 """
 
 import argparse
@@ -22,6 +25,7 @@ import concurrent.futures
 import json
 import os
 import re
+import resource
 import shlex
 import shutil
 import subprocess
@@ -237,7 +241,10 @@ def main():
     errors = sum(1 for first in found if ": error: " in first)
     for failure in failures:
         print(failure)
-    summary = "check-tidy: %d sources in %d runs, %.0f s with %d jobs" % (len(sources), runs, elapsed, jobs)
+    # The processor time says what the wall time would be on an idle machine: about it / jobs.
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    summary = "check-tidy: %d sources in %d runs, %.0f s with %d jobs (%.0f s of processor time)" % (
+        len(sources), runs, elapsed, jobs, used.ru_utime + used.ru_stime)
     if found or failures:
         print("%s: %d findings (%d errors), %d failed runs" % (summary, len(found), errors, len(failures)))
         for first in sorted(found):

@@ -135,8 +135,8 @@ private:
     void finish(const QString &key, QImage image);
     void decodeFile(const QString &key, const QString &path, bool fallBackToFetch);
     void fetch(const QString &address, bool staleKept);
-    void makeRoom(const std::weak_ptr<Fetch> &job);
-    void stopFetch(const std::weak_ptr<Fetch> &job, FetchStop why);
+    void makeRoom(const std::weak_ptr<Fetch> &weak);
+    void stopFetch(const std::weak_ptr<Fetch> &weak, FetchStop why);
     void turnEnded(bool slow);
     void startQueued();
 

@@ -59,7 +59,7 @@ public:
     QString subtitle() const;
 
     // "тема", "темы" or "тем" for a count, by the Russian rules.
-    static QString themeCountWord(qint64 count);
+    static QString themeCountWord(qint64 n);
 
     static inline const QString kNoDatabase = QStringLiteral("Войдите в аккаунт, чтобы работать со своими темами");
     static inline const QString kUnreadable = QStringLiteral("Тема повреждена: её данные не читаются, она не применена");

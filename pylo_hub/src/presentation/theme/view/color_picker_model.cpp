@@ -68,7 +68,7 @@ void ColorPickerModel::pickPreset(int index) {
 }
 
 QString ColorPickerModel::typeHex(const QString &text) {
-    const QString kept = cp::filterHexInput(text);
+    QString kept = cp::filterHexInput(text);
     if (kept != m_hexText) {
         m_hexText = kept;
         emit hexTextChanged();
