@@ -74,9 +74,8 @@ bool removeTreeAt(int parent, const char *name, int depth) {
         if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0)
             continue;
         struct stat st {};
-        // NOLINTNEXTLINE(bugprone-branch-clone): one outcome of two steps in order
         if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            removed = false;
+            removed = false; // NOLINT(bugprone-branch-clone): one outcome of two steps in order
         else if (S_ISDIR(st.st_mode))
             removed = removeTreeAt(fd, n, depth + 1) && removed;
         else if (::unlinkat(fd, n, 0) != 0)

@@ -467,8 +467,8 @@ private:
         }
         m_text += c;
         const QUrl href = m_inLink ? m_href : QUrl();
-        if (href.isEmpty()) // NOLINT(bugprone-branch-clone): one outcome of two tests in order
-            m_mixed = true;
+        if (href.isEmpty())
+            m_mixed = true; // NOLINT(bugprone-branch-clone): one outcome of two tests in order
         else if (m_linkOf.isEmpty())
             m_linkOf = href;
         else if (m_linkOf != href)
