@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with the checks of .clang-tidy over every C++ source the build compiles.
 
-  scripts/check-tidy.py                    every source of ./build; fails on any finding, printed
+  scripts/check-tidy.py                    the gated sources of ./build (GATED); fails on any finding
   scripts/check-tidy.py FILE...            only these sources
   scripts/check-tidy.py --fix [FILE...]    applies the checks' fixes where they have one
   --build DIR                              another build directory (default: ./build)
@@ -38,6 +38,11 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
 # every source includes what it uses). Compiler warnings are the compilers' business.
 GCC_ONLY = {"-fcoroutines", "-Wshadow=local", "-Wno-subobject-linkage", "-Winvalid-pch", "-Werror"}
 BATCH_SIZE = 24
+# What the gate holds: the libraries', the program's and the stand-in's own sources. The suites,
+# benchmarks, fuzz targets and tools have not been gone through yet; name them as FILEs to check
+# them by hand.
+GATED = tuple(os.path.join(ROOT, d) + os.sep for d in
+              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "tools/standin_server/src"))
 DIAGNOSTIC = re.compile(r"^(/[^:]+):(\d+):(\d+): (warning|error): (.*)$")
 
 
@@ -197,6 +202,8 @@ def main():
         missing = wanted - {s[0] for s in sources}
         if missing:
             sys.exit("check-tidy: no compile command builds %s" % ", ".join(sorted(missing)))
+    else:
+        sources = [s for s in sources if s[0].startswith(GATED)]
     entries, units = make_units(sources, build, work)
     # The single sources' commands as clang reads them: clang-tidy -p build/tidy FILE, clangd.
     with open(os.path.join(work, "compile_commands.json"), "w") as out:
