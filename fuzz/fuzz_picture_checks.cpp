@@ -18,8 +18,8 @@ using namespace pylo::hub;
 
 namespace {
 
-constexpr qint64 kBytes = 1024 * 1024;
-constexpr qint64 kPixels = 4 * 1000 * 1000;
+constexpr qint64 kBytes = qint64{1024} * 1024;
+constexpr qint64 kPixels = qint64{4} * 1000 * 1000;
 constexpr int kSide = 512;
 
 void checkAddress(const QByteArray &bytes) {

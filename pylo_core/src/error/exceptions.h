@@ -43,12 +43,14 @@ public:
     using ProgrammingError::ProgrammingError;
 };
 
+// NOLINTBEGIN(bugprone-macro-parentheses): a class name and its base cannot be parenthesized
 #define PYLO_EXCEPTION_TYPE(Name, Base)                                                                                     \
     class Name : public Base {                                                                                              \
     public:                                                                                                                 \
         using Base::Base;                                                                                                   \
         QString typeName() const override { return QStringLiteral(#Name); }                                                 \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 // Socket-level failures of the platform: refused, reset, host not found, network down.
 PYLO_EXCEPTION_TYPE(SocketError, Exception)
@@ -77,7 +79,7 @@ private:
 // optional message.
 class PlatformError : public Exception {
 public:
-    PlatformError(QString code, std::optional<QString> message)
+    PlatformError(QString code, const std::optional<QString> &message)
         : Exception(message.value_or(QString())), m_code(std::move(code)), m_hasMessage(message.has_value()) {}
     QString typeName() const override { return QStringLiteral("PlatformError"); }
     const QString &code() const { return m_code; }

@@ -59,6 +59,7 @@ QCoro::Task<ErrorAction> AuthInterceptor::handleError(SetupPtr setup, TransportE
         qCDebug(lcApi).noquote() << "AuthInterceptor: Token refresh failed (" + *refreshFailure + "). Logging out...";
         if (setup->callbacks.refreshFailed)
             co_await setup->callbacks.refreshFailed();
+        // NOLINTNEXTLINE(bugprone-throw-keyword-missing): the error is the answer the caller awaits
         co_return TransportError(
             error.request(), TransportErrorKind::BadResponse, error.response(),
             std::make_exception_ptr(TokenExpiredException(QStringLiteral("Сессия истекла. Войдите заново."))));
@@ -115,6 +116,7 @@ QCoro::Task<ErrorAction> AuthInterceptor::retryRequest(SetupPtr setup, HttpReque
         }
     }
     if (rejected)
+        // NOLINTNEXTLINE(bugprone-throw-keyword-missing): the error is the answer the caller awaits
         co_return TransportError(request, TransportErrorKind::Unknown, std::nullopt, rejected);
     co_return std::move(*answer);
 }

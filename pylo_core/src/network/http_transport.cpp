@@ -82,7 +82,7 @@ std::optional<int> statusOf(const QNetworkReply *reply) {
 // the next buffer's end at the latest. A plain connection is read unbuffered, and when a very fast
 // sender's answer comes in before the limit, Qt keeps reading it in one loop and takes the limit
 // only once the sender pauses: such a call ends at its time-out, with what came in meanwhile.
-constexpr qint64 kReadAheadBytes = 1024 * 1024;
+constexpr qint64 kReadAheadBytes = qint64{1024} * 1024;
 
 // Takes what the reply holds of its body, never past `maxBytes`: a 2xx body with a sink goes to
 // the sink, any other into `out.body`. Answers false when the call is to end: the sink failed (its
@@ -359,7 +359,7 @@ QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, H
         reply = nam->sendCustomRequest(qreq, method, payload);
     if (multipart)
         multipart->setParent(reply);
-    core->open.push_back(reply);
+    core->open.emplace_back(reply);
 
     auto out = std::make_shared<WatchOutcome>();
     out->sink = request.sink;

@@ -111,7 +111,7 @@ inline bool isTimeoutKind(TransportErrorKind kind) {
 class TransportError : public Exception {
 public:
     TransportError(HttpRequest request, TransportErrorKind kind, std::optional<HttpResponse> response = std::nullopt,
-                   std::exception_ptr cause = nullptr, std::optional<QString> message = std::nullopt)
+                   std::exception_ptr cause = nullptr, const std::optional<QString> &message = std::nullopt)
         : Exception(message.value_or(QString())), m_request(std::move(request)), m_kind(kind),
           m_response(std::move(response)), m_cause(std::move(cause)), m_hasMessage(message.has_value()) {}
 

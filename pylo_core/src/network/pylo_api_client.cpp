@@ -142,7 +142,7 @@ QString errorText(const TransportError &e) {
     if (auto m = e.transportMessage(); m && !m->trimmed().isEmpty())
         return m->trimmed();
     if (e.cause()) {
-        const QString c = textFormOf(e.cause()).trimmed();
+        QString c = textFormOf(e.cause()).trimmed();
         if (!c.isEmpty())
             return c;
     }

@@ -40,7 +40,7 @@ bool isDamage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT
 
 // The companions go with the file, so that a fresh file at the path does not pick up the old log.
 QString Connection::setAside(const QString &path) {
-    const QString target = uniqueAsidePath(path);
+    QString target = uniqueAsidePath(path);
     if (!QFile::rename(path, target))
         return {};
     for (const char *suffix : {"-wal", "-shm", "-journal"}) {

@@ -87,9 +87,9 @@ public:
     // The NOT NULL columns without a default, other than a row-id key: an insert must give them.
     QStringList requiredColumns() const;
 
-    QString createSql() const;                         // CREATE TABLE IF NOT EXISTS with the current definition
-    QString addColumnSql(const QString &column) const; // ALTER TABLE ... ADD COLUMN with its current definition
-    QString dropSql() const;                           // DROP TABLE IF EXISTS
+    QString createSql() const;                       // CREATE TABLE IF NOT EXISTS with the current definition
+    QString addColumnSql(const QString &name) const; // ALTER TABLE ... ADD COLUMN with its current definition
+    QString dropSql() const;                         // DROP TABLE IF EXISTS
 
     // A plain insert of the given columns. Throws InvalidDataError when a required column is missing.
     Statement insert(const Values &values) const;

@@ -67,15 +67,15 @@ private:
 //       Q_OBJECT
 //   public:
 //       explicit WeekBloc(std::shared_ptr<WeekRepository> repo)
-//           : Bloc(WeekLoading{}), _repo(std::move(repo)) { on<Load>(&WeekBloc::_onLoad); }
+//           : Bloc(WeekLoading{}), m_repo(std::move(repo)) { on<Load>(&WeekBloc::_onLoad); }
 //       Q_INVOKABLE void load(int offset) { add(Load{offset}); }
 //   private:
 //       QCoro::Task<> _onLoad(Load event, Emitter<WeekState> emitter) {
-//           auto week = co_await _repo->week(event.offset);   // this bloc stays alive meanwhile
+//           auto week = co_await m_repo->week(event.offset);   // this bloc stays alive meanwhile
 //           if (!emitter.isActive()) co_return;                // closed while waiting
 //           emitter(WeekLoaded{week});
 //       }
-//       std::shared_ptr<WeekRepository> _repo;
+//       std::shared_ptr<WeekRepository> m_repo;
 //   };
 //
 //   auto bloc = std::make_shared<WeekBloc>(repo);   // always owned through shared_ptr: an event

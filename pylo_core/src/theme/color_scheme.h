@@ -40,7 +40,7 @@ struct ColorRole {
 inline constexpr std::array kColorRoles{PYLO_COLOR_ROLES(PYLO_COLOR_ROLE_ENTRY)};
 #undef PYLO_COLOR_ROLE_ENTRY
 
-#define PYLO_COLOR_ROLE_ONE(role) +1
+#define PYLO_COLOR_ROLE_ONE(role) +1 // NOLINT(bugprone-macro-parentheses): one term of the sum the expansion spells out
 // How many of kColorRoles a preset sets: the first ones.
 inline constexpr std::size_t kSetColorRoleCount = 0 PYLO_SET_COLOR_ROLES(PYLO_COLOR_ROLE_ONE);
 #undef PYLO_COLOR_ROLE_ONE

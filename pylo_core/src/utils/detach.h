@@ -17,7 +17,7 @@ namespace pylo::core {
 // Where an exception that escaped detached work goes after it was logged on its channel: the
 // start-up points this at the crash handler. None installed: the log line is all there is.
 using UnhandledErrorSink = std::function<void(std::exception_ptr error)>;
-void setUnhandledErrorSink(UnhandledErrorSink sink);
+void setUnhandledErrorSink(UnhandledErrorSink next);
 // Logs the error on `channel` and hands it to the sink. Never throws, never recurses: an error
 // raised while the sink runs is only logged.
 void reportUnhandled(std::exception_ptr error, const QLoggingCategory &channel);

@@ -13,7 +13,7 @@ namespace pylo::core {
 //
 //   QCoro::Task<> SomeCubit::load() {
 //       const auto alive = core::keepAlive(this);
-//       const auto answer = co_await _repository->fetch();
+//       const auto answer = co_await m_repository->fetch();
 //       if (isClosed()) co_return;   // closed is the end of the screen; alive is never in doubt
 //       ...
 //

@@ -126,7 +126,7 @@ void CrashHandler::handleUnhandled(const QString &typeName, const QString &text,
 }
 
 QString CrashHandler::handleViewError(const QString &typeName, const QString &text, const QString &stackTrace) {
-    const QString masked = maskSecrets(text);
+    QString masked = maskSecrets(text);
     HandlingScope scope;
     if (!scope.entered()) {
         qCWarning(rootLog).noquote() << "An error while handling an error:" << masked;
@@ -139,7 +139,7 @@ QString CrashHandler::handleViewError(const QString &typeName, const QString &te
 
 void CrashHandler::install(std::shared_ptr<CrashHandler> handler) {
     installedSlot() = std::move(handler);
-    core::setUnhandledErrorSink([](std::exception_ptr error) {
+    core::setUnhandledErrorSink([](const std::exception_ptr &error) {
         if (auto current = installedSlot())
             // Work nobody awaited has no stack of its own left to show.
             current->handleUnhandled(error, QStringLiteral("null"));

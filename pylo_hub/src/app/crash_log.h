@@ -22,7 +22,7 @@ struct CrashLogFile {
 
 // A file longer than this many bytes is rotated before the next entry; one of exactly this
 // length is still appended to.
-inline constexpr qint64 kCrashLogRotateAbove = 1024 * 1024;
+inline constexpr qint64 kCrashLogRotateAbove = qint64{1024} * 1024;
 inline const QString kHiddenToken = QStringLiteral("[TOKEN_HIDDEN]");
 
 // The error text with secrets replaced by kHiddenToken: every JSON web token, and the values of

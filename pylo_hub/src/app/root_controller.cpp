@@ -158,8 +158,7 @@ void RootController::viewFailed(const QString &typeName, const QString &text) {
 
 QString RootController::reportViewError(const QString &typeName, const QString &text) {
     const QString trimmed = text.trimmed();
-    const QString shown =
-        m_parts.crashHandler ? m_parts.crashHandler->handleViewError(typeName, trimmed) : maskSecrets(trimmed);
+    QString shown = m_parts.crashHandler ? m_parts.crashHandler->handleViewError(typeName, trimmed) : maskSecrets(trimmed);
     qCWarning(rootLog).noquote() << "A view could not be built:" << shown;
     return shown;
 }

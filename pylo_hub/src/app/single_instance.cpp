@@ -120,7 +120,7 @@ std::optional<QStringList> SingleInstance::parseMessage(const QByteArray &bytes)
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
     QStringList arguments;
-    for (const QJsonValue &value : document.array()) {
+    for (const auto &value : document.array()) {
         if (!value.isString())
             return std::nullopt;
         arguments << value.toString();

@@ -568,7 +568,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration, Star
     // Before any window exists: the desktop matches the windows to the installed entry by it.
     QGuiApplication::setDesktopFileName(kDesktopEntryId);
     // Closing the window hides it to the tray; only "Выход" ends the program.
-    app.setQuitOnLastWindowClosed(false);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     run.crash = std::make_shared<CrashHandler>(&builtAnalytics);
     CrashHandler::install(run.crash);
@@ -576,7 +576,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration, Star
     const EndOnSignals endOnSignals;
 
     run.instance = std::make_unique<SingleInstance>();
-    const SingleInstance::Claim claim = run.instance->claim(app.arguments().mid(1));
+    const SingleInstance::Claim claim = run.instance->claim(QCoreApplication::arguments().mid(1));
     if (claim == SingleInstance::Claim::HandedOver)
         return 0;
     if (claim == SingleInstance::Claim::Primary)
@@ -617,7 +617,7 @@ int runApplication(int argc, char **argv, ServiceRegistration registration, Star
     markStartup(run, "window prepared");
 
     core::detach(startServices(&run), rootLog());
-    const int exitCode = app.exec();
+    const int exitCode = QApplication::exec();
 
     // Views go before the holders they show, the holders before the application object.
     run.window.reset();

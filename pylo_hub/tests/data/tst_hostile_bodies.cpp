@@ -115,7 +115,7 @@ private slots:
         QTest::addColumn<QString>("which");    // week, feed, article, store
         QTest::addColumn<Json>("description"); // of the generated body
         QTest::addColumn<QString>("message");  // empty: the call succeeds
-        const qint64 mb = 1024 * 1024;
+        const qint64 mb = qint64{1024} * 1024;
         QTest::newRow("a week of 50 MB") << "week" << padded(50 * mb) << kTooLarge;
         QTest::newRow("a week nested 10,000 deep") << "week" << nested(10000) << kNotAnObject;
         QTest::newRow("a feed of 50 MB") << "feed" << padded(50 * mb) << kTooLarge;

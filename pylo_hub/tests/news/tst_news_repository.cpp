@@ -267,7 +267,7 @@ private slots:
         std::vector<Json> records;
         for (int i = 1; i <= 22; ++i) {
             const QByteArray created = QStringLiteral("2024-05-%1 10:00:00.000Z").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
-            records.push_back(record(QByteArray("r") + QByteArray::number(i), "Т", created.constData()));
+            records.push_back(record((QByteArray("r") + QByteArray::number(i)).constData(), "Т", created.constData()));
         }
         const QList<NewsItem> shown = syncAndRead(feed(records));
         QCOMPARE(shown.size(), 20);

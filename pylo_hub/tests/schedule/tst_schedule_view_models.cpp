@@ -373,7 +373,8 @@ private slots:
               &theme.testColor, &theme.kusrColor, &theme.otherColor, &theme.textColor, &theme.accentColor})
             *value = QColor::fromHsv(hue += 30, 200, 200);
         const QMetaObject &meta = ThemeExtensionValues::staticMetaObject;
-        const QColor expected = meta.property(meta.indexOfProperty(colour.toLatin1())).readOnGadget(&theme).value<QColor>();
+        const QColor expected =
+            meta.property(meta.indexOfProperty(colour.toLatin1().constData())).readOnGadget(&theme).value<QColor>();
         QVERIFY(expected.isValid());
 
         Lesson l = lesson(iso(kDay), QStringLiteral("09:45-11:20"), 2, subject);

@@ -322,7 +322,7 @@ void TstUpdateRepository::anInstallerPastTheLimitLeavesNoFile_data() {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("announced");
     QTest::addColumn<bool>("fits");
-    const qint64 limit = 64 * 1024;
+    const qint64 limit = qint64{64} * 1024;
     QTest::newRow("exactly the limit") << limit << true << true;
     QTest::newRow("one byte more, announced") << limit + 1 << true << false;
     QTest::newRow("one byte more, not announced") << limit + 1 << false << false;
@@ -333,7 +333,7 @@ void TstUpdateRepository::anInstallerPastTheLimitLeavesNoFile() {
     QFETCH(qint64, size);
     QFETCH(bool, announced);
     QFETCH(bool, fits);
-    const qint64 limit = 64 * 1024;
+    const qint64 limit = qint64{64} * 1024;
     ScriptedAnswer answer = ScriptedAnswer::text(200, randomBytes(size), "application/octet-stream");
     if (!announced)
         answer.headers = {{"Content-Length", ""}, {"Connection", "close"}};

@@ -119,7 +119,7 @@ QImage loadNow(ImageLoader &loader, const QUrl &url) {
     return got;
 }
 
-constexpr qint64 kTestBytes = 64 * 1024;
+constexpr qint64 kTestBytes = qint64{64} * 1024;
 
 using namespace std::chrono_literals;
 

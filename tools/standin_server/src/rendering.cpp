@@ -230,7 +230,7 @@ void StandinServer::Private::trickle(const std::shared_ptr<Connection> &c, QByte
 // first, which empties as soon as the bytes are encrypted, so going by it alone would pile the
 // whole stream up in the socket's buffer, and starve a client in the same thread.
 void StandinServer::Private::topUpStream(const std::shared_ptr<Connection> &c) {
-    constexpr qint64 kWaiting = 1024 * 1024;
+    constexpr qint64 kWaiting = qint64{1024} * 1024;
     const auto *tls = qobject_cast<const QSslSocket *>(c->socket);
     const auto waiting = [&] { return c->socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
     while (!c->gone && !c->streamChunk.isEmpty() && waiting() < kWaiting) {

@@ -25,8 +25,8 @@ public:
         bool keepAlive = true;
     };
 
-    static constexpr qsizetype maxHeadBytes = 64 * 1024;
-    static constexpr qint64 maxBodyBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype maxHeadBytes = qsizetype{64} * 1024;
+    static constexpr qint64 maxBodyBytes = qint64{64} * 1024 * 1024;
 
     void feed(const QByteArray &data);
     std::optional<Request> next();

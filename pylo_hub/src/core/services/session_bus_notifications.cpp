@@ -80,7 +80,7 @@ QCoro::Task<void> closeStale(std::shared_ptr<State> state, quint32 serverId) {
     QDBusMessage message = methodCall(*state, QStringLiteral("CloseNotification"));
     message << serverId;
     try {
-        co_await call(state, std::move(message));
+        co_await call(state, message);
     } catch (const core::PlatformError &) {
     }
 }
@@ -100,7 +100,7 @@ QCoro::Task<void> showOn(std::shared_ptr<State> state, int id, LocalNotification
     message << kAppName << before.serverId << kDesktopEntryId << notification.title
             << (state->bodyMarkup ? notification.body.toHtmlEscaped() : notification.body) << QStringList() << hints
             << kNeverExpires;
-    const QDBusMessage reply = co_await call(state, std::move(message));
+    const QDBusMessage reply = co_await call(state, message);
     const quint32 shown = reply.arguments().value(0).toUInt();
     State::Slot &slot = state->byId[id];
     if (slot.cancels != before.cancels) {
@@ -126,7 +126,7 @@ QCoro::Task<void> cancelOn(std::shared_ptr<State> state, int id) {
     message << serverId;
     // A failed close keeps the id, so the next show replaces that notification and the next
     // cancel tries again.
-    co_await call(state, std::move(message));
+    co_await call(state, message);
     State::Slot &after = state->byId[id];
     if (after.serverId == serverId)
         after.serverId = 0;

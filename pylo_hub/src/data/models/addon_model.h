@@ -27,7 +27,7 @@ struct AddonModel {
     std::optional<QString> slug;
     core::Json devUserId;
 
-    static AddonModel fromJson(const core::Json &json);
+    static AddonModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

@@ -20,7 +20,7 @@ struct AdminStatsModel {
     qint64 newsPublished = 0;
     std::optional<QString> lastUpdate;
 
-    static AdminStatsModel fromJson(const core::Json &json);
+    static AdminStatsModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

@@ -19,7 +19,7 @@ struct AuthResponseModel {
     std::optional<QString> refreshToken;
     std::optional<UserProfileModel> user;
 
-    static AuthResponseModel fromJson(const core::Json &json, const ServerAddresses &addresses);
+    static AuthResponseModel fromJson(const core::Json &object, const ServerAddresses &addresses);
     core::Json toJson() const;
     // Tokens are secrets: the text form says only whether they are there.
     QString toString() const;

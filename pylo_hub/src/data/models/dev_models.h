@@ -35,7 +35,7 @@ struct DevAddonRequest {
 // The answer of the developer save and submit requests: nothing in it is read.
 struct DevEmptyResponse {
     // Any JSON object; anything else is a type violation.
-    static DevEmptyResponse fromJson(const core::Json &json);
+    static DevEmptyResponse fromJson(const core::Json &object);
     core::Json toJson() const { return core::Json::object(); }
     QString toString() const { return QStringLiteral("DevEmptyResponse()"); }
 
@@ -50,7 +50,7 @@ public:
     explicit DevMyAddonsResponse(QList<AddonModel> addons) : m_addons(std::move(addons)) {}
 
     // "addons" missing or null is the empty list; otherwise an array of add-on objects.
-    static DevMyAddonsResponse fromJson(const core::Json &json);
+    static DevMyAddonsResponse fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

@@ -14,7 +14,7 @@ struct FacultyModel {
     qint64 id = 0;
     QString name;
 
-    static FacultyModel fromJson(const core::Json &json);
+    static FacultyModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 
@@ -27,7 +27,7 @@ struct GroupModel {
     qint64 id = 0;
     QString name;
 
-    static GroupModel fromJson(const core::Json &json);
+    static GroupModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

@@ -115,7 +115,8 @@ std::optional<qint64> isoToUnixSeconds(QStringView text, const std::optional<QTi
     const QTime time(hour, minute, second);
     if (offsetSeconds) {
         constexpr qint64 kUnixEpochJulianDay = 2440588;
-        return (date.toJulianDay() - kUnixEpochJulianDay) * 86400 + hour * 3600 + minute * 60 + second - *offsetSeconds;
+        return (date.toJulianDay() - kUnixEpochJulianDay) * 86400 + qint64{hour} * 3600 + qint64{minute} * 60 + second -
+               *offsetSeconds;
     }
     const QDateTime local = localZone ? QDateTime(date, time, *localZone) : QDateTime(date, time, Qt::LocalTime);
     if (!local.isValid())

@@ -15,6 +15,7 @@ struct Instant {
     qint64 msecs = 0;
     int micros = 0; // 0..999 on top of msecs
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check reads the 0 the defaulted comparison is compared with
     friend auto operator<=>(const Instant &, const Instant &) = default;
     friend bool operator==(const Instant &, const Instant &) = default;
 };

@@ -31,7 +31,7 @@ struct LessonModel {
     QStringList groups;
     std::optional<QString> faculty;
 
-    static LessonModel fromJson(const core::Json &json);
+    static LessonModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

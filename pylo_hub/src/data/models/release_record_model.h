@@ -25,7 +25,7 @@ struct ReleaseRecordModel {
     QString changelog;
     std::optional<QString> minOsVersion;
 
-    static ReleaseRecordModel fromJson(const core::Json &json);
+    static ReleaseRecordModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

@@ -38,7 +38,7 @@ struct RemoteThemeModel {
     friend bool operator==(const RemoteThemeModel &a, const RemoteThemeModel &b);
 };
 
-size_t qHash(const RemoteThemeModel &model, size_t seed = 0);
+size_t qHash(const RemoteThemeModel &v, size_t seed = 0);
 
 // One page of the catalog.
 struct RemoteThemeListResponse {

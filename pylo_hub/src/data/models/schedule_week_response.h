@@ -18,7 +18,7 @@ struct WeekInfoModel {
     std::optional<qint64> week;    // read, never used
     std::optional<qint64> offset;
 
-    static WeekInfoModel fromJson(const core::Json &json);
+    static WeekInfoModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 
@@ -34,7 +34,7 @@ struct ScheduleWeekResponse {
     QList<LessonModel> schedule;
     std::optional<WeekInfoModel> weekInfo;
 
-    static ScheduleWeekResponse fromJson(const core::Json &json);
+    static ScheduleWeekResponse fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

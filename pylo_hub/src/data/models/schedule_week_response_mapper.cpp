@@ -135,7 +135,7 @@ ScheduleWeek ScheduleWeekResponseMapper::toDomain(const ScheduleWeekResponse &re
             slot.known.insert(name);
         for (const QString &name : lesson.combinedWith)
             slot.known.insert(name);
-        slotOfKey.insert(std::move(key), merged.size());
+        slotOfKey.insert(key, merged.size());
         merged.append(std::move(slot));
     }
 

@@ -21,7 +21,7 @@ struct SessionModel {
     std::optional<qint64> lastUsedAt;
     std::optional<qint64> createdAt;
 
-    static SessionModel fromJson(const core::Json &json);
+    static SessionModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

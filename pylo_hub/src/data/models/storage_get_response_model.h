@@ -13,7 +13,7 @@ struct StorageGetResponseModel {
     QString key;
     QString value; // "" when the server has null
 
-    static StorageGetResponseModel fromJson(const core::Json &json);
+    static StorageGetResponseModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

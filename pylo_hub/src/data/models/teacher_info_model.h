@@ -24,7 +24,7 @@ struct TeacherInfoModel {
     std::optional<qint64> lessonsCount;
     std::optional<qint64> groupsCount;
 
-    static TeacherInfoModel fromJson(const core::Json &json);
+    static TeacherInfoModel fromJson(const core::Json &object);
     core::Json toJson() const;
     QString toString() const;
 

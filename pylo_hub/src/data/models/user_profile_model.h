@@ -26,7 +26,7 @@ struct UserProfileModel {
 
     // The avatar may come under any of six keys; a path that begins with "/" is completed with
     // the web site's base address. Throws core::JsonTypeError on a value of the wrong type.
-    static UserProfileModel fromJson(const core::Json &json, const ServerAddresses &addresses);
+    static UserProfileModel fromJson(const core::Json &object, const ServerAddresses &addresses);
     core::Json toJson() const;
     QString toString() const;
 

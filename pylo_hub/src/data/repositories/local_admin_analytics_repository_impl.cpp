@@ -180,11 +180,11 @@ AdminAnalyticsData LocalAdminAnalyticsRepositoryImpl::demonstration(const QDateT
     data.platforms = PlatformBreakdown{12, 18, 2, 32};
     data.topErrors = {
         TopErrorItem{QStringLiteral("SocketException: Connection refused (") + apiHost + QLatin1Char(')'),
-                     QString::fromLatin1(ev::apiError), 5, now.addSecs(-35 * 60)},
+                     QString::fromLatin1(ev::apiError), 5, now.addSecs(qint64{-35} * 60)},
         TopErrorItem{QStringLiteral("ScheduleBloc: Exception during offline sync fallback"),
-                     QString::fromLatin1(ev::blocError), 2, now.addSecs(-3 * 3600)},
+                     QString::fromLatin1(ev::blocError), 2, now.addSecs(qint64{-3} * 3600)},
         TopErrorItem{QStringLiteral("RenderFlex overflowed by 14 pixels on bottom"), QString::fromLatin1(ev::uiCrash), 1,
-                     now.addSecs(-12 * 3600)},
+                     now.addSecs(qint64{-12} * 3600)},
     };
     std::array<qint64, 7> samples{};
     for (size_t b = 0; b < kBuckets.size(); ++b)

@@ -140,7 +140,7 @@ struct SettingsRepositoryImpl::State {
             marks = co_await readMarks();
         }
         for (auto it = marks.begin(); it != marks.end(); ++it) {
-            const std::string k = it.key();
+            const std::string &k = it.key();
             const Json op = it.value();
             const bool isSet = op.is_string() && op.get<std::string>() == kSet;
             const QString key = QString::fromStdString(k);

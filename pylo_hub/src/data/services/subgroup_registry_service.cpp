@@ -16,7 +16,7 @@ using core::Json;
 void SubgroupRegistry::insert(const QString &groupName, SubgroupInfo info) {
     if (!m_entries.contains(groupName))
         m_order.append(groupName);
-    m_entries.insert(groupName, std::move(info));
+    m_entries.insert(groupName, info);
 }
 
 std::optional<SubgroupInfo> SubgroupRegistry::value(const QString &groupName) const {

@@ -75,7 +75,7 @@ bool removeTreeAt(int parent, const char *name, int depth) {
             continue;
         struct stat st {};
         if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            removed = false;
+            removed = false; // NOLINT(bugprone-branch-clone): one outcome of two steps in order
         else if (S_ISDIR(st.st_mode))
             removed = removeTreeAt(fd, n, depth + 1) && removed;
         else if (::unlinkat(fd, n, 0) != 0)

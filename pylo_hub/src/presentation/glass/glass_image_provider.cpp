@@ -89,7 +89,7 @@ GlassImageProvider *GlassImageProvider::of(QQmlEngine *engine) {
 
 QString GlassImageProvider::add(const QImage &image) {
     QMutexLocker lock(&m_mutex);
-    const QString id = QStringLiteral("picture-%1").arg(++m_next);
+    QString id = QStringLiteral("picture-%1").arg(++m_next);
     m_entries[id].image = image;
     return id;
 }
@@ -117,7 +117,7 @@ QImage GlassImageProvider::blurred(const QString &id, double sigma) {
             return blur->second;
         source = it->second.image;
     }
-    const QImage blur = blurredImage(source, key);
+    QImage blur = blurredImage(source, key);
     QMutexLocker lock(&m_mutex);
     const auto it = m_entries.find(id);
     if (it != m_entries.end())

@@ -41,7 +41,7 @@ QString QsbProgramSource::checkPack(const QUrl &program) {
     const QString path = localPathOf(program);
     if (path.isEmpty())
         return QStringLiteral("%1 is not a local program file").arg(program.toString());
-    const QString notAPack = QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
+    QString notAPack = QStringLiteral("%1 is not a compiled shader pack").arg(program.toString());
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return notAPack;

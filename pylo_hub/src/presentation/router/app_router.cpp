@@ -80,9 +80,7 @@ AppRouter::~AppRouter() {
         m_refresh->dispose();
 }
 
-void AppRouter::setPageRecipe(const QString &routePattern, PageRecipe recipe) {
-    m_pageRecipes.insert(routePattern, std::move(recipe));
-}
+void AppRouter::setPageRecipe(const QString &routePattern, PageRecipe recipe) { m_pageRecipes.insert(routePattern, recipe); }
 
 PageRecipe AppRouter::pageRecipe(const QString &routePattern) const { return m_pageRecipes.value(routePattern); }
 

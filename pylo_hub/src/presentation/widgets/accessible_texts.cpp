@@ -28,7 +28,7 @@ enum TextFormatValue {
 };
 
 QString plainTextOf(const QObject &text) {
-    const QString raw = text.property("text").toString();
+    QString raw = text.property("text").toString();
     switch (text.property("textFormat").toInt()) {
     case RichTextFormat:
     case StyledTextFormat:

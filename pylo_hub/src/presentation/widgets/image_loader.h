@@ -66,11 +66,11 @@ public:
         QString cacheDirectory;
         qint64 maxPictureBytes = core::limits::kPictureBytes;   // a larger answer or file is refused
         qint64 maxPicturePixels = core::limits::kPicturePixels; // a picture declaring more is refused
-        qint64 diskBudgetBytes = 200 * 1024 * 1024;             // pruned to three quarters at start
+        qint64 diskBudgetBytes = qint64{200} * 1024 * 1024;     // pruned to three quarters at start
         int memoryBudgetKiB = 96 * 1024;
-        int maxSide = 4096;                  // larger pictures are scaled down when decoded
-        qint64 freshSeconds = 7 * 24 * 3600; // older files are fetched again, kept if that fails
-        int maxFetches = 6;                  // answers fetched or waiting to be decoded at once
+        int maxSide = 4096;                          // larger pictures are scaled down when decoded
+        qint64 freshSeconds = qint64{7} * 24 * 3600; // older files are fetched again, kept if that fails
+        int maxFetches = 6;                          // answers fetched or waiting to be decoded at once
         std::chrono::milliseconds connectTimeout{15000};
         std::chrono::milliseconds receiveTimeout{30000}; // the longest wait for the next bytes
         std::chrono::milliseconds fetchDeadline{60000};  // a whole fetch, redirects included
@@ -135,8 +135,8 @@ private:
     void finish(const QString &key, QImage image);
     void decodeFile(const QString &key, const QString &path, bool fallBackToFetch);
     void fetch(const QString &address, bool staleKept);
-    void makeRoom(const std::weak_ptr<Fetch> &job);
-    void stopFetch(const std::weak_ptr<Fetch> &job, FetchStop why);
+    void makeRoom(const std::weak_ptr<Fetch> &weak);
+    void stopFetch(const std::weak_ptr<Fetch> &weak, FetchStop why);
     void turnEnded(bool slow);
     void startQueued();
 

@@ -103,7 +103,7 @@ void LocalStorageImpl::initDatabase(const QString &userId) {
         [this](const std::optional<UserProfileCacheData> &row) {
             m_currentUser.add(row ? std::optional<User>(toUser(*row)) : std::nullopt);
         },
-        [](std::exception_ptr) {});
+        [](const std::exception_ptr &) {});
 }
 
 QCoro::Task<void> LocalStorageImpl::closeDatabase() {

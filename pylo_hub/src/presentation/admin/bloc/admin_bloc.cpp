@@ -60,7 +60,7 @@ QCoro::Task<> act(AdminBloc *bloc, Emitter<AdminState> emitter, QCoro::Task<Resu
 } // namespace
 
 AdminBloc::AdminBloc(std::shared_ptr<AdminRepository> repository, std::shared_ptr<AdminAnalyticsRepository> analytics)
-    : Bloc(AdminState{}), _repository(std::move(repository)), _analytics(std::move(analytics)) {
+    : Bloc(AdminState{}), m_repository(std::move(repository)), m_analytics(std::move(analytics)) {
     on<LoadStats>(&AdminBloc::_onLoadStats);
     on<LoadUsers>(&AdminBloc::_onLoadUsers);
     on<BanUser>(&AdminBloc::_onBanUser);
@@ -82,53 +82,54 @@ AdminBloc::AdminBloc(std::shared_ptr<AdminRepository> repository, std::shared_pt
 }
 
 QCoro::Task<> AdminBloc::_onLoadStats(LoadStats, Emitter<AdminState> emitter) {
-    return load<AdminStats>(emitter, &Changes::statsLoading, _repository->getStats(),
+    return load<AdminStats>(emitter, &Changes::statsLoading, m_repository->getStats(),
                             [](Changes &c, const AdminStats &v) { c.stats = v; });
 }
 
 QCoro::Task<> AdminBloc::_onLoadUsers(LoadUsers, Emitter<AdminState> emitter) {
-    return load<QList<User>>(emitter, &Changes::usersLoading, _repository->getUsers(),
+    return load<QList<User>>(emitter, &Changes::usersLoading, m_repository->getUsers(),
                              [](Changes &c, const QList<User> &v) { c.users = v; });
 }
 
 QCoro::Task<> AdminBloc::_onBanUser(BanUser e, Emitter<AdminState> emitter) {
-    return act<LoadUsers>(this, emitter, _repository->banUser(e.userId), kBanned);
+    return act<LoadUsers>(this, emitter, m_repository->banUser(e.userId), kBanned);
 }
 QCoro::Task<> AdminBloc::_onUnbanUser(UnbanUser e, Emitter<AdminState> emitter) {
-    return act<LoadUsers>(this, emitter, _repository->unbanUser(e.userId), kUnbanned);
+    return act<LoadUsers>(this, emitter, m_repository->unbanUser(e.userId), kUnbanned);
 }
 QCoro::Task<> AdminBloc::_onGrantDeveloper(GrantDeveloper e, Emitter<AdminState> emitter) {
-    return act<LoadUsers>(this, emitter, _repository->grantDeveloper(e.userId), kDeveloperGranted);
+    return act<LoadUsers>(this, emitter, m_repository->grantDeveloper(e.userId), kDeveloperGranted);
 }
 QCoro::Task<> AdminBloc::_onRevokeDeveloper(RevokeDeveloper e, Emitter<AdminState> emitter) {
-    return act<LoadUsers>(this, emitter, _repository->revokeDeveloper(e.userId), kDeveloperRevoked);
+    return act<LoadUsers>(this, emitter, m_repository->revokeDeveloper(e.userId), kDeveloperRevoked);
 }
 
 QCoro::Task<> AdminBloc::_onLoadAddons(LoadAddons, Emitter<AdminState> emitter) {
-    return load<QList<Addon>>(emitter, &Changes::addonsLoading, _repository->getAddons(),
+    return load<QList<Addon>>(emitter, &Changes::addonsLoading, m_repository->getAddons(),
                               [](Changes &c, const QList<Addon> &v) { c.addons = v; });
 }
 QCoro::Task<> AdminBloc::_onReviewAddon(ReviewAddonEvent e, Emitter<AdminState> emitter) {
     const QString outcome = e.action == QLatin1String("approve") ? QStringLiteral("одобрено") : QStringLiteral("отклонено");
-    return act<LoadAddons>(this, emitter, _repository->reviewAddon(e.addonId, e.action, e.reason), kAddonReviewed + outcome);
+    return act<LoadAddons>(this, emitter, m_repository->reviewAddon(e.addonId, e.action, e.reason),
+                           kAddonReviewed + outcome);
 }
 QCoro::Task<> AdminBloc::_onDeleteAddon(DeleteAddonEvent e, Emitter<AdminState> emitter) {
-    return act<LoadAddons>(this, emitter, _repository->deleteAddon(e.addonId), kAddonDeleted);
+    return act<LoadAddons>(this, emitter, m_repository->deleteAddon(e.addonId), kAddonDeleted);
 }
 
 QCoro::Task<> AdminBloc::_onLoadTeachers(LoadTeachers, Emitter<AdminState> emitter) {
-    return load<QList<TeacherInfo>>(emitter, &Changes::teachersLoading, _repository->getTeachers(),
+    return load<QList<TeacherInfo>>(emitter, &Changes::teachersLoading, m_repository->getTeachers(),
                                     [](Changes &c, const QList<TeacherInfo> &v) { c.teachers = v; });
 }
 QCoro::Task<> AdminBloc::_onSetTeacher(SetTeacherEvent e, Emitter<AdminState> emitter) {
-    return act<LoadTeachers>(this, emitter, _repository->setTeacher(e.teacher), kTeacherSaved);
+    return act<LoadTeachers>(this, emitter, m_repository->setTeacher(e.teacher), kTeacherSaved);
 }
 QCoro::Task<> AdminBloc::_onDeleteTeacher(DeleteTeacherEvent e, Emitter<AdminState> emitter) {
-    return act<LoadTeachers>(this, emitter, _repository->deleteTeacher(e.name), kTeacherDeleted);
+    return act<LoadTeachers>(this, emitter, m_repository->deleteTeacher(e.name), kTeacherDeleted);
 }
 
 QCoro::Task<> AdminBloc::_onBroadcast(BroadcastEvent e, Emitter<AdminState> emitter) {
-    auto repository = _repository;
+    auto repository = m_repository;
     Changes start = starting();
     start.isBroadcasting = true;
     emitCopy(emitter, std::move(start));
@@ -143,12 +144,12 @@ QCoro::Task<> AdminBloc::_onBroadcast(BroadcastEvent e, Emitter<AdminState> emit
 }
 
 QCoro::Task<> AdminBloc::_onLoadAdminNews(LoadAdminNews, Emitter<AdminState> emitter) {
-    return load<QList<NewsItem>>(emitter, &Changes::newsLoading, _repository->getAdminNews(),
+    return load<QList<NewsItem>>(emitter, &Changes::newsLoading, m_repository->getAdminNews(),
                                  [](Changes &c, const QList<NewsItem> &v) { c.news = v; });
 }
 
 QCoro::Task<> AdminBloc::_onSaveNews(SaveNewsEvent e, Emitter<AdminState> emitter) {
-    auto repository = _repository;
+    auto repository = m_repository;
     Changes start = starting();
     start.newsSaving = true;
     start.savedNewsId = std::optional<QString>();
@@ -170,11 +171,11 @@ QCoro::Task<> AdminBloc::_onSaveNews(SaveNewsEvent e, Emitter<AdminState> emitte
 }
 
 QCoro::Task<> AdminBloc::_onDeleteNews(DeleteNewsEvent e, Emitter<AdminState> emitter) {
-    return act<LoadAdminNews>(this, emitter, _repository->deleteNews(e.id), kNewsDeleted);
+    return act<LoadAdminNews>(this, emitter, m_repository->deleteNews(e.id), kNewsDeleted);
 }
 
 QCoro::Task<> AdminBloc::_onLoadAdminAnalytics(LoadAdminAnalytics e, Emitter<AdminState> emitter) {
-    auto analytics = _analytics;
+    auto analytics = m_analytics;
     // The dashboard's own flag only: the server operations' status stays as it is.
     emitCopy(emitter, Changes{.analyticsLoading = true, .clearError = true});
     const Result<AdminAnalyticsData> result = co_await analytics->getAnalyticsData(e.days);
@@ -186,7 +187,7 @@ QCoro::Task<> AdminBloc::_onLoadAdminAnalytics(LoadAdminAnalytics e, Emitter<Adm
 }
 
 QCoro::Task<> AdminBloc::_onClearAdminAnalytics(ClearAdminAnalytics, Emitter<AdminState> emitter) {
-    auto analytics = _analytics;
+    auto analytics = m_analytics;
     emitCopy(emitter, Changes{.analyticsLoading = true, .clearError = true, .clearSuccess = true});
     const Result<Unit> result = co_await analytics->clearAnalyticsData();
     if (result.isLeft()) {

@@ -65,8 +65,8 @@ private:
     QCoro::Task<> _onLoadAdminAnalytics(admin::LoadAdminAnalytics event, core::Emitter<AdminState> emitter);
     QCoro::Task<> _onClearAdminAnalytics(admin::ClearAdminAnalytics event, core::Emitter<AdminState> emitter);
 
-    std::shared_ptr<AdminRepository> _repository;
-    std::shared_ptr<AdminAnalyticsRepository> _analytics;
+    std::shared_ptr<AdminRepository> m_repository;
+    std::shared_ptr<AdminAnalyticsRepository> m_analytics;
 };
 
 } // namespace pylo::hub

@@ -36,7 +36,7 @@ QVariantMap manifestOf(const SaveAddon &event) {
 } // namespace
 
 DevModeBloc::DevModeBloc(std::shared_ptr<DevRepository> repository)
-    : Bloc(DevModeInitial{}), _repository(std::move(repository)) {
+    : Bloc(DevModeInitial{}), m_repository(std::move(repository)) {
     on<LoadDevAddons>(&DevModeBloc::_onLoadDevAddons);
     on<SaveAddon>(&DevModeBloc::_onSaveAddon);
     on<SubmitAddon>(&DevModeBloc::_onSubmitAddon);
@@ -122,23 +122,23 @@ QVariantMap DevModeBloc::tileOf(const Addon &addon) {
 
 void DevModeBloc::_keepLoadedList() const {
     const auto *loaded = std::get_if<DevAddonsLoaded>(&state());
-    if (!loaded || _lastList == loaded->addons)
+    if (!loaded || m_lastList == loaded->addons)
         return;
-    _lastList = loaded->addons;
-    _tiles.clear();
-    _tiles.reserve(loaded->addons.size());
+    m_lastList = loaded->addons;
+    m_tiles.clear();
+    m_tiles.reserve(loaded->addons.size());
     for (const Addon &addon : loaded->addons)
-        _tiles.append(tileOf(addon));
+        m_tiles.append(tileOf(addon));
 }
 
 bool DevModeBloc::hasList() const {
     _keepLoadedList();
-    return _lastList.has_value();
+    return m_lastList.has_value();
 }
 
 QVariantList DevModeBloc::tiles() const {
     _keepLoadedList();
-    return _tiles;
+    return m_tiles;
 }
 
 void DevModeBloc::_stateArrived() {
@@ -154,7 +154,7 @@ void DevModeBloc::_stateArrived() {
 
 QCoro::Task<> DevModeBloc::_onLoadDevAddons(LoadDevAddons, Emitter<DevModeState> emitter) {
     emitter(DevModeLoading{});
-    auto repository = _repository;
+    auto repository = m_repository;
     const Result<QList<Addon>> answer = co_await guardedResult(repository->getMyAddons(), kCabinetListFailure, devModeLog());
     if (!emitter.isActive())
         co_return;
@@ -164,7 +164,7 @@ QCoro::Task<> DevModeBloc::_onLoadDevAddons(LoadDevAddons, Emitter<DevModeState>
 
 QCoro::Task<> DevModeBloc::_onSaveAddon(SaveAddon event, Emitter<DevModeState> emitter) {
     emitter(DevModeLoading{});
-    auto repository = _repository;
+    auto repository = m_repository;
     const Result<Unit> answer = co_await guardedResult(
         repository->saveAddon(event.id, event.name, event.slug, event.version, event.description, event.iconUrl),
         kCabinetSaveFailure, devModeLog());
@@ -180,7 +180,7 @@ QCoro::Task<> DevModeBloc::_onSaveAddon(SaveAddon event, Emitter<DevModeState> e
 
 QCoro::Task<> DevModeBloc::_onSubmitAddon(SubmitAddon event, Emitter<DevModeState> emitter) {
     emitter(DevModeLoading{});
-    auto repository = _repository;
+    auto repository = m_repository;
     const Result<Unit> answer =
         co_await guardedResult(repository->submitAddon(event.addonId), kCabinetSubmitFailure, devModeLog());
     if (!emitter.isActive())
@@ -195,7 +195,7 @@ QCoro::Task<> DevModeBloc::_onSubmitAddon(SubmitAddon event, Emitter<DevModeStat
 
 QCoro::Task<> DevModeBloc::_onLoadFiles(LoadFiles event, Emitter<DevModeState> emitter) {
     emitter(DevModeLoading{});
-    auto repository = _repository;
+    auto repository = m_repository;
     const Result<QList<DevFile>> answer = co_await repository->getFiles(event.addonId);
     if (!emitter.isActive())
         co_return;
@@ -227,7 +227,7 @@ QCoro::Task<> DevModeBloc::_onUploadFileEvent(UploadFileEvent event, Emitter<Dev
 QCoro::Task<> DevModeBloc::_saveFile(QString addonId, QString path, QString content, QString successMessage,
                                      Emitter<DevModeState> emitter) {
     emitter(DevModeLoading{});
-    auto repository = _repository;
+    auto repository = m_repository;
     const Result<Unit> answer = co_await repository->saveFile(addonId, path, content);
     if (!emitter.isActive())
         co_return;

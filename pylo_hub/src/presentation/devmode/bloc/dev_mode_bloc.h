@@ -97,9 +97,9 @@ private:
     // changes, before any slot of this holder runs, so the readers call it too.
     void _keepLoadedList() const;
 
-    std::shared_ptr<DevRepository> _repository;
-    mutable std::optional<QList<Addon>> _lastList;
-    mutable QVariantList _tiles;
+    std::shared_ptr<DevRepository> m_repository;
+    mutable std::optional<QList<Addon>> m_lastList;
+    mutable QVariantList m_tiles;
 };
 
 } // namespace pylo::hub

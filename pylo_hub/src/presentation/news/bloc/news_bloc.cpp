@@ -39,7 +39,7 @@ bool isClosedDatabase(const std::exception_ptr &error) {
 const QLoggingCategory &newsLog() { return core::logChannel(QStringLiteral("PYLO_HUB_NEWS")); }
 
 NewsBloc::NewsBloc(std::shared_ptr<GetNewsListUseCase> getList, std::shared_ptr<GetNewsDetailUseCase> getDetail)
-    : Bloc(NewsInitial{}), _getList(std::move(getList)), _getDetail(std::move(getDetail)) {
+    : Bloc(NewsInitial{}), m_getList(std::move(getList)), m_getDetail(std::move(getDetail)) {
     on<LoadNewsList>(&NewsBloc::_onLoadNewsList);
     on<LoadNewsDetail>(&NewsBloc::_onLoadNewsDetail);
     on<PrefetchNewsDetail>(&NewsBloc::_onPrefetchNewsDetail);
@@ -51,8 +51,8 @@ NewsBloc::NewsBloc(std::shared_ptr<GetNewsListUseCase> getList, std::shared_ptr<
 NewsBloc::~NewsBloc() = default;
 
 void NewsBloc::onClosing() {
-    _listSubscription.cancel();
-    _detailSubscription.cancel();
+    m_listSubscription.cancel();
+    m_detailSubscription.cancel();
 }
 
 NewsBloc::ViewKind NewsBloc::viewKind() const {
@@ -79,7 +79,7 @@ QString NewsBloc::errorMessage() const {
     return QString();
 }
 
-QVariantList NewsBloc::cards() const { return std::holds_alternative<NewsListLoaded>(state()) ? _cards : QVariantList(); }
+QVariantList NewsBloc::cards() const { return std::holds_alternative<NewsListLoaded>(state()) ? m_cards : QVariantList(); }
 
 QList<NewsItem> NewsBloc::dropRepeatedSlugs(const QList<NewsItem> &news) {
     QList<NewsItem> kept;
@@ -110,15 +110,15 @@ QVariantList NewsBloc::cardsOf(const QList<NewsItem> &news) {
 }
 
 QCoro::Task<> NewsBloc::_onLoadNewsList(LoadNewsList, core::Emitter<NewsState>) {
-    if (!_getList)
+    if (!m_getList)
         co_return;
-    _stopwatch.start();
-    _stopwatchRunning = true;
+    m_stopwatch.start();
+    m_stopwatchRunning = true;
     core::detach(_syncList(), newsLog());
 
-    _listSubscription.cancel();
+    m_listSubscription.cancel();
     // Cancelled before the holder goes away (onClosing), so the listeners may hold `this`.
-    _listSubscription = _getList->watch().listen(
+    m_listSubscription = m_getList->watch().listen(
         [this](const core::Result<QList<NewsItem>> &delivered) {
             if (isClosed())
                 return;
@@ -133,7 +133,7 @@ QCoro::Task<> NewsBloc::_onLoadNewsList(LoadNewsList, core::Emitter<NewsState>) 
 
 QCoro::Task<> NewsBloc::_syncList() {
     const auto alive = core::keepAlive(this);
-    const auto useCase = _getList;
+    const auto useCase = m_getList;
     const core::Result<core::Unit> result = co_await useCase->sync();
     if (!isClosed())
         _onListSyncAnswered(result);
@@ -141,11 +141,11 @@ QCoro::Task<> NewsBloc::_syncList() {
 
 void NewsBloc::_onListSyncAnswered(const core::Result<core::Unit> &result) {
     if (result.isLeft()) {
-        _listSyncError = result.leftValue().message();
-        add(NewsSyncFailed{_listSyncError});
+        m_listSyncError = result.leftValue().message();
+        add(NewsSyncFailed{m_listSyncError});
         return;
     }
-    const bool wasFailed = !std::exchange(_listSyncError, QString()).isEmpty();
+    const bool wasFailed = !std::exchange(m_listSyncError, QString()).isEmpty();
     // An empty feed shown as failed turns into the empty message once a sync succeeds, even
     // when the cache has nothing new to deliver.
     if (const auto *shown = std::get_if<NewsListLoaded>(&state()); wasFailed && shown && !shown->syncError.isEmpty())
@@ -160,12 +160,12 @@ void NewsBloc::_onStreamError(std::exception_ptr error) {
 }
 
 QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<NewsState>) {
-    if (!_getDetail)
+    if (!m_getDetail)
         co_return;
     core::detach(_syncDetail(event.id), newsLog());
 
-    _detailSubscription.cancel();
-    _detailSubscription = _getDetail->watch(event.id).listen(
+    m_detailSubscription.cancel();
+    m_detailSubscription = m_getDetail->watch(event.id).listen(
         [this](const core::Result<NewsDetail> &delivered) {
             // Not cached yet: what is shown stays until the sync stores the article.
             if (isClosed() || delivered.isLeft())
@@ -178,7 +178,7 @@ QCoro::Task<> NewsBloc::_onLoadNewsDetail(LoadNewsDetail event, core::Emitter<Ne
 
 QCoro::Task<> NewsBloc::_syncDetail(QString id) {
     const auto alive = core::keepAlive(this);
-    const auto useCase = _getDetail;
+    const auto useCase = m_getDetail;
     const core::Result<core::Unit> result = co_await useCase->sync(std::move(id));
     if (!isClosed() && result.isLeft())
         add(NewsSyncFailed{result.leftValue().message()});
@@ -186,7 +186,7 @@ QCoro::Task<> NewsBloc::_syncDetail(QString id) {
 
 QCoro::Task<> NewsBloc::_onPrefetchNewsDetail(PrefetchNewsDetail event, core::Emitter<NewsState>) {
     // The article lands in the cache; a failure here is no news for the feed.
-    const auto useCase = _getDetail;
+    const auto useCase = m_getDetail;
     if (!useCase)
         co_return;
     const core::Result<core::Unit> result = co_await useCase->sync(event.id);
@@ -207,14 +207,14 @@ QCoro::Task<> NewsBloc::_onNewsListUpdated(NewsListUpdated event, core::Emitter<
 
     const qsizetype itemCount = news.size();
     if (!shown || shown->news != news)
-        _cards = cardsOf(news);
+        m_cards = cardsOf(news);
     NewsListLoaded next{std::move(news), QString()};
     if (next.news.isEmpty()) {
         // Still failing: an error shown before the cache answered stays an error.
         if (const auto *error = std::get_if<NewsError>(&emitter.state()))
             next.syncError = error->message;
         else
-            next.syncError = _listSyncError;
+            next.syncError = m_listSyncError;
     }
     emitter(std::move(next));
     _trackListLoaded(itemCount, wasLoaded ? "network" : "cache");
@@ -244,12 +244,12 @@ void NewsBloc::_trackListLoaded(qsizetype itemCount, const char *source) {
         qCDebug(newsLog()).noquote() << "news-ready mark not taken:" << core::textFormOf(std::current_exception());
     }
     core::Json props{{pr::itemCount, itemCount}, {pr::source, source}};
-    if (_stopwatch.isValid()) {
-        if (_stopwatchRunning) {
-            _stoppedAfterMs = _stopwatch.elapsed();
-            _stopwatchRunning = false;
+    if (m_stopwatch.isValid()) {
+        if (m_stopwatchRunning) {
+            m_stoppedAfterMs = m_stopwatch.elapsed();
+            m_stopwatchRunning = false;
         }
-        props[pr::durationMs] = _stoppedAfterMs;
+        props[pr::durationMs] = m_stoppedAfterMs;
     }
     recordUsageNow(ev::newsListLoaded, std::move(props));
 }

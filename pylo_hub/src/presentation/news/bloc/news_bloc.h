@@ -75,17 +75,17 @@ private:
     void _onStreamError(std::exception_ptr error);
     void _trackListLoaded(qsizetype itemCount, const char *source);
 
-    std::shared_ptr<GetNewsListUseCase> _getList;
-    std::shared_ptr<GetNewsDetailUseCase> _getDetail;
-    core::Subscription _listSubscription;
-    core::Subscription _detailSubscription;
-    QElapsedTimer _stopwatch;
-    bool _stopwatchRunning = false;
-    qint64 _stoppedAfterMs = 0;
+    std::shared_ptr<GetNewsListUseCase> m_getList;
+    std::shared_ptr<GetNewsDetailUseCase> m_getDetail;
+    core::Subscription m_listSubscription;
+    core::Subscription m_detailSubscription;
+    QElapsedTimer m_stopwatch;
+    bool m_stopwatchRunning = false;
+    qint64 m_stoppedAfterMs = 0;
     // The message of the feed's last sync when it failed; empty after a sync that succeeded.
-    QString _listSyncError;
+    QString m_listSyncError;
     // The cards of the shown list, built once per list rather than on every read.
-    QVariantList _cards;
+    QVariantList m_cards;
 };
 
 } // namespace pylo::hub

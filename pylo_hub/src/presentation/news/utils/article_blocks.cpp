@@ -182,7 +182,7 @@ int declaredSize(const QString &value) {
 
 class Builder {
 public:
-    explicit Builder(const Options &options) : _o(options) {}
+    explicit Builder(const Options &options) : m_o(options) {}
 
     void text(QStringView chunk) {
         for (qsizetype i = 0; i < chunk.size(); ++i) {
@@ -197,13 +197,13 @@ public:
                     continue;
                 }
             }
-            if (_pre > 0 && c == u'\n') {
+            if (m_pre > 0 && c == u'\n') {
                 lineBreak();
                 continue;
             }
-            if (_pre == 0 && blocksAsciiSpace(c)) {
-                if (!_text.isEmpty())
-                    _pendingSpace = true;
+            if (m_pre == 0 && blocksAsciiSpace(c)) {
+                if (!m_text.isEmpty())
+                    m_pendingSpace = true;
                 continue;
             }
             character(QChar(c));
@@ -211,24 +211,24 @@ public:
     }
 
     void lineBreak() {
-        if (!_text.isEmpty() && _pendingBreaks < 2)
-            ++_pendingBreaks;
-        _pendingSpace = false;
+        if (!m_text.isEmpty() && m_pendingBreaks < 2)
+            ++m_pendingBreaks;
+        m_pendingSpace = false;
     }
 
     void icon(const QUrl &url) {
         flushPending();
         syncFormat();
-        _rich += QChar(kIconMark);
-        _icons.push_back(url);
-        _mixed = true;
+        m_rich += QChar(kIconMark);
+        m_icons.push_back(url);
+        m_mixed = true;
     }
 
     void picture(const StartTag &tag) {
-        const QUrl url = webAddressOf(tag.src, _o.baseUrl);
+        const QUrl url = webAddressOf(tag.src, m_o.baseUrl);
         if (url.isEmpty())
             return;
-        if (article_html::isTintedIcon(url.toString(), _o.assetHost)) {
+        if (article_html::isTintedIcon(url.toString(), m_o.assetHost)) {
             icon(url);
             return;
         }
@@ -250,50 +250,50 @@ public:
             break;
         case TagKind::Heading:
             endBlock();
-            _heading = info.level;
+            m_heading = info.level;
             break;
         case TagKind::ListItem: {
             endBlock();
-            _inItem = true;
-            _itemLevel = std::clamp(int(_lists.size()), 1, kDeepestShownList);
-            _itemNumber = 0;
-            if (!_lists.empty() && _lists.back().ordered)
-                _itemNumber = ++_lists.back().count;
+            m_inItem = true;
+            m_itemLevel = std::clamp(int(m_lists.size()), 1, kDeepestShownList);
+            m_itemNumber = 0;
+            if (!m_lists.empty() && m_lists.back().ordered)
+                m_itemNumber = ++m_lists.back().count;
             break;
         }
         case TagKind::List:
         case TagKind::OrderedList:
             endBlock();
-            _inItem = false;
-            _lists.push_back({info.kind == TagKind::OrderedList, 0});
+            m_inItem = false;
+            m_lists.push_back({info.kind == TagKind::OrderedList, 0});
             break;
         case TagKind::Quote:
             endBlock();
-            ++_quote;
+            ++m_quote;
             break;
         case TagKind::Pre:
             endBlock();
-            ++_pre;
+            ++m_pre;
             break;
         case TagKind::Break:
             lineBreak();
             break;
         case TagKind::Bold:
-            ++_bold;
+            ++m_bold;
             break;
         case TagKind::Italic:
-            ++_italic;
+            ++m_italic;
             break;
         case TagKind::Underline:
-            ++_underline;
+            ++m_underline;
             break;
         case TagKind::Strike:
-            ++_strike;
+            ++m_strike;
             break;
         case TagKind::Anchor:
             // An anchor inside an anchor ends the first, as in a browser.
-            _inLink = true;
-            _href = tag.hasHref ? webAddressOf(tag.href, _o.baseUrl) : QUrl();
+            m_inLink = true;
+            m_href = tag.hasHref ? webAddressOf(tag.href, m_o.baseUrl) : QUrl();
             break;
         case TagKind::Image:
             picture(tag);
@@ -308,47 +308,47 @@ public:
         case TagKind::Block:
         case TagKind::Pre:
             endBlock();
-            if (info.kind == TagKind::Pre && _pre > 0)
-                --_pre;
+            if (info.kind == TagKind::Pre && m_pre > 0)
+                --m_pre;
             break;
         case TagKind::Heading:
             endBlock();
-            _heading = 0;
+            m_heading = 0;
             break;
         case TagKind::ListItem:
             endBlock();
-            _inItem = false;
+            m_inItem = false;
             break;
         case TagKind::List:
         case TagKind::OrderedList:
             endBlock();
-            _inItem = false;
-            if (!_lists.empty())
-                _lists.pop_back();
+            m_inItem = false;
+            if (!m_lists.empty())
+                m_lists.pop_back();
             break;
         case TagKind::Quote:
             endBlock();
-            if (_quote > 0)
-                --_quote;
+            if (m_quote > 0)
+                --m_quote;
             break;
         case TagKind::Break:
             lineBreak();
             break;
         case TagKind::Bold:
-            _bold = std::max(0, _bold - 1);
+            m_bold = std::max(0, m_bold - 1);
             break;
         case TagKind::Italic:
-            _italic = std::max(0, _italic - 1);
+            m_italic = std::max(0, m_italic - 1);
             break;
         case TagKind::Underline:
-            _underline = std::max(0, _underline - 1);
+            m_underline = std::max(0, m_underline - 1);
             break;
         case TagKind::Strike:
-            _strike = std::max(0, _strike - 1);
+            m_strike = std::max(0, m_strike - 1);
             break;
         case TagKind::Anchor:
-            _inLink = false;
-            _href.clear();
+            m_inLink = false;
+            m_href.clear();
             break;
         default:
             break;
@@ -358,7 +358,7 @@ public:
     Article finish() {
         endBlock();
         Article a;
-        a.blocks = std::move(_blocks);
+        a.blocks = std::move(m_blocks);
         for (const Block &b : a.blocks) {
             const QString &t = b.kind == Kind::Picture ? (b.alt.isEmpty() ? b.title : b.alt) : b.text;
             if (t.isEmpty())
@@ -384,65 +384,65 @@ private:
         bool operator==(const Format &) const = default;
     };
 
-    Format wanted() const { return {_bold > 0, _italic > 0, _underline > 0, _strike > 0, _inLink ? _href : QUrl()}; }
+    Format wanted() const { return {m_bold > 0, m_italic > 0, m_underline > 0, m_strike > 0, m_inLink ? m_href : QUrl()}; }
 
     void closeFormat() {
-        if (!_shown.href.isEmpty())
-            _rich += QStringLiteral("</a>");
-        if (_shown.strike)
-            _rich += QStringLiteral("</s>");
-        if (_shown.underline)
-            _rich += QStringLiteral("</u>");
-        if (_shown.italic)
-            _rich += QStringLiteral("</i>");
-        if (_shown.bold)
-            _rich += QStringLiteral("</b>");
-        _shown = {};
+        if (!m_shown.href.isEmpty())
+            m_rich += QStringLiteral("</a>");
+        if (m_shown.strike)
+            m_rich += QStringLiteral("</s>");
+        if (m_shown.underline)
+            m_rich += QStringLiteral("</u>");
+        if (m_shown.italic)
+            m_rich += QStringLiteral("</i>");
+        if (m_shown.bold)
+            m_rich += QStringLiteral("</b>");
+        m_shown = {};
     }
 
     // Writes the tags of the wanted format before the next character: all closed and opened
     // again when anything differs, so the markup is always well nested.
     void syncFormat() {
         const Format w = wanted();
-        if (w == _shown)
+        if (w == m_shown)
             return;
         closeFormat();
         if (w.bold)
-            _rich += QStringLiteral("<b>");
+            m_rich += QStringLiteral("<b>");
         if (w.italic)
-            _rich += QStringLiteral("<i>");
+            m_rich += QStringLiteral("<i>");
         if (w.underline)
-            _rich += QStringLiteral("<u>");
+            m_rich += QStringLiteral("<u>");
         if (w.strike)
-            _rich += QStringLiteral("<s>");
+            m_rich += QStringLiteral("<s>");
         if (!w.href.isEmpty())
-            _rich +=
+            m_rich +=
                 QStringLiteral("<a href=\"") + w.href.toString(QUrl::FullyEncoded).toHtmlEscaped() + QStringLiteral("\">");
-        _shown = w;
+        m_shown = w;
     }
 
     void flushPending() {
-        if (_pendingBreaks > 0) {
+        if (m_pendingBreaks > 0) {
             closeFormat();
-            for (int i = 0; i < _pendingBreaks; ++i) {
-                _rich += QStringLiteral("<br>");
-                _text += u'\n';
+            for (int i = 0; i < m_pendingBreaks; ++i) {
+                m_rich += QStringLiteral("<br>");
+                m_text += u'\n';
             }
-            _pendingBreaks = 0;
-            _pendingSpace = false;
+            m_pendingBreaks = 0;
+            m_pendingSpace = false;
         }
-        if (_pendingSpace) {
+        if (m_pendingSpace) {
             // The space between words goes with the words before it: in a format that only
             // adds to the one shown it is written before the new tags open.
             const Format w = wanted();
-            const bool adds = (!_shown.bold || w.bold) && (!_shown.italic || w.italic) &&
-                              (!_shown.underline || w.underline) && (!_shown.strike || w.strike) &&
-                              (_shown.href.isEmpty() || _shown.href == w.href);
+            const bool adds = (!m_shown.bold || w.bold) && (!m_shown.italic || w.italic) &&
+                              (!m_shown.underline || w.underline) && (!m_shown.strike || w.strike) &&
+                              (m_shown.href.isEmpty() || m_shown.href == w.href);
             if (!adds)
                 syncFormat();
-            _rich += u' ';
-            _text += u' ';
-            _pendingSpace = false;
+            m_rich += u' ';
+            m_text += u' ';
+            m_pendingSpace = false;
         }
     }
 
@@ -451,107 +451,107 @@ private:
         syncFormat();
         switch (c.unicode()) {
         case u'&':
-            _rich += QStringLiteral("&amp;");
+            m_rich += QStringLiteral("&amp;");
             break;
         case u'<':
-            _rich += QStringLiteral("&lt;");
+            m_rich += QStringLiteral("&lt;");
             break;
         case u'>':
-            _rich += QStringLiteral("&gt;");
+            m_rich += QStringLiteral("&gt;");
             break;
         case u'"':
-            _rich += QStringLiteral("&quot;");
+            m_rich += QStringLiteral("&quot;");
             break;
         default:
-            _rich += c;
+            m_rich += c;
         }
-        _text += c;
-        const QUrl href = _inLink ? _href : QUrl();
+        m_text += c;
+        const QUrl href = m_inLink ? m_href : QUrl();
         if (href.isEmpty())
-            _mixed = true;
-        else if (_linkOf.isEmpty())
-            _linkOf = href;
-        else if (_linkOf != href)
-            _mixed = true;
+            m_mixed = true; // NOLINT(bugprone-branch-clone): one outcome of two tests in order
+        else if (m_linkOf.isEmpty())
+            m_linkOf = href;
+        else if (m_linkOf != href)
+            m_mixed = true;
     }
 
     void endBlock() {
         closeFormat();
-        _pendingSpace = false;
-        _pendingBreaks = 0;
-        if (!_text.trimmed().isEmpty() || !_icons.empty()) {
+        m_pendingSpace = false;
+        m_pendingBreaks = 0;
+        if (!m_text.trimmed().isEmpty() || !m_icons.empty()) {
             Block b;
-            b.text = _text;
-            b.rich = _rich;
-            b.icons = std::move(_icons);
-            if (_heading > 0) {
+            b.text = m_text;
+            b.rich = m_rich;
+            b.icons = std::move(m_icons);
+            if (m_heading > 0) {
                 b.kind = Kind::Heading;
-                b.level = _heading;
-            } else if (_inItem) {
+                b.level = m_heading;
+            } else if (m_inItem) {
                 b.kind = Kind::ListItem;
-                b.level = _itemLevel;
-                b.number = _itemNumber;
-            } else if (_quote > 0) {
+                b.level = m_itemLevel;
+                b.number = m_itemNumber;
+            } else if (m_quote > 0) {
                 b.kind = Kind::Quote;
-            } else if (!_mixed && !_linkOf.isEmpty()) {
+            } else if (!m_mixed && !m_linkOf.isEmpty()) {
                 b.kind = Kind::Link;
-                b.href = _linkOf;
+                b.href = m_linkOf;
             }
             push(std::move(b));
         }
-        _text.clear();
-        _rich.clear();
-        _icons.clear();
-        _mixed = false;
-        _linkOf.clear();
+        m_text.clear();
+        m_rich.clear();
+        m_icons.clear();
+        m_mixed = false;
+        m_linkOf.clear();
     }
 
     void push(Block b) {
-        if (int(_blocks.size()) < kMaxBlocks) {
-            _blocks.push_back(std::move(b));
+        if (int(m_blocks.size()) < kMaxBlocks) {
+            m_blocks.push_back(std::move(b));
             return;
         }
         // Past the limit the rest is plain text, joined into paragraphs of their own.
         const QString t = b.kind == Kind::Picture ? b.alt : b.text.trimmed();
         if (t.isEmpty())
             return;
-        if (!_tail || _blocks.back().text.size() + t.size() + 1 > kTailChars) {
+        if (!m_tail || m_blocks.back().text.size() + t.size() + 1 > kTailChars) {
             Block p;
             p.text = t;
             p.rich = t.toHtmlEscaped();
-            _blocks.push_back(std::move(p));
-            _tail = true;
+            m_blocks.push_back(std::move(p));
+            m_tail = true;
             return;
         }
-        Block &last = _blocks.back();
+        Block &last = m_blocks.back();
         last.text += u'\n' + t;
         last.rich += QStringLiteral("<br>") + t.toHtmlEscaped();
     }
 
-    const Options &_o;
-    std::vector<Block> _blocks;
-    bool _tail = false;
+    const Options &m_o;
+    std::vector<Block> m_blocks;
+    bool m_tail = false;
 
-    QString _text;
-    QString _rich;
-    std::vector<QUrl> _icons;
-    bool _pendingSpace = false;
-    int _pendingBreaks = 0;
-    bool _mixed = false;
-    QUrl _linkOf;
+    QString m_text;
+    QString m_rich;
+    std::vector<QUrl> m_icons;
+    bool m_pendingSpace = false;
+    int m_pendingBreaks = 0;
+    bool m_mixed = false;
+    QUrl m_linkOf;
 
-    int _bold = 0, _italic = 0, _underline = 0, _strike = 0;
-    bool _inLink = false;
-    QUrl _href;
-    Format _shown;
+    int m_bold = 0, m_italic = 0, m_underline = 0, m_strike = 0;
+    bool m_inLink = false;
+    QUrl m_href;
+    Format m_shown;
 
-    int _heading = 0;
-    bool _inItem = false;
-    int _itemLevel = 0;
-    int _itemNumber = 0;
-    std::vector<ListFrame> _lists;
-    int _quote = 0;
-    int _pre = 0;
+    int m_heading = 0;
+    bool m_inItem = false;
+    int m_itemLevel = 0;
+    int m_itemNumber = 0;
+    std::vector<ListFrame> m_lists;
+    int m_quote = 0;
+    int m_pre = 0;
 };
 
 // Finds "</name" followed by white space, "/" or ">" at or after `from`; -1 when none.

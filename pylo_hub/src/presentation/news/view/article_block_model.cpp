@@ -3,9 +3,9 @@
 namespace pylo::hub {
 
 ArticleBlockModel::ArticleBlockModel(std::vector<article_blocks::Block> blocks, QObject *parent)
-    : QAbstractListModel(parent), _blocks(std::move(blocks)) {}
+    : QAbstractListModel(parent), m_blocks(std::move(blocks)) {}
 
-int ArticleBlockModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(_blocks.size()); }
+int ArticleBlockModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_blocks.size()); }
 
 QString ArticleBlockModel::kindName(article_blocks::Kind kind) {
     using article_blocks::Kind;
@@ -29,7 +29,7 @@ QString ArticleBlockModel::kindName(article_blocks::Kind kind) {
 QVariant ArticleBlockModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const article_blocks::Block &b = _blocks[std::size_t(index.row())];
+    const article_blocks::Block &b = m_blocks[std::size_t(index.row())];
     switch (role) {
     case KindRole:
         return kindName(b.kind);

@@ -38,14 +38,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const std::vector<article_blocks::Block> &blocks() const { return _blocks; }
+    const std::vector<article_blocks::Block> &blocks() const { return m_blocks; }
 
     // The role "kind" as the delegates read it: "paragraph", "heading", "listItem", "quote",
     // "link" or "picture".
     static QString kindName(article_blocks::Kind kind);
 
 private:
-    std::vector<article_blocks::Block> _blocks;
+    std::vector<article_blocks::Block> m_blocks;
 };
 
 } // namespace pylo::hub

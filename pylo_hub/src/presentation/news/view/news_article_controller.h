@@ -50,9 +50,9 @@ public:
     NewsArticleController(QString newsId, std::shared_ptr<NewsBloc> bloc, Options options, QObject *parent = nullptr);
     ~NewsArticleController() override;
 
-    QString newsId() const { return _newsId; }
-    NewsArticleModel *article() const { return _article; }
-    QString errorMessage() const { return _errorMessage; }
+    QString newsId() const { return m_newsId; }
+    NewsArticleModel *article() const { return m_article; }
+    QString errorMessage() const { return m_errorMessage; }
     QUrl baseUrl() const;
 
     // Asks for the article again ("Повторить").
@@ -65,16 +65,16 @@ private:
     void _follow();
     static QCoro::Task<> _prepare(QPointer<NewsArticleController> self, NewsDetail detail, quint64 generation);
 
-    QString _newsId;
-    std::shared_ptr<NewsBloc> _bloc;
-    Options _options;
-    QPointer<NewsArticleModel> _article;
+    QString m_newsId;
+    std::shared_ptr<NewsBloc> m_bloc;
+    Options m_options;
+    QPointer<NewsArticleModel> m_article;
     // The article whose model is shown or being made.
-    std::optional<NewsDetail> _shown;
+    std::optional<NewsDetail> m_shown;
     // Counts the articles asked to be made; a body made for an earlier one is dropped.
-    quint64 _generation = 0;
-    QString _errorMessage;
-    QElapsedTimer _reading;
+    quint64 m_generation = 0;
+    QString m_errorMessage;
+    QElapsedTimer m_reading;
 };
 
 // What the feed opens its article sheet with: a new controller, over a new news holder, for
@@ -92,8 +92,8 @@ public:
     Q_INVOKABLE void release(NewsArticleController *controller);
 
 private:
-    Factory _makeBloc;
-    QString _assetHost;
+    Factory m_makeBloc;
+    QString m_assetHost;
 };
 
 } // namespace pylo::hub

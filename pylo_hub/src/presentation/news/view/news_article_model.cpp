@@ -24,17 +24,17 @@ NewsArticleModel::NewsArticleModel(const NewsDetail &detail, const QString &asse
 
 NewsArticleModel::NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone,
                                    article_blocks::Article body, QObject *parent)
-    : QObject(parent), _detail(detail), _assetHost(assetHost),
-      _pageDate(article_html::articleDateLine(detail.publishedAt, zone)), _plainText(std::move(body.plainText)),
-      _blocks(new ArticleBlockModel(std::move(body.blocks), this)) {
+    : QObject(parent), m_detail(detail), m_assetHost(assetHost),
+      m_pageDate(article_html::articleDateLine(detail.publishedAt, zone)), m_plainText(std::move(body.plainText)),
+      m_blocks(new ArticleBlockModel(std::move(body.blocks), this)) {
     // The views only borrow the blocks: the article ends them.
-    QQmlEngine::setObjectOwnership(_blocks, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(m_blocks, QQmlEngine::CppOwnership);
     if (detail.publishedAt)
-        _sheetDate = QDateTime::fromSecsSinceEpoch(*detail.publishedAt, zone).date().toString(QStringLiteral("dd.MM.yyyy"));
+        m_sheetDate = QDateTime::fromSecsSinceEpoch(*detail.publishedAt, zone).date().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString NewsArticleModel::inlineText(int row, const QColor &tint, qreal fontPixelSize) const {
-    const auto &all = _blocks->blocks();
+    const auto &all = m_blocks->blocks();
     if (row < 0 || std::size_t(row) >= all.size())
         return {};
     const article_blocks::Block &b = all[std::size_t(row)];

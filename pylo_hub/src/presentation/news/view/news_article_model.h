@@ -44,14 +44,14 @@ public:
     NewsArticleModel(const NewsDetail &detail, const QString &assetHost, const QTimeZone &zone, article_blocks::Article body,
                      QObject *parent = nullptr);
 
-    QString title() const { return _detail.title; }
-    QString authorName() const { return _detail.authorName; }
-    QString sheetDate() const { return _sheetDate; }
-    QString pageDate() const { return _pageDate; }
+    QString title() const { return m_detail.title; }
+    QString authorName() const { return m_detail.authorName; }
+    QString sheetDate() const { return m_sheetDate; }
+    QString pageDate() const { return m_pageDate; }
     // The body's readable text, blocks apart by an empty line.
-    QString plainText() const { return _plainText; }
-    QString coverUrl() const { return _detail.coverUrl.value_or(QString()); }
-    ArticleBlockModel *blocks() const { return _blocks; }
+    QString plainText() const { return m_plainText; }
+    QString coverUrl() const { return m_detail.coverUrl.value_or(QString()); }
+    ArticleBlockModel *blocks() const { return m_blocks; }
 
     // Block `row`'s inline markup for the views' styled text, with the asset host's inline
     // icons drawn in `tint` at 1.2 times `fontPixelSize` through the picture cache.
@@ -66,13 +66,13 @@ public:
     Q_INVOKABLE QVariantList linkBoxes(QQuickTextDocument *document, int start, int length) const;
 
 private:
-    NewsDetail _detail;
-    QString _assetHost;
-    QString _sheetDate;
-    QString _pageDate;
-    QString _plainText;
+    NewsDetail m_detail;
+    QString m_assetHost;
+    QString m_sheetDate;
+    QString m_pageDate;
+    QString m_plainText;
     // A child: the views hold it only as long as the article.
-    ArticleBlockModel *_blocks = nullptr;
+    ArticleBlockModel *m_blocks = nullptr;
 };
 
 } // namespace pylo::hub

@@ -55,8 +55,8 @@ QCoro::Task<> reportConnectivity(ScheduleBloc *self, std::shared_ptr<core::Netwo
 
 ScheduleBloc::ScheduleBloc(std::shared_ptr<GetWeekScheduleUseCase> getWeek, std::shared_ptr<LocalStorageContract> storage,
                            std::shared_ptr<core::AppClock> clock, std::shared_ptr<core::NetworkInfo> networkInfo)
-    : Bloc(ScheduleInitial{}), _getWeek(std::move(getWeek)), _storage(std::move(storage)), _clock(std::move(clock)),
-      _networkInfo(std::move(networkInfo)) {
+    : Bloc(ScheduleInitial{}), m_getWeek(std::move(getWeek)), m_storage(std::move(storage)), m_clock(std::move(clock)),
+      m_networkInfo(std::move(networkInfo)) {
     on<LoadWeek>(&ScheduleBloc::_onLoadWeek);
     on<ChangeDay>(&ScheduleBloc::_onChangeDay);
     on<ChangeWeekOffset>(&ScheduleBloc::_onChangeWeekOffset);
@@ -67,27 +67,27 @@ ScheduleBloc::ScheduleBloc(std::shared_ptr<GetWeekScheduleUseCase> getWeek, std:
     on<ConnectivityChanged>(&ScheduleBloc::_onConnectivityChanged);
     on<HideRestoredBanner>(&ScheduleBloc::_onHideRestoredBanner);
 
-    _restoredBannerTimer.setSingleShot(true);
-    _restoredBannerTimer.setInterval(kRestoredBannerDuration);
-    connect(&_restoredBannerTimer, &QTimer::timeout, this, [this] {
+    m_restoredBannerTimer.setSingleShot(true);
+    m_restoredBannerTimer.setInterval(kRestoredBannerDuration);
+    connect(&m_restoredBannerTimer, &QTimer::timeout, this, [this] {
         if (!isClosed())
             add(HideRestoredBanner{});
     });
 
     // From the event loop: only a built bloc is owned by its shared_ptr and can be kept alive.
     QMetaObject::invokeMethod(
-        this, [this] { core::detach(reportConnectivity(this, _networkInfo), weekLog()); }, Qt::QueuedConnection);
+        this, [this] { core::detach(reportConnectivity(this, m_networkInfo), weekLog()); }, Qt::QueuedConnection);
     // Listeners remove consecutive repeats themselves.
     auto last = std::make_shared<std::optional<bool>>();
-    _connectivitySubscription = _networkInfo->onStatusChanged().listen([this, last](const bool &online) {
+    m_connectivitySubscription = m_networkInfo->onStatusChanged().listen([this, last](const bool &online) {
         if (*last == online)
             return;
         *last = online;
         if (!isClosed())
             add(ConnectivityChanged{online});
     });
-    _settingsSubscription = _storage->watchSettings({kWorkModeKey, kGroupNameKey, kTeacherNameKey})
-                                .listen([this](const QMap<QString, QString> &values) { _onSettingsChanged(values); });
+    m_settingsSubscription = m_storage->watchSettings({kWorkModeKey, kGroupNameKey, kTeacherNameKey})
+                                 .listen([this](const QMap<QString, QString> &values) { _onSettingsChanged(values); });
 }
 
 // A day step needs no data layer, so it works here too.
@@ -99,10 +99,10 @@ ScheduleBloc::ScheduleBloc(Inert) : Bloc(ScheduleInitial{}) {
 ScheduleBloc::~ScheduleBloc() = default;
 
 void ScheduleBloc::onClosing() {
-    _weekSubscription.cancel();
-    _settingsSubscription.cancel();
-    _connectivitySubscription.cancel();
-    _restoredBannerTimer.stop();
+    m_weekSubscription.cancel();
+    m_settingsSubscription.cancel();
+    m_connectivitySubscription.cancel();
+    m_restoredBannerTimer.stop();
 }
 
 int ScheduleBloc::activeDayIndex() const {
@@ -131,7 +131,7 @@ QString ScheduleBloc::errorMessage() const {
     return error ? error->message : QString();
 }
 
-int ScheduleBloc::_weekday() const { return _clock->now().date().dayOfWeek(); }
+int ScheduleBloc::_weekday() const { return m_clock->now().date().dayOfWeek(); }
 
 int ScheduleBloc::_todayIndex() const {
     const int weekday = _weekday();
@@ -144,12 +144,12 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
     QElapsedTimer stopwatch;
     stopwatch.start();
     // A newer week step has replaced this one.
-    if (event.isNavigation && event.weekOffset != _targetWeekOffset)
+    if (event.isNavigation && event.weekOffset != m_targetWeekOffset)
         co_return;
 
     qint64 offset = event.weekOffset;
     int day = 0;
-    const bool firstLoad = std::exchange(_firstLoadPending, false) && !event.isNavigation;
+    const bool firstLoad = std::exchange(m_firstLoadPending, false) && !event.isNavigation;
     if (offset == 0 && firstLoad) {
         // A Sunday opens the Monday of the next week.
         if (_weekday() == 7)
@@ -166,13 +166,13 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
     } else if (offset == 0) {
         day = _todayIndex();
     }
-    _targetWeekOffset = offset;
-    _targetDay = day;
+    m_targetWeekOffset = offset;
+    m_targetDay = day;
 
     {
         const ScheduleCommon current = commonOf(emitter.state());
-        const auto held = _weekCache.find(offset);
-        if (held != _weekCache.end()) {
+        const auto held = m_weekCache.find(offset);
+        if (held != m_weekCache.end()) {
             ScheduleLoaded loaded = shownWeek(held->second, day, true, isPlaceholderWeek(offset), offset, current.isTeacher,
                                               current.isOffline, current.showRestoredBanner);
             const ScheduleWeek week = loaded.week;
@@ -183,7 +183,7 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
         }
     }
 
-    const auto stale = [&] { return !emitter.isActive() || _targetWeekOffset != offset; };
+    const auto stale = [&] { return !emitter.isActive() || m_targetWeekOffset != offset; };
 
     // Asked together, and with the stored week (read from the settings this computer stored,
     // like the choice below; the server's, a request each, decide the sync and the watch that
@@ -191,22 +191,22 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
     // frame. A week read for nothing (no work mode stored, or a newer load came) is detached.
     std::optional<core::StartedAhead<core::Result<ScheduleWeek>>> storedRead;
     if (!holdsWeek(offset))
-        storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored), weekLog());
-    QCoro::Task<std::optional<QString>> workModeRead = _storage->getSetting(kWorkModeKey);
-    QCoro::Task<std::optional<QString>> groupNameRead = _storage->getSetting(kGroupNameKey);
-    QCoro::Task<std::optional<QString>> teacherNameRead = _storage->getSetting(kTeacherNameKey);
+        storedRead.emplace(m_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored), weekLog());
+    QCoro::Task<std::optional<QString>> workModeRead = m_storage->getSetting(kWorkModeKey);
+    QCoro::Task<std::optional<QString>> groupNameRead = m_storage->getSetting(kGroupNameKey);
+    QCoro::Task<std::optional<QString>> teacherNameRead = m_storage->getSetting(kTeacherNameKey);
     const std::optional<QString> workMode = co_await std::move(workModeRead);
     const std::optional<QString> groupName = co_await std::move(groupNameRead);
     const std::optional<QString> teacherName = co_await std::move(teacherNameRead);
     if (stale())
         co_return;
-    _workMode = workMode;
-    _groupName = groupName;
-    _teacherName = teacherName;
+    m_workMode = workMode;
+    m_groupName = groupName;
+    m_teacherName = teacherName;
 
     // The local settings store alone decides: the work-mode choice stores these there.
     if (!workMode) {
-        _weekSubscription.cancel();
+        m_weekSubscription.cancel();
         const ScheduleCommon current = commonOf(emitter.state());
         emitter(ScheduleUnconfigured{offset, false, current.isOffline, current.showRestoredBanner});
         co_return;
@@ -215,7 +215,7 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
 
     if (!holdsWeek(offset)) {
         if (!storedRead)
-            storedRead.emplace(_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored), weekLog());
+            storedRead.emplace(m_getWeek->get(offset, GetWeekScheduleUseCase::SettingsSource::stored), weekLog());
         const core::Result<ScheduleWeek> stored = co_await storedRead->take();
         if (stale())
             co_return;
@@ -223,14 +223,14 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
         // first check waits for the server.
         bool online = true;
         if (stored.isLeft()) {
-            online = co_await _networkInfo->isOnline();
+            online = co_await m_networkInfo->isOnline();
             if (stale())
                 co_return;
         }
         const ScheduleCommon current = commonOf(emitter.state());
         if (stored.isRight()) {
-            _weekCache[offset] = stored.rightValue();
-            _placeholderWeeks.erase(offset);
+            m_weekCache[offset] = stored.rightValue();
+            m_placeholderWeeks.erase(offset);
             ScheduleLoaded loaded = shownWeek(stored.rightValue(), day, true, false, offset, isTeacher, current.isOffline,
                                               current.showRestoredBanner);
             emitter(std::move(loaded));
@@ -240,9 +240,9 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
             if (current.isTeacher != isTeacher)
                 emitter(ScheduleLoading{offset, isTeacher, false, current.showRestoredBanner});
         } else {
-            const ScheduleWeek placeholder = buildEmptyWeek(_clock->now().date(), offset);
-            _weekCache[offset] = placeholder;
-            _placeholderWeeks.insert(offset);
+            const ScheduleWeek placeholder = buildEmptyWeek(m_clock->now().date(), offset);
+            m_weekCache[offset] = placeholder;
+            m_placeholderWeeks.insert(offset);
             ScheduleLoaded loaded =
                 shownWeek(placeholder, day, false, true, offset, isTeacher, true, current.showRestoredBanner);
             emitter(std::move(loaded));
@@ -250,19 +250,19 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
             recordUsageNow(ev::scheduleOfflineFallback, core::Json{{pr::pairCount, 0}});
         }
     } else if (const ScheduleCommon current = commonOf(emitter.state()); current.isTeacher != isTeacher) {
-        ScheduleLoaded loaded = shownWeek(_weekCache.at(offset), day, true, isPlaceholderWeek(offset), offset, isTeacher,
+        ScheduleLoaded loaded = shownWeek(m_weekCache.at(offset), day, true, isPlaceholderWeek(offset), offset, isTeacher,
                                           current.isOffline, current.showRestoredBanner);
         emitter(std::move(loaded));
     }
 
-    _weekSubscription.cancel();
-    const bool online = co_await _networkInfo->isOnline();
+    m_weekSubscription.cancel();
+    const bool online = co_await m_networkInfo->isOnline();
     if (stale())
         co_return;
     if (online) {
         _startSync(offset);
     } else {
-        _wasOffline = true;
+        m_wasOffline = true;
         if (const auto *shown = std::get_if<ScheduleLoaded>(&emitter.state()))
             emitter(shown->copyWith({.isOffline = true, .isSyncing = false, .showRestoredBanner = false}));
     }
@@ -272,8 +272,8 @@ QCoro::Task<> ScheduleBloc::_onLoadWeek(LoadWeek event, core::Emitter<ScheduleSt
 QCoro::Task<> ScheduleBloc::_onRefreshSchedule(RefreshSchedule, core::Emitter<ScheduleState> emitter) {
     QElapsedTimer stopwatch;
     stopwatch.start();
-    const bool hadCachedData = holdsWeek(_targetWeekOffset);
-    const bool online = co_await _networkInfo->isOnline();
+    const bool hadCachedData = holdsWeek(m_targetWeekOffset);
+    const bool online = co_await m_networkInfo->isOnline();
     if (!emitter.isActive())
         co_return;
     if (online && commonOf(emitter.state()).isOffline)
@@ -282,20 +282,20 @@ QCoro::Task<> ScheduleBloc::_onRefreshSchedule(RefreshSchedule, core::Emitter<Sc
     // Only what is held in memory goes: the stored weeks of every group and teacher stay until
     // fresh ones replace them, so a refresh that fails leaves the offline copy intact.
     if (std::holds_alternative<ScheduleLoaded>(emitter.state())) {
-        _weekCache.clear();
-        add(LoadWeek{_targetWeekOffset, false});
+        m_weekCache.clear();
+        add(LoadWeek{m_targetWeekOffset, false});
     }
     recordUsageTimingNow(ev::schedulePullRefresh, elapsed(stopwatch), core::Json{{pr::hadCachedData, hadCachedData}});
 }
 
 QCoro::Task<> ScheduleBloc::_onChangeWeekOffset(ChangeWeekOffset event, core::Emitter<ScheduleState> emitter) {
-    _targetWeekOffset += event.delta;
-    const qint64 target = _targetWeekOffset;
-    _targetDay = target == 0 ? _todayIndex() : 0;
+    m_targetWeekOffset += event.delta;
+    const qint64 target = m_targetWeekOffset;
+    m_targetDay = target == 0 ? _todayIndex() : 0;
     const ScheduleCommon current = commonOf(emitter.state());
-    const auto held = _weekCache.find(target);
-    if (held != _weekCache.end()) {
-        ScheduleLoaded loaded = shownWeek(held->second, _targetDay, true, isPlaceholderWeek(target), target,
+    const auto held = m_weekCache.find(target);
+    if (held != m_weekCache.end()) {
+        ScheduleLoaded loaded = shownWeek(held->second, m_targetDay, true, isPlaceholderWeek(target), target,
                                           current.isTeacher, current.isOffline, current.showRestoredBanner);
         emitter(std::move(loaded));
     } else {
@@ -329,23 +329,23 @@ void ScheduleBloc::_onSettingsChanged(const QMap<QString, QString> &values) {
     const auto workMode = valueOf(kWorkModeKey);
     const auto groupName = valueOf(kGroupNameKey);
     const auto teacherName = valueOf(kTeacherNameKey);
-    if (std::exchange(_isFirstSettingsEvent, false)) {
-        _workMode = workMode;
-        _groupName = groupName;
-        _teacherName = teacherName;
+    if (std::exchange(m_isFirstSettingsEvent, false)) {
+        m_workMode = workMode;
+        m_groupName = groupName;
+        m_teacherName = teacherName;
         return;
     }
-    if (workMode == _workMode && groupName == _groupName && teacherName == _teacherName)
+    if (workMode == m_workMode && groupName == m_groupName && teacherName == m_teacherName)
         return;
-    _workMode = workMode;
-    _groupName = groupName;
-    _teacherName = teacherName;
-    _weekCache.clear();
-    _placeholderWeeks.clear();
-    _preloading.clear();
-    ++_preloadGeneration;
-    core::detach(_storage->invalidateScheduleCache(), weekLog());
-    add(LoadWeek{_targetWeekOffset, false});
+    m_workMode = workMode;
+    m_groupName = groupName;
+    m_teacherName = teacherName;
+    m_weekCache.clear();
+    m_placeholderWeeks.clear();
+    m_preloading.clear();
+    ++m_preloadGeneration;
+    core::detach(m_storage->invalidateScheduleCache(), weekLog());
+    add(LoadWeek{m_targetWeekOffset, false});
 }
 
 ScheduleWeek ScheduleBloc::buildEmptyWeek(const QDate &today, qint64 weekOffset) {

@@ -82,17 +82,17 @@ public:
     // The frame's first week: asked once, by whoever asks first (the frame as its tab is built,
     // or the start, which knows ahead of the frame that the timetable comes first).
     void loadFirstWeek() {
-        if (!std::exchange(_firstWeekAsked, true))
+        if (!std::exchange(m_firstWeekAsked, true))
             add(LoadWeek{0, false});
     }
 
     // The week the user asked for last.
-    qint64 targetWeekOffset() const { return _targetWeekOffset; }
+    qint64 targetWeekOffset() const { return m_targetWeekOffset; }
     // Whether a week is held in memory (shown at once on a step to it).
-    bool holdsWeek(qint64 offset) const { return _weekCache.count(offset) != 0; }
-    bool isPlaceholderWeek(qint64 offset) const { return _placeholderWeeks.count(offset) != 0; }
+    bool holdsWeek(qint64 offset) const { return m_weekCache.count(offset) != 0; }
+    bool isPlaceholderWeek(qint64 offset) const { return m_placeholderWeeks.count(offset) != 0; }
     // The suites shorten the banner; the program keeps kRestoredBannerDuration.
-    void setRestoredBannerDuration(std::chrono::milliseconds duration) { _restoredBannerTimer.setInterval(duration); }
+    void setRestoredBannerDuration(std::chrono::milliseconds duration) { m_restoredBannerTimer.setInterval(duration); }
 
     // The empty week of `weekOffset` weeks from the one `now` lies in: Monday to Saturday,
     // dates as "dd.MM.yyyy", the Russian short day names, no lessons.
@@ -138,33 +138,33 @@ private:
                               std::optional<std::chrono::microseconds> duration);
     void _trackScheduleEmptyState(const char *reason);
 
-    std::shared_ptr<GetWeekScheduleUseCase> _getWeek;
-    std::shared_ptr<LocalStorageContract> _storage;
-    std::shared_ptr<core::AppClock> _clock;
-    std::shared_ptr<core::NetworkInfo> _networkInfo;
+    std::shared_ptr<GetWeekScheduleUseCase> m_getWeek;
+    std::shared_ptr<LocalStorageContract> m_storage;
+    std::shared_ptr<core::AppClock> m_clock;
+    std::shared_ptr<core::NetworkInfo> m_networkInfo;
 
-    std::map<qint64, ScheduleWeek> _weekCache;
-    std::set<qint64> _placeholderWeeks;
-    std::set<qint64> _preloading;
+    std::map<qint64, ScheduleWeek> m_weekCache;
+    std::set<qint64> m_placeholderWeeks;
+    std::set<qint64> m_preloading;
     // Counts the changes of whose timetable is shown: a preload begun for the previous group or
     // teacher neither keeps the new one's neighbour from being asked for nor lands in memory.
-    quint64 _preloadGeneration = 0;
-    qint64 _targetWeekOffset = 0;
+    quint64 m_preloadGeneration = 0;
+    qint64 m_targetWeekOffset = 0;
     // The day chosen for the target week by the load or step that set it.
-    int _targetDay = 0;
-    core::Subscription _weekSubscription;
-    core::Subscription _connectivitySubscription;
-    core::Subscription _settingsSubscription;
-    QTimer _restoredBannerTimer;
-    bool _wasOffline = false;
-    bool _isFirstSettingsEvent = true;
+    int m_targetDay = 0;
+    core::Subscription m_weekSubscription;
+    core::Subscription m_connectivitySubscription;
+    core::Subscription m_settingsSubscription;
+    QTimer m_restoredBannerTimer;
+    bool m_wasOffline = false;
+    bool m_isFirstSettingsEvent = true;
     // The Sunday and "today" rule is for the frame's first load only: later reloads keep the
     // week and day the user is looking at.
-    bool _firstLoadPending = true;
-    bool _firstWeekAsked = false;
-    std::optional<QString> _workMode;
-    std::optional<QString> _groupName;
-    std::optional<QString> _teacherName;
+    bool m_firstLoadPending = true;
+    bool m_firstWeekAsked = false;
+    std::optional<QString> m_workMode;
+    std::optional<QString> m_groupName;
+    std::optional<QString> m_teacherName;
 };
 
 } // namespace pylo::hub

@@ -54,18 +54,18 @@ bool containsAny(const QString &text, const QStringList &words) {
 
 } // namespace
 
-void ScheduleBloc::_startSync(qint64 offset) { core::detach(syncAndReport(this, _getWeek, offset), weekLog()); }
+void ScheduleBloc::_startSync(qint64 offset) { core::detach(syncAndReport(this, m_getWeek, offset), weekLog()); }
 
 void ScheduleBloc::_watchWeek(qint64 offset) {
     // Cancelled before the holder goes away, so the listeners may hold `this`.
-    _weekSubscription = _getWeek->watch(offset).listen(
+    m_weekSubscription = m_getWeek->watch(offset).listen(
         [this, offset](const core::Result<ScheduleWeek> &delivered) {
-            if (isClosed() || _targetWeekOffset != offset || delivered.isLeft())
+            if (isClosed() || m_targetWeekOffset != offset || delivered.isLeft())
                 return;
             add(ScheduleUpdated{delivered.rightValue(), offset});
         },
         [this, offset](std::exception_ptr error) {
-            if (_targetWeekOffset != offset)
+            if (m_targetWeekOffset != offset)
                 return;
             const QString text = core::textFormOf(error);
             qCWarning(weekLog()).noquote() << "watch event error: " + text;
@@ -83,13 +83,13 @@ void ScheduleBloc::_watchWeek(qint64 offset) {
 }
 
 QCoro::Task<> ScheduleBloc::_onScheduleUpdated(ScheduleUpdated event, core::Emitter<ScheduleState> emitter) {
-    const auto held = _weekCache.find(event.weekOffset);
+    const auto held = m_weekCache.find(event.weekOffset);
     // A stored week that changed under the watch was written by a sync: the server answered.
     const bool fromNetwork =
-        held == _weekCache.end() || isPlaceholderWeek(event.weekOffset) || !(held->second == event.week);
-    _weekCache[event.weekOffset] = event.week;
-    _placeholderWeeks.erase(event.weekOffset);
-    if (event.weekOffset != _targetWeekOffset)
+        held == m_weekCache.end() || isPlaceholderWeek(event.weekOffset) || !(held->second == event.week);
+    m_weekCache[event.weekOffset] = event.week;
+    m_placeholderWeeks.erase(event.weekOffset);
+    if (event.weekOffset != m_targetWeekOffset)
         co_return;
 
     const ScheduleCommon current = commonOf(emitter.state());
@@ -103,7 +103,7 @@ QCoro::Task<> ScheduleBloc::_onScheduleUpdated(ScheduleUpdated event, core::Emit
     } else {
         // The day the load of this week chose, so a Sunday's first week opens on Monday even
         // when nothing was stored and the week came with the watch.
-        loaded.activeDayIndex = _targetDay;
+        loaded.activeDayIndex = m_targetDay;
         loaded.isSyncing = false;
     }
     loaded.week = event.week;
@@ -121,30 +121,30 @@ void ScheduleBloc::_preloadWeeks(qint64 offset) {
     // Every cache write delivers the shown week again; a neighbour already on its way is not
     // asked for twice.
     for (const qint64 neighbour : {offset - 1, offset + 1})
-        if (!holdsWeek(neighbour) && _preloading.insert(neighbour).second)
+        if (!holdsWeek(neighbour) && m_preloading.insert(neighbour).second)
             core::detach(_preloadWeek(neighbour), weekLog());
 }
 
 QCoro::Task<> ScheduleBloc::_preloadWeek(qint64 offset) {
     const auto alive = core::keepAlive(this);
-    const auto useCase = _getWeek;
-    const quint64 generation = _preloadGeneration;
+    const auto useCase = m_getWeek;
+    const quint64 generation = m_preloadGeneration;
     co_await useCase->syncQuiet(offset);
-    if (isClosed() || generation != _preloadGeneration)
+    if (isClosed() || generation != m_preloadGeneration)
         co_return;
     const core::Result<ScheduleWeek> stored = co_await useCase->get(offset);
-    if (isClosed() || generation != _preloadGeneration)
+    if (isClosed() || generation != m_preloadGeneration)
         co_return;
-    _preloading.erase(offset);
+    m_preloading.erase(offset);
     if (stored.isLeft())
         co_return;
-    _weekCache[offset] = stored.rightValue();
-    _placeholderWeeks.erase(offset);
+    m_weekCache[offset] = stored.rightValue();
+    m_placeholderWeeks.erase(offset);
 }
 
 QCoro::Task<> ScheduleBloc::_onScheduleSyncCompleted(ScheduleSyncCompleted event, core::Emitter<ScheduleState> emitter) {
     const auto *shown = std::get_if<ScheduleLoaded>(&emitter.state());
-    if (event.weekOffset != _targetWeekOffset || !shown || !shown->isSyncing)
+    if (event.weekOffset != m_targetWeekOffset || !shown || !shown->isSyncing)
         co_return;
     ScheduleLoaded loaded;
     loaded.week = shown->week;
@@ -169,7 +169,7 @@ ScheduleBloc::FailureKind ScheduleBloc::classifyFailure(const QString &message) 
 }
 
 QCoro::Task<> ScheduleBloc::_onScheduleSyncFailed(ScheduleSyncFailed event, core::Emitter<ScheduleState> emitter) {
-    if (event.weekOffset != _targetWeekOffset)
+    if (event.weekOffset != m_targetWeekOffset)
         co_return;
     const ScheduleCommon current = commonOf(emitter.state());
     const FailureKind kind = classifyFailure(event.message);
@@ -193,17 +193,17 @@ QCoro::Task<> ScheduleBloc::_onScheduleSyncFailed(ScheduleSyncFailed event, core
 }
 
 void ScheduleBloc::_dropPlaceholders() {
-    for (const qint64 offset : _placeholderWeeks)
-        _weekCache.erase(offset);
-    _placeholderWeeks.clear();
+    for (const qint64 offset : m_placeholderWeeks)
+        m_weekCache.erase(offset);
+    m_placeholderWeeks.clear();
 }
 
 QCoro::Task<> ScheduleBloc::_onConnectivityChanged(ConnectivityChanged event, core::Emitter<ScheduleState> emitter) {
     recordUsageNow(ev::connectivityChanged, core::Json{{pr::isOnline, event.isOnline}});
     const ScheduleState &current = emitter.state();
     if (!event.isOnline) {
-        _wasOffline = true;
-        _restoredBannerTimer.stop();
+        m_wasOffline = true;
+        m_restoredBannerTimer.stop();
         if (const auto *shown = std::get_if<ScheduleLoaded>(&current))
             emitter(shown->copyWith({.isOffline = true, .showRestoredBanner = false}));
         else if (const auto *loading = std::get_if<ScheduleLoading>(&current))
@@ -212,17 +212,17 @@ QCoro::Task<> ScheduleBloc::_onConnectivityChanged(ConnectivityChanged event, co
             emitter(ScheduleError{error->message, error->weekOffset, error->isTeacher, true, false});
         co_return;
     }
-    if (!_wasOffline)
+    if (!m_wasOffline)
         co_return;
-    _wasOffline = false;
+    m_wasOffline = false;
     // The placeholders go with their marks: shown again, they would read as weeks without lessons.
     _dropPlaceholders();
     if (const auto *shown = std::get_if<ScheduleLoaded>(&current))
         emitter(shown->copyWith({.isOffline = false, .showRestoredBanner = true}));
     else if (const auto *loading = std::get_if<ScheduleLoading>(&current))
         emitter(ScheduleLoading{loading->weekOffset, loading->isTeacher, false, true});
-    add(LoadWeek{_targetWeekOffset, false});
-    _restoredBannerTimer.start();
+    add(LoadWeek{m_targetWeekOffset, false});
+    m_restoredBannerTimer.start();
     co_return;
 }
 

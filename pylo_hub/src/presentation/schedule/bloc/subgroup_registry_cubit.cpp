@@ -7,7 +7,7 @@
 namespace pylo::hub {
 
 SubgroupRegistryCubit::SubgroupRegistryCubit(std::shared_ptr<SubgroupRegistryService> service)
-    : Cubit(SubgroupRegistryInitial{}), _service(std::move(service)) {}
+    : Cubit(SubgroupRegistryInitial{}), m_service(std::move(service)) {}
 
 QCoro::Task<> SubgroupRegistryCubit::load() {
     if (std::holds_alternative<SubgroupRegistryLoaded>(state()) || std::holds_alternative<SubgroupRegistryLoading>(state()))
@@ -16,15 +16,15 @@ QCoro::Task<> SubgroupRegistryCubit::load() {
     emitState(SubgroupRegistryLoading{});
     bool failed = false;
     try {
-        co_await _service->ensureLoaded();
+        co_await m_service->ensureLoaded();
     } catch (...) {
         failed = true;
         addError(std::current_exception());
     }
     if (isClosed())
         co_return;
-    if (!failed && _service->isLoaded())
-        emitState(SubgroupRegistryLoaded{_service->registrySnapshot()});
+    if (!failed && m_service->isLoaded())
+        emitState(SubgroupRegistryLoaded{m_service->registrySnapshot()});
     else
         emitState(SubgroupRegistryError{});
 }

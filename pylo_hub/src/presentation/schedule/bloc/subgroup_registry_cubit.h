@@ -33,7 +33,7 @@ public:
     Q_INVOKABLE QString baseNameOf(const QString &groupName) const;
 
 private:
-    std::shared_ptr<SubgroupRegistryService> _service;
+    std::shared_ptr<SubgroupRegistryService> m_service;
 };
 
 } // namespace pylo::hub

@@ -23,11 +23,11 @@ const QTimeZone &localZone() {
 std::optional<QDate> parseWords(QStringView text) {
     QStringView parts[3];
     qsizetype from = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (QStringView &part : parts) {
         if (from > text.size())
             return std::nullopt;
         const qsizetype blank = text.indexOf(u' ', from);
-        parts[i] = blank < 0 ? text.mid(from) : text.mid(from, blank - from);
+        part = blank < 0 ? text.mid(from) : text.mid(from, blank - from);
         from = blank < 0 ? text.size() + 1 : blank + 1;
     }
     bool dayOk = false;

@@ -160,7 +160,7 @@ QStringList mergeHeuristic(const QStringList &names) {
 } // namespace
 
 QStringList mergeSubgroups(const QStringList &names, bool enabled, const SubgroupRegistry *registry) {
-    const QStringList unique = withoutEmptyAndRepeats(names);
+    QStringList unique = withoutEmptyAndRepeats(names);
     if (!enabled || unique.size() < 2)
         return unique;
     if (registry && !registry->isEmpty()) {
@@ -172,8 +172,8 @@ QStringList mergeSubgroups(const QStringList &names, bool enabled, const Subgrou
 
 QString lessonGroupLine(const Lesson &lesson, bool mergeEnabled, const SubgroupRegistry *registry) {
     const QStringList merged = mergeSubgroups(lesson.groups + lesson.combinedWith, mergeEnabled, registry);
-    const QString label = shortenFacultyName(lesson.faculty, merged);
-    const QString names = merged.join(QStringLiteral(", "));
+    QString label = shortenFacultyName(lesson.faculty, merged);
+    QString names = merged.join(QStringLiteral(", "));
     if (label.isEmpty())
         return names;
     if (names.isEmpty())

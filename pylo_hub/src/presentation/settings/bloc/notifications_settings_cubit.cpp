@@ -74,13 +74,14 @@ QString NotificationsSettingsState::textForm() const {
 NotificationsSettingsCubit::NotificationsSettingsCubit(std::shared_ptr<NotificationApiService> api,
                                                        std::shared_ptr<core::PreferencesStore> preferences,
                                                        std::shared_ptr<NotificationService> notifications)
-    : Cubit(State{}), _api(std::move(api)), _preferences(std::move(preferences)), _notifications(std::move(notifications)) {}
+    : Cubit(State{}), m_api(std::move(api)), m_preferences(std::move(preferences)),
+      m_notifications(std::move(notifications)) {}
 
 QCoro::Task<> NotificationsSettingsCubit::loadSettings() {
     // Everything that touches this holder happens before the one wait below.
-    std::shared_ptr<NotificationApiService> api = _api;
-    if (_preferences && !isClosed()) {
-        const core::PreferencesStore &p = *_preferences;
+    std::shared_ptr<NotificationApiService> api = m_api;
+    if (m_preferences && !isClosed()) {
+        const core::PreferencesStore &p = *m_preferences;
         const State d;
         State loaded;
         loaded.isNotificationsEnabled = p.getBool(keys::masterEnabled).value_or(d.isNotificationsEnabled);
@@ -103,15 +104,15 @@ QCoro::Task<> NotificationsSettingsCubit::loadSettings() {
 }
 
 template <typename T> void NotificationsSettingsCubit::storeThenShow(const QString &key, T State::*field, T value) {
-    if (isClosed() || !_preferences)
+    if (isClosed() || !m_preferences)
         return;
     try {
         if constexpr (std::is_same_v<T, bool>)
-            _preferences->setBool(key, value);
+            m_preferences->setBool(key, value);
         else if constexpr (std::is_same_v<T, int>)
-            _preferences->setInt(key, value);
+            m_preferences->setInt(key, value);
         else
-            _preferences->setString(key, value);
+            m_preferences->setString(key, value);
     } catch (...) {
         // Unsaved: the page keeps showing the stored value.
         qCWarning(settingsLog()).noquote() << key << "not stored:" << core::textFormOf(std::current_exception());
@@ -122,8 +123,8 @@ template <typename T> void NotificationsSettingsCubit::storeThenShow(const QStri
 
 void NotificationsSettingsCubit::toggleMasterNotifications(bool value) {
     storeThenShow(keys::masterEnabled, &State::isNotificationsEnabled, value);
-    if (value && _notifications && !isClosed())
-        core::detach(askPermission(_notifications), settingsLog());
+    if (value && m_notifications && !isClosed())
+        core::detach(askPermission(m_notifications), settingsLog());
 }
 
 void NotificationsSettingsCubit::toggleQuietHours(bool value) {
@@ -131,13 +132,13 @@ void NotificationsSettingsCubit::toggleQuietHours(bool value) {
 }
 
 void NotificationsSettingsCubit::setQuietHoursInterval(const QString &start, const QString &end) {
-    if (isClosed() || !_preferences)
+    if (isClosed() || !m_preferences)
         return;
     try {
         core::PreferencesBatch batch;
         batch.setString(keys::quietStart, start);
         batch.setString(keys::quietEnd, end);
-        _preferences->write(batch);
+        m_preferences->write(batch);
     } catch (...) {
         qCWarning(settingsLog()).noquote() << "quiet hours not stored:" << core::textFormOf(std::current_exception());
         return;

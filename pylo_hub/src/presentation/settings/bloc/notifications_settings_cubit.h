@@ -106,9 +106,9 @@ private:
     // shown value.
     template <typename T> void storeThenShow(const QString &key, T NotificationsSettingsState::*field, T value);
 
-    std::shared_ptr<NotificationApiService> _api;
-    std::shared_ptr<core::PreferencesStore> _preferences;
-    std::shared_ptr<NotificationService> _notifications;
+    std::shared_ptr<NotificationApiService> m_api;
+    std::shared_ptr<core::PreferencesStore> m_preferences;
+    std::shared_ptr<NotificationService> m_notifications;
 };
 
 } // namespace pylo::hub

@@ -10,7 +10,7 @@ namespace ev = analytics::event;
 namespace pr = analytics::prop;
 
 SettingsBloc::SettingsBloc(std::shared_ptr<SettingsRepository> repository)
-    : Bloc(SettingsInitial{}), _repository(std::move(repository)) {
+    : Bloc(SettingsInitial{}), m_repository(std::move(repository)) {
     on<LoadSessions>(&SettingsBloc::_onLoadSessions);
     on<RevokeSessionEvent>(&SettingsBloc::_onRevokeSession);
     on<RevokeAllSessionsEvent>(&SettingsBloc::_onRevokeAllSessions);
@@ -54,7 +54,7 @@ QCoro::Task<> SettingsBloc::_onLoadSessions(LoadSessions, core::Emitter<Settings
 
 QCoro::Task<> SettingsBloc::_onRevokeSession(RevokeSessionEvent event, core::Emitter<SettingsState> emitter) {
     emitter(SettingsLoading{});
-    const core::Result<core::Unit> answer = co_await _repository->revokeSession(event.sessionId);
+    const core::Result<core::Unit> answer = co_await m_repository->revokeSession(event.sessionId);
     if (!emitter.isActive())
         co_return;
     if (answer.isLeft()) {
@@ -67,7 +67,7 @@ QCoro::Task<> SettingsBloc::_onRevokeSession(RevokeSessionEvent event, core::Emi
 
 QCoro::Task<> SettingsBloc::_onRevokeAllSessions(RevokeAllSessionsEvent, core::Emitter<SettingsState> emitter) {
     emitter(SettingsLoading{});
-    const core::Result<core::Unit> answer = co_await _repository->revokeAllOtherSessions();
+    const core::Result<core::Unit> answer = co_await m_repository->revokeAllOtherSessions();
     if (!emitter.isActive())
         co_return;
     if (answer.isLeft()) {
@@ -79,7 +79,7 @@ QCoro::Task<> SettingsBloc::_onRevokeAllSessions(RevokeAllSessionsEvent, core::E
 }
 
 QCoro::Task<> SettingsBloc::_fetch(core::Emitter<SettingsState> &emitter) {
-    const core::Result<QList<UserSession>> answer = co_await _repository->getSessions();
+    const core::Result<QList<UserSession>> answer = co_await m_repository->getSessions();
     if (!emitter.isActive())
         co_return;
     emitter(answer.fold([](const core::Failure &failure) -> SettingsState { return SettingsError{failure.message()}; },

@@ -51,7 +51,7 @@ private:
     QCoro::Task<> _onRevokeAllSessions(RevokeAllSessionsEvent event, core::Emitter<SettingsState> emitter);
     QCoro::Task<> _fetch(core::Emitter<SettingsState> &emitter);
 
-    std::shared_ptr<SettingsRepository> _repository;
+    std::shared_ptr<SettingsRepository> m_repository;
 };
 
 } // namespace pylo::hub

@@ -40,7 +40,7 @@ QList<Addon> withActive(QList<Addon> addons, const QString &id, bool isActive) {
 } // namespace
 
 StoreBloc::StoreBloc(std::shared_ptr<StoreRepository> repository)
-    : Bloc(StoreInitial{}), _repository(std::move(repository)) {
+    : Bloc(StoreInitial{}), m_repository(std::move(repository)) {
     on<LoadStore>(&StoreBloc::_onLoadStore);
     on<InstallAddonEvent>(&StoreBloc::_onInstallAddon);
     on<ToggleAddonEvent>(&StoreBloc::_onToggleAddon);
@@ -57,7 +57,7 @@ StoreBloc::ViewKind StoreBloc::viewKind() const {
         return ViewKind::Loaded;
     if (std::holds_alternative<StoreError>(state()))
         return ViewKind::Error;
-    if (std::holds_alternative<StoreLoading>(state()) && _shownLists)
+    if (std::holds_alternative<StoreLoading>(state()) && m_shownLists)
         return ViewKind::Reloading;
     return ViewKind::Loading;
 }
@@ -107,24 +107,24 @@ void StoreBloc::_stateArrived() {
     const auto *loaded = std::get_if<StoreLoaded>(&state());
     if (!loaded)
         return;
-    _shownLists = true;
+    m_shownLists = true;
     if (loaded->errorMessage)
         emit actionFailed(*loaded->errorMessage);
 }
 
 QCoro::Task<> StoreBloc::_onLoadStore(LoadStore event, Emitter<StoreState> emitter) {
-    const quint64 generation = ++_generation;
+    const quint64 generation = ++m_generation;
     emitter(StoreLoading{});
     return _fetch(event.query, generation, std::move(emitter));
 }
 
 QCoro::Task<> StoreBloc::_fetch(std::optional<QString> query, quint64 generation, Emitter<StoreState> emitter) {
-    auto repository = _repository;
+    auto repository = m_repository;
     const Result<QList<Addon>> catalogue = co_await answerOf(repository->getStoreAddons(query));
-    if (!emitter.isActive() || generation != _generation)
+    if (!emitter.isActive() || generation != m_generation)
         co_return;
     const Result<QList<Addon>> installed = co_await answerOf(repository->getInstalledAddons());
-    if (!emitter.isActive() || generation != _generation)
+    if (!emitter.isActive() || generation != m_generation)
         co_return;
     if (catalogue.isLeft()) {
         emitter(StoreError{catalogue.leftValue().message()});
@@ -151,7 +151,7 @@ QCoro::Task<> StoreBloc::_installOrUninstall(QString addonId, bool install, Emit
     if (!shown)
         co_return;
     emitter(shown->copyWith(std::nullopt, std::nullopt, addonId, true));
-    auto repository = _repository;
+    auto repository = m_repository;
     Result<Unit> answer = Right(core::unit);
     if (install)
         answer = co_await answerOf(repository->installAddon(addonId));
@@ -172,7 +172,7 @@ QCoro::Task<> StoreBloc::_installOrUninstall(QString addonId, bool install, Emit
     // A load that began meanwhile is newer than this one would be and brings the new lists.
     if (!current)
         co_return;
-    const quint64 generation = ++_generation;
+    const quint64 generation = ++m_generation;
     co_await _fetch(current->query, generation, emitter);
 }
 
@@ -182,7 +182,7 @@ QCoro::Task<> StoreBloc::_onToggleAddon(ToggleAddonEvent event, Emitter<StoreSta
         co_return;
     emitter(
         shown->copyWith(withActive(shown->installedAddons, event.addonId, event.enabled), std::nullopt, std::nullopt, true));
-    auto repository = _repository;
+    auto repository = m_repository;
     const Result<Unit> answer = co_await answerOf(repository->toggleAddon(event.addonId, event.enabled));
     if (!emitter.isActive())
         co_return;

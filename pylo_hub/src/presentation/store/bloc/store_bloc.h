@@ -68,10 +68,10 @@ private:
     QCoro::Task<> _fetch(std::optional<QString> query, quint64 generation, core::Emitter<StoreState> emitter);
     void _stateArrived();
 
-    std::shared_ptr<StoreRepository> _repository;
+    std::shared_ptr<StoreRepository> m_repository;
     // Counts the loads; a load's answers count only while it is the newest.
-    quint64 _generation = 0;
-    bool _shownLists = false;
+    quint64 m_generation = 0;
+    bool m_shownLists = false;
 };
 
 } // namespace pylo::hub

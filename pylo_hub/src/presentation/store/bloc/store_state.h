@@ -35,13 +35,13 @@ struct StoreLoaded {
     std::optional<QString> actionProgressAddonId;
 
     StoreLoaded copyWith(std::optional<QList<Addon>> installed = std::nullopt, std::optional<QString> error = std::nullopt,
-                         std::optional<QString> actionProgress = std::nullopt, bool clearError = false,
+                         const std::optional<QString> &actionProgress = std::nullopt, bool clearError = false,
                          bool clearActionProgress = false) const {
         StoreLoaded next;
         next.storeAddons = storeAddons;
         next.query = query;
         next.installedAddons = installed ? *installed : installedAddons;
-        next.errorMessage = clearError ? std::nullopt : error;
+        next.errorMessage = clearError ? std::nullopt : std::move(error);
         next.actionProgressAddonId =
             clearActionProgress ? std::nullopt : (actionProgress ? actionProgress : actionProgressAddonId);
         return next;

@@ -23,9 +23,9 @@ ManifestPtr readManifest(const QString &payload) {
 } // namespace
 
 CustomThemesCubit::CustomThemesCubit(std::shared_ptr<LocalStorageContract> storage, std::shared_ptr<ThemeBloc> themeBloc)
-    : Cubit(CustomThemesState{}), _storage(std::move(storage)), _themeBloc(std::move(themeBloc)),
-      _model(std::make_unique<CustomThemesModel>()) {
-    connect(this, &core::StateHolderBase::stateChanged, _model.get(), [this] { _model->follow(state().themes); });
+    : Cubit(CustomThemesState{}), m_storage(std::move(storage)), m_themeBloc(std::move(themeBloc)),
+      m_model(std::make_unique<CustomThemesModel>()) {
+    connect(this, &core::StateHolderBase::stateChanged, m_model.get(), [this] { m_model->follow(state().themes); });
 }
 
 QString CustomThemesCubit::themeCountWord(qint64 n) {
@@ -59,7 +59,7 @@ QCoro::Task<> CustomThemesCubit::loadThemes() {
     emitState(state().copyWith(std::nullopt, true));
     std::exception_ptr error;
     try {
-        const std::shared_ptr<AppDatabase> db = _storage->db();
+        const std::shared_ptr<AppDatabase> db = m_storage->db();
         QList<CustomTheme> rows = co_await db->customThemesDao().getAllThemes();
         if (isClosed())
             co_return;
@@ -87,7 +87,7 @@ QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {
     }
     std::exception_ptr error;
     try {
-        const std::shared_ptr<AppDatabase> db = _storage->db();
+        const std::shared_ptr<AppDatabase> db = m_storage->db();
         co_await db->customThemesDao().setActiveTheme(row.id);
     } catch (...) {
         error = std::current_exception();
@@ -98,7 +98,7 @@ QCoro::Task<> CustomThemesCubit::applyTheme(CustomTheme row) {
         fail(kApplyFailed, error);
         co_return;
     }
-    _themeBloc->add(SetCustomThemeManifestEvent{manifest});
+    m_themeBloc->add(SetCustomThemeManifestEvent{manifest});
     namespace prop = analytics::prop;
     core::Json props = core::Json::object();
     props[prop::themeId] = row.id;
@@ -112,7 +112,7 @@ QCoro::Task<> CustomThemesCubit::unapplyTheme() {
     const auto alive = core::keepAlive(this);
     std::exception_ptr error;
     try {
-        const std::shared_ptr<AppDatabase> db = _storage->db();
+        const std::shared_ptr<AppDatabase> db = m_storage->db();
         std::optional<CustomTheme> active = co_await db->customThemesDao().getActiveTheme();
         if (active) {
             CustomThemesCompanion change;
@@ -128,7 +128,7 @@ QCoro::Task<> CustomThemesCubit::unapplyTheme() {
         fail(kUnapplyFailed, error);
         co_return;
     }
-    _themeBloc->add(SetCustomThemeManifestEvent{});
+    m_themeBloc->add(SetCustomThemeManifestEvent{});
     co_await loadThemes();
 }
 
@@ -137,7 +137,7 @@ QCoro::Task<> CustomThemesCubit::deleteTheme(qint64 id) {
     std::exception_ptr error;
     bool wasActive = false;
     try {
-        const std::shared_ptr<AppDatabase> db = _storage->db();
+        const std::shared_ptr<AppDatabase> db = m_storage->db();
         const std::optional<CustomTheme> active = co_await db->customThemesDao().getActiveTheme();
         wasActive = active && active->id == id;
         // The row goes first: were the look cleared before a delete that then failed, the
@@ -153,7 +153,7 @@ QCoro::Task<> CustomThemesCubit::deleteTheme(qint64 id) {
         co_return;
     }
     if (wasActive)
-        _themeBloc->add(SetCustomThemeManifestEvent{});
+        m_themeBloc->add(SetCustomThemeManifestEvent{});
     co_await loadThemes();
 }
 
@@ -165,7 +165,7 @@ QCoro::Task<bool> CustomThemesCubit::saveTheme(core::CustomThemeManifest manifes
     bool missing = false;
     bool reapply = false;
     try {
-        const std::shared_ptr<AppDatabase> db = _storage->db();
+        const std::shared_ptr<AppDatabase> db = m_storage->db();
         if (!id) {
             CustomThemesCompanion row;
             row.jsonPayload = payload;
@@ -201,7 +201,7 @@ QCoro::Task<bool> CustomThemesCubit::saveTheme(core::CustomThemeManifest manifes
         recordUsageNow(analytics::event::themeCreated, std::move(props));
     }
     if (reapply)
-        _themeBloc->add(SetCustomThemeManifestEvent{std::make_shared<const core::CustomThemeManifest>(manifest)});
+        m_themeBloc->add(SetCustomThemeManifestEvent{std::make_shared<const core::CustomThemeManifest>(manifest)});
     co_await loadThemes();
     if (missing && !isClosed())
         emitState(state().copyWith(std::nullopt, std::nullopt, kSaveMissing));

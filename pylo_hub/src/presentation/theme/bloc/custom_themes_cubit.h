@@ -52,14 +52,14 @@ public:
     Q_INVOKABLE void toggleTheme(qint64 id);
     Q_INVOKABLE void removeTheme(qint64 id);
 
-    CustomThemesModel *themesModel() const { return _model.get(); }
+    CustomThemesModel *themesModel() const { return m_model.get(); }
     int themeCount() const { return int(state().themes.size()); }
     bool loading() const { return state().isLoading; }
     QString errorText() const { return state().errorMessage.value_or(QString()); }
     QString subtitle() const;
 
     // "тема", "темы" or "тем" for a count, by the Russian rules.
-    static QString themeCountWord(qint64 count);
+    static QString themeCountWord(qint64 n);
 
     static inline const QString kNoDatabase = QStringLiteral("Войдите в аккаунт, чтобы работать со своими темами");
     static inline const QString kUnreadable = QStringLiteral("Тема повреждена: её данные не читаются, она не применена");
@@ -73,9 +73,9 @@ public:
 private:
     void fail(const QString &message, const std::exception_ptr &error);
 
-    std::shared_ptr<LocalStorageContract> _storage;
-    std::shared_ptr<ThemeBloc> _themeBloc;
-    std::unique_ptr<CustomThemesModel> _model;
+    std::shared_ptr<LocalStorageContract> m_storage;
+    std::shared_ptr<ThemeBloc> m_themeBloc;
+    std::unique_ptr<CustomThemesModel> m_model;
 };
 
 } // namespace pylo::hub

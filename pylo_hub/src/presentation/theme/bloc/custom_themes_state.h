@@ -21,7 +21,7 @@ struct CustomThemesState {
     // Copies replace `errorMessage` always: a copy that names no error clears it.
     CustomThemesState copyWith(std::optional<QList<CustomTheme>> nextThemes, std::optional<bool> nextLoading,
                                std::optional<QString> nextError = std::nullopt) const {
-        return CustomThemesState{nextThemes ? std::move(*nextThemes) : themes, nextLoading.value_or(isLoading),
+        return CustomThemesState{std::move(nextThemes).value_or(themes), nextLoading.value_or(isLoading),
                                  std::move(nextError)};
     }
     QString textForm() const {

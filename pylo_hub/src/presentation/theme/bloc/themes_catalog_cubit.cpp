@@ -33,16 +33,16 @@ QString ThemesCatalogState::textForm() const {
 
 ThemesCatalogCubit::ThemesCatalogCubit(std::shared_ptr<ThemesRepository> repository,
                                        std::shared_ptr<CustomThemesCubit> customThemes)
-    : Cubit(ThemesCatalogState{}), _repository(std::move(repository)), _customThemes(std::move(customThemes)),
-      _model(std::make_unique<CatalogThemesModel>()) {
-    connect(this, &core::StateHolderBase::stateChanged, _model.get(), [this] { _model->follow(state()); });
+    : Cubit(ThemesCatalogState{}), m_repository(std::move(repository)), m_customThemes(std::move(customThemes)),
+      m_model(std::make_unique<CatalogThemesModel>()) {
+    connect(this, &core::StateHolderBase::stateChanged, m_model.get(), [this] { m_model->follow(state()); });
     connect(this, &core::StateHolderBase::stateChanged, this, &ThemesCatalogCubit::viewKindChanged);
     connect(this, &ThemesCatalogCubit::fieldTextChanged, this, &ThemesCatalogCubit::viewKindChanged);
 }
 
 QCoro::Task<> ThemesCatalogCubit::loadInitial() {
     const auto alive = core::keepAlive(this);
-    const quint64 generation = ++_generation;
+    const quint64 generation = ++m_generation;
     ThemesCatalogState loading = state();
     loading.isLoading = true;
     // A further page still on its way belongs to the list this load replaces.
@@ -51,8 +51,8 @@ QCoro::Task<> ThemesCatalogCubit::loadInitial() {
     emitState(std::move(loading));
     const ThemesCatalogState asked = state();
     const core::Result<CatalogThemePage> answer =
-        co_await _repository->getAllThemes(orAbsent(asked.category), kPageSize, 1, orAbsent(asked.search));
-    if (isClosed() || generation != _generation)
+        co_await m_repository->getAllThemes(orAbsent(asked.category), kPageSize, 1, orAbsent(asked.search));
+    if (isClosed() || generation != m_generation)
         co_return;
     ThemesCatalogState next = state();
     next.isLoading = false;
@@ -70,15 +70,15 @@ QCoro::Task<> ThemesCatalogCubit::loadMore() {
     if (state().isLoadingMore || !state().hasMore || state().isLoading)
         co_return;
     const auto alive = core::keepAlive(this);
-    const quint64 generation = _generation;
+    const quint64 generation = m_generation;
     ThemesCatalogState more = state();
     more.isLoadingMore = true;
     emitState(std::move(more));
     const ThemesCatalogState asked = state();
     const int page = asked.page + 1;
     const core::Result<CatalogThemePage> answer =
-        co_await _repository->getAllThemes(orAbsent(asked.category), kPageSize, page, orAbsent(asked.search));
-    if (isClosed() || generation != _generation)
+        co_await m_repository->getAllThemes(orAbsent(asked.category), kPageSize, page, orAbsent(asked.search));
+    if (isClosed() || generation != m_generation)
         co_return;
     ThemesCatalogState next = state();
     next.isLoadingMore = false;
@@ -129,7 +129,7 @@ QCoro::Task<> ThemesCatalogCubit::likeTheme(qint64 id) {
     ThemesCatalogState sending = state();
     sending.likesInFlight.insert(id);
     emitState(std::move(sending));
-    const core::Result<bool> answer = co_await _repository->likeTheme(id);
+    const core::Result<bool> answer = co_await m_repository->likeTheme(id);
     if (isClosed())
         co_return;
     ThemesCatalogState next = state();
@@ -180,18 +180,18 @@ QCoro::Task<bool> ThemesCatalogCubit::installTheme(CatalogTheme theme) {
         failWith(kUnreadableTheme);
         co_return false;
     }
-    const core::Result<core::Unit> counted = co_await _repository->installTheme(theme.id);
+    const core::Result<core::Unit> counted = co_await m_repository->installTheme(theme.id);
     if (isClosed())
         co_return false;
     if (counted.isLeft()) {
         failWith(counted.leftValue().message());
         co_return false;
     }
-    const bool stored = co_await _customThemes->saveTheme(std::move(*manifest));
+    const bool stored = co_await m_customThemes->saveTheme(std::move(*manifest));
     if (isClosed())
         co_return stored;
     if (!stored)
-        failWith(_customThemes->state().errorMessage.value_or(kNotStored));
+        failWith(m_customThemes->state().errorMessage.value_or(kNotStored));
     co_return stored;
 }
 
@@ -219,9 +219,9 @@ void ThemesCatalogCubit::install(qint64 id) {
 }
 
 void ThemesCatalogCubit::setFieldText(const QString &text) {
-    if (text == _fieldText)
+    if (text == m_fieldText)
         return;
-    _fieldText = text;
+    m_fieldText = text;
     emit fieldTextChanged();
 }
 

@@ -69,7 +69,7 @@ public:
     QCoro::Task<> resetFilters();
 
     // Its own, made by the registration for this catalog.
-    const std::shared_ptr<CustomThemesCubit> &customThemes() const { return _customThemes; }
+    const std::shared_ptr<CustomThemesCubit> &customThemes() const { return m_customThemes; }
 
     // For views; none of them is awaited.
     Q_INVOKABLE void retry();
@@ -94,7 +94,7 @@ public:
                                                            const QColor &highest, const QColor &error,
                                                            const QColor &outline) const;
 
-    CatalogThemesModel *themesModel() const { return _model.get(); }
+    CatalogThemesModel *themesModel() const { return m_model.get(); }
     int themeCount() const { return int(state().themes.size()); }
     bool loading() const { return state().isLoading; }
     bool loadingMore() const { return state().isLoadingMore; }
@@ -105,9 +105,9 @@ public:
     QStringList categories() const;
     static QStringList categoriesOf(const QList<CatalogTheme> &themes);
 
-    QString fieldText() const { return _fieldText; }
+    QString fieldText() const { return m_fieldText; }
     void setFieldText(const QString &text);
-    ViewKind viewKind() const { return contentKind(_fieldText); }
+    ViewKind viewKind() const { return contentKind(m_fieldText); }
 
 signals:
     void installFinished(bool stored, const QString &message);
@@ -119,12 +119,12 @@ private:
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     }
 
-    std::shared_ptr<ThemesRepository> _repository;
-    std::shared_ptr<CustomThemesCubit> _customThemes;
-    std::unique_ptr<CatalogThemesModel> _model;
+    std::shared_ptr<ThemesRepository> m_repository;
+    std::shared_ptr<CustomThemesCubit> m_customThemes;
+    std::unique_ptr<CatalogThemesModel> m_model;
     // Counts first-page requests and filter changes; an answer of another count is stale.
-    quint64 _generation = 0;
-    QString _fieldText;
+    quint64 m_generation = 0;
+    QString m_fieldText;
 };
 
 } // namespace pylo::hub

@@ -68,7 +68,7 @@ void ColorPickerModel::pickPreset(int index) {
 }
 
 QString ColorPickerModel::typeHex(const QString &text) {
-    const QString kept = cp::filterHexInput(text);
+    QString kept = cp::filterHexInput(text);
     if (kept != m_hexText) {
         m_hexText = kept;
         emit hexTextChanged();
@@ -85,9 +85,9 @@ ColorPlane::ColorPlane(QQuickItem *parent) : QQuickPaintedItem(parent) {
 
 #define PYLO_PLANE_SETTER(name, member, type)                                                                               \
     void ColorPlane::name(type v) {                                                                                         \
-        if (member == v)                                                                                                    \
+        if ((member) == v)                                                                                                  \
             return;                                                                                                         \
-        member = v;                                                                                                         \
+        (member) = v;                                                                                                       \
         emit changed();                                                                                                     \
     }
 PYLO_PLANE_SETTER(setKind, m_kind, Kind)

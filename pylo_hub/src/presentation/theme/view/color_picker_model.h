@@ -88,7 +88,7 @@ public:
     void paint(QPainter *painter) override;
 
     Kind kind() const { return m_kind; }
-    void setKind(Kind kind);
+    void setKind(Kind v);
     double hue() const { return m_hue; }
     void setHue(double v);
     double saturation() const { return m_saturation; }
@@ -98,9 +98,9 @@ public:
     double alpha() const { return m_alpha; }
     void setAlpha(double v);
     QColor color() const { return m_color; }
-    void setColor(const QColor &c);
+    void setColor(const QColor &v);
     double radius() const { return m_radius; }
-    void setRadius(double r);
+    void setRadius(double v);
 
 signals:
     void changed();

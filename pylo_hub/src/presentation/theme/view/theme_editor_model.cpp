@@ -21,7 +21,7 @@ const QLoggingCategory &themeEditorLog() { return core::logChannel(QStringLitera
 namespace {
 
 // Pictures larger than this are no background a theme needs, and would only be slow to send.
-constexpr qint64 kMaxImageBytes = 20 * 1024 * 1024;
+constexpr qint64 kMaxImageBytes = qint64{20} * 1024 * 1024;
 
 } // namespace
 

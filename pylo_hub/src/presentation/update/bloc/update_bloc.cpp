@@ -11,10 +11,10 @@ const QLoggingCategory &updateLog() { return core::logChannel(QStringLiteral("PY
 UpdateBloc::UpdateBloc(std::shared_ptr<CheckUpdateUseCase> checkUpdate,
                        std::shared_ptr<DownloadAndInstallUseCase> downloadAndInstall,
                        std::shared_ptr<core::PreferencesStore> preferences, Clock clock)
-    : Bloc(UpdateInitial{}), _checkUpdate(std::move(checkUpdate)), _downloadAndInstall(std::move(downloadAndInstall)),
-      _preferences(std::move(preferences)), _clock(std::move(clock)) {
-    if (!_clock)
-        _clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    : Bloc(UpdateInitial{}), m_checkUpdate(std::move(checkUpdate)), m_downloadAndInstall(std::move(downloadAndInstall)),
+      m_preferences(std::move(preferences)), m_clock(std::move(clock)) {
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     on<CheckForUpdatesRequested>(&UpdateBloc::_onCheckForUpdatesRequested);
     on<StartDownloadRequested>(&UpdateBloc::_onStartDownloadRequested);
     on<PostponeUpdateRequested>(&UpdateBloc::_onPostponeUpdateRequested);
@@ -73,14 +73,14 @@ QString UpdateBloc::availableBuild() const {
 QCoro::Task<> UpdateBloc::_onCheckForUpdatesRequested(CheckForUpdatesRequested event, core::Emitter<UpdateState> emitter) {
     // What runs is not undone by a check: the hourly one would put a second offer of the same
     // release over an open one, and any check would take the running download's place.
-    if (_downloadRunning)
+    if (m_downloadRunning)
         co_return;
     if (!event.isManual &&
         (std::holds_alternative<UpdateAvailable>(state()) || std::holds_alternative<DownloadingUpdate>(state())))
         co_return;
     emitter(CheckingUpdates{});
-    const QString channel = _preferences->getString(kChannelKey).value_or(kDefaultChannel);
-    const core::Result<std::optional<AppRelease>> found = co_await _checkUpdate->call(channel);
+    const QString channel = m_preferences->getString(kChannelKey).value_or(kDefaultChannel);
+    const core::Result<std::optional<AppRelease>> found = co_await m_checkUpdate->call(channel);
     if (!emitter.isActive())
         co_return;
     if (found.isLeft()) {
@@ -93,13 +93,13 @@ QCoro::Task<> UpdateBloc::_onCheckForUpdatesRequested(CheckForUpdatesRequested e
     }
     const AppRelease &release = *found.rightValue();
     const QString key = releaseKey(release);
-    if (!event.isManual && _postponedKey == key) {
+    if (!event.isManual && m_postponedKey == key) {
         emitter(UpdateNotAvailable{false});
         co_return;
     }
     if (event.isManual)
-        _postponedKey.reset();
-    if (!event.isManual && _preferences->getBool(kIgnoredPrefix + key).value_or(false)) {
+        m_postponedKey.reset();
+    if (!event.isManual && m_preferences->getBool(kIgnoredPrefix + key).value_or(false)) {
         emitter(UpdateNotAvailable{false});
         co_return;
     }
@@ -108,27 +108,27 @@ QCoro::Task<> UpdateBloc::_onCheckForUpdatesRequested(CheckForUpdatesRequested e
 
 QCoro::Task<> UpdateBloc::_onPostponeUpdateRequested(PostponeUpdateRequested, core::Emitter<UpdateState> emitter) {
     if (const auto release = availableRelease())
-        _postponedKey = releaseKey(*release);
+        m_postponedKey = releaseKey(*release);
     emitter(UpdatePostponed{});
     co_return;
 }
 
 QCoro::Task<> UpdateBloc::_onStartDownloadRequested(StartDownloadRequested event, core::Emitter<UpdateState> emitter) {
-    if (_downloadRunning) {
+    if (m_downloadRunning) {
         qCDebug(updateLog()) << "A download already runs: the second request is ignored";
         co_return;
     }
-    _downloadRunning = true;
+    m_downloadRunning = true;
     emitter(DownloadingUpdate{0, 0, 0});
-    _lastProgressMs = 0;
+    m_lastProgressMs = 0;
     // The callback may outlive nothing: it reaches the holder only while the holder exists.
     std::weak_ptr<core::StateHolderBase> weak = weak_from_this();
     auto onProgress = [weak](qint64 received, qint64 total) {
         if (auto holder = weak.lock())
             static_cast<UpdateBloc *>(holder.get())->reportProgress(received, total);
     };
-    const core::Result<core::Unit> done = co_await _downloadAndInstall->call(onProgress, event.release);
-    _downloadRunning = false;
+    const core::Result<core::Unit> done = co_await m_downloadAndInstall->call(onProgress, event.release);
+    m_downloadRunning = false;
     if (!emitter.isActive())
         co_return;
     if (done.isLeft())
@@ -140,10 +140,10 @@ QCoro::Task<> UpdateBloc::_onStartDownloadRequested(StartDownloadRequested event
 void UpdateBloc::reportProgress(qint64 received, qint64 total) {
     if (total < 1 || isClosed())
         return;
-    const qint64 now = _clock();
-    if (now - _lastProgressMs < kProgressIntervalMs && received != total)
+    const qint64 now = m_clock();
+    if (now - m_lastProgressMs < kProgressIntervalMs && received != total)
         return;
-    _lastProgressMs = now;
+    m_lastProgressMs = now;
     add(UpdateDownloadProgress{static_cast<double>(received) / static_cast<double>(total), received, total});
 }
 

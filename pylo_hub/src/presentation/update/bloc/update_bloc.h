@@ -94,13 +94,13 @@ private:
     QCoro::Task<> _onPostponeUpdateRequested(PostponeUpdateRequested event, core::Emitter<UpdateState> emitter);
     QCoro::Task<> _onUpdateDownloadProgress(UpdateDownloadProgress event, core::Emitter<UpdateState> emitter);
 
-    std::shared_ptr<CheckUpdateUseCase> _checkUpdate;
-    std::shared_ptr<DownloadAndInstallUseCase> _downloadAndInstall;
-    std::shared_ptr<core::PreferencesStore> _preferences;
-    Clock _clock;
-    std::optional<QString> _postponedKey;
-    qint64 _lastProgressMs = 0;
-    bool _downloadRunning = false;
+    std::shared_ptr<CheckUpdateUseCase> m_checkUpdate;
+    std::shared_ptr<DownloadAndInstallUseCase> m_downloadAndInstall;
+    std::shared_ptr<core::PreferencesStore> m_preferences;
+    Clock m_clock;
+    std::optional<QString> m_postponedKey;
+    qint64 m_lastProgressMs = 0;
+    bool m_downloadRunning = false;
 };
 
 } // namespace pylo::hub

@@ -96,9 +96,9 @@ WorkModeBloc::WorkModeBloc(std::shared_ptr<StorageGetMultipleUseCase> getMultipl
                            std::shared_ptr<StorageDeleteUseCase> deleteSetting,
                            std::shared_ptr<ScheduleRepository> scheduleRepository,
                            std::shared_ptr<TeacherRepository> teacherRepository)
-    : Bloc(WorkModeInitial{}), _getMultiple(std::move(getMultiple)), _setSetting(std::move(setSetting)),
-      _deleteSetting(std::move(deleteSetting)), _scheduleRepository(std::move(scheduleRepository)),
-      _teacherRepository(std::move(teacherRepository)) {
+    : Bloc(WorkModeInitial{}), m_getMultiple(std::move(getMultiple)), m_setSetting(std::move(setSetting)),
+      m_deleteSetting(std::move(deleteSetting)), m_scheduleRepository(std::move(scheduleRepository)),
+      m_teacherRepository(std::move(teacherRepository)) {
     on<LoadWorkMode>(&WorkModeBloc::_onLoadWorkMode);
     on<SelectMode>(&WorkModeBloc::_onSelectMode);
     on<LoadFaculties>(&WorkModeBloc::_onLoadFaculties);
@@ -155,7 +155,7 @@ QCoro::Task<> WorkModeBloc::_onLoadWorkMode(LoadWorkMode, Emitter emitter) {
     emitter(nothingYet);
     const QStringList keys{work_mode_keys::workMode,    work_mode_keys::facultyName,    work_mode_keys::groupName,
                            work_mode_keys::teacherName, work_mode_keys::favoriteGroups, work_mode_keys::favoriteTeachers};
-    const core::Result<SettingsMap> answer = co_await _getMultiple->call(keys);
+    const core::Result<SettingsMap> answer = co_await m_getMultiple->call(keys);
     if (!emitter.isActive() || !answer.isRight())
         co_return; // an unreadable choice leaves the first state: nothing is chosen yet
     const SettingsMap &stored = answer.rightValue();
@@ -195,7 +195,7 @@ QCoro::Task<> WorkModeBloc::_onSelectMode(SelectMode event, Emitter emitter) {
         // Asked again for the faculty asked for last: a faculty picked on the page whose list is
         // still on its way must not lose to the stored one.
         if (presentAndNotEmpty(before.faculty) && before.groups.isEmpty())
-            add(LoadGroups{_requestedGroupsFaculty.value_or(*before.faculty)});
+            add(LoadGroups{m_requestedGroupsFaculty.value_or(*before.faculty)});
     } else if (event.mode == work_modes::teacher) {
         if (before.teachers.isEmpty())
             add(LoadTeachers{});
@@ -203,17 +203,17 @@ QCoro::Task<> WorkModeBloc::_onSelectMode(SelectMode event, Emitter emitter) {
 }
 
 QCoro::Task<> WorkModeBloc::_onLoadFaculties(LoadFaculties, Emitter emitter) {
-    const core::Result<QList<Faculty>> answer = co_await _scheduleRepository->getFaculties();
+    const core::Result<QList<Faculty>> answer = co_await m_scheduleRepository->getFaculties();
     emitListAnswer(emitter, answer,
                    [](WorkModeLoaded &next, const QList<Faculty> &list) { next.faculties = offeredFaculties(list); });
 }
 
 QCoro::Task<> WorkModeBloc::_onLoadGroups(LoadGroups event, Emitter emitter) {
-    _requestedGroupsFaculty = event.facultyName;
-    const core::Result<QList<Group>> answer = co_await _scheduleRepository->getGroups(event.facultyName);
+    m_requestedGroupsFaculty = event.facultyName;
+    const core::Result<QList<Group>> answer = co_await m_scheduleRepository->getGroups(event.facultyName);
     // A faculty picked after this one was asked for owns the group list now; this answer, list
     // or failure, speaks of a faculty the page no longer shows.
-    if (_requestedGroupsFaculty != event.facultyName)
+    if (m_requestedGroupsFaculty != event.facultyName)
         co_return;
     emitListAnswer(emitter, answer, [&event](WorkModeLoaded &next, const QList<Group> &list) {
         next.faculty = event.facultyName;
@@ -222,13 +222,13 @@ QCoro::Task<> WorkModeBloc::_onLoadGroups(LoadGroups event, Emitter emitter) {
 }
 
 QCoro::Task<> WorkModeBloc::_onLoadTeachers(LoadTeachers, Emitter emitter) {
-    const core::Result<QList<TeacherInfo>> answer = co_await _teacherRepository->getTeachers();
+    const core::Result<QList<TeacherInfo>> answer = co_await m_teacherRepository->getTeachers();
     emitListAnswer(emitter, answer, [](WorkModeLoaded &next, const QList<TeacherInfo> &list) { next.teachers = list; });
 }
 
 QCoro::Task<std::optional<core::Failure>> WorkModeBloc::store(QList<std::pair<QString, QString>> writes) {
     for (const auto &[key, value] : writes) {
-        const core::Result<core::Unit> written = co_await _setSetting->call(key, value);
+        const core::Result<core::Unit> written = co_await m_setSetting->call(key, value);
         if (!written.isRight())
             co_return written.leftValue();
     }
@@ -288,12 +288,12 @@ QCoro::Task<> WorkModeBloc::toggleFavorite(FavoriteKind kind, QString name, Emit
         co_return;
     const bool groups = kind == FavoriteKind::groups;
     // Held until this toggle has emitted, so the next one of its kind starts from its set.
-    core::AsyncLock::Guard turn = co_await (groups ? _favoriteGroupsLock : _favoriteTeachersLock).lock();
+    core::AsyncLock::Guard turn = co_await (groups ? m_favoriteGroupsLock : m_favoriteTeachersLock).lock();
     const auto *before = emitter.isActive() ? std::get_if<WorkModeLoaded>(&emitter.state()) : nullptr;
     if (!before)
         co_return;
     const QStringList set = toggledFavorite(groups ? before->favoriteGroups : before->favoriteTeachers, name);
-    const core::Result<core::Unit> written = co_await _setSetting->call(
+    const core::Result<core::Unit> written = co_await m_setSetting->call(
         groups ? work_mode_keys::favoriteGroups : work_mode_keys::favoriteTeachers, favoriteSetText(set));
     const auto *current = emitter.isActive() ? std::get_if<WorkModeLoaded>(&emitter.state()) : nullptr;
     if (!current)
@@ -319,7 +319,7 @@ QCoro::Task<> WorkModeBloc::_onToggleFavoriteTeacher(ToggleFavoriteTeacher event
 QCoro::Task<> WorkModeBloc::_onResetWorkMode(ResetWorkMode, Emitter emitter) {
     for (const QString &key :
          {work_mode_keys::workMode, work_mode_keys::facultyName, work_mode_keys::groupName, work_mode_keys::teacherName}) {
-        const core::Result<core::Unit> deleted = co_await _deleteSetting->call(key);
+        const core::Result<core::Unit> deleted = co_await m_deleteSetting->call(key);
         if (!emitter.isActive())
             co_return;
         if (!deleted.isRight()) {

@@ -101,16 +101,16 @@ private:
     // Writes the keys one after the other; the first failure ends the run and is answered.
     QCoro::Task<std::optional<core::Failure>> store(QList<std::pair<QString, QString>> writes);
 
-    std::shared_ptr<StorageGetMultipleUseCase> _getMultiple;
-    std::shared_ptr<StorageSetUseCase> _setSetting;
-    std::shared_ptr<StorageDeleteUseCase> _deleteSetting;
-    std::shared_ptr<ScheduleRepository> _scheduleRepository;
-    std::shared_ptr<TeacherRepository> _teacherRepository;
+    std::shared_ptr<StorageGetMultipleUseCase> m_getMultiple;
+    std::shared_ptr<StorageSetUseCase> m_setSetting;
+    std::shared_ptr<StorageDeleteUseCase> m_deleteSetting;
+    std::shared_ptr<ScheduleRepository> m_scheduleRepository;
+    std::shared_ptr<TeacherRepository> m_teacherRepository;
 
-    core::AsyncLock _favoriteGroupsLock;
-    core::AsyncLock _favoriteTeachersLock;
+    core::AsyncLock m_favoriteGroupsLock;
+    core::AsyncLock m_favoriteTeachersLock;
     // The faculty of the latest group request: only its answer may fill the group list.
-    std::optional<QString> _requestedGroupsFaculty;
+    std::optional<QString> m_requestedGroupsFaculty;
 };
 
 } // namespace pylo::hub

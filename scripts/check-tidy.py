@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Runs clang-tidy with the checks of .clang-tidy over every C++ source the build compiles.
+
+  scripts/check-tidy.py                    the gated sources of ./build (GATED); fails on any finding
+  scripts/check-tidy.py FILE...            only these sources
+  scripts/check-tidy.py --fix [FILE...]    applies the checks' fixes where they have one
+  --build DIR                              another build directory (default: ./build)
+  --jobs N                                 parallel clang-tidy processes (default: PYLO_TIDY_JOBS,
+                                           PYLO_TEST_JOBS, or the processors this may use)
+
+The build must have run once: the sources include what moc and the QML compiler generate.
+
+Most of each file's time is Qt's headers, parsed and walked by every check again for each file.
+The sources are therefore read in batches, as the unity build compiles the libraries: a file of
+the gate's own (build/tidy/batches) includes up to BATCH_SIZE sources of one target, each suite's
+main() renamed, so the headers are read once per batch. Where a batch's sources do not compile
+together (two file-local helpers of one name in two suites), those the errors name are checked on
+their own and the rest as a batch again: a finding never depends on the batches.
+build/tidy/compile_commands.json holds each source's command as clang reads it (for clangd, or
+clang-tidy -p build/tidy FILE).
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import resource
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
+# GCC's own switches that clang's driver does not know or that change nothing for the checks;
+# clang has coroutines with C++20 itself. GCC's precompiled header goes too (clang cannot read it;
+# every source includes what it uses). Compiler warnings are the compilers' business.
+GCC_ONLY = {"-fcoroutines", "-Wshadow=local", "-Wno-subobject-linkage", "-Winvalid-pch", "-Werror"}
+BATCH_SIZE = 24
+# What the gate holds: the libraries', the program's and the stand-in's own sources. The suites,
+# benchmarks, fuzz targets and tools have not been gone through yet; name them as FILEs to check
+# them by hand.
+GATED = tuple(os.path.join(ROOT, d) + os.sep for d in
+              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "tools/standin_server/src"))
+DIAGNOSTIC = re.compile(r"^(/[^:]+):(\d+):(\d+): (warning|error): (.*)$")
+
+
+def clang_arguments(arguments):
+    out, i = [], 0
+    while i < len(arguments):
+        arg = arguments[i]
+        if arg == "-include" and i + 1 < len(arguments) and "cmake_pch" in arguments[i + 1]:
+            i += 2
+            continue
+        if arg == "-o" and i + 1 < len(arguments):
+            i += 2
+            continue
+        if arg not in GCC_ONLY and arg != "-c":
+            out.append(arg)
+        i += 1
+    return out
+
+
+def read_sources(build):
+    """(source, directory, arguments without the source) for every source of the tree."""
+    sources = []
+    for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
+        directory = entry["directory"]
+        path = os.path.realpath(os.path.join(directory, entry["file"]))
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        arguments = [a for a in clang_arguments(arguments) if os.path.realpath(os.path.join(directory, a)) != path]
+        if path.startswith(build + os.sep):
+            # A unity batch of a library stands for the sources it includes; the rest of the build
+            # directory is moc's, rcc's and the QML compiler's output.
+            if os.sep + "Unity" + os.sep not in path:
+                continue
+            for line in open(path):
+                if line.startswith('#include "'):
+                    sources.append((os.path.realpath(line.split('"')[1]), directory, arguments))
+        elif path.startswith(ROOT + os.sep):
+            sources.append((path, directory, arguments))
+    return sources
+
+
+class Unit:
+    """One clang-tidy run: a source, or a batch file that includes several of one target."""
+
+    def __init__(self, directory, arguments, members, path=None):
+        self.directory, self.arguments, self.members = directory, arguments, members
+        self.path = path or members[0]
+
+
+def make_units(sources, build, work):
+    """Groups the sources by target (the same compile flags) into batches of BATCH_SIZE; returns
+    the compile database entries of the single sources and the units to check."""
+    groups = {}
+    for source, directory, arguments in sources:
+        # The suites of one folder differ only in their own moc folder: the union of the include
+        # paths serves them all.
+        flags = tuple(a for a in arguments if not a.startswith("-I"))
+        groups.setdefault((directory, flags), []).append((source, arguments))
+    entries, units = [], []
+    os.makedirs(os.path.join(work, "batches"), exist_ok=True)
+    for group, ((directory, flags), members) in enumerate(sorted(groups.items())):
+        members.sort()
+        for source, arguments in members:
+            entries.append({"directory": directory, "file": source, "arguments": arguments + [source]})
+        if len(members) == 1:
+            units.append(Unit(directory, members[0][1], [members[0][0]]))
+            continue
+        includes = []
+        for _, arguments in members:
+            includes += [a for a in arguments if a.startswith("-I") and a not in includes]
+        arguments = list(flags[:1]) + includes + list(flags[1:])
+        for start in range(0, len(members), BATCH_SIZE):
+            chunk = [source for source, _ in members[start : start + BATCH_SIZE]]
+            name = "%s_%d_%d" % (os.path.relpath(directory, build).replace(os.sep, "_").strip("."), group, start // BATCH_SIZE)
+            units.append(batch_unit(work, name, directory, arguments, chunk))
+    # The longest runs first: the last to start then are short ones, and no job waits alone.
+    units.sort(key=lambda unit: -len(unit.members))
+    return entries, units
+
+
+def batch_unit(work, name, directory, arguments, members):
+    path = os.path.join(work, "batches", name + ".cpp")
+    text = "// Written by scripts/check-tidy.py: the sources below, read as one file.\n"
+    for n, source in enumerate(members):
+        text += '#define main pylo_tidy_main_%d\n#include "%s"\n#undef main\n' % (n, source)
+    if not os.path.exists(path) or open(path).read() != text:
+        with open(path, "w") as out:
+            out.write(text)
+    return Unit(directory, arguments, members, path)
+
+
+def split_broken(work, unit, diagnostics, singles):
+    """The units to check instead of a batch whose sources do not compile together: those the
+    errors name, each on its own, and the rest as a batch again."""
+    named = set()
+    for first, rest in diagnostics.items():
+        if first.endswith("[clang-diagnostic-error]"):
+            for line in [first] + rest:
+                match = DIAGNOSTIC.match(line) or re.match(r"^(/[^:]+):\d+:\d+: note: ", line)
+                if match and match.group(1) in unit.members:
+                    named.add(match.group(1))
+    if not named or len(named) == len(unit.members):
+        named = set(unit.members)
+    rest = [m for m in unit.members if m not in named]
+    units = [singles[m] for m in sorted(named)]
+    if len(rest) > 1:
+        name = os.path.splitext(os.path.basename(unit.path))[0] + "_r"
+        units.append(batch_unit(work, name, unit.directory, unit.arguments, rest))
+    elif rest:
+        units.append(singles[rest[0]])
+    return units
+
+
+def run_tidy(tidy, unit, fix_dir):
+    command = [tidy, "--config-file=" + os.path.join(ROOT, ".clang-tidy"), "--quiet"]
+    if fix_dir:
+        command.append("--export-fixes=" + os.path.join(fix_dir, os.path.basename(unit.path) + ".yaml"))
+    # The command after -- is the unit's own: the batches have none in the build's database.
+    command += [unit.path, "--"] + unit.arguments[1:] + ["-Wno-everything"]
+    done = subprocess.run(command, cwd=unit.directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return done.returncode, done.stdout
+
+
+def findings_of(output):
+    """Each diagnostic with the lines that show it, keyed by its first line."""
+    found, current = {}, None
+    for line in output.splitlines():
+        match = DIAGNOSTIC.match(line)
+        if match:
+            current = line
+            found.setdefault(current, [])
+        elif current is not None and not re.match(r"^\d+ warnings? (and \d+ errors? )?generated", line):
+            found[current].append(line)
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--jobs", type=int)
+    parser.add_argument("--fix", action="store_true")
+    parser.add_argument("files", nargs="*")
+    options = parser.parse_args()
+    build = os.path.realpath(options.build)
+    jobs = options.jobs or int(os.environ.get("PYLO_TIDY_JOBS") or os.environ.get("PYLO_TEST_JOBS") or len(os.sched_getaffinity(0)))
+    tidy = os.environ.get("PYLO_CLANG_TIDY", "/usr/bin/clang-tidy")
+    if not os.access(tidy, os.X_OK):
+        sys.exit("check-tidy: %s is not installed (scripts/deps.sh installs it)" % tidy)
+    if not os.path.exists(os.path.join(build, "compile_commands.json")):
+        sys.exit("check-tidy: no %s/compile_commands.json: configure and build first" % build)
+
+    work = os.path.join(build, "tidy")
+    os.makedirs(work, exist_ok=True)
+    sources = read_sources(build)
+    if options.files:
+        wanted = {os.path.realpath(f) for f in options.files}
+        sources = [s for s in sources if s[0] in wanted]
+        missing = wanted - {s[0] for s in sources}
+        if missing:
+            sys.exit("check-tidy: no compile command builds %s" % ", ".join(sorted(missing)))
+    else:
+        sources = [s for s in sources if s[0].startswith(GATED)]
+    entries, units = make_units(sources, build, work)
+    # The single sources' commands as clang reads them: clang-tidy -p build/tidy FILE, clangd.
+    with open(os.path.join(work, "compile_commands.json"), "w") as out:
+        json.dump(entries, out, indent=1)
+    singles = {e["file"]: Unit(e["directory"], e["arguments"][:-1], [e["file"]]) for e in entries}
+    fix_dir = None
+    if options.fix:
+        fix_dir = os.path.join(work, "fixes")
+        shutil.rmtree(fix_dir, ignore_errors=True)
+        os.makedirs(fix_dir)
+
+    start = time.monotonic()
+    found, failures, runs = {}, [], len(units)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        pending = {pool.submit(run_tidy, tidy, unit, fix_dir): unit for unit in units}
+        while pending:
+            finished, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+            for future in finished:
+                unit = pending.pop(future)
+                status, output = future.result()
+                diagnostics = findings_of(output)
+                broken = any(line.endswith("[clang-diagnostic-error]") for line in diagnostics)
+                if broken and len(unit.members) > 1:
+                    if fix_dir:
+                        os.remove(os.path.join(fix_dir, os.path.basename(unit.path) + ".yaml"))
+                    for again in split_broken(work, unit, diagnostics, singles):
+                        pending[pool.submit(run_tidy, tidy, again, fix_dir)] = again
+                        runs += 1
+                    continue
+                if status != 0 and not diagnostics:
+                    failures.append("%s: clang-tidy ended with status %d\n%s" % (unit.path, status, output))
+                for first, rest in diagnostics.items():
+                    # The batch files only include sources: what they report is in the sources.
+                    # A header's finding comes from every unit that includes it: it is shown once.
+                    if not first.startswith(os.path.join(work, "batches")) and first not in found:
+                        found[first] = rest
+                        print("\n".join([first] + rest), flush=True)
+    elapsed = time.monotonic() - start
+    if fix_dir:
+        subprocess.run(["clang-apply-replacements", "--format", "--style=file", fix_dir], check=False)
+
+    errors = sum(1 for first in found if ": error: " in first)
+    for failure in failures:
+        print(failure)
+    # The processor time says what the wall time would be on an idle machine: about it / jobs.
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    summary = "check-tidy: %d sources in %d runs, %.0f s with %d jobs (%.0f s of processor time)" % (
+        len(sources), runs, elapsed, jobs, used.ru_utime + used.ru_stime)
+    if found or failures:
+        print("%s: %d findings (%d errors), %d failed runs" % (summary, len(found), errors, len(failures)))
+        for first in sorted(found):
+            print("  " + first.replace(ROOT + os.sep, ""))
+        return 1
+    print(summary + ": no findings")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
