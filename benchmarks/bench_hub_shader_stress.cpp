@@ -37,7 +37,7 @@
 #include "presentation/glass/glass_shader_state.h"
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
-#include "presentation/test/view/shader_test_view_model.h"
+#include "presentation/shader/view/shader_test_view_model.h"
 #include "presentation/theme/view/theme_provider.h"
 #include "presentation/widgets/search_focus_registry.h"
 

@@ -1,4 +1,6 @@
-// The authenticated API client against the stand-in server over real HTTPS on 127.0.0.1.
+// The authenticated API client against the stand-in server over real HTTPS on 127.0.0.1: requests and
+// their answers, what a sink takes, bounded and endless bodies, the send limit, timing records and
+// what ends with the client. Refresh, retries and pinning have suites of their own.
 #include <QNetworkAccessManager>
 #include <QSemaphore>
 #include <QSslKey>
@@ -11,81 +13,14 @@
 
 #include <atomic>
 
-#include "error/app_exception.h"
+#include "api_client_test_support.h"
 #include "log_capture.h"
-#include "memory_token_store.h"
 #include "network/analytics_interceptor.h"
 #include "network/error_interceptor.h"
-#include "network/pylo_api_client.h"
-#include "platform/log_channels.h"
-#include "standin_server.h"
-#include "test_await.h"
-#include "test_certs.h"
-#include "test_standin.h"
-#include "utils/detach.h"
 
-using namespace pylo::core;
-using namespace pylo::standin;
-using pylo::test::await;
-using namespace std::chrono_literals;
+using namespace pylo::test::api;
 
 namespace {
-
-struct Outcome {
-    std::optional<Json> value;
-    QString type; // exception type name, empty on success
-    QString message;
-    std::optional<int> status;
-};
-
-// Runs several calls at once and collects their outcomes in call order.
-QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> task) {
-    Outcome o;
-    try {
-        o.value = co_await std::move(task);
-    } catch (const ServerException &e) {
-        o.type = e.typeName();
-        o.message = e.message();
-        o.status = e.statusCode();
-    } catch (const Exception &e) {
-        o.type = e.typeName();
-        o.message = e.message();
-    }
-    co_return o;
-}
-
-// Runs a call that nobody awaits and keeps its outcome once it ends.
-QCoro::Task<void> collect(QCoro::Task<Json> task, std::shared_ptr<std::optional<Outcome>> out) {
-    *out = co_await outcomeOf(std::move(task));
-}
-
-std::shared_ptr<std::optional<Outcome>> start(QCoro::Task<Json> task) {
-    auto out = std::make_shared<std::optional<Outcome>>();
-    detach(collect(std::move(task), out), lcApi());
-    return out;
-}
-
-Outcome capture(QCoro::Task<Json> task, std::chrono::milliseconds deadline = 30s) {
-    return await(outcomeOf(std::move(task)), deadline);
-}
-
-QCoro::Task<std::vector<Outcome>> all(std::vector<QCoro::Task<Json>> tasks) {
-    std::vector<QCoro::Task<Outcome>> running;
-    for (auto &t : tasks)
-        running.push_back(outcomeOf(std::move(t)));
-    std::vector<Outcome> out;
-    for (auto &r : running)
-        out.push_back(co_await r);
-    co_return out;
-}
-
-int countWithBearer(const StandinServer &server, const QString &path, const QByteArray &token) {
-    int n = 0;
-    for (const auto &r : server.received())
-        if (r.path == path && r.header("authorization") == "Bearer " + token)
-            ++n;
-    return n;
-}
 
 // A plain HTTP server that takes in request bytes at a fixed pace (one slice per timer tick, with
 // its socket's read buffer capped so the sender really waits) and answers "{}" to each whole
@@ -231,38 +166,13 @@ public:
     }
 };
 
-class ApiClientTest : public QObject {
+class ApiClientTest : public ApiClientSuite {
     Q_OBJECT
-
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<pylo::test::MemoryTokenStore> store;
-
-    ApiClientOptions clientOptions(const QString &pin) const {
-        ApiClientOptions o;
-        o.baseUrl = server->baseUrl();
-        o.security = pylo::test::pinnedTo(pin);
-        o.extraCaCertificates = certs.ca();
-        o.timeouts = {2s, 2s, 2s};
-        o.retry.baseDelay = 10ms;
-        return o;
-    }
-
-    std::unique_ptr<PyloApiClientImpl> makeClient(std::optional<QString> pin = std::nullopt) {
-        return std::make_unique<PyloApiClientImpl>(store, clientOptions(pin.value_or(certs.serverPin())));
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(certs.isValid(), "the generate_test_certs fixture must run first"); }
-
-    void init() {
-        server = pylo::test::startStandin(certs);
-        store = std::make_shared<pylo::test::MemoryTokenStore>();
-    }
-    void cleanup() {
-        server.reset();
-        store.reset();
-    }
+    void init() { startStand(); }
+    void cleanup() { stopStand(); }
 
     void requestWaitsForStoredTokens() {
         store->access = QStringLiteral("stored-access");
@@ -362,6 +272,7 @@ private slots:
             << 403 << json << QByteArray(R"({"error":"Нет доступа","code":"FORBIDDEN"})") << "ServerException"
             << "Нет доступа" << 403;
     }
+
     void answers() {
         QFETCH(int, status);
         QFETCH(QByteArray, contentType);
@@ -398,6 +309,7 @@ private slots:
         QTest::newRow("past the limit") << 200 << 5 * 1024 * 1024 << -1 << "too large";
         QTest::newRow("the sink fails") << 200 << 3 * 1024 * 1024 << 0 << "sink failed";
     }
+
     void aSinkTakesOnlyASuccessfulBody() {
         QFETCH(int, status);
         QFETCH(int, size);
@@ -486,355 +398,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TransportError, await(std::move(call)));
     }
 
-    void droppedConnectionIsRetriedThenNetworkTimeout() {
-        // Qt itself sends an idempotent request again on a connection that closed before any
-        // answer, so only our own attempts are counted, by their log lines.
-        pylo::test::LogCapture logs;
-        server->script("GET", "/api/flaky", ScriptedAnswer::dropConnection(), -1);
-        auto client = makeClient();
-        const Outcome o = capture(client->get(QStringLiteral("/api/flaky")));
-        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
-        QCOMPARE(o.message, QStringLiteral("Нет сетевого подключения или сервер недоступен"));
-        QCOMPARE(logs.count(
-                     QStringLiteral("RetryInterceptor: [connectionError] GET /api/flaky failed (NetworkTimeoutException: ")),
-                 2);
-        QCOMPARE(logs.count(QStringLiteral("Retrying attempt 1/2")), 1);
-        QCOMPARE(logs.count(QStringLiteral("Retrying attempt 2/2")), 1);
-        QCOMPARE(logs.count(QStringLiteral("all 2 retries exhausted. Giving up.")), 1);
-    }
-
-    void refusedConnectionEndsAsNetworkTimeout() {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close(); // nothing listens there now
-        auto options = clientOptions(certs.serverPin());
-        options.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port));
-        PyloApiClientImpl client(store, options);
-        pylo::test::LogCapture logs;
-        // A POST that never left may be sent again safely.
-        const Outcome o = capture(client.post(QStringLiteral("/api/admin/broadcast"), Json{{"title", "t"}}));
-        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
-        QCOMPARE(o.message, QStringLiteral("Нет сетевого подключения или сервер недоступен"));
-        QCOMPARE(logs.count(QStringLiteral("RetryInterceptor: [connectionError] POST /api/admin/broadcast failed")), 2);
-        QCOMPARE(logs.count(QStringLiteral("retries exhausted")), 1);
-    }
-
-    void slowAnswersRepeatOnlyIdempotentRequests_data() {
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<int>("sends");
-        QTest::newRow("GET is repeated") << QByteArray("GET") << 3;
-        QTest::newRow("DELETE is repeated") << QByteArray("DELETE") << 3;
-        QTest::newRow("POST is not") << QByteArray("POST") << 1;
-        QTest::newRow("PATCH is not") << QByteArray("PATCH") << 1;
-    }
-    void slowAnswersRepeatOnlyIdempotentRequests() {
-        QFETCH(QByteArray, method);
-        QFETCH(int, sends);
-        auto options = clientOptions(certs.serverPin());
-        options.timeouts = {2s, 2s, 300ms};
-        PyloApiClientImpl client(store, options);
-        server->script(method, "/api/admin/news", ScriptedAnswer::neverAnswer(), -1);
-        const QString path = QStringLiteral("/api/admin/news");
-        QCoro::Task<Json> task = method == "GET"      ? client.get(path)
-                                 : method == "DELETE" ? client.del(path)
-                                 : method == "POST"   ? client.post(path, Json{{"title", "Новость"}})
-                                                      : client.patch(path, Json{{"title", "Новость"}});
-        const Outcome o = capture(std::move(task));
-        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
-        QCOMPARE(o.message, QStringLiteral("Время ожидания запроса истекло"));
-        QCOMPARE(server->count(method, path), sends);
-    }
-
-    void skipRetrySendsOnce() {
-        server->script("GET", "/api/once", ScriptedAnswer::neverAnswer(), -1);
-        auto options = clientOptions(certs.serverPin());
-        options.timeouts = {2s, 2s, 300ms};
-        auto client = std::make_unique<PyloApiClientImpl>(store, options);
-        const Outcome o = capture(client->get(QStringLiteral("/api/once"), {}, false, true));
-        QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
-        QCOMPARE(server->count("GET", "/api/once"), 1);
-    }
-
-    void threeConcurrent401sShareOneRefresh() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("old-refresh");
-        server->route("GET", "/api/data/:n", [](const ReceivedRequest &r) {
-            if (r.header("authorization") == "Bearer new-access")
-                return ScriptedAnswer::json(200, {{"path", r.path.toStdString()}});
-            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
-        });
-        server->script(
-            "POST", "/api/auth/refresh",
-            ScriptedAnswer::json(200, {{"access_token", "new-access"}, {"refresh_token", "new-refresh"}}).after(200ms));
-        auto client = makeClient();
-        pylo::test::LogCapture logs;
-        std::vector<QCoro::Task<Json>> calls;
-        for (int i = 1; i <= 3; ++i)
-            calls.push_back(client->get(QStringLiteral("/api/data/%1").arg(i)));
-        const auto outcomes = await(all(std::move(calls)));
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY2(outcomes[i].type.isEmpty(), qPrintable(outcomes[i].message));
-            QCOMPARE(QString::fromStdString((*outcomes[i].value)["path"].get<std::string>()),
-                     QStringLiteral("/api/data/%1").arg(i + 1));
-        }
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
-        const auto refresh = server->received().at([&] {
-            for (int i = 0; i < server->received().size(); ++i)
-                if (server->received()[i].path == QLatin1String("/api/auth/refresh"))
-                    return i;
-            return -1;
-        }());
-        QCOMPARE(refresh.jsonBody(), (Json{{"refresh_token", "old-refresh"}}));
-        QVERIFY(!refresh.header("authorization"));
-        int repeats = 0;
-        for (int i = 1; i <= 3; ++i)
-            repeats += countWithBearer(*server, QStringLiteral("/api/data/%1").arg(i), "new-access");
-        QCOMPARE(repeats, 3);
-        QCOMPARE(client->accessToken(), std::optional<QString>(QStringLiteral("new-access")));
-        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("new-access")));
-        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("new-refresh")));
-        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Initiating token refresh...")), 1);
-        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token refresh successful.")), 1);
-        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token already refreshed by another request. Retrying...")), 2);
-        // Nothing secret reaches the log.
-        for (const char *secret : {"old-access", "old-refresh", "new-access", "new-refresh", "Bearer"})
-            QVERIFY2(!logs.contains(QString::fromLatin1(secret)), secret);
-    }
-
-    void refreshWithoutNewRefreshTokenKeepsTheOld() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("keep-me");
-        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("GET", "/api/x", ScriptedAnswer::json(200, {{"ok", true}}));
-        server->script("POST", "/api/auth/refresh",
-                       ScriptedAnswer::json(200, {{"access_token", "fresh"}, {"refresh_token", nullptr}}));
-        auto client = makeClient();
-        const Outcome o = capture(client->get(QStringLiteral("/api/x")));
-        QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
-        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("fresh")));
-        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("keep-me")));
-        QCOMPARE(store->saves, 1);
-    }
-
-    void failedRefreshEndsTheSessionOnce() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("old-refresh");
-        server->route("GET", "/api/data/:n", [](const ReceivedRequest &) {
-            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
-        });
-        server->script("POST", "/api/auth/refresh",
-                       ScriptedAnswer::json(401, {{"error", "refresh rejected"}, {"code", "INVALID_TOKEN"}}).after(200ms));
-        auto client = makeClient();
-        int expired = 0;
-        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
-        pylo::test::LogCapture logs;
-        std::vector<QCoro::Task<Json>> calls;
-        for (int i = 1; i <= 3; ++i)
-            calls.push_back(client->get(QStringLiteral("/api/data/%1").arg(i)));
-        const auto outcomes = await(all(std::move(calls)));
-        pylo::test::drainEvents();
-        QCOMPARE(expired, 1);
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
-        QCOMPARE(client->accessToken(), std::nullopt);
-        QCOMPARE(store->access, std::nullopt);
-        QCOMPARE(store->refresh, std::nullopt);
-        QCOMPARE(outcomes[0].type, QStringLiteral("TokenExpiredException"));
-        QCOMPARE(outcomes[0].message, QStringLiteral("Сессия истекла. Войдите заново."));
-        for (int i = 1; i < 3; ++i) {
-            QCOMPARE(outcomes[i].type, QStringLiteral("TokenExpiredException"));
-            QCOMPARE(outcomes[i].message, QStringLiteral("Токен истёк"));
-        }
-        QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token refresh failed (")), 1);
-        for (const char *secret : {"old-access", "old-refresh", "Bearer"})
-            QVERIFY2(!logs.contains(QString::fromLatin1(secret)), secret);
-    }
-
-    void refreshAnswerWithoutAccessTokenFails() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"token", "wrong-key"}}));
-        auto client = makeClient();
-        pylo::test::LogCapture logs;
-        const Outcome o = capture(client->get(QStringLiteral("/api/x")));
-        QCOMPARE(o.message, QStringLiteral("Сессия истекла. Войдите заново."));
-        QVERIFY(logs.contains(QStringLiteral("Неверный ответ сервера при обновлении токена")));
-    }
-
-    void noRefreshTokenMeansNoRefresh() {
-        store->access = QStringLiteral("a");
-        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        auto client = makeClient();
-        int expired = 0;
-        Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
-        const Outcome o = capture(client->get(QStringLiteral("/api/x")));
-        pylo::test::drainEvents();
-        QCOMPARE(o.type, QStringLiteral("TokenExpiredException"));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0);
-        QCOMPARE(expired, 0);
-    }
-
-    // A request that went out without a token (there was none yet) and fails with 401 once one
-    // is there goes straight to the refresh: it carried no token that another refresh replaced.
-    void unauthorisedCallThatCarriedNoTokenIsRefreshed() {
-        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
-            if (r.header("authorization") == "Bearer fresh")
-                return ScriptedAnswer::json(200, {{"ok", true}});
-            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}).after(300ms);
-        });
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "fresh"}}));
-        auto client = makeClient();
-        const auto call = start(client->get(QStringLiteral("/api/x")));
-        QVERIFY(pylo::test::spinUntil([&] { return server->count("GET", "/api/x") == 1; }));
-        await(client->setTokens(QStringLiteral("current"), QStringLiteral("r")));
-        QVERIFY(pylo::test::spinUntil([&] { return call->has_value(); }));
-        QVERIFY2((*call)->type.isEmpty(), qPrintable((*call)->message));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
-        QVERIFY(!server->received().first().header("authorization"));
-        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "fresh"), 1);
-        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "current"), 0);
-    }
-
-    void skipAuthCallIsNeverRefreshed() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        server->script("POST", "/api/auth/login", ScriptedAnswer::json(401, {{"error", "Неверный пароль"}}));
-        auto client = makeClient();
-        const Outcome login = capture(client->post(QStringLiteral("/api/auth/login"), Json{{"username", "u"}}, true));
-        QCOMPARE(login.message, QStringLiteral("Неверный пароль"));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0); // skipAuth: never refreshed
-        QVERIFY(!server->received().first().header("authorization"));
-    }
-
-    void repeatedAnswerIsCheckedLikeAnyAnswer() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        server->script("POST", "/api/admin/broadcast",
-                       ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("POST", "/api/admin/broadcast", ScriptedAnswer::json(200, {{"error", "Рассылка отклонена"}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
-        auto client = makeClient();
-        const Outcome o = capture(client->post(QStringLiteral("/api/admin/broadcast"), Json{{"title", "t"}}));
-        QCOMPARE(o.type, QStringLiteral("ServerException"));
-        QCOMPARE(o.message, QStringLiteral("Рассылка отклонена"));
-    }
-
-    void hungRepeatTimesOutAndDoesNotBlockOthers() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        auto options = clientOptions(certs.serverPin());
-        options.timeouts = {2s, 2s, 400ms};
-        PyloApiClientImpl client(store, options);
-        server->script("GET", "/api/hang", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("GET", "/api/hang", ScriptedAnswer::neverAnswer());
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
-        const Outcome hung = capture(client.get(QStringLiteral("/api/hang"), {}, false, true), 10s);
-        QCOMPARE(hung.type, QStringLiteral("NetworkTimeoutException"));
-        QCOMPARE(hung.message, QStringLiteral("Время ожидания запроса истекло"));
-        // The queued error phase is open again for the next failing call.
-        server->script("GET", "/api/next", ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("GET", "/api/next", ScriptedAnswer::json(200, {{"ok", 1}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "c"}}));
-        const Outcome next = capture(client.get(QStringLiteral("/api/next")), 10s);
-        QVERIFY2(next.type.isEmpty(), qPrintable(next.message));
-    }
-
-    void wrongPinSendsNoRequestByte() {
-        store->access = QStringLiteral("secret-access-token");
-        auto client = makeClient(certs.otherPin());
-        pylo::test::LogCapture logs;
-        const Outcome o = capture(client->post(QStringLiteral("/api/auth/login"), Json{{"password", "hunter2"}}, true));
-        QCOMPARE(o.type, QStringLiteral("ServerException"));
-        QCOMPARE(o.message, QStringLiteral("Ошибка сети при выполнении запроса: Сертификат сервера не прошёл проверку"));
-        QVERIFY(server->handshakesCompleted() >= 1);
-        QCOMPARE(server->bytesReceived(), 0);
-        QVERIFY(server->received().isEmpty());
-        QCOMPARE(logs.count(QStringLiteral("Security Error: Invalid certificate fingerprint: ") + certs.serverPin() +
-                            QStringLiteral(" for host: 127.0.0.1")),
-                 1);
-    }
-
-    void pinnedRequestNeverRidesAnUncheckedConnection_data() {
-        QTest::addColumn<bool>("rightPin");
-        QTest::newRow("wrong pin") << false;
-        QTest::newRow("right pin") << true;
-    }
-    void pinnedRequestNeverRidesAnUncheckedConnection() {
-        // An unpinned client (a connectivity probe, an update check) leaves a kept-alive
-        // connection in the shared access manager. A pinned request to the same host must open
-        // its own connection and have its pin judged at that handshake: on the unchecked one its
-        // bearer token would leave before anything was checked.
-        QFETCH(bool, rightPin);
-        QNetworkAccessManager nam;
-        HttpClientOptions plain;
-        plain.baseUrl = server->baseUrl();
-        plain.extraCaCertificates = certs.ca();
-        HttpClient unpinned(&nam, plain);
-        server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
-        QVERIFY(await(unpinned.fetch(unpinned.newRequest("GET", QStringLiteral("/api/a")))).json());
-        QCOMPARE(server->openConnections(), 1);
-        const qint64 before = server->bytesReceived();
-
-        HttpClientOptions pinned = plain;
-        pinned.security = pylo::test::pinnedTo(rightPin ? certs.serverPin() : certs.otherPin());
-        HttpClient strict(&nam, pinned);
-        server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
-        HttpRequest request = strict.newRequest("GET", QStringLiteral("/api/b"));
-        request.setHeader("authorization", "Bearer pinned-secret");
-        std::optional<TransportErrorKind> kind;
-        try {
-            QVERIFY(await(strict.fetch(std::move(request))).json());
-        } catch (const TransportError &e) {
-            kind = e.kind();
-        }
-        if (rightPin) {
-            QCOMPARE(kind, std::nullopt);
-            QCOMPARE(countWithBearer(*server, QStringLiteral("/api/b"), "pinned-secret"), 1);
-        } else {
-            QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
-            QCOMPARE(server->bytesReceived(), before);
-            QCOMPARE(server->count("GET", QStringLiteral("/api/b")), 0);
-        }
-        QCOMPARE(server->connectionsAccepted(), 2);
-        QCOMPARE(server->handshakesCompleted(), 2);
-    }
-
-    void reusedConnectionIsCheckedToo() {
-        // Pinned clients share their connections with one another, and two clients may pin
-        // different certificates: the one that reuses a connection the other opened still
-        // refuses the peer, at the answer, since no handshake judged it.
-        QNetworkAccessManager nam;
-        HttpClientOptions first;
-        first.baseUrl = server->baseUrl();
-        first.extraCaCertificates = certs.ca();
-        first.security = pylo::test::pinnedTo(certs.serverPin());
-        HttpClient trusting(&nam, first);
-        server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
-        QVERIFY(await(trusting.fetch(trusting.newRequest("GET", QStringLiteral("/api/a")))).json());
-
-        HttpClientOptions second = first;
-        second.security = pylo::test::pinnedTo(certs.otherPin());
-        HttpClient strict(&nam, second);
-        server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
-        std::optional<TransportErrorKind> kind;
-        try {
-            await(strict.fetch(strict.newRequest("GET", QStringLiteral("/api/b"))));
-        } catch (const TransportError &e) {
-            kind = e.kind();
-        }
-        QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
-        // Only one connection was made: the refusal came from the check of the answer on the
-        // reused connection, not from a handshake of a new one.
-        QCOMPARE(server->connectionsAccepted(), 1);
-        QCOMPARE(server->handshakesCompleted(), 1);
-    }
-
     void longUploadIsTimedByTheSendLimit_data() {
         QTest::addColumn<bool>("reuse");
         QTest::newRow("new plain connection") << false;
         QTest::newRow("reused connection") << true;
     }
+
     void longUploadIsTimedByTheSendLimit() {
         // The upload takes far longer than the connect and receive limits while its bytes keep
         // flowing: it is timed by the send limit, re-armed by its progress, from the moment the
@@ -863,48 +432,6 @@ private slots:
         QCOMPARE(failed, std::nullopt);
         QCOMPARE(reader.answered, reuse ? 2 : 1);
         QCOMPARE(reader.accepted, 1);
-    }
-
-    void plainHttpIsRefusedByPinnedClient() {
-        StandinServer::Options o;
-        o.tls = false;
-        StandinServer plainServer(o);
-        QVERIFY(plainServer.listen());
-        auto options = clientOptions(certs.serverPin());
-        options.baseUrl = plainServer.baseUrl();
-        PyloApiClientImpl client(store, options);
-        const Outcome out = capture(client.get(QStringLiteral("/")));
-        QCOMPARE(out.message, QStringLiteral("Ошибка сети при выполнении запроса: Соединение без TLS запрещено"));
-        QCOMPARE(plainServer.connectionsAccepted(), 0);
-    }
-
-    void certificateDecisions_data() {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("cert"); // 0 none, 1 server, 2 other, 3 unreadable
-        QTest::addColumn<bool>("approved");
-        QTest::newRow("api host, pinned") << "api.pylo.example" << 1 << true;
-        QTest::newRow("api host, other certificate") << "api.pylo.example" << 2 << false;
-        QTest::newRow("api host, unreadable") << "api.pylo.example" << 3 << false;
-        QTest::newRow("no certificate") << "pylo.example" << 0 << false;
-        QTest::newRow("product domain") << "pylo.example" << 2 << true;
-        QTest::newRow("subdomain") << "site.pylo.example" << 2 << true;
-        QTest::newRow("suffix without dot") << "evilpylo.example" << 2 << false;
-        QTest::newRow("other host") << "example.org" << 1 << false;
-    }
-    void certificateDecisions() {
-        QFETCH(QString, host);
-        QFETCH(int, cert);
-        QFETCH(bool, approved);
-        const TransportSecurity security(QStringLiteral("API.pylo.example"), {certs.serverPin()},
-                                         QStringLiteral("pylo.example"));
-        std::optional<QSslCertificate> c;
-        if (cert == 1)
-            c = QSslCertificate::fromPath(certs.serverCert()).value(0);
-        else if (cert == 2)
-            c = QSslCertificate::fromPath(certs.otherCert()).value(0);
-        else if (cert == 3)
-            c = QSslCertificate();
-        QCOMPARE(security.approve(c, host), approved);
     }
 
     void timingRecordsOfARetriedCall() {
@@ -949,6 +476,7 @@ private slots:
         QTest::newRow("absolute with user information") << "https://someone:pw@127.0.0.1:%2/api/news/42"
                                                         << "%1/api/news/:id";
     }
+
     void absoluteAddressesAreRecordedWithTheirServer() {
         QFETCH(QString, path);
         QFETCH(QString, endpoint);
@@ -998,6 +526,7 @@ private slots:
         QTest::newRow("no digits") << "/api/schedule/week"
                                    << "/api/schedule/week";
     }
+
     void sanitizePath() {
         QFETCH(QString, path);
         QFETCH(QString, expected);
@@ -1013,6 +542,7 @@ private slots:
         QTest::newRow("token refresh") << "refresh";
         QTest::newRow("repeat after the refresh") << "repeat";
     }
+
     void destroyingTheClientCancelsWaitingCalls() {
         QFETCH(QString, moment);
         store->access = QStringLiteral("old-access");
@@ -1079,36 +609,6 @@ private slots:
             QCOMPARE(server->count("GET", path), 0);
         QCOMPARE(server->count("POST", "/api/auth/refresh"),
                  moment == QLatin1String("refresh") || moment == QLatin1String("repeat") ? 1 : 0);
-    }
-
-    void refreshEndedByAnyThrownValueLetsTheNextRefreshRun() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("r");
-        store->throwingSaves = 1; // the first refreshed tokens cannot be kept
-        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
-            if (r.header("authorization") == "Bearer second")
-                return ScriptedAnswer::json(200, {{"ok", true}});
-            return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
-        });
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "first"}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "second"}}));
-        auto client = makeClient();
-        const Outcome broken = capture(client->get(QStringLiteral("/api/x")), 10s);
-        QCOMPARE(broken.type, QStringLiteral("ServerException"));
-        QVERIFY2(broken.message.startsWith(QStringLiteral("Непредвиденная ошибка клиента: ")), qPrintable(broken.message));
-        // The next 401 carries the token now in use, so it needs a refresh of its own.
-        const Outcome next = capture(client->get(QStringLiteral("/api/x")), 10s);
-        QVERIFY2(next.type.isEmpty(), qPrintable(next.message));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 2);
-        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("second")));
-    }
-
-    void setTokensKeepsRefreshWhenNoneGiven() {
-        auto client = makeClient();
-        await(client->setTokens(QStringLiteral("a1"), QStringLiteral("r1")));
-        await(client->setTokens(QStringLiteral("a2"), std::nullopt));
-        QCOMPARE(client->accessToken(), std::optional<QString>(QStringLiteral("a2")));
-        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("r1")));
     }
 };
 

@@ -4,12 +4,12 @@
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
 #include "core/analytics/analytics_repository.h"
-#include "core/analytics/ttuc_tracker.h"
 #include "core/analytics/usage_recording.h"
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "di/service_locator.h"
 #include "interfaces/desktop_window_contract.h"
 #include "network/analytics_interceptor.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "utils/detach.h"
 
 namespace pylo::hub {

@@ -4,13 +4,10 @@
 
 #include <QLoggingCategory>
 
-#include "core/analytics/analytics_bloc_observer.h"
-#include "core/analytics/analytics_router_observer.h"
-#include "core/analytics/ttuc_tracker.h"
+#include "core/notifications/notification_service.h"
+#include "core/notifications/session_bus_notifications.h"
 #include "core/services/installer/installer_signature_verifier.h"
 #include "core/services/installer/platform_installer_service.h"
-#include "core/services/notification_service.h"
-#include "core/services/session_bus_notifications.h"
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/datasources/local/local_storage_impl.h"
@@ -66,6 +63,9 @@
 #include "platform/platform_info.h"
 #include "platform/preferences_store.h"
 #include "presentation/admin/bloc/admin_bloc.h"
+#include "presentation/analytics/utils/analytics_bloc_observer.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
 #include "presentation/news/bloc/news_bloc.h"

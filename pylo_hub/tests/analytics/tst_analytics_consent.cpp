@@ -7,8 +7,8 @@
 #include <QQuickWindow>
 
 #include "analytics_test_support.h"
-#include "core/analytics/analytics_consent_dialog.h"
 #include "core/analytics/analytics_consent_gate.h"
+#include "presentation/analytics/view/analytics_consent_dialog.h"
 #include "view_harness.h"
 
 using namespace pylo::hub;

@@ -9,11 +9,11 @@
 #include <variant>
 
 #include "analytics_test_support.h"
-#include "core/analytics/analytics_bloc_observer.h"
-#include "core/analytics/analytics_router_observer.h"
-#include "core/analytics/ttuc_tracker.h"
 #include "error/exceptions.h"
 #include "log_capture.h"
+#include "presentation/analytics/utils/analytics_bloc_observer.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "state/bloc.h"
 #include "state/cubit.h"
 #include "utils/detach.h"

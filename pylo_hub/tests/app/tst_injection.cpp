@@ -3,10 +3,8 @@
 // store, the clock restored from it, and a preferences store that fails.
 #include <QtTest>
 
-#include "core/analytics/analytics_bloc_observer.h"
 #include "core/analytics/analytics_repository.h"
-#include "core/analytics/ttuc_tracker.h"
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/datasources/local/local_storage_contract.h"
 #include "data/services/subgroup_registry_service.h"
@@ -26,6 +24,8 @@
 #include "network/network_info.h"
 #include "network/pylo_api_client.h"
 #include "presentation/admin/bloc/admin_bloc.h"
+#include "presentation/analytics/utils/analytics_bloc_observer.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/devmode/bloc/dev_mode_bloc.h"
 #include "presentation/news/bloc/news_bloc.h"

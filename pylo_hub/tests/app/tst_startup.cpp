@@ -10,12 +10,12 @@
 #include "app/launch_steps.h"
 #include "app/main_window.h"
 #include "auth_test_support.h"
-#include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
 #include "log_capture.h"
 #include "network/analytics_interceptor.h"
 #include "platform/desktop_window_manager.h"
 #include "platform/preferences_store.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "test_await.h"
 #include "utils/detach.h"
 

@@ -10,9 +10,9 @@
 #include "glass_test_support.h"
 #include "presentation/glass/glass_image_provider.h"
 #include "presentation/glass/glass_shader_state.h"
-#include "presentation/test/view/glass_particles.h"
-#include "presentation/test/view/procedural_background.h"
-#include "presentation/test/view/shader_test_view_model.h"
+#include "presentation/shader/view/glass_particles.h"
+#include "presentation/shader/view/procedural_background.h"
+#include "presentation/shader/view/shader_test_view_model.h"
 
 using namespace pylo::hub;
 using pylo::test::ViewHarness;

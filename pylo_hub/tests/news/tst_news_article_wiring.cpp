@@ -6,9 +6,9 @@
 
 #include <QQuickItem>
 
-#include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
 #include "news_test_support.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/news/view/news_article_controller.h"
 #include "test_await.h"

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "auth_test_support.h"
-#include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
 #include "error/exceptions.h"
 #include "news_test_support.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "presentation/news/bloc/news_bloc.h"
 
 using namespace pylo::hub;

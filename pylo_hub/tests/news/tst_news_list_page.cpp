@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QQuickItem>
 
-#include "core/analytics/ttuc_tracker.h"
 #include "di/service_locator.h"
 #include "news_test_support.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/news/view/news_masonry.h"
 #include "presentation/theme/view/theme_provider.h"

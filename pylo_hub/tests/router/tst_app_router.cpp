@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "auth_test_support.h"
-#include "core/analytics/analytics_router_observer.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/bloc_refresh_listenable.h"

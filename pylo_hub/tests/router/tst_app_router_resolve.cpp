@@ -271,7 +271,7 @@ void TstAppRouterResolve::everyPageOfTheTable_data() {
     QTest::newRow("timetravel") << "/timetravel"
                                 << "qml/timetravel/TimeTravelPage.qml" << -1;
     QTest::newRow("shader test") << "/shader_test"
-                                 << "qml/test/ShaderTestPage.qml" << -1;
+                                 << "qml/shader/ShaderTestPage.qml" << -1;
     QTest::newRow("report") << "/report"
                             << "qml/report/ReportPage.qml" << -1;
     QTest::newRow("custom themes") << "/custom_themes"

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "auth_test_support.h"
-#include "core/analytics/analytics_router_observer.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_page.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "auth_test_support.h"
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "data/datasources/remote/auth_api_service.h"
 #include "data/datasources/remote/notification_api_service.h"
 #include "data/datasources/remote/settings_api_service.h"

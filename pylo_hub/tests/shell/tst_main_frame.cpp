@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/analytics/analytics_router_observer.h"
 #include "frame_test_support.h"
 #include "page_test_support.h"
 #include "platform/preferences_store.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
 #include "presentation/router/app_router.h"
 #include "presentation/shell/view/main_frame_controller.h"
 #include "presentation/theme/bloc/theme_bloc.h"

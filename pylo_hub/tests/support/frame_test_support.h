@@ -14,10 +14,10 @@
 
 #include "auth_test_support.h"
 #include "core/analytics/analytics_repository.h"
-#include "core/analytics/analytics_router_observer.h"
 #include "domain/repositories/news_repository.h"
 #include "domain/usecases/news_use_cases.h"
 #include "network/network_info.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/router/app_router.h"

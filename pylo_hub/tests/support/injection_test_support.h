@@ -11,7 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "data/repositories/device_profile_provider.h"
 #include "di/injection.h"
 #include "platform/preferences_store.h"

@@ -6,8 +6,8 @@
 #include <QSet>
 #include <QtTest>
 
-#include "core/analytics/analytics_consent_dialog.h"
 #include "look_checks.h"
+#include "presentation/analytics/view/analytics_consent_dialog.h"
 #include "presentation/qml/deferred_views.h"
 #include "test_await.h"
 #include "view_harness.h"

@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/analytics/analytics_router_observer.h"
 #include "di/router_shell_navigation.h"
 #include "di/service_locator.h"
 #include "frame_test_support.h"
 #include "page_test_support.h"
 #include "platform/preferences_store.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
 #include "presentation/schedule/view/schedule_page_model.h"

@@ -7,9 +7,9 @@
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
 
-#include "core/analytics/analytics_router_observer.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/bloc_refresh_listenable.h"
 

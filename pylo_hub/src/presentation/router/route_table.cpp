@@ -55,7 +55,7 @@ const RouteTable &appRoutes() {
         page(routes::admin, QStringLiteral("qml/admin/AdminPage.qml")),
         page(routes::devmode, QStringLiteral("qml/devmode/DevModePage.qml")),
         page(QStringLiteral("/timetravel"), QStringLiteral("qml/timetravel/TimeTravelPage.qml")),
-        page(QStringLiteral("/shader_test"), QStringLiteral("qml/test/ShaderTestPage.qml")),
+        page(QStringLiteral("/shader_test"), QStringLiteral("qml/shader/ShaderTestPage.qml")),
         page(QStringLiteral("/report"), QStringLiteral("qml/report/ReportPage.qml")),
         page(QStringLiteral("/custom_themes"), QStringLiteral("qml/theme/CustomThemesPage.qml")),
         page(QStringLiteral("/themes_catalog"), QStringLiteral("qml/theme/ThemesCatalogPage.qml")),

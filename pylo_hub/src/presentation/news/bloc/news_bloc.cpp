@@ -4,11 +4,11 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_repository.h"
-#include "core/analytics/ttuc_tracker.h"
 #include "core/analytics/usage_recording.h"
 #include "di/service_locator.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "presentation/news/utils/news_card_text.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"

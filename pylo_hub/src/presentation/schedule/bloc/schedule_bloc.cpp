@@ -2,7 +2,6 @@
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_repository.h"
-#include "core/analytics/ttuc_tracker.h"
 #include "core/analytics/usage_recording.h"
 #include "core/utils/russian_calendar.h"
 #include "data/datasources/local/local_storage_contract.h"
@@ -10,6 +9,7 @@
 #include "error/exceptions.h"
 #include "network/network_info.h"
 #include "platform/log_channels.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 #include "utils/app_clock.h"
 #include "utils/detach.h"
 #include "utils/keep_alive.h"

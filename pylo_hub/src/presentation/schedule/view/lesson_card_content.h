@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "data/services/subgroup_registry_service.h"
 #include "domain/entities/lesson.h"
 #include "presentation/schedule/view/schedule_view_texts.h"

@@ -1,6 +1,6 @@
 #include "presentation/schedule/view/schedule_card_services.h"
 
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "platform/log_channels.h"
 #include "presentation/schedule/view/lesson_card_view.h"
 #include "utils/detach.h"

@@ -5,7 +5,7 @@
 
 #include <QLoggingCategory>
 
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "error/exceptions.h"
 #include "platform/log_channels.h"
 #include "utils/detach.h"

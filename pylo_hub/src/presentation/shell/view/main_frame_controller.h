@@ -11,7 +11,7 @@
 #include <QString>
 #include <QtQmlIntegration>
 
-#include "core/analytics/analytics_consent_dialog.h"
+#include "presentation/analytics/view/analytics_consent_dialog.h"
 #include "presentation/news/bloc/news_bloc.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
 #include "presentation/widgets/snack_bar_host.h"

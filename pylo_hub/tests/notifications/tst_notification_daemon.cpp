@@ -12,8 +12,8 @@
 #include <QDBusVariant>
 
 #include "auth_test_support.h"
-#include "core/services/notification_service.h"
-#include "core/services/session_bus_notifications.h"
+#include "core/notifications/notification_service.h"
+#include "core/notifications/session_bus_notifications.h"
 #include "core/utils/desktop_entry_id.h"
 #include "error/exceptions.h"
 #include "platform/preferences_store.h"

@@ -1,4 +1,4 @@
-#include "core/analytics/ttuc_tracker.h"
+#include "presentation/analytics/utils/ttuc_tracker.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/analytics/analytics_consent_dialog.h"
+#include "presentation/analytics/view/analytics_consent_dialog.h"
 
 #include <QPointer>
 

@@ -10,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/analytics/analytics_repository.h"
-#include "core/services/local_notifications.h"
+#include "core/notifications/local_notifications.h"
 #include "platform/preferences_store.h"
 
 namespace pylo::hub {

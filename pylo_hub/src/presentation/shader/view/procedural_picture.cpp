@@ -1,10 +1,10 @@
-#include "presentation/test/view/procedural_picture.h"
+#include "presentation/shader/view/procedural_picture.h"
 
 #include <QQmlEngine>
 #include <QTimer>
 
 #include "presentation/glass/glass_image_provider.h"
-#include "presentation/test/view/procedural_background.h"
+#include "presentation/shader/view/procedural_background.h"
 
 namespace pylo::hub {
 

@@ -1,4 +1,4 @@
-#include "core/services/session_bus_notifications.h"
+#include "core/notifications/session_bus_notifications.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

@@ -1,4 +1,4 @@
-#include "presentation/test/view/glass_particles.h"
+#include "presentation/shader/view/glass_particles.h"
 
 #include <algorithm>
 #include <random>

@@ -1,4 +1,4 @@
-#include "presentation/test/view/procedural_background.h"
+#include "presentation/shader/view/procedural_background.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "auth_test_support.h"
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 #include "error/exceptions.h"
 #include "platform/preferences_store.h"
 #include "test_await.h"

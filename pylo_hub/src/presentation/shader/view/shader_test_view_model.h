@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QtQmlIntegration>
 
-#include "presentation/test/view/glass_particles.h"
+#include "presentation/shader/view/glass_particles.h"
 
 namespace pylo::hub {
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,6 +21,9 @@ namespace pylo::hub {
 // answer is the caller's.
 class AnalyticsConsentDialog : public QObject {
     Q_OBJECT
+    // Named apart from the view that shows it.
+    QML_NAMED_ELEMENT(AnalyticsConsentQuestion)
+    QML_UNCREATABLE("The consent question belongs to the main-tab frame")
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
 
 public:

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/services/local_notifications.h"
+#include "core/notifications/local_notifications.h"
 
 namespace pylo::hub {
 

@@ -1,4 +1,4 @@
-#include "core/services/notification_service.h"
+#include "core/notifications/notification_service.h"
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/usage_recording.h"

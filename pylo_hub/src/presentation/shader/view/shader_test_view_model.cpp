@@ -1,4 +1,4 @@
-#include "presentation/test/view/shader_test_view_model.h"
+#include "presentation/shader/view/shader_test_view_model.h"
 
 #include <chrono>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "core/analytics/analytics_router_observer.h"
+#include "presentation/analytics/utils/analytics_router_observer.h"
 
 #include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_log.h"
