@@ -91,16 +91,17 @@ Item {
         // block's markup (nothing of it is read as the server wrote it); the model answers where
         // each link's characters are drawn, so each link is a pressable over its own text.
         Row {
-            width: content.width
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            width: content.width // qmllint disable unqualified
 
             Text {
                 id: linkedBullet
-                visible: block.kind === "listItem"
+                visible: block.kind === "listItem" // qmllint disable unqualified
                 width: visible ? 28 : 0
-                text: block.number > 0 ? block.number + "." : "•"
+                text: block.number > 0 ? block.number + "." : "•" // qmllint disable unqualified
                 textFormat: Text.PlainText
                 lineHeight: 1.5
-                font.pixelSize: block.textSize
+                font.pixelSize: block.textSize // qmllint disable unqualified
                 color: Theme.colors.onSurface
                 Accessible.ignored: true
             }
@@ -109,25 +110,25 @@ Item {
                 objectName: "articleBlockText"
 
                 // Filled again when the colours or the size change; each fill gives the links.
-                readonly property var links: block.article
+                readonly property var links: block.article // qmllint disable unqualified
                                              ? block.article.fillText(linkedText.textDocument, block.index,
                                                                       Theme.colors.onSurface, Theme.colors.primary,
                                                                       linkedText.font.pixelSize)
                                              : []
 
-                width: content.width - linkedBullet.width
+                width: content.width - linkedBullet.width // qmllint disable unqualified
                 readOnly: true
                 selectByMouse: false
                 activeFocusOnPress: false
                 // The document is the model's; no text of the view's own is ever set.
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: block.kind === "heading" ? block.textSize * block.headingScale : block.textSize
-                font.weight: block.kind === "heading" ? Font.Bold : Font.Normal
+                font.pixelSize: block.kind === "heading" ? block.textSize * block.headingScale : block.textSize // qmllint disable unqualified
+                font.weight: block.kind === "heading" ? Font.Bold : Font.Normal // qmllint disable unqualified
                 color: Theme.colors.onSurface
-                Accessible.role: block.kind === "heading" ? Accessible.Heading
+                Accessible.role: block.kind === "heading" ? Accessible.Heading // qmllint disable unqualified
                                  : block.kind === "listItem" ? Accessible.ListItem : Accessible.Paragraph
-                Accessible.name: block.kind === "listItem" ? linkedBullet.text + " " + block.text : block.text
+                Accessible.name: block.kind === "listItem" ? linkedBullet.text + " " + block.text : block.text // qmllint disable unqualified
 
                 Repeater {
                     model: linkedText.links
@@ -138,7 +139,7 @@ Item {
                         required property var modelData
                         // Asked again whenever the text is laid out anew (a new width rewraps it).
                         readonly property var boxes: {
-                            linkedText.width
+                            linkedText.width // qmllint disable unqualified
                             linkedText.contentWidth
                             linkedText.contentHeight
                             return block.article ? block.article.linkBoxes(linkedText.textDocument, modelData.start,
@@ -157,7 +158,7 @@ Item {
                         Accessible.role: Accessible.Link
                         Accessible.name: modelData.text
                         // Only http and https leave for the system browser; the model wrote no other.
-                        onActivated: block.linkActivated(modelData.href)
+                        onActivated: block.linkActivated(modelData.href) // qmllint disable unqualified
 
                         Repeater {
                             model: inlineLink.boxes.length > 1 ? inlineLink.boxes.slice(1) : []
@@ -174,14 +175,14 @@ Item {
                                 Accessible.ignored: true
 
                                 PressHandler {
-                                    onTapped: inlineLink.activate()
+                                    onTapped: inlineLink.activate() // qmllint disable unqualified
                                 }
                                 HoverHandler {
                                     cursorShape: Qt.PointingHandCursor
                                 }
                                 FocusMark {
-                                    target: inlineLink
-                                    controlRadius: inlineLink.radius
+                                    target: inlineLink // qmllint disable unqualified
+                                    controlRadius: inlineLink.radius // qmllint disable unqualified
                                 }
                             }
                         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pylo.Hub
 
 // One add-on of the store: icon, name and version, up to two lines of description, and a bottom

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // Creates a custom theme, or edits the one of themeId: a live preview, the name, description

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // A row with a leading icon, a title over a subtitle and a switch at its end. The owner keeps
