@@ -126,6 +126,8 @@ private slots:
             message = e.message();
         }
         QCOMPARE(message, QStringLiteral("Сессия истекла. Войдите заново."));
+        // The stream tells its listeners from the event loop, which may be after the call's failure.
+        QTRY_COMPARE(expired, 1);
         QCOMPARE(atExpiry, (QStringList{QString(), QString()}));
         // The keyring is cleared by then, and by the time the caller hears of it; the user id stays.
         QVERIFY(lookup(service, QStringLiteral("access_token")).isEmpty());
