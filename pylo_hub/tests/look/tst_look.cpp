@@ -103,17 +103,24 @@ std::optional<LookSet> lookSetOf(const QString &name) {
     return LookSet{name, parts[0] == QLatin1String("dark"), width};
 }
 
-// The program's own folders under the suite's home, emptied before each run: every run starts
-// as a first start on this computer.
+// The suite's home, emptied before each run: every run starts as a first start on this computer.
+// All of it goes, not only the program's own folders: the timetable's database lives in the
+// documents folder and the crash log beside it, and a week or a teacher list an earlier run left
+// there would be drawn at once where a first start shows it coming in.
 void startFromAnEmptyHome() {
     const QString home = qEnvironmentVariable("PYLO_TEST_HOME");
     if (home.isEmpty())
         return;
+    QDir dir(home);
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            dir.remove(entry.fileName());
+    }
     const QString config = home + QStringLiteral("/.config");
     const QString data = home + QStringLiteral("/.local/share");
     const QString cache = home + QStringLiteral("/.cache");
-    for (const QString &dir : {config, data, cache})
-        QDir(dir + QStringLiteral("/Pylo")).removeRecursively();
     // The test session points these at its own folders; the program's files belong in the home.
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
     qputenv("XDG_DATA_HOME", data.toUtf8());
