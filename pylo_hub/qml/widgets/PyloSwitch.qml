@@ -15,6 +15,11 @@ Switch {
     id: control
 
     focusPolicy: Qt.TabFocus
+    // The style reserves the track's room through the label's padding; with no label the switch
+    // would be only its padding wide, and the track would hang past whatever holds it.
+    padding: 0
+    implicitWidth: implicitIndicatorWidth + leftPadding + rightPadding
+    implicitHeight: implicitIndicatorHeight + topPadding + bottomPadding
     contentItem: Item {}
     indicator: Rectangle {
         implicitWidth: 52

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <functional>
+#include <set>
 
 #include "addon_store.h"
 #include "app/composition.h"
@@ -78,15 +79,10 @@ struct Scene {
     std::function<bool()> open;
     // Closes it again, leaving the page as it was.
     std::function<void()> close;
+    // Pictured as a first start on this computer shows it; every other scene of a user who keeps
+    // a work mode on the server is pictured once this computer has read it.
+    bool firstStart = false;
 };
-
-// The pictures that are checked for faults but not yet compared with a reference: some of their
-// semibold texts are drawn with other pixels from one run to the next (the same letters, at the
-// same place), and the keyboard's mark comes to the feed's first card only some time after the
-// page looks done. Until that is found, a reference of theirs would fail at random.
-const QStringList kNotYetCompared{QStringLiteral("news"),          QStringLiteral("workmode"),
-                                  QStringLiteral("custom-themes"), QStringLiteral("themes-catalog"),
-                                  QStringLiteral("theme-editor"),  QStringLiteral("schedule")};
 
 struct LookSet {
     QString name;
@@ -159,6 +155,8 @@ class TstLook : public QObject {
     QQuickItem *view = nullptr;
     std::vector<Scene> scenes;
     Who signedIn = Who::SignedOut;
+    // Those whose work mode this computer has read from the server.
+    std::set<Who> modeTaken;
 
     std::shared_ptr<AuthBloc> auth() { return getIt().get<AuthBloc>(); }
     std::shared_ptr<AppRouter> router() { return getIt().get<AppRouter>(); }
@@ -221,25 +219,50 @@ class TstLook : public QObject {
             return false;
         }
         signedIn = who;
-        return weekShown();
+        return timetableSettled();
     }
-    // The timetable shows the week of the work mode stored on the server. A first check of the
-    // connection that takes long on a busy machine reads the choice from this computer, where a
-    // first sign-in has none yet: the timetable then asks again, as the page's "Повторить" would.
-    bool weekShown() {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (QTest::qWaitFor(
+    // The timetable's first state after a sign-in: the week once its sync is over or, on a first
+    // start on this computer, the unconfigured view, which stays (the timetable reads the work
+    // mode from this computer only).
+    bool timetableSettled() {
+        return waitFor(
+            [&] {
+                ScheduleBloc *schedule = scheduleBloc();
+                if (!schedule)
+                    return false;
+                if (std::holds_alternative<ScheduleUnconfigured>(schedule->state()))
+                    return true;
+                const auto *loaded = std::get_if<ScheduleLoaded>(&schedule->state());
+                return loaded && !loaded->isSyncing && !loaded->isPlaceholder;
+            },
+            "the timetable settled neither on a week nor on its unconfigured view");
+    }
+    // A first start shows "Режим работы не выбран" although the server keeps the user's work mode.
+    // As a user does, the suite presses "Выбрать режим": the choice's page reads the server's
+    // choice into this computer, the timetable follows it, and the suite goes back to the week.
+    bool takeTheModeFromTheServer() {
+        if (modeTaken.count(signedIn) != 0)
+            return true;
+        if (!show(routes::schedule) || !timetableSettled())
+            return false;
+        const QPointer<ScheduleBloc> schedule = scheduleBloc();
+        if (std::holds_alternative<ScheduleUnconfigured>(schedule->state())) {
+            if (!clickOn(QStringLiteral("chooseWorkMode")) ||
+                !waitFor([&] { return router()->location() == QStringLiteral("/workmode"); },
+                         "\"Выбрать режим\" did not open the choice"))
+                return false;
+            if (!waitFor(
                     [&] {
-                        QObject *model = schedulePageModel();
-                        return model && model->property("showChrome").toBool() &&
-                               !model->property("weekLabel").toString().isEmpty();
+                        const auto *loaded = schedule ? std::get_if<ScheduleLoaded>(&schedule->state()) : nullptr;
+                        return loaded && !loaded->isSyncing && !loaded->isPlaceholder;
                     },
-                    15000))
-                return true;
-            if (ScheduleBloc *schedule = scheduleBloc())
-                schedule->refresh();
+                    "the timetable did not follow the work mode the choice read from the server"))
+                return false;
+            if (!show(routes::schedule) || !timetableSettled())
+                return false;
         }
-        return waitFor([] { return false; }, "the timetable did not show the week of the stored work mode");
+        modeTaken.insert(signedIn);
+        return true;
     }
 
     bool show(const QString &location) {
@@ -337,6 +360,7 @@ private slots:
     void aPictureIsComparedWithItsReference_data();
     void aPictureIsComparedWithItsReference();
     void aPictureIsTakenOnceItIsStill();
+    void aControlSmallerThanItsIndicatorIsAFault();
 
     void picture_data();
     void picture();
@@ -380,6 +404,7 @@ void TstLook::addScenes() {
                 waitFor([&] { return !dialog->property("visible").toBool(); }, "the usage-data question stayed");
         },
         true);
+    scenes.back().firstStart = true;
     route(QStringLiteral("schedule"), routes::schedule);
     add(
         QStringLiteral("schedule-mode-popup"), Who::Student, routes::schedule,
@@ -792,6 +817,39 @@ Rectangle {
     QVERIFY(!settled);
 }
 
+// A switch whose label the kit leaves out is only its padding wide unless it says its size: its
+// track then hangs past the row and the card that hold it.
+void TstLook::aControlSmallerThanItsIndicatorIsAFault() {
+    ViewHarness harness;
+    QQuickItem *root = harness.loadQml(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    component Track: Rectangle { implicitWidth: 52; implicitHeight: 32; color: "steelblue" }
+    Switch {
+        objectName: "bare"
+        x: 20; y: 10
+        contentItem: Item {}
+        indicator: Track { x: parent.leftPadding; y: (parent.height - height) / 2 }
+    }
+    Switch {
+        objectName: "sized"
+        x: 20; y: 60
+        padding: 0
+        implicitWidth: implicitIndicatorWidth
+        implicitHeight: implicitIndicatorHeight
+        contentItem: Item {}
+        indicator: Track { x: parent.leftPadding; y: (parent.height - height) / 2 }
+    }
+}
+)",
+                                       {}, QSize(200, 120));
+    QVERIFY(root);
+    const QStringList faults = pylo::test::partsOutsideTheirControl(harness.window());
+    QCOMPARE(faults.size(), 1);
+    QVERIFY2(faults.first().contains(QLatin1String("bare")), qPrintable(faults.first()));
+}
+
 void TstLook::picture_data() {
     QTest::addColumn<int>("scene");
     QTest::addColumn<double>("scale");
@@ -819,6 +877,8 @@ void TstLook::picture() {
         QTRY_VERIFY(qFuzzyCompare(h->theme().fontScale(), scale));
     }
     QVERIFY(signIn(s.who));
+    if (s.who == Who::Student && !s.firstStart)
+        QVERIFY(takeTheModeFromTheServer());
     QVERIFY(show(s.location));
     if (s.open)
         QVERIFY(s.open());
@@ -836,12 +896,9 @@ void TstLook::picture() {
         QTRY_VERIFY(qFuzzyCompare(h->theme().fontScale(), 1.0));
     }
     const QString setName = qFuzzyCompare(scale, 1.0) ? set->name : set->name + QStringLiteral("-x1.5");
-    const bool compared = !kNotYetCompared.contains(s.name);
-    const QString verdict = compared ? pylo::test::checkPicture(image,
-                                                                QStringLiteral(PYLO_LOOK_REFERENCES "/") + setName +
-                                                                    QLatin1Char('/') + s.name + QStringLiteral(".png"),
-                                                                QStringLiteral(PYLO_LOOK_OUT "/") + setName, s.name)
-                                     : QString();
+    const QString verdict = pylo::test::checkPicture(
+        image, QStringLiteral(PYLO_LOOK_REFERENCES "/") + setName + QLatin1Char('/') + s.name + QStringLiteral(".png"),
+        QStringLiteral(PYLO_LOOK_OUT "/") + setName, s.name);
     QVERIFY2(settled, "the window was still moving after 20 s");
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QVERIFY2(verdict.isEmpty(), qPrintable(verdict));

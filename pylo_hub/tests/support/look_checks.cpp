@@ -205,6 +205,23 @@ QStringList unstyledControls(QQuickWindow *window) {
     return faults;
 }
 
+QStringList partsOutsideTheirControl(QQuickWindow *window) {
+    QStringList faults;
+    for (const Drawn &d : drawnItems(window)) {
+        if (!d.item->inherits("QQuickControl") || !d.item->isVisible())
+            continue;
+        auto *indicator = d.item->property("indicator").value<QQuickItem *>();
+        if (!indicator || !indicator->isVisible() || indicator->width() < 1 || indicator->height() < 1)
+            continue;
+        const QRectF part = indicator->mapRectToScene(QRectF(0, 0, indicator->width(), indicator->height()));
+        if (d.box.adjusted(-1, -1, 1, 1).contains(part))
+            continue;
+        faults << QStringLiteral("%1 is %2 but draws its indicator at %3")
+                      .arg(describe(d.item), rectText(d.box), rectText(part));
+    }
+    return faults;
+}
+
 QStringList dialogFaults(QQuickWindow *window) {
     QStringList faults;
     const QSizeF size(window->size());
@@ -240,7 +257,8 @@ QStringList dialogFaults(QQuickWindow *window) {
 }
 
 QStringList lookFaults(QQuickWindow *window) {
-    return itemsOutsideTheWindow(window) + textFaults(window) + unstyledControls(window) + dialogFaults(window);
+    return itemsOutsideTheWindow(window) + textFaults(window) + unstyledControls(window) + partsOutsideTheirControl(window) +
+           dialogFaults(window);
 }
 
 } // namespace pylo::test

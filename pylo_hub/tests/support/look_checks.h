@@ -21,6 +21,9 @@ QStringList textFaults(QQuickWindow *window);
 // title or field) where the kit draws its own. The style's scroll bars and a modal dialog's shade
 // are the kit's too.
 QStringList unstyledControls(QQuickWindow *window);
+// A control laid out smaller than the indicator it draws (a switch's track, a check box's box):
+// its row and its card make no room for what hangs past it.
+QStringList partsOutsideTheirControl(QQuickWindow *window);
 // An open dialog that is not inside the window or not centred in it.
 QStringList dialogFaults(QQuickWindow *window);
 

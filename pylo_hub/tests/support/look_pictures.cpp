@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QtTest>
 
 namespace pylo::test {
@@ -68,10 +70,23 @@ PictureDifference comparePictures(const QImage &reference, const QImage &picture
     return out;
 }
 
+QImage drawnAfresh(QQuickWindow *window) {
+    const QSharedPointer<QQuickItemGrabResult> grab = window->contentItem()->grabToImage();
+    if (!grab || !QTest::qWaitFor([&] { return !grab->image().isNull(); }, 10000))
+        return {};
+    QImage picture(grab->image().size(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(grab->image().devicePixelRatio());
+    picture.fill(window->color());
+    QPainter painter(&picture);
+    painter.drawImage(QPointF(0, 0), grab->image());
+    painter.end();
+    return picture;
+}
+
 QImage settledPicture(QQuickWindow *window, std::chrono::milliseconds bound, bool *settled) {
     QElapsedTimer waited;
     waited.start();
-    QImage last = window->grabWindow();
+    QImage last = drawnAfresh(window);
     // Still for this many pictures in a row: what a page does a moment after it looks done (the
     // keyboard's mark coming to its first item) is waited for too.
     constexpr int kStillPictures = 4;
@@ -79,7 +94,7 @@ QImage settledPicture(QQuickWindow *window, std::chrono::milliseconds bound, boo
     while (waited.elapsed() < bound.count()) {
         // Longer than a frame, so that an animation has moved on by the next picture.
         QTest::qWait(120);
-        QImage next = window->grabWindow();
+        QImage next = drawnAfresh(window);
         still = next == last ? still + 1 : 0;
         if (still >= kStillPictures - 1) {
             *settled = true;

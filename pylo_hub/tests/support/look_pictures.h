@@ -32,6 +32,12 @@ struct PictureDifference {
 
 PictureDifference comparePictures(const QImage &reference, const QImage &picture, int channelTolerance);
 
+// The window's items drawn afresh into a picture of their own, over the window's colour. Not the
+// window's own picture: the software renderer repaints only what changed since its last frame,
+// and where a text was repainted over its own earlier letters the letters come out heavier, so
+// what the window holds depends on the frames that came before, which no two runs share.
+QImage drawnAfresh(QQuickWindow *window);
+
 // What the window shows once it is still: four pictures taken one after the other are the same.
 // Waits `bound` at most; `settled` says whether it got there.
 QImage settledPicture(QQuickWindow *window, std::chrono::milliseconds bound, bool *settled);
