@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Pylo.Hub
 
 // A text field outlined all round. Its label lies inside it while it is empty and unfocused and
@@ -72,32 +71,24 @@ Column {
             text: field.label
         }
 
-        Shape {
-            objectName: "fieldOutline"
+        // The outline is made anew each time the field comes into a window. Qt 6.4's software
+        // shape renderer outlives the node it draws into and tells a new node from the old one by
+        // its address alone: a field taken out of the window (its sheet closed) and shown again
+        // gets a new node, which the allocator may place where the old one was, and the renderer
+        // then writes its paths into that node's empty list (a crash now and then, inside
+        // QQuickShape::updatePaintNode). A Shape of its own per window has no node before its
+        // first.
+        Loader {
             anchors.fill: parent
-            antialiasing: true
-            Accessible.ignored: true
-            ShapePath {
-                id: outline
-                readonly property real i: box.outlineWidth / 2
-                readonly property real r: Math.min(field.radius, box.height / 2)
-                readonly property real w: box.width - i
-                readonly property real h: box.height - i
-                strokeColor: box.outlineColor
-                strokeWidth: box.outlineWidth
-                fillColor: "transparent"
-                capStyle: ShapePath.FlatCap
-                startX: box.gapStart + box.gap
-                startY: i
-                PathLine { x: outline.w - outline.r; y: outline.i }
-                PathArc { x: outline.w; y: outline.i + outline.r; radiusX: outline.r; radiusY: outline.r }
-                PathLine { x: outline.w; y: outline.h - outline.r }
-                PathArc { x: outline.w - outline.r; y: outline.h; radiusX: outline.r; radiusY: outline.r }
-                PathLine { x: outline.i + outline.r; y: outline.h }
-                PathArc { x: outline.i; y: outline.h - outline.r; radiusX: outline.r; radiusY: outline.r }
-                PathLine { x: outline.i; y: outline.i + outline.r }
-                PathArc { x: outline.i + outline.r; y: outline.i; radiusX: outline.r; radiusY: outline.r }
-                PathLine { x: box.gapStart; y: outline.i }
+            active: box.Window.window !== null
+            // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+            sourceComponent: FieldOutline {
+                objectName: "fieldOutline"
+                radius: field.radius // qmllint disable unqualified
+                color: box.outlineColor // qmllint disable unqualified
+                lineWidth: box.outlineWidth // qmllint disable unqualified
+                gapStart: box.gapStart // qmllint disable unqualified
+                gap: box.gap // qmllint disable unqualified
             }
         }
 

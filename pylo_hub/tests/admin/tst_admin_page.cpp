@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <QAccessible>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "data/datasources/local/analytics/analytics_dao.h"
@@ -465,6 +466,12 @@ private slots:
         QVERIFY(h->waitForFrame());
         h->saveScreenshot(brightness == Brightness::dark ? T("teacher_editor_dark") : T("teacher_editor_light"));
 
+        // A field's outline that left the window with the sheet is not drawn again: the sheet
+        // opened anew draws a new one (the software renderer of Qt 6.4 crashes now and then on a
+        // Shape whose node is made again).
+        const QPointer<QQuickItem> firstOutline = childNamed(name, T("fieldOutline"));
+        QVERIFY(firstOutline && ViewHarness::isShown(firstOutline));
+
         // Pulled down by its handle, it goes and keeps nothing of what was typed.
         h->typeInto(name->property("input").value<QQuickItem *>(), T(" (изменено)"));
         QQuickItem *handle = h->findInWindow(QStringLiteral("teacherEditorHandle"));
@@ -476,9 +483,12 @@ private slots:
             QTest::mouseMove(h->window(), QPoint(start.x(), start.y() + (bottom - start.y()) * i / 12), 16);
         QTest::mouseRelease(h->window(), Qt::LeftButton, {}, QPoint(start.x(), bottom), 16);
         QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTRY_VERIFY(firstOutline.isNull());
         h->click(childNamed(row, T("teacherEdit")));
         QTRY_VERIFY(risen());
         QCOMPARE(h->findInWindow(QStringLiteral("teacherFullName"))->property("text").toString(), before);
+        QQuickItem *outline = childNamed(h->findInWindow(QStringLiteral("teacherFullName")), T("fieldOutline"));
+        QVERIFY(outline && ViewHarness::isShown(outline));
 
         h->click(h->findInWindow(QStringLiteral("teacherSave")));
         QTRY_COMPARE(snack(), T("Управление информацией о преподавателях больше не поддерживается по API."));

@@ -198,6 +198,7 @@ private slots:
     void failingRepairAnswersNone_data();
     void failingRepairAnswersNone();
     void transientWriteFailureIsSwallowed();
+    void anUnreachableKeyringIsSaidOnce();
     void overlappingCallsDoNotInterleaveWithRepair();
 
     // Which keys each operation touches.
@@ -482,8 +483,51 @@ void TestSecureStorage::transientWriteFailureIsSwallowed() {
     await(storage.clearTokens());
 
     QVERIFY(store.entries == before);
-    QCOMPARE(m_log->count(kTransientLine), 3);
-    QCOMPARE(m_log->count(denied.textForm()), 3);
+    // Each failure is handled alike; the first is said.
+    QCOMPARE(m_log->count(kTransientLine), 1);
+    QCOMPARE(m_log->count(denied.textForm()), 1);
+}
+
+// A keyring out of reach (offscreen, no session bus) fails every call, and a start makes several:
+// the first failure is said with its error, every other one is handled as it was (a read answers
+// none and is asked again next time, nothing is written or wiped) without a word. Damage found
+// later is still said.
+void TestSecureStorage::anUnreachableKeyringIsSaidOnce() {
+    using Op = FakeSecretStore::Op;
+    FakeSecretStore store;
+    seedAll(store);
+    const auto before = store.entries;
+    const PlatformError first(QStringLiteral("NoBackendAvailable"), QStringLiteral("no session bus: first"));
+    const PlatformError again(QStringLiteral("NoBackendAvailable"), QStringLiteral("no session bus: again"));
+    store.failNext(Op::Read, first);
+    for (int i = 0; i < 5; ++i)
+        store.failNext(Op::Read, again);
+    store.failNext(Op::Write, again);
+    store.failNext(Op::Write, again);
+    store.failNext(Op::Remove, again);
+    SecureStorage storage(store);
+
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(await(storage.getAccessToken()), std::nullopt);
+        QCOMPARE(await(storage.getRefreshToken()), std::nullopt);
+        QCOMPARE(await(storage.getUserId()), std::nullopt);
+    }
+    await(storage.saveTokens(QStringLiteral("access-s3cr3t-new"), QStringLiteral("refresh-s3cr3t-new")));
+    await(storage.saveUserId(QStringLiteral("user-s3cr3t-new")));
+    await(storage.clearTokens());
+
+    QCOMPARE(store.calls, (QStringList{"read:access_token", "read:refresh_token", "read:user_id", "read:access_token",
+                                       "read:refresh_token", "read:user_id", "write:access_token", "write:user_id",
+                                       "remove:access_token"}));
+    QVERIFY(store.entries == before);
+    const QStringList said = m_log->lines().filter(QStringLiteral("SecureStorage:"));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(kTransientLine) && said.first().contains(first.textForm()), qPrintable(said.first()));
+
+    store.failNext(Op::Read, PlatformError(QStringLiteral("OtherError"), QStringLiteral("BadPaddingException")));
+    QCOMPARE(await(storage.getAccessToken()), std::nullopt);
+    QCOMPARE(m_log->count(kCorruptionLine), 1);
+    QCOMPARE(m_log->count(kTransientLine), 1);
 }
 
 void TestSecureStorage::overlappingCallsDoNotInterleaveWithRepair() {

@@ -27,6 +27,8 @@ private slots:
     void filterChipsAskTheOwner();
     void bottomSheetResizesAndCloses();
     void snackBarsAreRecordedAndDrawn();
+    void aSnackBarDismissedFromCodeGoes_data();
+    void aSnackBarDismissedFromCodeGoes();
     void urlOpenerOpensOnlyWebAddresses_data();
     void urlOpenerOpensOnlyWebAddresses();
     void hapticsReachTheBackend();
@@ -145,8 +147,11 @@ const QByteArray kSnackHost = R"(
 import QtQuick
 import Pylo.Hub
 Rectangle {
+    id: host
+    property int actions: 0
     color: Theme.pageBackground
     function say(text, ms, kind) { SnackBarHost.show(text, ms, kind) }
+    function ask(text, action) { SnackBarHost.showAction(host, text, action, () => host.actions++) }
     SnackBarOverlay { anchors.fill: parent }
 }
 )";
@@ -418,6 +423,52 @@ void TstPagePieces::snackBarsAreRecordedAndDrawn() {
     QCOMPARE(accessibleName(bar), QStringLiteral("Нет подключения к интернету"));
     // It closes by itself.
     QTRY_VERIFY_WITH_TIMEOUT(!ViewHarness::isShown(bar), 10000);
+}
+
+void TstPagePieces::aSnackBarDismissedFromCodeGoes_data() {
+    QTest::addColumn<bool>("withAction"); // else a message that would stay up for a minute
+    QTest::newRow("timed") << false;
+    QTest::newRow("with an action") << true;
+}
+
+// dismiss() from code takes the bar down at once, whatever its kind, without running its action,
+// and the next message is drawn as ever.
+void TstPagePieces::aSnackBarDismissedFromCodeGoes() {
+    QFETCH(bool, withAction);
+    ViewHarness h;
+    QQuickItem *host = h.loadQml(kSnackHost);
+    QVERIFY(host);
+    SnackBarHost *snacks = page_test::snackBars(h.engine());
+    QQuickItem *bar = h.find(QStringLiteral("snackBarOverlayBar"));
+    QVERIFY(snacks && bar);
+    const QString first = QStringLiteral("Не удалось обновить расписание");
+    if (withAction)
+        QMetaObject::invokeMethod(host, "ask", Q_ARG(QVariant, first), Q_ARG(QVariant, QStringLiteral("Повторить")));
+    else
+        QMetaObject::invokeMethod(host, "say", Q_ARG(QVariant, first), Q_ARG(QVariant, 60000),
+                                  Q_ARG(QVariant, int(SnackBarHost::Info)));
+    QVERIFY(h.waitForFrame());
+    QVERIFY(ViewHarness::isShown(bar));
+    QCOMPARE(snacks->currentAction(), withAction ? QStringLiteral("Повторить") : QString());
+
+    snacks->dismiss();
+    QTRY_VERIFY(!ViewHarness::isShown(bar));
+    QCOMPARE(host->property("actions").toInt(), 0);
+    // Its action went with it: the overlay's press of it afterwards runs nothing.
+    snacks->triggerAction();
+    QCOMPARE(host->property("actions").toInt(), 0);
+
+    const QString next = QStringLiteral("Сохранено");
+    QMetaObject::invokeMethod(host, "say", Q_ARG(QVariant, next), Q_ARG(QVariant, 60000),
+                              Q_ARG(QVariant, int(SnackBarHost::Success)));
+    QVERIFY(h.waitForFrame());
+    QVERIFY(ViewHarness::isShown(bar));
+    QCOMPARE(h.find(QStringLiteral("snackBarText"))->property("text").toString(), next);
+    QCOMPARE(accessibleName(bar), next);
+    QCOMPARE(snacks->currentText(), next);
+    // Dismissed again, it goes again.
+    snacks->dismiss();
+    QTRY_VERIFY(!ViewHarness::isShown(bar));
 }
 
 void TstPagePieces::urlOpenerOpensOnlyWebAddresses_data() {

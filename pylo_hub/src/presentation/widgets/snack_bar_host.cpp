@@ -63,7 +63,12 @@ void SnackBarHost::triggerAction() {
         qCWarning(snackBarLog()).noquote() << "A snack bar's action failed:" << result.toString();
 }
 
-void SnackBarHost::dismiss() { dropAction(); }
+void SnackBarHost::dismiss() {
+    dropAction();
+    // Asked from code the bar is still up: the overlay takes it down as when its owner goes. From
+    // the overlay (its close mark, its time) the bar is already down and hiding it again is nothing.
+    emit withdrawn();
+}
 
 void SnackBarHost::setBottomInset(qreal inset) {
     inset = std::max<qreal>(inset, 0);

@@ -67,7 +67,8 @@ public:
 
     // From the overlay: the action of the message on screen was pressed (it runs once).
     Q_INVOKABLE void triggerAction();
-    // From the overlay: the message on screen went (its close mark, or its time ran out).
+    // The message on screen goes, with its action (not run): asked from code, or by the overlay
+    // once its close mark or its time took the bar down. The next message shows as ever.
     Q_INVOKABLE void dismiss();
 
     QString currentText() const { return m_messages.isEmpty() ? QString() : m_messages.constLast().text; }
@@ -80,7 +81,7 @@ public:
 signals:
     // For the overlay: kind is a SnackBarHost.Kind; a duration of kUntilDismissed keeps it up.
     void shown(const QString &text, int durationMs, int kind, const QString &actionText);
-    // The message on screen is to go (its owner went).
+    // The message on screen is to go (dismissed, or its owner went).
     void withdrawn();
     void bottomInsetChanged();
 

@@ -1,5 +1,7 @@
 #include "data/datasources/local/secure_storage.h"
 
+#include <utility>
+
 #include "platform/log_channels.h"
 
 namespace pylo::hub {
@@ -28,12 +30,23 @@ bool SecureStorage::isCorruption(const PlatformError &error) {
 template <typename T>
 QCoro::Task<std::optional<T>>
 SecureStorage::safeOperation(std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation) {
-    return runSafely<T>(m_store, m_lock, m_reads, std::move(operation));
+    return runSafely<T>(m_store, m_lock, m_reads, m_said, std::move(operation));
 }
+
+namespace {
+// A failure that leaves the data alone: said the first time only (see SecureStorage::Said).
+void sayTransientFailure(bool &said, const QString &error) {
+    if (std::exchange(said, true))
+        return;
+    qCWarning(lcSecureStorage).noquote()
+        << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)." << error;
+}
+} // namespace
 
 template <typename T>
 QCoro::Task<std::optional<T>>
 SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock, std::shared_ptr<PendingReads> reads,
+                         std::shared_ptr<Said> said,
                          std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation) {
     // Held across the repair too: another call's write must not land between the wipe and the retry.
     const auto guard = co_await lock.lock();
@@ -41,8 +54,7 @@ SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLo
         co_return std::optional<T>(std::in_place, co_await operation(store));
     } catch (const PlatformError &e) {
         if (!isCorruption(e)) {
-            qCWarning(lcSecureStorage).noquote()
-                << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)." << e.textForm();
+            sayTransientFailure(said->transientFailure, e.textForm());
             co_return std::nullopt;
         }
         qCWarning(lcSecureStorage).noquote()
@@ -50,9 +62,7 @@ SecureStorage::runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLo
     } catch (...) {
         // Whatever else the keyring layer throws (ours or not) is no sign of damage, and reaches
         // no caller: a failed read looks like an empty store, a failed write is only logged.
-        qCWarning(lcSecureStorage).noquote()
-            << "SecureStorage: Transient operation failure, skipping self-healing (data preserved)."
-            << core::textFormOf(std::current_exception());
+        sayTransientFailure(said->transientFailure, core::textFormOf(std::current_exception()));
         co_return std::nullopt;
     }
     // Only a corrupt store gets here (co_await is not allowed inside a handler).

@@ -58,10 +58,11 @@ public:
 
 private:
     struct PendingReads;
+    struct Said;
     template <typename T>
     static QCoro::Task<std::optional<T>>
     runSafely(std::shared_ptr<core::SecretStore> store, core::AsyncLock lock, std::shared_ptr<PendingReads> reads,
-              std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
+              std::shared_ptr<Said> said, std::function<QCoro::Task<T>(std::shared_ptr<core::SecretStore>)> operation);
     QCoro::Task<std::optional<QString>> readKey(QString key);
     // A write or removal was asked for: reads asked from now on see its result.
     void writeAsked() { ++m_reads->writesAsked; }
@@ -83,9 +84,17 @@ private:
         quint64 serials = 0;
     };
 
+    // What the log was told. A keyring that cannot be reached (no session bus, no Secret Service)
+    // fails every call the same way, and a start makes several: the first failure is said, the
+    // rest of the run's are handled alike without a word.
+    struct Said {
+        bool transientFailure = false;
+    };
+
     std::shared_ptr<core::SecretStore> m_store;
     core::AsyncLock m_lock;
     std::shared_ptr<PendingReads> m_reads = std::make_shared<PendingReads>();
+    std::shared_ptr<Said> m_said = std::make_shared<Said>();
 };
 
 extern template QCoro::Task<std::optional<std::optional<QString>>>
