@@ -327,11 +327,8 @@ class TstLook : public QObject {
         QObject *model = schedulePageModel();
         return model ? qobject_cast<ScheduleBloc *>(model->property("scheduleBloc").value<QObject *>()) : nullptr;
     }
-    // The shown message goes as a swipe or its timeout takes it (the host itself only forgets its
-    // action).
+    // The shown message is taken down as its owner takes it down, by the window's host.
     void hideTheSnackBar() {
-        if (QObject *bar = findObject(QStringLiteral("snackBarOverlayBar")))
-            QMetaObject::invokeMethod(bar, "hide");
         page_test::snackBars(h->engine())->dismiss();
         waitFor([&] { return shownItem(QStringLiteral("snackBarOverlayBar")) == nullptr; }, "the snack bar stayed");
     }
