@@ -26,3 +26,18 @@ function(pylo_target_warnings target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
+
+# The libraries' and the programs' own sources, on top of pylo_target_warnings: no QString made
+# out of a char literal or a const char * without a word (QT_NO_CAST_FROM_ASCII), so every text
+# says how it is read: QStringLiteral for a text kept or passed on, QLatin1String and QLatin1Char
+# to compare with or append, QString::fromUtf8 for bytes from outside. And every join of strings
+# with + is built in one allocation (QT_USE_QSTRINGBUILDER). A join is then a QStringBuilder that
+# refers to its parts until it is converted: kept in an auto variable or returned from a lambda
+# without `-> QString`, it outlives the temporaries it refers to. Such a declaration fails the
+# tidy gate (scripts/check-tidy.py, "string joins"); a join is named QString where it is kept.
+#
+# The suites and their support libraries keep both conversions: their thousands of literals
+# read as the server sends them and as the user sees them, and a suite's joins are few and cheap.
+function(pylo_target_string_guards target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER)
+endfunction()

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Runs clang-tidy with the checks of .clang-tidy over every C++ source the build compiles.
+Each unit is then read by clang-query for string joins kept unconverted (STRING_JOIN_QUERY).
 
   scripts/check-tidy.py                    the gated sources of ./build (GATED); fails on any finding
   scripts/check-tidy.py FILE...            only these sources
@@ -155,14 +156,55 @@ def split_broken(work, unit, diagnostics, singles):
     return units
 
 
-def run_tidy(tidy, unit, fix_dir):
+# String joins: the libraries build with QT_USE_QSTRINGBUILDER (cmake/PyloWarnings.cmake), where a
+# join of strings is a QStringBuilder that refers to its parts until it becomes a QString. Kept
+# unconverted (an auto variable or reference, a lambda or auto function that returns it, a value
+# whose template argument it is), it outlives the temporaries it refers to. clang-tidy 14 takes no
+# matchers of our own, so clang-query reads each unit after clang-tidy with this one.
+STRING_JOIN_QUERY = [
+    "set output diag",
+    'let joined qualType(hasCanonicalType(hasDeclaration(classTemplateSpecializationDecl(anyOf('
+    'hasName("::QStringBuilder"), hasAnyTemplateArgument(refersToType(hasCanonicalType(hasDeclaration('
+    'classTemplateSpecializationDecl(hasName("::QStringBuilder")))))))))))',
+    "let joinedOrRef anyOf(joined, references(joined))",
+    "match decl(unless(isExpansionInSystemHeader()), anyOf(varDecl(hasType(joinedOrRef)), "
+    "fieldDecl(hasType(joinedOrRef)), functionDecl(returns(joinedOrRef))))",
+]
+STRING_JOIN_MATCH = re.compile(r'^(/[^:]+):(\d+):(\d+): note: "root" binds here$')
+STRING_JOIN_FINDING = ("%s:%s:%s: warning: a string join kept as a QStringBuilder, which refers to its parts: "
+                       "declare it QString (or give the lambda -> QString) [pylo-string-join]")
+
+
+def string_joins(query, unit):
+    """The string-join findings of a unit, as clang-tidy's lines."""
+    command = [query]
+    for line in STRING_JOIN_QUERY:
+        command += ["-c", line]
+    command += [unit.path, "--"] + unit.arguments[1:] + ["-Wno-everything"]
+    done = subprocess.run(command, cwd=unit.directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    found = []
+    for line in done.stdout.splitlines():
+        match = STRING_JOIN_MATCH.match(line)
+        if match and match.group(1).startswith(ROOT + os.sep):
+            found.append(STRING_JOIN_FINDING % match.groups())
+    if done.returncode != 0 and not found:
+        found.append("%s:1:1: error: clang-query ended with status %d [pylo-string-join]\n%s" % (
+            unit.path, done.returncode, done.stdout))
+    return found
+
+
+def run_tidy(tidy, query, unit, fix_dir):
     command = [tidy, "--config-file=" + os.path.join(ROOT, ".clang-tidy"), "--quiet"]
     if fix_dir:
         command.append("--export-fixes=" + os.path.join(fix_dir, os.path.basename(unit.path) + ".yaml"))
     # The command after -- is the unit's own: the batches have none in the build's database.
     command += [unit.path, "--"] + unit.arguments[1:] + ["-Wno-everything"]
     done = subprocess.run(command, cwd=unit.directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    return done.returncode, done.stdout
+    output = done.stdout
+    # A batch that does not compile together is split and read again: its joins are read then.
+    if query and "[clang-diagnostic-error]" not in output:
+        output = "\n".join([output.rstrip("\n")] + string_joins(query, unit))
+    return done.returncode, output
 
 
 def findings_of(output):
@@ -190,6 +232,12 @@ def main():
     tidy = os.environ.get("PYLO_CLANG_TIDY", "/usr/bin/clang-tidy")
     if not os.access(tidy, os.X_OK):
         sys.exit("check-tidy: %s is not installed (scripts/deps.sh installs it)" % tidy)
+    query = os.environ.get("PYLO_CLANG_QUERY", "/usr/bin/clang-query")
+    if not os.access(query, os.X_OK):
+        sys.exit("check-tidy: %s is not installed (scripts/deps.sh installs it)" % query)
+    # The fixes are clang-tidy's; a string join is declared QString by hand.
+    if options.fix:
+        query = None
     if not os.path.exists(os.path.join(build, "compile_commands.json")):
         sys.exit("check-tidy: no %s/compile_commands.json: configure and build first" % build)
 
@@ -218,7 +266,7 @@ def main():
     start = time.monotonic()
     found, failures, runs = {}, [], len(units)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        pending = {pool.submit(run_tidy, tidy, unit, fix_dir): unit for unit in units}
+        pending = {pool.submit(run_tidy, tidy, query, unit, fix_dir): unit for unit in units}
         while pending:
             finished, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for future in finished:
@@ -230,7 +278,7 @@ def main():
                     if fix_dir:
                         os.remove(os.path.join(fix_dir, os.path.basename(unit.path) + ".yaml"))
                     for again in split_broken(work, unit, diagnostics, singles):
-                        pending[pool.submit(run_tidy, tidy, again, fix_dir)] = again
+                        pending[pool.submit(run_tidy, tidy, query, again, fix_dir)] = again
                         runs += 1
                     continue
                 if status != 0 and not diagnostics:

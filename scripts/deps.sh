@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config lld
-  # the layout check of the C++ files (.clang-format) and the tidy gate (.clang-tidy)
-  clang-format clang-tidy
+  # the layout check of the C++ files (.clang-format) and the tidy gate (.clang-tidy, and
+  # clang-query for its string-join check)
+  clang-format clang-tidy clang-tools
   # Qt 6 and the libraries on top of it
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-declarative-dev qt6-l10n-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
         options.fixturesDir = parser.value(fixturesOption);
     options.fixtureSets = parser.values(setOption);
     // An area served from state reads its files from the first set that has the area's folder.
-    const auto areaDir = [&options](const QString &area) {
+    const auto areaDir = [&options](const QString &area) -> QString {
         for (const QString &set : options.fixtureSets) {
             const QString dir = options.fixturesDir + QStringLiteral("/sets/") + set + QLatin1Char('/') + area;
             if (QFileInfo(dir).isDir())

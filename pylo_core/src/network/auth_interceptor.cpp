@@ -56,7 +56,8 @@ QCoro::Task<ErrorAction> AuthInterceptor::handleError(SetupPtr setup, TransportE
     if (!HttpClient::isOpen(setup->transport))
         co_return cancelledError(error.request());
     if (refreshFailure) {
-        qCDebug(lcApi).noquote() << "AuthInterceptor: Token refresh failed (" + *refreshFailure + "). Logging out...";
+        qCDebug(lcApi).noquote() << QStringLiteral("AuthInterceptor: Token refresh failed (") + *refreshFailure +
+                                        QStringLiteral("). Logging out...");
         if (setup->callbacks.refreshFailed)
             co_await setup->callbacks.refreshFailed();
         // NOLINTNEXTLINE(bugprone-throw-keyword-missing): the error is the answer the caller awaits

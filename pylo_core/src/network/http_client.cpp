@@ -9,7 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "network/http_client_core.h"
+#include "network/http_client_state.h"
 #include "utils/json_read.h"
 #include "utils/shared_result.h"
 
@@ -67,15 +67,15 @@ void cancelApplicationThreadRequests() { delete applicationThreadManager().data(
 
 namespace detail {
 
-QCoro::Task<> whenNotHeld(std::shared_ptr<HttpClient::Core> core) {
+QCoro::Task<> whenNotHeld(std::shared_ptr<HttpClient::State> state) {
     std::optional<std::vector<SharedResult<void>>> &hold = threadRequestHold();
-    if (!hold || core->closed)
+    if (!hold || state->closed)
         co_return;
     // Woken by the release or by the client's close (which completes its pauses).
     SharedResult<void> wake;
     hold->push_back(wake);
-    std::erase_if(core->pauses, [](const SharedResult<void> &p) { return p.isCompleted(); });
-    core->pauses.push_back(wake);
+    std::erase_if(state->pauses, [](const SharedResult<void> &p) { return p.isCompleted(); });
+    state->pauses.push_back(wake);
     co_await wake;
 }
 
@@ -107,31 +107,31 @@ TransportError cancelledError(const HttpRequest &request) {
 
 HttpClient::HttpClient(HttpClientOptions options) : HttpClient(threadNetworkAccessManager(), std::move(options)) {}
 
-HttpClient::HttpClient(QNetworkAccessManager *nam, HttpClientOptions options) : m_core(std::make_shared<Core>()) {
-    m_core->nam = nam;
-    m_core->options = std::move(options);
+HttpClient::HttpClient(QNetworkAccessManager *nam, HttpClientOptions options) : m_state(std::make_shared<State>()) {
+    m_state->nam = nam;
+    m_state->options = std::move(options);
 }
 
-HttpClient::~HttpClient() { m_core->close(); }
+HttpClient::~HttpClient() { m_state->close(); }
 
-const HttpClientOptions &HttpClient::options() const { return m_core->options; }
+const HttpClientOptions &HttpClient::options() const { return m_state->options; }
 
-QNetworkAccessManager *HttpClient::networkAccessManager() const { return m_core->nam.data(); }
+QNetworkAccessManager *HttpClient::networkAccessManager() const { return m_state->nam.data(); }
 
-const std::vector<std::shared_ptr<Interceptor>> &HttpClient::interceptors() const { return m_core->interceptors; }
+const std::vector<std::shared_ptr<Interceptor>> &HttpClient::interceptors() const { return m_state->interceptors; }
 
 void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor) {
-    m_core->interceptors.push_back(std::move(interceptor));
+    m_state->interceptors.push_back(std::move(interceptor));
 }
 
 void HttpClient::insertInterceptor(std::size_t index, std::shared_ptr<Interceptor> interceptor) {
-    auto &chain = m_core->interceptors;
+    auto &chain = m_state->interceptors;
     index = std::min(index, chain.size());
     chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(index), std::move(interceptor));
 }
 
 HttpRequest HttpClient::newRequest(const QByteArray &method, const QString &path) const {
-    const HttpClientOptions &o = m_core->options;
+    const HttpClientOptions &o = m_state->options;
     HttpRequest r;
     r.method = method;
     r.baseUrl = o.baseUrl;
@@ -141,22 +141,22 @@ HttpRequest HttpClient::newRequest(const QByteArray &method, const QString &path
     return r;
 }
 
-void HttpClient::abortAll() { m_core->abortOpen(); }
+void HttpClient::abortAll() { m_state->abortOpen(); }
 
 bool HttpClient::isOpen(const Handle &client) {
-    const auto core = client.lock();
-    return core && !core->closed;
+    const auto state = client.lock();
+    return state && !state->closed;
 }
 
 QCoro::Task<bool> HttpClient::pause(Handle client, std::chrono::milliseconds delay) {
     SharedResult<void> wake;
     {
-        const auto core = client.lock();
-        if (!core || core->closed)
+        const auto state = client.lock();
+        if (!state || state->closed)
             co_return false;
-        std::erase_if(core->pauses, [](const SharedResult<void> &p) { return p.isCompleted(); });
-        core->pauses.push_back(wake);
-        QTimer::singleShot(delay, core->timers.get(), [wake]() mutable { wake.complete(); });
+        std::erase_if(state->pauses, [](const SharedResult<void> &p) { return p.isCompleted(); });
+        state->pauses.push_back(wake);
+        QTimer::singleShot(delay, state->timers.get(), [wake]() mutable { wake.complete(); });
     }
     co_await wake;
     co_return isOpen(client);
@@ -199,15 +199,15 @@ TransportError wrapThrown(const HttpRequest &request, std::exception_ptr thrown)
     }
 }
 
-// The whole chain on a client's core, held by value: the client may close while this runs, and
+// The whole chain on a client's state, held by value: the client may close while this runs, and
 // each step after a wait then ends the call as "cancel" instead of going on.
-QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
+QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
     // Before the chain, so that what the interceptors time starts when the request may go out.
-    co_await detail::whenNotHeld(core);
-    if (core->closed)
+    co_await detail::whenNotHeld(state);
+    if (state->closed)
         throw cancelledError(request);
     // A snapshot: an interceptor added while this call runs takes part from the next call on.
-    const auto chain = core->interceptors;
+    const auto chain = state->interceptors;
     std::optional<TransportError> error;
     std::optional<HttpResponse> response;
     bool resolvedEarly = false;
@@ -227,7 +227,7 @@ QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRe
         } catch (...) {
             thrown = std::current_exception();
         }
-        if (core->closed)
+        if (state->closed)
             throw cancelledError(request);
         if (thrown) {
             error = wrapThrown(request, thrown);
@@ -246,11 +246,11 @@ QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRe
 
     if (!error && !response) {
         try {
-            response = co_await detail::transmitOn(core, request);
+            response = co_await detail::transmitOn(state, request);
         } catch (const TransportError &e) {
             error = e;
         }
-        if (core->closed)
+        if (state->closed)
             throw cancelledError(request);
     }
 
@@ -268,7 +268,7 @@ QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRe
             } catch (...) {
                 thrown = std::current_exception();
             }
-            if (core->closed)
+            if (state->closed)
                 throw cancelledError(request);
             if (thrown) {
                 error = wrapThrown(request, thrown);
@@ -298,7 +298,7 @@ QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRe
             // A transport error thrown by an error handler is passed on in place of the old one.
             error = e;
         }
-        if (core->closed)
+        if (state->closed)
             throw cancelledError(request);
         if (!action)
             continue;
@@ -315,24 +315,24 @@ QCoro::Task<HttpResponse> fetchOn(std::shared_ptr<HttpClient::Core> core, HttpRe
 
 } // namespace
 
-QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) { return fetchOn(m_core, std::move(request)); }
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) { return fetchOn(m_state, std::move(request)); }
 
 QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
-    return detail::transmitOn(m_core, std::move(request));
+    return detail::transmitOn(m_state, std::move(request));
 }
 
 QCoro::Task<HttpResponse> HttpClient::fetch(Handle client, HttpRequest request) {
-    auto core = client.lock();
-    if (!core || core->closed)
+    auto state = client.lock();
+    if (!state || state->closed)
         throw cancelledError(request);
-    co_return co_await fetchOn(std::move(core), std::move(request));
+    co_return co_await fetchOn(std::move(state), std::move(request));
 }
 
 QCoro::Task<HttpResponse> HttpClient::transmit(Handle client, HttpRequest request) {
-    auto core = client.lock();
-    if (!core || core->closed)
+    auto state = client.lock();
+    if (!state || state->closed)
         throw cancelledError(request);
-    co_return co_await detail::transmitOn(std::move(core), std::move(request));
+    co_return co_await detail::transmitOn(std::move(state), std::move(request));
 }
 
 } // namespace pylo::core

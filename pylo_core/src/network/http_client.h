@@ -83,10 +83,12 @@ TransportError cancelledError(const HttpRequest &request);
 // calls keep what they use alive themselves, so nothing of a destroyed client is touched.
 class HttpClient {
 public:
-    struct Core;
+    // What the client's calls share with it and keep alive while they run (the manager, the options,
+    // the interceptor chain, the open replies and back-offs): network/http_client_state.h.
+    struct State;
     // What an interceptor keeps of the client it belongs to: it does not keep the client open (no
     // cycle through the chain), and a call through a closed client ends as "cancel".
-    using Handle = std::weak_ptr<Core>;
+    using Handle = std::weak_ptr<State>;
 
     // On this thread's shared manager.
     explicit HttpClient(HttpClientOptions options);
@@ -97,7 +99,7 @@ public:
 
     const HttpClientOptions &options() const;
     QNetworkAccessManager *networkAccessManager() const;
-    Handle handle() const { return m_core; }
+    Handle handle() const { return m_state; }
 
     void addInterceptor(std::shared_ptr<Interceptor> interceptor);
     void insertInterceptor(std::size_t index, std::shared_ptr<Interceptor> interceptor);
@@ -125,7 +127,7 @@ public:
     void abortAll();
 
 private:
-    std::shared_ptr<Core> m_core;
+    std::shared_ptr<State> m_state;
 };
 
 // Decodes an answer body: JSON when the server declared JSON and it parses (and nests no deeper

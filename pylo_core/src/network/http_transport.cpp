@@ -1,6 +1,6 @@
 // The transport half of HttpClient: one request on the wire with its deadlines, its certificate
 // pin and its answer limit, and the body handed to a sink as it arrives.
-#include "network/http_client_core.h"
+#include "network/http_client_state.h"
 
 #include <algorithm>
 
@@ -273,14 +273,14 @@ bool isRedirectStatus(int status) {
 }
 
 // One request on the wire. Every status is answered here; the caller decides what is a failure.
-QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
-    co_await detail::whenNotHeld(core);
+QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
+    co_await detail::whenNotHeld(state);
     const QUrl url = request.url();
     const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    const HttpClientOptions &options = core->options;
+    const HttpClientOptions &options = state->options;
     const auto security = options.security;
-    QNetworkAccessManager *nam = core->nam.data();
-    if (core->closed || !nam)
+    QNetworkAccessManager *nam = state->nam.data();
+    if (state->closed || !nam)
         throw cancelledError(request);
 
     if (security && !tls) {
@@ -296,12 +296,12 @@ QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, H
     qreq.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     qreq.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (tls) {
-        if (!core->sslConfiguration) {
-            core->sslConfiguration = baseTlsConfiguration();
+        if (!state->sslConfiguration) {
+            state->sslConfiguration = baseTlsConfiguration();
             if (const QList<QSslCertificate> extra = options.extraCaCertificates.list(); !extra.isEmpty())
-                core->sslConfiguration->addCaCertificates(extra);
+                state->sslConfiguration->addCaCertificates(extra);
         }
-        qreq.setSslConfiguration(*core->sslConfiguration);
+        qreq.setSslConfiguration(*state->sslConfiguration);
         // The access manager keys its kept-alive connections by scheme, host, port, proxy and
         // peer-verify name, and a reused connection sends the request before anything about the
         // peer is known. A pinned request names the host it verifies (the same name, so the
@@ -359,7 +359,7 @@ QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, H
         reply = nam->sendCustomRequest(qreq, method, payload);
     if (multipart)
         multipart->setParent(reply);
-    core->open.emplace_back(reply);
+    state->open.emplace_back(reply);
 
     auto out = std::make_shared<WatchOutcome>();
     out->sink = request.sink;
@@ -374,8 +374,8 @@ QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, H
         SharedResult<void> done = out->done;
         co_await done;
     }
-    std::erase_if(core->open, [reply](const QPointer<QNetworkReply> &p) { return p.isNull() || p.data() == reply; });
-    core.reset();
+    std::erase_if(state->open, [reply](const QPointer<QNetworkReply> &p) { return p.isNull() || p.data() == reply; });
+    state.reset();
 
     const bool mayHaveReached = out->mayHaveReachedServer();
     auto raise = [&](TransportError e) -> TransportError { return e.setMayHaveReachedServer(mayHaveReached); };
@@ -451,14 +451,14 @@ QCoro::Task<HttpResponse> transmitOnce(std::shared_ptr<HttpClient::Core> core, H
 
 namespace detail {
 
-QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request) {
-    const bool follow = core->options.redirects == RedirectRule::httpsOnly;
-    const bool acceptAnyStatus = core->options.acceptAnyStatus;
+QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
+    const bool follow = state->options.redirects == RedirectRule::httpsOnly;
+    const bool acceptAnyStatus = state->options.acceptAnyStatus;
     HttpRequest hop = request;
     for (int hops = 0;; ++hops) {
         std::optional<HttpResponse> answer;
         try {
-            answer = co_await transmitOnce(core, hop);
+            answer = co_await transmitOnce(state, hop);
         } catch (TransportError &e) {
             // A failure further along is the call's own: the chain sees the request it sent.
             if (hops > 0)

@@ -42,7 +42,8 @@ bool TransportSecurity::approve(const std::optional<QSslCertificate> &certificat
             m_lastApproved = *certificate;
             return true;
         }
-        qCDebug(lcApi).noquote() << "Security Error: Invalid certificate fingerprint: " + fp + " for host: " + host;
+        qCDebug(lcApi).noquote() << QStringLiteral("Security Error: Invalid certificate fingerprint: ") + fp +
+                                        QStringLiteral(" for host: ") + host;
         return false;
     }
     if (!m_productDomain.isEmpty() && (host == m_productDomain || host.endsWith(QLatin1Char('.') + m_productDomain)))

@@ -143,8 +143,8 @@ private:
         const QString what = QStringLiteral("%1 is at the current version without its tables (%2)")
                                  .arg(path, missing.join(QStringLiteral(", ")));
         throw DatabaseDamagedError(SQLITE_CORRUPT, SQLITE_CORRUPT,
-                                   aside.isEmpty() ? what + QStringLiteral("; it could not be moved aside")
-                                                   : what + QStringLiteral("; kept aside as ") + aside,
+                                   what + (aside.isEmpty() ? QStringLiteral("; it could not be moved aside")
+                                                           : QStringLiteral("; kept aside as %1").arg(aside)),
                                    path, aside);
     }
 

@@ -103,8 +103,9 @@ public:
         }
         const Handler *handler = handlerFor(event);
         if (!handler) {
-            this->addError(std::make_exception_ptr(
-                StateError(("no handler registered for " + typeNameOf(event) + " in " + this->holderName()).toStdString())));
+            this->addError(std::make_exception_ptr(StateError(QStringLiteral("no handler registered for %1 in %2")
+                                                                  .arg(typeNameOf(event), this->holderName())
+                                                                  .toStdString())));
             return;
         }
         // The running handler owns a reference to its holder, so handlers touch `this` after
@@ -129,7 +130,7 @@ protected:
         static_assert(std::is_base_of_v<Bloc, Derived>);
         const std::size_t key = indexOf<E>();
         if (m_handlers.count(key))
-            throw StateError(("handler registered twice in " + this->holderName()).toStdString());
+            throw StateError(QStringLiteral("handler registered twice in %1").arg(this->holderName()).toStdString());
         auto *self = static_cast<Derived *>(this);
         m_handlers.emplace(key, [self, handler](const Event &event, Emitter<State> emitter) -> QCoro::Task<> {
             if constexpr (std::is_same_v<E, Event>)

@@ -158,7 +158,7 @@ void DesktopWindowManager::restoreNow() {
         }
         m_window->setGeometry(rect);
     } catch (const std::exception &e) {
-        qCWarning(lcDesktopWindow).noquote() << "⚠️ Failed to restore window geometry: " + describe(e);
+        qCWarning(lcDesktopWindow).noquote() << QStringLiteral("⚠️ Failed to restore window geometry: ") + describe(e);
     }
 }
 
@@ -179,7 +179,7 @@ void DesktopWindowManager::persistNow() {
                            .setDouble(kWidthKey, g.width())
                            .setDouble(kHeightKey, g.height()));
     } catch (const std::exception &e) {
-        qCWarning(lcDesktopWindow).noquote() << "⚠️ Failed to persist window geometry: " + describe(e);
+        qCWarning(lcDesktopWindow).noquote() << QStringLiteral("⚠️ Failed to persist window geometry: ") + describe(e);
     }
 }
 
@@ -235,7 +235,7 @@ void DesktopWindowManager::putUpTray() {
         // With the window hidden, the tray's menu may be the last window that closes.
         QGuiApplication::setQuitOnLastWindowClosed(false);
     } catch (const std::exception &e) {
-        qCWarning(lcDesktopWindow).noquote() << "⚠️ System tray initialization failed: " + describe(e);
+        qCWarning(lcDesktopWindow).noquote() << QStringLiteral("⚠️ System tray initialization failed: ") + describe(e);
         m_showAction = nullptr;
         m_exitAction = nullptr;
         m_tray.reset();

@@ -19,7 +19,7 @@ namespace {
 constexpr int kThemeDeadlineMs = 500;
 } // namespace
 
-RootController::RootController(Parts parts, QObject *parent)
+RootController::RootController(Dependencies parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)), m_titleBar(std::make_unique<TitleBarController>(m_parts.window)) {
     m_themeDeadline.setSingleShot(true);
     m_themeDeadline.setInterval(kThemeDeadlineMs);

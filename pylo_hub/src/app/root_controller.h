@@ -50,7 +50,9 @@ class RootController : public QObject {
     Q_PROPERTY(QString viewError READ viewError NOTIFY viewErrorChanged)
 
 public:
-    struct Parts {
+    // What start-up gives the controller: the state holders and services it uses, the first screen
+    // and the engine that makes the views.
+    struct Dependencies {
         std::shared_ptr<AuthBloc> authBloc;
         std::shared_ptr<ThemeBloc> themeBloc;
         // A new registry holder; asked once, at the first read.
@@ -73,7 +75,7 @@ public:
         QQmlEngine *engine = nullptr;
     };
 
-    explicit RootController(Parts parts, QObject *parent = nullptr);
+    explicit RootController(Dependencies parts, QObject *parent = nullptr);
     ~RootController() override;
 
     // Subscribes to the authentication holder, then asks it once for the saved session.
@@ -114,7 +116,7 @@ private:
     // shows.
     QString reportViewError(const QString &typeName, const QString &text);
 
-    Parts m_parts;
+    Dependencies m_parts;
     std::shared_ptr<SubgroupRegistryCubit> m_registry;
     std::shared_ptr<UpdateBloc> m_updateBloc;
     std::unique_ptr<TitleBarController> m_titleBar;

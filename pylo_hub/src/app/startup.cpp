@@ -367,8 +367,8 @@ void attachTimingInterceptor() {
     }
 }
 
-RootController::Parts rootParts(Run &run) {
-    RootController::Parts parts = rootControllerParts(getIt(), run.crash);
+RootController::Dependencies rootParts(Run &run) {
+    RootController::Dependencies parts = rootControllerParts(getIt(), run.crash);
     parts.engine = run.engine.get();
     return parts;
 }
@@ -376,7 +376,7 @@ RootController::Parts rootParts(Run &run) {
 // The root view's controller, and with it the session check: asked before the root view is made,
 // since the check needs the keyring and the user's database, not the view.
 void startRootController(Run &run) {
-    RootController::Parts parts = rootParts(run);
+    RootController::Dependencies parts = rootParts(run);
     parts.theme = run.theme.get();
     run.root = std::make_unique<RootController>(std::move(parts));
     if (AppRouter *router = run.root->router()) {
@@ -530,8 +530,8 @@ QCoro::Task<> startServices(Run *run) {
 
 } // namespace
 
-RootController::Parts rootControllerParts(core::ServiceLocator &gh, std::shared_ptr<CrashHandler> crash) {
-    RootController::Parts parts;
+RootController::Dependencies rootControllerParts(core::ServiceLocator &gh, std::shared_ptr<CrashHandler> crash) {
+    RootController::Dependencies parts;
     parts.authBloc = gh.get<AuthBloc>();
     parts.themeBloc = gh.get<ThemeBloc>();
     // The same instances the pages that follow them get.

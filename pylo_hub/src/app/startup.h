@@ -32,6 +32,6 @@ int runApplication(int argc, char **argv, ServiceRegistration registration = {},
 // What the root view's controller is made of, from a filled locator: the process-wide holders, the
 // router and, below the title bar, the router's view. The program's own window and the suites
 // that picture it take the same.
-RootController::Parts rootControllerParts(core::ServiceLocator &gh, std::shared_ptr<CrashHandler> crash);
+RootController::Dependencies rootControllerParts(core::ServiceLocator &gh, std::shared_ptr<CrashHandler> crash);
 
 } // namespace pylo::hub

@@ -241,7 +241,7 @@ struct Fixture {
     bool open(const QByteArray &screenQml =
                   "import QtQuick\nItem { objectName: \"testScreen\"; focus: true; required property string label }\n",
               QSize size = QSize(900, 700)) {
-        RootController::Parts parts;
+        RootController::Dependencies parts;
         parts.authBloc = auth;
         parts.themeBloc = theme;
         parts.makeSubgroupRegistry = [this] {

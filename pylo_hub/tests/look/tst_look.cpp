@@ -648,7 +648,7 @@ void TstLook::startTheProgram() {
         h->allowWarning(QRegularExpression(pattern));
     crash = std::make_shared<CrashHandler>([] { return getIt().get<AnalyticsRepository>(); },
                                            QDir(qEnvironmentVariable("PYLO_TEST_HOME")).filePath(QStringLiteral("logs")));
-    RootController::Parts parts = rootControllerParts(getIt(), crash);
+    RootController::Dependencies parts = rootControllerParts(getIt(), crash);
     parts.theme = &h->theme();
     parts.engine = &h->engine();
     root = std::make_unique<RootController>(std::move(parts));

@@ -52,7 +52,7 @@ struct Installed {
     bool active = true;
 };
 
-struct State {
+struct AddonStoreState {
     Json catalogue = Json::array();
     std::vector<Installed> initiallyInstalled;
     std::map<std::string, std::vector<Installed>> installed; // per bearer token
@@ -186,7 +186,7 @@ void pointIconsAt(Json &addons, const std::string &origin) {
 } // namespace
 
 void serveAddonStore(StandinServer &server, const QString &storeDir) {
-    auto state = std::make_shared<State>();
+    auto state = std::make_shared<AddonStoreState>();
     state->catalogue = addonsOf(storeDir + QStringLiteral("/catalogue.json"));
     state->devAddons = addonsOf(storeDir + QStringLiteral("/dev_addons.json"));
     for (const Json &addon : addonsOf(storeDir + QStringLiteral("/installed.json")))
@@ -203,11 +203,11 @@ void serveAddonStore(StandinServer &server, const QString &storeDir) {
             return (state.get()->*handler)(request);
         };
     };
-    server.route("GET", QStringLiteral("/api/addons"), withIcons(&State::list));
-    server.route("GET", QStringLiteral("/api/addons/my"), withIcons(&State::mine));
-    server.route("POST", QStringLiteral("/api/addons/install"), withIcons(&State::install));
-    server.route("POST", QStringLiteral("/api/addons/uninstall"), withIcons(&State::uninstall));
-    server.route("POST", QStringLiteral("/api/addons/toggle"), withIcons(&State::toggle));
+    server.route("GET", QStringLiteral("/api/addons"), withIcons(&AddonStoreState::list));
+    server.route("GET", QStringLiteral("/api/addons/my"), withIcons(&AddonStoreState::mine));
+    server.route("POST", QStringLiteral("/api/addons/install"), withIcons(&AddonStoreState::install));
+    server.route("POST", QStringLiteral("/api/addons/uninstall"), withIcons(&AddonStoreState::uninstall));
+    server.route("POST", QStringLiteral("/api/addons/toggle"), withIcons(&AddonStoreState::toggle));
     server.route("GET", QStringLiteral("/api/addons/dev/list"),
                  [state](const ReceivedRequest &) { return listOf(state->devAddons); });
     server.route("POST", QStringLiteral("/api/addons/dev/save"),

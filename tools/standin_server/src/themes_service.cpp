@@ -63,6 +63,7 @@ std::vector<FormPart> formParts(const ReceivedRequest &request) {
     if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
         boundary = boundary.mid(1, boundary.size() - 2);
     const QByteArray delimiter = "--" + boundary;
+    const QByteArray nextDelimiter = "\r\n" + delimiter;
     const QByteArray &body = request.body;
     qsizetype pos = body.indexOf(delimiter);
     while (pos >= 0) {
@@ -72,7 +73,7 @@ std::vector<FormPart> formParts(const ReceivedRequest &request) {
         const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
         if (headersEnd < 0)
             break;
-        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
+        const qsizetype next = body.indexOf(nextDelimiter, headersEnd + 4);
         if (next < 0)
             break;
         FormPart part;

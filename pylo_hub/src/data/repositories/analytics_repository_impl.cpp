@@ -72,11 +72,11 @@ QCoro::Task<void> awaitStored(std::optional<SharedResult<void>> done) {
 
 } // namespace
 
-class AnalyticsRepositoryImpl::Core : public std::enable_shared_from_this<Core> {
+class AnalyticsRepositoryImpl::Recorder : public std::enable_shared_from_this<Recorder> {
 public:
-    Core(std::shared_ptr<AnalyticsDatabase> database, std::shared_ptr<DeviceProfileProvider> profiles,
-         std::shared_ptr<core::SecureTokenStorage> secureStorage, std::shared_ptr<core::PreferencesStore> preferences,
-         Options options)
+    Recorder(std::shared_ptr<AnalyticsDatabase> database, std::shared_ptr<DeviceProfileProvider> profiles,
+             std::shared_ptr<core::SecureTokenStorage> secureStorage, std::shared_ptr<core::PreferencesStore> preferences,
+             Options options)
         : m_database(std::move(database)), m_profiles(std::move(profiles)), m_secure(std::move(secureStorage)),
           m_prefs(std::move(preferences)), m_options(std::move(options)) {
         if (m_options.batchSize < 1)
@@ -268,8 +268,8 @@ private:
         while (m_queue.size() > std::size_t(m_options.maxQueued)) {
             if (m_dropped == 0)
                 qCWarning(analyticsLog()).noquote()
-                    << "the analytics queue is full (" + QString::number(m_options.maxQueued) +
-                           " events waiting); dropping the oldest until the database keeps up";
+                    << QStringLiteral("the analytics queue is full (") + QString::number(m_options.maxQueued) +
+                           QStringLiteral(" events waiting); dropping the oldest until the database keeps up");
             ++m_dropped;
             Pending oldest = std::move(m_queue.front());
             m_queue.pop_front();
@@ -309,7 +309,7 @@ private:
         m_pumping = false;
         if (m_dropped > 0) {
             qCWarning(analyticsLog()).noquote()
-                << QString::number(m_dropped) + " events dropped while the database fell behind";
+                << QString::number(m_dropped) + QStringLiteral(" events dropped while the database fell behind");
             m_dropped = 0;
         }
         if (m_drained) {
@@ -446,13 +446,13 @@ AnalyticsRepositoryImpl::AnalyticsRepositoryImpl(std::shared_ptr<AnalyticsDataba
                                                  std::shared_ptr<DeviceProfileProvider> profiles,
                                                  std::shared_ptr<core::SecureTokenStorage> secureStorage,
                                                  std::shared_ptr<core::PreferencesStore> preferences, Options options)
-    : m_core(std::make_shared<Core>(std::move(database), std::move(profiles), std::move(secureStorage),
-                                    std::move(preferences), std::move(options))) {}
+    : m_recorder(std::make_shared<Recorder>(std::move(database), std::move(profiles), std::move(secureStorage),
+                                            std::move(preferences), std::move(options))) {}
 
 AnalyticsRepositoryImpl::~AnalyticsRepositoryImpl() = default;
 
 QCoro::Task<> AnalyticsRepositoryImpl::track(QString name, Json props) {
-    return awaitStored(m_core->accept(name, std::move(props)));
+    return awaitStored(m_recorder->accept(name, std::move(props)));
 }
 
 QCoro::Task<> AnalyticsRepositoryImpl::trackTiming(QString name, std::chrono::microseconds duration, Json props) {
@@ -460,23 +460,23 @@ QCoro::Task<> AnalyticsRepositoryImpl::trackTiming(QString name, std::chrono::mi
         props = Json::object();
     if (props.is_object())
         props[pr::durationMs] = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-    return awaitStored(m_core->accept(name, std::move(props)));
+    return awaitStored(m_recorder->accept(name, std::move(props)));
 }
 
-QCoro::Task<> AnalyticsRepositoryImpl::startSession() { return m_core->startSession(); }
+QCoro::Task<> AnalyticsRepositoryImpl::startSession() { return m_recorder->startSession(); }
 
 QCoro::Task<AnalyticsConsent> AnalyticsRepositoryImpl::getConsent() {
-    const AnalyticsConsent c = m_core->consent();
+    const AnalyticsConsent c = m_recorder->consent();
     co_return c;
 }
 
 QCoro::Task<> AnalyticsRepositoryImpl::setConsent(AnalyticsConsent consent) {
-    m_core->setConsent(consent);
+    m_recorder->setConsent(consent);
     co_return;
 }
 
-QCoro::Task<> AnalyticsRepositoryImpl::flush() { return awaitStored(m_core->drainedResult()); }
+QCoro::Task<> AnalyticsRepositoryImpl::flush() { return awaitStored(m_recorder->drainedResult()); }
 
-qsizetype AnalyticsRepositoryImpl::pendingCount() const { return m_core->pendingCount(); }
+qsizetype AnalyticsRepositoryImpl::pendingCount() const { return m_recorder->pendingCount(); }
 
 } // namespace pylo::hub

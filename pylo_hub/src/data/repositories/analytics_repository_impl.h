@@ -61,10 +61,12 @@ public:
     // Events accepted and not yet stored or given up.
     qsizetype pendingCount() const;
 
-    class Core;
+    // The queue and its writer: shared by this handle and the writes it started, which finish after
+    // it is gone.
+    class Recorder;
 
 private:
-    std::shared_ptr<Core> m_core;
+    std::shared_ptr<Recorder> m_recorder;
 };
 
 } // namespace pylo::hub

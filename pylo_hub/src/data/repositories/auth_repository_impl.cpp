@@ -130,7 +130,7 @@ QCoro::Task<> AuthRepositoryImpl::State::initializeLocalDatabase(std::shared_ptr
             qCWarning(authLog()).noquote() << "AuthRepository: the stored user id is not a number; not opening a database";
             co_return;
         }
-        qCDebug(authLog()).noquote() << "AuthRepository: Pre-initializing database for user " + *userId;
+        qCDebug(authLog()).noquote() << QStringLiteral("AuthRepository: Pre-initializing database for user ") + *userId;
         s->open(*userId);
     } catch (...) {
         qCWarning(authLog()).noquote() << "AuthRepository: Failed to pre-initialize database"

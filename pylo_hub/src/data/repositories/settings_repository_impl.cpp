@@ -159,10 +159,14 @@ struct SettingsRepositoryImpl::State {
             if (failure) {
                 if (isSet)
                     qCWarning(settingsRepositoryLog()).noquote()
-                        << "SettingsRepository: Failed to save setting remote for key: " + key + "." << errorText(failure);
+                        << QStringLiteral("SettingsRepository: Failed to save setting remote for key: ") + key +
+                               QLatin1Char('.')
+                        << errorText(failure);
                 else
                     qCWarning(settingsRepositoryLog()).noquote()
-                        << "SettingsRepository: Failed to delete remote setting for key: " + key + "." << errorText(failure);
+                        << QStringLiteral("SettingsRepository: Failed to delete remote setting for key: ") + key +
+                               QLatin1Char('.')
+                        << errorText(failure);
                 // The server is most likely out of reach: the rest waits for the next chance.
                 co_return false;
             }
@@ -228,7 +232,8 @@ template <typename State> QCoro::Task<std::optional<QString>> storedValue(std::s
         local = co_await state->storage->getSetting(key);
     } catch (...) {
         qCWarning(settingsRepositoryLog()).noquote()
-            << "SettingsRepository: local read failed for key: " + key << errorText(std::current_exception());
+            << QStringLiteral("SettingsRepository: local read failed for key: ") + key
+            << errorText(std::current_exception());
     }
     co_return local;
 }
@@ -261,7 +266,8 @@ QCoro::Task<Result<std::optional<QString>>> SettingsRepositoryImpl::getSetting(Q
             }
             if (remoteFailure)
                 qCWarning(settingsRepositoryLog()).noquote()
-                    << "SettingsRepository: Remote fetch failed for key: " + key + ". Falling back to local cache."
+                    << QStringLiteral("SettingsRepository: Remote fetch failed for key: ") + key +
+                           QStringLiteral(". Falling back to local cache.")
                     << errorText(remoteFailure);
         }
         co_return Right(co_await storedValue(state, std::move(key)));
@@ -357,8 +363,8 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
             }
             if (localFailure) {
                 qCWarning(settingsRepositoryLog()).noquote()
-                    << (isSet ? "SettingsRepository: local write failed for key: "
-                              : "SettingsRepository: local delete failed for key: ") +
+                    << (isSet ? QStringLiteral("SettingsRepository: local write failed for key: ")
+                              : QStringLiteral("SettingsRepository: local delete failed for key: ")) +
                            key
                     << errorText(localFailure);
                 co_return Left(core::mapExceptionToFailure(localFailure, kSettingsFailure, SettingsRepositoryImpl::kLogger));
@@ -372,7 +378,8 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
                 // The value is kept here; only its way to the server could not be noted down.
                 storedLocally = false;
                 qCWarning(settingsRepositoryLog()).noquote()
-                    << "SettingsRepository: pending mark not saved for key: " + key << errorText(std::current_exception());
+                    << QStringLiteral("SettingsRepository: pending mark not saved for key: ") + key
+                    << errorText(std::current_exception());
             }
         }
         const bool online = co_await state->online();
@@ -391,8 +398,9 @@ QCoro::Task<Result<core::Unit>> changeSetting(std::shared_ptr<SettingsRepository
                 }
                 if (remoteFailure)
                     qCWarning(settingsRepositoryLog()).noquote()
-                        << (isSet ? "SettingsRepository: Failed to save setting remote for key: " + key + "."
-                                  : "SettingsRepository: Failed to delete remote setting for key: " + key + ".")
+                        << (isSet ? QStringLiteral("SettingsRepository: Failed to save setting remote for key: ")
+                                  : QStringLiteral("SettingsRepository: Failed to delete remote setting for key: ")) +
+                               key + QLatin1Char('.')
                         << errorText(remoteFailure);
             }
         }

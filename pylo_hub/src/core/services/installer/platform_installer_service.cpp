@@ -62,7 +62,7 @@ QString isoLocal(const QDateTime &time) { return time.toString(QStringLiteral("y
 } // namespace
 
 PlatformInstallerServiceImpl::PlatformInstallerServiceImpl()
-    : PlatformInstallerServiceImpl(Parts{localInstallerFiles(), localProcessStarter(), applicationProcessControl()},
+    : PlatformInstallerServiceImpl(SystemAccess{localInstallerFiles(), localProcessStarter(), applicationProcessControl()},
 #ifdef Q_OS_WIN
                                    true
 #else
@@ -71,7 +71,7 @@ PlatformInstallerServiceImpl::PlatformInstallerServiceImpl()
       ) {
 }
 
-PlatformInstallerServiceImpl::PlatformInstallerServiceImpl(Parts parts, bool windows)
+PlatformInstallerServiceImpl::PlatformInstallerServiceImpl(SystemAccess parts, bool windows)
     : m_parts(std::move(parts)), m_windows(windows) {}
 
 QString PlatformInstallerServiceImpl::_stripTrailingSeparators(const QString &path) {
@@ -182,7 +182,7 @@ QCoro::Task<> PlatformInstallerServiceImpl::install(QString installerPath) {
     co_await installWindows(m_parts, std::move(installerPath));
 }
 
-QCoro::Task<> PlatformInstallerServiceImpl::installWindows(Parts parts, QString installerPath) {
+QCoro::Task<> PlatformInstallerServiceImpl::installWindows(SystemAccess parts, QString installerPath) {
     const QString executable = parts.control->executablePath();
     QString installDirectory = executable;
     installDirectory.truncate(std::max(executable.lastIndexOf(QLatin1Char('\\')), executable.lastIndexOf(QLatin1Char('/'))) +

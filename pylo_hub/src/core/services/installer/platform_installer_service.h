@@ -51,7 +51,8 @@ public:
     // What the elevated block exits with when the elevation prompt was declined (ERROR_CANCELLED).
     static constexpr int kElevationDeclined = 1223;
 
-    struct Parts {
+    // What the hand-over writes its files and starts and ends processes through.
+    struct SystemAccess {
         std::shared_ptr<InstallerFiles> files;
         std::shared_ptr<ProcessStarter> processes;
         std::shared_ptr<ProcessControl> control;
@@ -60,7 +61,7 @@ public:
     // The machine's own pieces; the hand-over runs only on Windows.
     PlatformInstallerServiceImpl();
     // The suites: these pieces, and whether to act as on Windows.
-    PlatformInstallerServiceImpl(Parts parts, bool windows);
+    PlatformInstallerServiceImpl(SystemAccess parts, bool windows);
 
     QCoro::Task<> install(QString installerPath) override;
 
@@ -81,9 +82,9 @@ public:
     static QString _stripTrailingSeparators(const QString &path);
 
 private:
-    static QCoro::Task<> installWindows(Parts parts, QString installerPath);
+    static QCoro::Task<> installWindows(SystemAccess parts, QString installerPath);
 
-    Parts m_parts;
+    SystemAccess m_parts;
     bool m_windows;
 };
 

@@ -78,8 +78,8 @@ QVariantList AdminAnalyticsModel::platformRows() const {
     const auto row = [&](const QString &label, qint64 count, const QString &color, const QString &icon) {
         const double part = p.total == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(p.total);
         return item({{"label", label},
-                     {"figures", QString::number(count) + QStringLiteral(" сессий (") + chart::share(count, p.total) +
-                                     QStringLiteral("%)")},
+                     {"figures", QString(QString::number(count) + QStringLiteral(" сессий (") +
+                                         chart::share(count, p.total) + QStringLiteral("%)"))},
                      {"share", std::clamp(part, 0.0, 1.0)},
                      {"color", color},
                      {"icon", icon}});
@@ -96,8 +96,8 @@ QVariantList AdminAnalyticsModel::featureRows() const {
     QVariantList rows;
     for (const FeatureAdoptionItem &f : data().featureAdoption)
         rows.append(item({{"label", f.label},
-                          {"figures", QString::number(f.count) + QStringLiteral(" переходов (") +
-                                          chart::oneDecimal(f.percent) + QStringLiteral("%)")},
+                          {"figures", QString(QString::number(f.count) + QStringLiteral(" переходов (") +
+                                              chart::oneDecimal(f.percent) + QStringLiteral("%)"))},
                           {"share", std::clamp(f.percent / 100.0, 0.0, 1.0)}}));
     return rows;
 }
@@ -105,10 +105,10 @@ QVariantList AdminAnalyticsModel::featureRows() const {
 QVariantList AdminAnalyticsModel::errorRows() const {
     QVariantList rows;
     for (const TopErrorItem &e : data().topErrors)
-        rows.append(item({{"count", QString::number(e.count) + QStringLiteral("×")},
+        rows.append(item({{"count", QString(QString::number(e.count) + QStringLiteral("×"))},
                           {"message", e.message},
-                          {"details", QStringLiteral("Категория: ") + e.category + QStringLiteral(" • ") +
-                                          e.lastSeen.toLocalTime().toString(QStringLiteral("dd.MM HH:mm"))}}));
+                          {"details", QString(QStringLiteral("Категория: ") + e.category + QStringLiteral(" • ") +
+                                              e.lastSeen.toLocalTime().toString(QStringLiteral("dd.MM HH:mm")))}}));
     return rows;
 }
 

@@ -13,9 +13,10 @@ namespace {
 bool filled(const std::optional<QString> &text) { return text && !text->isEmpty(); }
 
 QVariantMap chip(const QString &value, const QString &word, qsizetype count, const QString &selected) {
-    return QVariantMap{{QStringLiteral("value"), value},
-                       {QStringLiteral("label"), word + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')')},
-                       {QStringLiteral("selected"), value == selected}};
+    return QVariantMap{
+        {QStringLiteral("value"), value},
+        {QStringLiteral("label"), QString(word + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'))},
+        {QStringLiteral("selected"), value == selected}};
 }
 
 const QString kGrey = QStringLiteral("#9E9E9E");
@@ -43,13 +44,13 @@ QList<User> AdminUsersModel::filtered(const QList<User> &users, const QString &q
 }
 
 QString AdminUsersModel::displayName(const User &user) {
-    return (user.lastname.value_or(QString()) + QLatin1Char(' ') + user.name + QLatin1Char(' ') +
-            user.firstname.value_or(QString()))
+    return QString(user.lastname.value_or(QString()) + QLatin1Char(' ') + user.name + QLatin1Char(' ') +
+                   user.firstname.value_or(QString()))
         .trimmed();
 }
 
 QString AdminUsersModel::shortName(const User &user) {
-    return (user.lastname.value_or(QString()) + QLatin1Char(' ') + user.name).trimmed();
+    return QString(user.lastname.value_or(QString()) + QLatin1Char(' ') + user.name).trimmed();
 }
 
 QString AdminUsersModel::confirmText(const QString &wording, const QString &shortName) {

@@ -114,7 +114,7 @@ QVariantMap DevModeBloc::tileOf(const Addon &addon) {
             {QStringLiteral("slug"), slug},
             {QStringLiteral("version"), addon.version},
             {QStringLiteral("iconUrl"), addon.iconUrl.value_or(QString())},
-            {QStringLiteral("slugLine"), QStringLiteral("Slug: ") + slug + QStringLiteral(" • v") + addon.version},
+            {QStringLiteral("slugLine"), QString(QStringLiteral("Slug: ") + slug + QStringLiteral(" • v") + addon.version)},
             {QStringLiteral("statusText"), statusText(addon.status)},
             {QStringLiteral("statusColor"), statusColor(addon.status)},
             {QStringLiteral("canSubmit"), canSubmit(addon.status)}};

@@ -68,7 +68,7 @@ void ScheduleBloc::_watchWeek(qint64 offset) {
             if (m_targetWeekOffset != offset)
                 return;
             const QString text = core::textFormOf(error);
-            qCWarning(weekLog()).noquote() << "watch event error: " + text;
+            qCWarning(weekLog()).noquote() << QStringLiteral("watch event error: ") + text;
             if (isClosed())
                 return;
             try {

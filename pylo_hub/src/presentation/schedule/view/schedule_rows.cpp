@@ -18,8 +18,8 @@ template <typename T> QQmlListProperty<T> listOf(QObject *owner, QList<T *> *lis
 
 QList<ScheduleRowPlan> dayRowPlans(const ScheduleDay &day, const QString &scope, std::optional<qsizetype> nextIndex) {
     QList<ScheduleRowPlan> out;
-    const QString prefix =
-        scope == QStringLiteral("week") ? QStringLiteral("week_%1_") + day.date + u'_' : scope + QStringLiteral("_%1_");
+    const QString prefix = scope == QStringLiteral("week") ? QString(QStringLiteral("week_%1_") + day.date + u'_')
+                                                           : scope + QStringLiteral("_%1_");
     for (const ScheduleDisplaySlot &slot : buildScheduleDisplaySlots(day.lessons)) {
         ScheduleRowPlan plan;
         if (const auto *group = std::get_if<LessonGroupSlot>(&slot)) {

@@ -94,10 +94,10 @@ Addon StoreBloc::_copyWithAddonActive(const Addon &addon, bool isActive) {
 QVariantMap StoreBloc::cardOf(const Addon &addon, const StoreLoaded &state) {
     return {{QStringLiteral("id"), addon.id},
             {QStringLiteral("name"), addon.name},
-            {QStringLiteral("versionText"), QStringLiteral("v") + addon.version},
+            {QStringLiteral("versionText"), QString(QLatin1Char('v') + addon.version)},
             {QStringLiteral("description"), addon.description.value_or(QString())},
             {QStringLiteral("iconUrl"), addon.iconUrl.value_or(QString())},
-            {QStringLiteral("downloadsText"), QString::number(addon.downloads) + QStringLiteral(" загрузок")},
+            {QStringLiteral("downloadsText"), QString(QString::number(addon.downloads) + QStringLiteral(" загрузок"))},
             {QStringLiteral("installed"), state.isInstalled(addon.id)},
             {QStringLiteral("isActive"), addon.isActive},
             {QStringLiteral("inProgress"), state.actionProgressAddonId == addon.id}};

@@ -256,7 +256,8 @@ QCoro::Task<> ThemeEditorModel::load() {
             if (row)
                 loaded = EditorValues::fromManifest(core::CustomThemeManifest::fromText(row->jsonPayload.toStdString()));
         } catch (...) {
-            qCWarning(themeEditorLog()).noquote() << "Failed to load theme: " + core::textFormOf(std::current_exception());
+            qCWarning(themeEditorLog()).noquote()
+                << QStringLiteral("Failed to load theme: ") + core::textFormOf(std::current_exception());
         }
         if (!self)
             co_return;
@@ -342,7 +343,8 @@ QCoro::Task<> ThemeEditorModel::upload(QUrl fileUrl) {
             }
         }
     } catch (...) {
-        qCWarning(themeEditorLog()).noquote() << "Image upload failed: " + core::textFormOf(std::current_exception());
+        qCWarning(themeEditorLog()).noquote()
+            << QStringLiteral("Image upload failed: ") + core::textFormOf(std::current_exception());
         outcome = kUploadFailed;
     }
     if (!self)

@@ -17,7 +17,7 @@
 
 namespace pylo::core {
 
-struct HttpClient::Core {
+struct HttpClient::State {
     QPointer<QNetworkAccessManager> nam;
     HttpClientOptions options;
     // Made at the first TLS request: the first use of the TLS library loads it (and the system's
@@ -52,10 +52,10 @@ namespace detail {
 
 // Resumes at once unless this thread's requests are held; else once they are released, or once the
 // client closes, whichever comes first.
-QCoro::Task<> whenNotHeld(std::shared_ptr<HttpClient::Core> core);
+QCoro::Task<> whenNotHeld(std::shared_ptr<HttpClient::State> state);
 
 // One request on the wire, without interceptors, with the request's own time-outs.
-QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::Core> core, HttpRequest request);
+QCoro::Task<HttpResponse> transmitOn(std::shared_ptr<HttpClient::State> state, HttpRequest request);
 
 } // namespace detail
 
