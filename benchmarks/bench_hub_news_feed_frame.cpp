@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <memory>
 
@@ -146,7 +147,7 @@ int cardsInView(QQuickItem &page) {
     QList<qreal> ends(masonry->columns(), 0);
     for (int i = 0; i < masonry->count(); ++i) {
         const QQuickItem *card = masonry->itemAt(i);
-        const auto column = qsizetype(card->x() / (masonry->columnWidth() + masonry->spacing()) + 0.5);
+        const auto column = qsizetype(std::lround(card->x() / (masonry->columnWidth() + masonry->spacing())));
         ends[column] = std::max(ends[column], card->y() + card->height() + masonry->spacing());
     }
     const qreal viewBottom = feed->mapToItem(masonry, QPointF(0, feed->height())).y();

@@ -380,6 +380,7 @@ void printMarks(Case c, int program) {
             ++sums[name].second;
         }
     std::vector<std::pair<double, QByteArray>> ordered;
+    ordered.reserve(sums.size());
     for (const auto &[name, sum] : sums)
         ordered.emplace_back(sum.first / sum.second, name);
     std::sort(ordered.begin(), ordered.end());

@@ -33,5 +33,5 @@ int main(int argc, char **argv) {
         },
         Qt::SingleShotConnection);
     window.show();
-    return app.exec();
+    return QGuiApplication::exec();
 }

@@ -11,12 +11,18 @@ Each unit is then read by clang-query for string joins kept unconverted (STRING_
 
 The build must have run once: the sources include what moc and the QML compiler generate.
 
+The fuzz targets (fuzz/) are not in the gate: only a clang build of their own compiles them
+(PYLO_BUILD_FUZZERS, fuzz/run.sh), whose database the normal build has not. They are checked by
+hand after a change: fuzz/run.sh configures build-fuzz, then
+scripts/check-tidy.py --build build-fuzz fuzz/fuzz_*.cpp
+
 Most of each file's time is Qt's headers, parsed and walked by every check again for each file.
 The sources are therefore read in batches, as the unity build compiles the libraries: a file of
 the gate's own (build/tidy/batches) includes up to BATCH_SIZE sources of one target, each suite's
 main() renamed, so the headers are read once per batch. Where a batch's sources do not compile
-together (two file-local helpers of one name in two suites), those the errors name are checked on
-their own and the rest as a batch again: a finding never depends on the batches.
+together (two file-local helpers of one name in two suites), the sources that clash are spread
+over new batches and a source an error names alone is checked on its own: a finding never depends
+on the batches.
 build/tidy/compile_commands.json holds each source's command as clang reads it (for clangd, or
 clang-tidy -p build/tidy FILE).
 """
@@ -39,11 +45,11 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
 # every source includes what it uses). Compiler warnings are the compilers' business.
 GCC_ONLY = {"-fcoroutines", "-Wshadow=local", "-Wno-subobject-linkage", "-Winvalid-pch", "-Werror"}
 BATCH_SIZE = 24
-# What the gate holds: the libraries', the program's and the stand-in's own sources. The suites,
-# benchmarks, fuzz targets and tools have not been gone through yet; name them as FILEs to check
-# them by hand.
+# What the gate holds: the libraries', the program's, the tools' (the stand-in and its suite), the
+# benchmarks' and the desktop suites' own sources. The core and hub suites still have findings to
+# go through (their fixtures' member names, mostly); name them as FILEs to check them by hand.
 GATED = tuple(os.path.join(ROOT, d) + os.sep for d in
-              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "tools/standin_server/src"))
+              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "pylo_desktop/tests", "tools", "benchmarks"))
 DIAGNOSTIC = re.compile(r"^(/[^:]+):(\d+):(\d+): (warning|error): (.*)$")
 
 
@@ -135,24 +141,41 @@ def batch_unit(work, name, directory, arguments, members):
 
 
 def split_broken(work, unit, diagnostics, singles):
-    """The units to check instead of a batch whose sources do not compile together: those the
-    errors name, each on its own, and the rest as a batch again."""
-    named = set()
+    """The units to check instead of a batch whose sources do not compile together. Two sources
+    that clash (an error in one whose note points into the other: a file-local helper of one name
+    in both) go to different batches; a source an error names alone is checked on its own; the
+    rest stay together. Where the errors name none of the batch's sources, each is checked alone."""
+    clashes, alone = {member: set() for member in unit.members}, set()
     for first, rest in diagnostics.items():
-        if first.endswith("[clang-diagnostic-error]"):
-            for line in [first] + rest:
-                match = DIAGNOSTIC.match(line) or re.match(r"^(/[^:]+):\d+:\d+: note: ", line)
-                if match and match.group(1) in unit.members:
-                    named.add(match.group(1))
-    if not named or len(named) == len(unit.members):
-        named = set(unit.members)
-    rest = [m for m in unit.members if m not in named]
-    units = [singles[m] for m in sorted(named)]
-    if len(rest) > 1:
-        name = os.path.splitext(os.path.basename(unit.path))[0] + "_r"
-        units.append(batch_unit(work, name, unit.directory, unit.arguments, rest))
-    elif rest:
-        units.append(singles[rest[0]])
+        if not first.endswith("[clang-diagnostic-error]"):
+            continue
+        named = []
+        for line in [first] + rest:
+            match = DIAGNOSTIC.match(line) or re.match(r"^(/[^:]+):\d+:\d+: note: ", line)
+            if match and match.group(1) in clashes and match.group(1) not in named:
+                named.append(match.group(1))
+        for member in named:
+            clashes[member].update(other for other in named if other != member)
+        if len(named) == 1:
+            alone.add(named[0])
+    if not alone and not any(clashes.values()):
+        alone = set(unit.members)
+    groups = []
+    for member in unit.members:
+        if member in alone:
+            continue
+        group = next((g for g in groups if not clashes[member] & set(g)), None)
+        if group is None:
+            groups.append([member])
+        else:
+            group.append(member)
+    units = [singles[m] for m in sorted(alone)]
+    stem = os.path.splitext(os.path.basename(unit.path))[0]
+    for n, group in enumerate(groups):
+        if len(group) > 1:
+            units.append(batch_unit(work, "%s_r%d" % (stem, n), unit.directory, unit.arguments, group))
+        else:
+            units.append(singles[group[0]])
     return units
 
 
@@ -251,7 +274,9 @@ def main():
         if missing:
             sys.exit("check-tidy: no compile command builds %s" % ", ".join(sorted(missing)))
     else:
-        sources = [s for s in sources if s[0].startswith(GATED)]
+        # What the build directory holds (moc's, rcc's and the QML compiler's output, which a
+        # library's unity batch includes) is generated, not ours.
+        sources = [s for s in sources if s[0].startswith(GATED) and not s[0].startswith(build + os.sep)]
     entries, units = make_units(sources, build, work)
     # The single sources' commands as clang reads them: clang-tidy -p build/tidy FILE, clangd.
     with open(os.path.join(work, "compile_commands.json"), "w") as out:

@@ -117,7 +117,7 @@ protected:
         while (connected() && !socket.canReadLine())
             socket.waitForReadyRead(50);
         socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
-        const QByteArray chunk(64 * 1024, 'x');
+        const QByteArray chunk(qsizetype(64) * 1024, 'x');
         while (connected()) {
             socket.write(chunk);
             while (connected() && (socket.bytesToWrite() > 0 || socket.encryptedBytesToWrite() > 0))
@@ -320,7 +320,7 @@ private slots:
         options.extraCaCertificates = certs.ca();
         options.timeouts = {5s, 5s, 5s};
         options.acceptAnyStatus = true;
-        options.maxResponseBytes = 4 * 1024 * 1024;
+        options.maxResponseBytes = qint64(4) * 1024 * 1024;
         HttpClient client(options);
         QByteArray body(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
@@ -361,9 +361,10 @@ private slots:
 
     void hugeAnswerFailsWithoutEatingMemory() {
         auto options = clientOptions(certs.serverPin());
-        options.maxResponseBytes = 256 * 1024;
+        options.maxResponseBytes = qint64(256) * 1024;
         PyloApiClientImpl client(store, options);
-        server->script("GET", "/api/huge", ScriptedAnswer::text(200, QByteArray(1024 * 1024, 'x'), "application/json"));
+        server->script("GET", "/api/huge",
+                       ScriptedAnswer::text(200, QByteArray(qsizetype(1024) * 1024, 'x'), "application/json"));
         const Outcome o = capture(client.get(QStringLiteral("/api/huge"), {}, false, true));
         QCOMPARE(o.type, QStringLiteral("ServerException"));
         QCOMPARE(o.message, QStringLiteral("Ошибка сети при выполнении запроса: Ответ сервера слишком велик"));
@@ -378,7 +379,7 @@ private slots:
         options.baseUrl = endless.open();
         options.extraCaCertificates = certs.ca();
         options.timeouts = {5s, 5s, 5s};
-        options.maxResponseBytes = 1024 * 1024 * 1024; // far beyond what the test lets through
+        options.maxResponseBytes = qint64(1024) * 1024 * 1024; // far beyond what the test lets through
         HttpClient client(options);
         QCoro::Task<HttpResponse> call = client.fetch(client.newRequest("GET", QStringLiteral("/stream")));
         QVERIFY(pylo::test::spinUntil([&] { return endless.written > 0; }));
@@ -391,7 +392,7 @@ private slots:
         QThread::msleep(700);
         const qint64 later = endless.written - filled;
         QVERIFY2(
-            later < 1024 * 1024,
+            later < qint64(1024) * 1024,
             qPrintable(
                 QStringLiteral("%1 bytes went out while the buffers filled, %2 after").arg(filled - before).arg(later)));
         client.abortAll();
@@ -409,7 +410,7 @@ private slots:
         // flowing: it is timed by the send limit, re-armed by its progress, from the moment the
         // request is on its way (however the connection came about) until its last byte left.
         QFETCH(bool, reuse);
-        SlowReader reader(128 * 1024);
+        SlowReader reader(qint64(128) * 1024);
         QVERIFY(reader.listen());
         QNetworkAccessManager nam;
         HttpClientOptions o;
@@ -422,7 +423,7 @@ private slots:
             QVERIFY(await(client.fetch(client.newRequest("GET", QStringLiteral("/warm")))).json());
         HttpRequest upload = client.newRequest("POST", QStringLiteral("/upload"));
         upload.setHeader("content-type", "application/octet-stream");
-        upload.body = QByteArray(48 * 1024 * 1024, 'u');
+        upload.body = QByteArray(qsizetype(48) * 1024 * 1024, 'u');
         std::optional<TransportErrorKind> failed;
         try {
             QVERIFY(await(client.fetch(std::move(upload))).json());

@@ -92,8 +92,8 @@ private slots:
         QCOMPARE(restarted->multiplier(), 60.0);
         // The stored set-at lost the sub-millisecond part of the real moment (417 us), which
         // now counts as elapsed time: 417 us x 60.
-        QCOMPARE(restarted->nowMicros(), AppClock::toMicros(monday0800().addSecs(11 * 60)) + 417 * 60);
-        QCOMPARE(restarted->now(), monday0800().addSecs(11 * 60).addMSecs(25));
+        QCOMPARE(restarted->nowMicros(), AppClock::toMicros(monday0800().addSecs(qint64(11) * 60)) + qint64(417) * 60);
+        QCOMPARE(restarted->now(), monday0800().addSecs(qint64(11) * 60).addMSecs(25));
         QCOMPARE(restarted->tickInterval(), 500ms);
     }
 

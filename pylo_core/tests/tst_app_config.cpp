@@ -262,7 +262,8 @@ void TestAppConfig::extraCaCertificates_data() {
     QTest::newRow("damaged certificate") << "damaged.pem" << kCaOne.left(200) + "\n-----END CERTIFICATE-----\n"
                                          << QStringList{};
     QTest::newRow("a directory") << "." << QByteArray() << QStringList{};
-    QTest::newRow("larger than any bundle") << "huge.pem" << kCaOne + QByteArray(5 * 1024 * 1024, '#') << QStringList{};
+    QTest::newRow("larger than any bundle")
+        << "huge.pem" << kCaOne + QByteArray(qsizetype(5) * 1024 * 1024, '#') << QStringList{};
 }
 
 void TestAppConfig::extraCaCertificates() {
@@ -349,7 +350,8 @@ void TestAppConfig::encodings_data() {
     QTest::newRow("Windows-1251") << QByteArray(
                                          "; \xD1\xE5\xF0\xE2\xE5\xF0\xFB\n[servers]\napi_base_url=https://ini.example/api\n")
                                   << false << false;
-    QTest::newRow("larger than any config") << QByteArray(ini.toUtf8() + QByteArray(512 * 1024, ' ')) << false << false;
+    QTest::newRow("larger than any config")
+        << QByteArray(ini.toUtf8() + QByteArray(qsizetype(512) * 1024, ' ')) << false << false;
     QTest::newRow("a directory") << QByteArray() << true << false;
 }
 

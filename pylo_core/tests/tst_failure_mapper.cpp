@@ -75,7 +75,7 @@ template <typename E> std::exception_ptr ptr(E e) { return std::make_exception_p
 
 std::exception_ptr transport(TransportErrorKind kind, std::optional<HttpResponse> resp = std::nullopt,
                              std::exception_ptr cause = nullptr, std::optional<QString> message = std::nullopt) {
-    return ptr(TransportError(request(), kind, std::move(resp), std::move(cause), std::move(message)));
+    return ptr(TransportError(request(), kind, std::move(resp), std::move(cause), message));
 }
 
 } // namespace

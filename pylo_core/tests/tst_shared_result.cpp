@@ -11,6 +11,7 @@
 
 #include "error/app_exception.h"
 #include "log_capture.h"
+#include "server_error.h"
 #include "test_await.h"
 #include "utils/shared_result.h"
 
@@ -18,12 +19,9 @@ using namespace pylo::core;
 using namespace std::chrono_literals;
 using pylo::test::await;
 using pylo::test::drainEvents;
+using pylo::test::serverError;
 
 namespace {
-
-std::exception_ptr serverError(const char *text) {
-    return std::make_exception_ptr(ServerException(QString::fromUtf8(text)));
-}
 
 // Coroutines take everything by value or by pointer: a coroutine must not keep references to
 // temporaries of its caller.

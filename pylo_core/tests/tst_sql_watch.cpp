@@ -103,9 +103,10 @@ private slots:
         StreamRecorder<Rows> rec(m_db->watch(kWatchA));
         settle();
         std::vector<Statement> batch;
+        batch.reserve(11);
         for (int i = 0; i < 10; ++i)
             batch.push_back(upsertA(QString::number(i), QStringLiteral("v")));
-        batch.push_back(Statement(QStringLiteral("INSERT INTO b VALUES ('x', 'y')")));
+        batch.emplace_back(QStringLiteral("INSERT INTO b VALUES ('x', 'y')"));
         await(m_db->batch(std::move(batch)));
         settle();
         QCOMPARE(rec.count(), 2);
@@ -129,6 +130,7 @@ private slots:
         QCOMPARE(rec.last()[0].integer("n"), 1);
         // A burst of writes, none awaited before the next is issued.
         std::vector<QCoro::Task<ExecResult>> burst;
+        burst.reserve(200);
         for (int i = 0; i < 200; ++i)
             burst.push_back(m_db->execute(upsertA(QStringLiteral("k%1").arg(i), QStringLiteral("v"))));
         for (auto &t : burst)

@@ -12,6 +12,7 @@
 
 #include "error/app_exception.h"
 #include "log_capture.h"
+#include "server_error.h"
 #include "test_await.h"
 #include "utils/stream.h"
 
@@ -19,12 +20,9 @@ using namespace pylo::core;
 using namespace std::chrono_literals;
 using pylo::test::await;
 using pylo::test::drainEvents;
+using pylo::test::serverError;
 
 namespace {
-
-std::exception_ptr serverError(const char *text) {
-    return std::make_exception_ptr(ServerException(QString::fromUtf8(text)));
-}
 
 QString messageOf(std::exception_ptr e) { return textFormOf(e); }
 

@@ -72,8 +72,8 @@ QRect rectOf(const QJsonObject &o) {
 class TstDesktopTray : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString prefsPath() const { return dir.filePath(QStringLiteral("preferences.json")); }
+    QTemporaryDir m_dir;
+    QString prefsPath() const { return m_dir.filePath(QStringLiteral("preferences.json")); }
 
     void saveGeometry(const QRect &r) {
         SettingsPreferencesStore prefs(prefsPath());

@@ -58,24 +58,24 @@ private:
 class TstDesktopWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    std::shared_ptr<CountingStore> prefs;
-    std::unique_ptr<QQuickWindow> window;
-    const QRect startGeometry{150, 100, 400, 300};
+    QTemporaryDir m_dir;
+    std::shared_ptr<CountingStore> m_prefs;
+    std::unique_ptr<QQuickWindow> m_window;
+    const QRect m_startGeometry{150, 100, 400, 300};
 
-    QString prefsPath() const { return dir.filePath(QStringLiteral("preferences.json")); }
+    QString prefsPath() const { return m_dir.filePath(QStringLiteral("preferences.json")); }
 
     void showWindow() {
-        window = std::make_unique<QQuickWindow>();
-        window->setFlag(Qt::FramelessWindowHint);
-        window->setGeometry(startGeometry);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->setFlag(Qt::FramelessWindowHint);
+        m_window->setGeometry(m_startGeometry);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
     std::unique_ptr<DesktopWindowManager> initialized() {
-        auto manager = std::make_unique<DesktopWindowManager>(prefs);
-        await(manager->initialize(window.get()));
+        auto manager = std::make_unique<DesktopWindowManager>(m_prefs);
+        await(manager->initialize(m_window.get()));
         return manager;
     }
 
@@ -84,7 +84,7 @@ class TstDesktopWindow : public QObject {
                                DesktopWindowManager::kHeightKey};
         for (int i = 0; i < values.size() && i < keys.size(); ++i)
             if (values.at(i).isValid())
-                prefs->setDouble(keys.at(i), values.at(i).toDouble());
+                m_prefs->setDouble(keys.at(i), values.at(i).toDouble());
     }
 
     QRect storedGeometry() const {
@@ -100,9 +100,9 @@ private slots:
 
     void init() {
         QFile::remove(prefsPath());
-        prefs = std::make_shared<CountingStore>(prefsPath());
+        m_prefs = std::make_shared<CountingStore>(prefsPath());
     }
-    void cleanup() { window.reset(); }
+    void cleanup() { m_window.reset(); }
 
     void restoresOnlyAReachableGeometry_data() {
         QTest::addColumn<QVariantList>("stored");
@@ -131,7 +131,7 @@ private slots:
         showWindow();
         pylo::test::LogCapture log;
         auto manager = initialized();
-        QCOMPARE(window->geometry(), expected);
+        QCOMPARE(m_window->geometry(), expected);
         if (!logged.isEmpty())
             QVERIFY2(log.contains(logged), qPrintable(log.all()));
     }
@@ -145,7 +145,7 @@ private slots:
         showWindow();
         auto manager = initialized();
         waitUntilSaved(*manager);
-        const int before = prefs->geometryWrites;
+        const int before = m_prefs->geometryWrites;
 
         // A drag: a move every 40 ms for one and a half seconds, three times the save's delay.
         QElapsedTimer clock;
@@ -156,8 +156,8 @@ private slots:
         QTimer pace;
         QObject::connect(&pace, &QTimer::timeout, [&] {
             ++step;
-            window->setPosition(startGeometry.topLeft() + QPoint(step * 3, step));
-            writesAtLastMove = prefs->geometryWrites;
+            m_window->setPosition(m_startGeometry.topLeft() + QPoint(step * 3, step));
+            writesAtLastMove = m_prefs->geometryWrites;
             const qint64 now = clock.elapsed();
             longestGap = std::max(longestGap, now - last);
             last = now;
@@ -165,15 +165,15 @@ private slots:
         pace.start(40);
         QVERIFY(spinUntil([&] { return clock.elapsed() >= 1500; }, 10s));
         pace.stop();
-        QVERIFY(spinUntil([&] { return prefs->geometryWrites > writesAtLastMove; }, 10s));
+        QVERIFY(spinUntil([&] { return m_prefs->geometryWrites > writesAtLastMove; }, 10s));
         waitUntilSaved(*manager);
         // Exactly one save after the last move. A burst whose moves came closer than the delay
         // saves nothing while it lasts; a loaded machine may leave a longer gap, and a save then
         // comes in between, which is right too.
-        QCOMPARE(prefs->geometryWrites, writesAtLastMove + 1);
+        QCOMPARE(m_prefs->geometryWrites, writesAtLastMove + 1);
         if (longestGap < DesktopWindowManager::kSaveDelay.count())
             QCOMPARE(writesAtLastMove, before);
-        QCOMPARE(storedGeometry(), window->geometry());
+        QCOMPARE(storedGeometry(), m_window->geometry());
     }
 
     // The four numbers of a place are one rewrite of the preferences file, not four.
@@ -181,30 +181,30 @@ private slots:
         showWindow();
         auto manager = initialized();
         waitUntilSaved(*manager);
-        const int saves = prefs->geometryWrites;
-        const int rewrites = prefs->rewrites;
-        window->setPosition(startGeometry.topLeft() + QPoint(30, 20));
-        QVERIFY(spinUntil([&] { return prefs->geometryWrites > saves; }, 10s));
+        const int saves = m_prefs->geometryWrites;
+        const int rewrites = m_prefs->rewrites;
+        m_window->setPosition(m_startGeometry.topLeft() + QPoint(30, 20));
+        QVERIFY(spinUntil([&] { return m_prefs->geometryWrites > saves; }, 10s));
         waitUntilSaved(*manager);
-        QCOMPARE(prefs->geometryWrites, saves + 1);
-        QCOMPARE(prefs->rewrites, rewrites + 1);
-        QCOMPARE(storedGeometry(), window->geometry());
+        QCOMPARE(m_prefs->geometryWrites, saves + 1);
+        QCOMPARE(m_prefs->rewrites, rewrites + 1);
+        QCOMPARE(storedGeometry(), m_window->geometry());
     }
 
     void aMinimisedWindowIsNotSaved() {
         showWindow();
         auto manager = initialized();
         waitUntilSaved(*manager);
-        const int before = prefs->geometryWrites;
-        window->showMinimized();
-        window->setPosition(-32000, -32000);
+        const int before = m_prefs->geometryWrites;
+        m_window->showMinimized();
+        m_window->setPosition(-32000, -32000);
         // The window system's events are delivered by now; a save that the move made due has
         // run once none is pending, and a minimised window's place is not kept.
         pylo::test::drainEvents();
         waitUntilSaved(*manager);
-        QCOMPARE(prefs->geometryWrites, before);
+        QCOMPARE(m_prefs->geometryWrites, before);
         await(manager->persistGeometry());
-        QCOMPARE(prefs->geometryWrites, before);
+        QCOMPARE(m_prefs->geometryWrites, before);
     }
 
     void withoutATrayCloseMinimisesAndSaysSoOnce() {
@@ -219,34 +219,34 @@ private slots:
         QVERIFY(!manager->hasTray());
 
         for (int i = 0; i < 2; ++i) {
-            QVERIFY(!window->close()); // the close request is refused
-            QVERIFY(window->isVisible());
-            QVERIFY(window->windowStates() & Qt::WindowMinimized);
+            QVERIFY(!m_window->close()); // the close request is refused
+            QVERIFY(m_window->isVisible());
+            QVERIFY(m_window->windowStates() & Qt::WindowMinimized);
             await(manager->showFromTray());
-            QVERIFY(!(window->windowStates() & Qt::WindowMinimized));
-            QVERIFY(window->isVisible());
+            QVERIFY(!(m_window->windowStates() & Qt::WindowMinimized));
+            QVERIFY(m_window->isVisible());
         }
         await(manager->minimizeToTray()); // the title bar's close button takes the same way
-        QVERIFY(window->isVisible());
-        QVERIFY(window->windowStates() & Qt::WindowMinimized);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_window->windowStates() & Qt::WindowMinimized);
         QCOMPARE(log.count("⚠️ No system tray: the window is minimised instead of hidden"), 1);
     }
 
     void showFromTrayKeepsAMaximisedWindowMaximised() {
         showWindow();
         auto manager = initialized();
-        window->setWindowStates(Qt::WindowMaximized | Qt::WindowMinimized);
+        m_window->setWindowStates(Qt::WindowMaximized | Qt::WindowMinimized);
         await(manager->showFromTray());
-        QCOMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
+        QCOMPARE(m_window->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
     }
 
     void initializeWithoutAWindowFails() {
-        DesktopWindowManager manager(prefs);
+        DesktopWindowManager manager(m_prefs);
         QVERIFY_THROWS_EXCEPTION(StateError, await(manager.initialize(nullptr)));
     }
 
     void theTitleBarsOperationsActOnTheWindowTakenOver() {
-        DesktopWindowManager manager(prefs);
+        DesktopWindowManager manager(m_prefs);
         QSignalSpy maximized(&manager, &DesktopWindowContract::maximizedChanged);
         // Before a window is taken over there is nothing to act on.
         manager.maximize();
@@ -254,9 +254,9 @@ private slots:
         manager.startSystemMove();
         QVERIFY(!manager.isMaximized());
         showWindow();
-        window->showMaximized();
-        QVERIFY(spinUntil([&] { return window->windowStates().testFlag(Qt::WindowMaximized); }));
-        await(manager.initialize(window.get()));
+        m_window->showMaximized();
+        QVERIFY(spinUntil([&] { return m_window->windowStates().testFlag(Qt::WindowMaximized); }));
+        await(manager.initialize(m_window.get()));
         // Taken over maximised: said at once.
         QVERIFY(manager.isMaximized());
         QCOMPARE(maximized.count(), 1);
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(maximized.count(), 2);
         QCOMPARE(maximized.at(1).at(0).toBool(), false);
         manager.minimize();
-        QVERIFY(spinUntil([&] { return window->windowStates().testFlag(Qt::WindowMinimized); }));
+        QVERIFY(spinUntil([&] { return m_window->windowStates().testFlag(Qt::WindowMinimized); }));
         QVERIFY(!manager.isMaximized());
         QCOMPARE(maximized.count(), 2);
     }
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(!locator.isBuilt<DesktopWindowContract>());
         // It needs the preferences store that the application registers later.
         QVERIFY_THROWS_EXCEPTION(StateError, locator.get<DesktopWindowContract>());
-        locator.registerSingleton<PreferencesStore>(prefs);
+        locator.registerSingleton<PreferencesStore>(m_prefs);
         const auto service = locator.get<DesktopWindowContract>();
         QVERIFY(std::dynamic_pointer_cast<DesktopWindowManager>(service));
         QCOMPARE(locator.get<DesktopWindowContract>(), service);

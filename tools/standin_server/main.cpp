@@ -87,7 +87,7 @@ int main(int argc, char **argv) {
     // An area served from state reads its files from the first set that has the area's folder.
     const auto areaDir = [&options](const QString &area) -> QString {
         for (const QString &set : options.fixtureSets) {
-            const QString dir = options.fixturesDir + QStringLiteral("/sets/") + set + QLatin1Char('/') + area;
+            QString dir = options.fixturesDir + QStringLiteral("/sets/") + set + QLatin1Char('/') + area;
             if (QFileInfo(dir).isDir())
                 return dir;
         }
@@ -130,5 +130,5 @@ int main(int argc, char **argv) {
     std::printf("standin_server listening on %s\n", qPrintable(server.baseUrl().toString()));
     std::fflush(stdout);
 
-    return app.exec();
+    return QCoreApplication::exec();
 }

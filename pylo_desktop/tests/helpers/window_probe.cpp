@@ -87,7 +87,7 @@ int main(int argc, char **argv) {
         return 2;
     auto prefs = std::make_shared<SettingsPreferencesStore>(QString::fromLocal8Bit(argv[1]));
 
-    if (app.arguments().contains(QStringLiteral("--wait-for-tray"))) {
+    if (QApplication::arguments().contains(QStringLiteral("--wait-for-tray"))) {
         QDeadlineTimer deadline(10000);
         while (!QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
     window.setFlag(Qt::FramelessWindowHint);
     window.setColor(QColor(0x33, 0x66, 0xcc));
     window.resize(900, 600);
-    const QRect screen = app.primaryScreen()->availableGeometry();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
     window.setPosition(screen.x() + (screen.width() - 900) / 2, screen.y() + (screen.height() - 600) / 2);
     window.show();
 
@@ -145,5 +145,5 @@ int main(int argc, char **argv) {
         }
     });
 
-    return app.exec();
+    return QApplication::exec();
 }

@@ -36,41 +36,42 @@ QString T(const char *s) { return QString::fromUtf8(s); }
 
 class TstAdminPage : public QObject {
     Q_OBJECT
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
     // The teacher photos come from the stand-in over TLS, as the program's pictures do.
-    pylo::test::TrustTestAuthority trust;
-    std::unique_ptr<pylo::standin::StandinServer> server;
-    QTemporaryDir dir;
-    std::shared_ptr<AnalyticsDatabase> db;
-    std::shared_ptr<AdminBloc> bloc;
-    std::unique_ptr<AdminNewsContentSource> content;
-    std::unique_ptr<ViewHarness> h;
-    QQuickItem *page = nullptr;
+    pylo::test::TrustTestAuthority m_trust;
+    std::unique_ptr<pylo::standin::StandinServer> m_server;
+    QTemporaryDir m_dir;
+    std::shared_ptr<AnalyticsDatabase> m_db;
+    std::shared_ptr<AdminBloc> m_bloc;
+    std::unique_ptr<AdminNewsContentSource> m_content;
+    std::unique_ptr<ViewHarness> m_h;
+    QQuickItem *m_page = nullptr;
 
     bool open(QSize size = QSize(900, 860)) {
-        auto client = repo_test::makeClient(certs, server->baseUrl());
-        ServerAddresses addresses{server->baseUrl().toString(), server->baseUrl().toString(), {}};
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
+        ServerAddresses addresses{m_server->baseUrl().toString(), m_server->baseUrl().toString(), {}};
         auto api = std::make_shared<AdminApiServiceImpl>(client, addresses.siteBase);
         auto repo = std::make_shared<AdminRepositoryImpl>(api, std::make_shared<TeacherApiServiceImpl>(client),
                                                           std::make_shared<repo_test::SwitchableNetworkInfo>(), addresses);
-        bloc = std::make_shared<AdminBloc>(repo, std::make_shared<LocalAdminAnalyticsRepositoryImpl>(db, T("127.0.0.1")));
-        content = std::make_unique<AdminNewsContentSource>(api);
-        page = h->load(QStringLiteral("AdminPage"),
-                       {{QStringLiteral("adminBloc"), QVariant::fromValue<QObject *>(bloc.get())},
-                        {QStringLiteral("newsContent"), QVariant::fromValue<QObject *>(content.get())}},
-                       size);
-        return page != nullptr;
+        m_bloc =
+            std::make_shared<AdminBloc>(repo, std::make_shared<LocalAdminAnalyticsRepositoryImpl>(m_db, T("127.0.0.1")));
+        m_content = std::make_unique<AdminNewsContentSource>(api);
+        m_page = m_h->load(QStringLiteral("AdminPage"),
+                           {{QStringLiteral("adminBloc"), QVariant::fromValue<QObject *>(m_bloc.get())},
+                            {QStringLiteral("newsContent"), QVariant::fromValue<QObject *>(m_content.get())}},
+                           size);
+        return m_page != nullptr;
     }
     void showTab(int index) {
-        h->click(h->find(QStringLiteral("adminTab_%1").arg(index)));
-        QVERIFY(h->waitForFrame());
+        m_h->click(m_h->find(QStringLiteral("adminTab_%1").arg(index)));
+        QVERIFY(m_h->waitForFrame());
     }
     QString text(const QString &name) const {
-        QQuickItem *item = h->find(name);
+        QQuickItem *item = m_h->find(name);
         return item ? item->property("text").toString() : QString();
     }
     // The latest snack bar the page asked for.
-    QString snack() const { return page_test::snackBars(h->engine())->currentText(); }
+    QString snack() const { return page_test::snackBars(m_h->engine())->currentText(); }
     void insertToday(const QString &name) {
         AnalyticsEventsCompanion c;
         c.eventUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -80,24 +81,24 @@ class TstAdminPage : public QObject {
         c.userId = T("2");
         c.installUuid = T("install");
         c.sessionId = T("session");
-        pylo::test::await(db->analyticsDao().insertEvent(c));
+        pylo::test::await(m_db->analyticsDao().insertEvent(c));
     }
 
     // Presses a control as a mouse, the keyboard alone or a screen reader would.
     void pressAs(const QString &how, QQuickItem *item) {
         if (how == QLatin1String("tap")) {
-            h->click(item);
+            m_h->click(item);
         } else if (how == QLatin1String("assistive")) {
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
             QVERIFY(accessible && accessible->actionInterface());
             QCOMPARE(accessible->role(), QAccessible::Button);
             QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
             accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QVERIFY(h->waitForFrame());
+            QVERIFY(m_h->waitForFrame());
         } else {
             item->forceActiveFocus(Qt::TabFocusReason);
             QVERIFY(item->hasActiveFocus());
-            h->pressKey(how == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Space);
+            m_h->pressKey(how == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Space);
         }
     }
     static void pressKinds() {
@@ -107,26 +108,26 @@ class TstAdminPage : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
+        m_server = pylo::test::startStandin(m_certs);
         AnalyticsDatabase::Options o;
-        o.directory = dir.path();
-        db = std::make_shared<AnalyticsDatabase>(o);
-        pylo::test::await(db->analyticsDao().clearAll());
-        h = std::make_unique<ViewHarness>();
+        o.directory = m_dir.path();
+        m_db = std::make_shared<AnalyticsDatabase>(o);
+        pylo::test::await(m_db->analyticsDao().clearAll());
+        m_h = std::make_unique<ViewHarness>();
     }
     void cleanup() {
-        delete page;
-        page = nullptr;
-        if (bloc)
-            bloc->close();
-        h.reset();
-        bloc.reset();
-        content.reset();
-        pylo::test::await(db->close());
-        db.reset();
-        server.reset();
+        delete m_page;
+        m_page = nullptr;
+        if (m_bloc)
+            m_bloc->close();
+        m_h.reset();
+        m_bloc.reset();
+        m_content.reset();
+        pylo::test::await(m_db->close());
+        m_db.reset();
+        m_server.reset();
     }
 
     void everyTabInPictures_data() {
@@ -138,22 +139,22 @@ private slots:
         QFETCH(Brightness, brightness);
         insertToday(T("session_start"));
         insertToday(T("schedule_loaded"));
-        h->theme().setTheme(AppTheme::buildThemeData(brightness, pylo::core::ThemePreset::classicBlue, false));
+        m_h->theme().setTheme(AppTheme::buildThemeData(brightness, pylo::core::ThemePreset::classicBlue, false));
         QVERIFY(open());
         const QString suffix = brightness == Brightness::dark ? T("_dark") : T("_light");
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_5"))));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("statBox_5"))));
         // A zero counter is a measured zero, not a load that never ends.
-        QCOMPARE(h->find(QStringLiteral("statBox_2"))->property("counter").toString(), T("0"));
-        QVERIFY(h->waitForFrame());
-        h->saveScreenshot(T("overview") + suffix);
+        QCOMPARE(m_h->find(QStringLiteral("statBox_2"))->property("counter").toString(), T("0"));
+        QVERIFY(m_h->waitForFrame());
+        m_h->saveScreenshot(T("overview") + suffix);
         const QStringList names{T("overview"), T("analytics"), T("news"), T("users"), T("teachers"), T("addons"), T("push")};
         const QStringList ready{T("statBox_0"),    T("analyticsBars"), T("newsRow_n1"), T("userRow_1"),
                                 T("teacherRow_0"), T("addonCard_6"),   T("pushSend")};
         for (int i = 1; i < names.size(); ++i) {
             showTab(i);
-            QTRY_VERIFY2(h->find(ready[i]) && ViewHarness::isShown(h->find(ready[i])), qPrintable(names[i]));
-            QVERIFY(h->waitForFrame());
-            h->saveScreenshot(names[i] + suffix);
+            QTRY_VERIFY2(m_h->find(ready[i]) && ViewHarness::isShown(m_h->find(ready[i])), qPrintable(names[i]));
+            QVERIFY(m_h->waitForFrame());
+            m_h->saveScreenshot(names[i] + suffix);
         }
     }
 
@@ -168,38 +169,38 @@ private slots:
                                              {"schedule_rows", 120},
                                              {"addons_approved", 1},
                                              {"news_published", 1}}}};
-        server->script("GET", T("/api/admin/stats"), pylo::standin::ScriptedAnswer::json(200, stats).after(2500ms));
+        m_server->script("GET", T("/api/admin/stats"), pylo::standin::ScriptedAnswer::json(200, stats).after(2500ms));
         QVERIFY(open());
         showTab(2);
-        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
-        QCOMPARE(bloc->state().status, AdminStatus::success);
-        QVERIFY(!bloc->state().stats);
+        QTRY_VERIFY(m_h->find(QStringLiteral("newsRow_n1")));
+        QCOMPARE(m_bloc->state().status, AdminStatus::success);
+        QVERIFY(!m_bloc->state().stats);
         showTab(0);
-        QVERIFY(ViewHarness::isShown(h->find(QStringLiteral("statsSpinner"))));
-        QVERIFY(!ViewHarness::isShown(h->find(QStringLiteral("statsError"))));
-        QTRY_VERIFY_WITH_TIMEOUT(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))), 8000);
-        QVERIFY(!ViewHarness::isShown(h->find(QStringLiteral("statsSpinner"))));
+        QVERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("statsSpinner"))));
+        QVERIFY(!ViewHarness::isShown(m_h->find(QStringLiteral("statsError"))));
+        QTRY_VERIFY_WITH_TIMEOUT(ViewHarness::isShown(m_h->find(QStringLiteral("statBox_0"))), 8000);
+        QVERIFY(!ViewHarness::isShown(m_h->find(QStringLiteral("statsSpinner"))));
     }
 
     // No counters and no load of them running: the error view with its retry, also after another
     // tab's load succeeded; the retry brings the tiles.
     void overviewWithoutCountersOffersARetry() {
-        server->script("GET", T("/api/admin/stats"),
-                       pylo::standin::ScriptedAnswer::json(500, {{"error", "Статистика недоступна"}}));
-        h->expectWarning(QRegularExpression(QStringLiteral("Ошибка загрузки статистики")));
+        m_server->script("GET", T("/api/admin/stats"),
+                         pylo::standin::ScriptedAnswer::json(500, {{"error", "Статистика недоступна"}}));
+        m_h->expectWarning(QRegularExpression(QStringLiteral("Ошибка загрузки статистики")));
         QVERIFY(open());
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statsError"))));
-        QVERIFY(!ViewHarness::isShown(h->find(QStringLiteral("statsSpinner"))));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("statsError"))));
+        QVERIFY(!ViewHarness::isShown(m_h->find(QStringLiteral("statsSpinner"))));
         showTab(2);
-        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
+        QTRY_VERIFY(m_h->find(QStringLiteral("newsRow_n1")));
         showTab(0);
-        QQuickItem *error = h->find(QStringLiteral("statsError"));
+        QQuickItem *error = m_h->find(QStringLiteral("statsError"));
         QVERIFY(ViewHarness::isShown(error));
         QQuickItem *retry = childNamed(error, QStringLiteral("adminRetry"));
         QVERIFY(retry);
-        h->click(retry);
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))));
-        QCOMPARE(server->count("GET", T("/api/admin/stats")), 2);
+        m_h->click(retry);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("statBox_0"))));
+        QCOMPARE(m_server->count("GET", T("/api/admin/stats")), 2);
     }
 
     // A list tab judges by its own load, never by the status another tab's answer moved: after
@@ -237,56 +238,56 @@ private slots:
         QFETCH(QString, logged);
         QFETCH(bool, fails);
         if (fails) {
-            server->script("GET", path, pylo::standin::ScriptedAnswer::json(500, {{"error", "Список недоступен"}}));
-            h->expectWarning(QRegularExpression(logged));
+            m_server->script("GET", path, pylo::standin::ScriptedAnswer::json(500, {{"error", "Список недоступен"}}));
+            m_h->expectWarning(QRegularExpression(logged));
         } else {
-            server->script("GET", path, pylo::standin::ScriptedAnswer::json(200, pylo::standin::Json::array()).after(3s));
+            m_server->script("GET", path, pylo::standin::ScriptedAnswer::json(200, pylo::standin::Json::array()).after(3s));
         }
         QVERIFY(open());
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("statBox_0"))));
         showTab(tab);
         const QString shown = views + (fails ? T("Error") : T("Spinner"));
         const QString hidden = views + (fails ? T("Spinner") : T("Error"));
-        QTRY_VERIFY(ViewHarness::isShown(h->find(shown)));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(shown)));
         // The overview's counters come again meanwhile.
-        bloc->loadStats();
-        QTRY_COMPARE(server->count("GET", T("/api/admin/stats")), 2);
-        QTRY_COMPARE(bloc->state().status, AdminStatus::success);
-        QVERIFY(h->waitForFrame());
-        QVERIFY2(ViewHarness::isShown(h->find(shown)), qPrintable(shown));
-        QVERIFY2(!ViewHarness::isShown(h->find(hidden)), qPrintable(hidden));
+        m_bloc->loadStats();
+        QTRY_COMPARE(m_server->count("GET", T("/api/admin/stats")), 2);
+        QTRY_COMPARE(m_bloc->state().status, AdminStatus::success);
+        QVERIFY(m_h->waitForFrame());
+        QVERIFY2(ViewHarness::isShown(m_h->find(shown)), qPrintable(shown));
+        QVERIFY2(!ViewHarness::isShown(m_h->find(hidden)), qPrintable(hidden));
         if (fails) {
-            QQuickItem *retry = childNamed(h->find(shown), QStringLiteral("adminRetry"));
+            QQuickItem *retry = childNamed(m_h->find(shown), QStringLiteral("adminRetry"));
             QVERIFY(retry && ViewHarness::isShown(retry));
-            h->click(retry);
-            QTRY_COMPARE(server->count("GET", path), 2);
+            m_h->click(retry);
+            QTRY_COMPARE(m_server->count("GET", path), 2);
         }
         // Its own answer brings the list.
-        QTRY_VERIFY_WITH_TIMEOUT(!ViewHarness::isShown(h->find(shown)) && !ViewHarness::isShown(h->find(hidden)), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ViewHarness::isShown(m_h->find(shown)) && !ViewHarness::isShown(m_h->find(hidden)), 8000);
     }
 
     // A sideways swipe over a tab moves to its neighbour; a short one stays.
     void tabsFollowASwipe() {
         QVERIFY(open());
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_0"))));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("statBox_0"))));
         const auto swipe = [&](int dx) {
-            QQuickItem *body = h->find(QStringLiteral("adminTabBody"));
+            QQuickItem *body = m_h->find(QStringLiteral("adminTabBody"));
             const QPoint start = body->mapToScene(QPointF(body->width() / 2, body->height() / 2)).toPoint();
-            QTest::mousePress(h->window(), Qt::LeftButton, {}, start);
+            QTest::mousePress(m_h->window(), Qt::LeftButton, {}, start);
             for (int i = 1; i <= 10; ++i)
-                QTest::mouseMove(h->window(), start + QPoint(dx * i / 10, 0), 16);
-            QTest::mouseRelease(h->window(), Qt::LeftButton, {}, start + QPoint(dx, 0), 16);
-            QVERIFY(h->waitForFrame());
+                QTest::mouseMove(m_h->window(), start + QPoint(dx * i / 10, 0), 16);
+            QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, start + QPoint(dx, 0), 16);
+            QVERIFY(m_h->waitForFrame());
         };
         swipe(-300);
-        QTRY_COMPARE(page->property("currentTab").toInt(), 1);
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
+        QTRY_COMPARE(m_page->property("currentTab").toInt(), 1);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("analyticsDashboard"))));
         swipe(-30);
-        QCOMPARE(page->property("currentTab").toInt(), 1);
+        QCOMPARE(m_page->property("currentTab").toInt(), 1);
         swipe(300);
-        QTRY_COMPARE(page->property("currentTab").toInt(), 0);
+        QTRY_COMPARE(m_page->property("currentTab").toInt(), 0);
         swipe(300);
-        QCOMPARE(page->property("currentTab").toInt(), 0);
+        QCOMPARE(m_page->property("currentTab").toInt(), 0);
     }
 
     // Every destructive confirmation of the panel is the filled white-on-error action; the
@@ -315,37 +316,37 @@ private slots:
         QFETCH(QString, opener);
         QFETCH(QString, confirm);
         QFETCH(bool, filled);
-        h->theme().setTheme(AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false));
+        m_h->theme().setTheme(AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false));
         QVERIFY(open());
         showTab(tab);
         QQuickItem *button = nullptr;
         if (row.isEmpty()) {
-            QTRY_VERIFY(h->find(opener) && ViewHarness::isShown(h->find(opener)));
-            button = h->find(opener);
+            QTRY_VERIFY(m_h->find(opener) && ViewHarness::isShown(m_h->find(opener)));
+            button = m_h->find(opener);
         } else {
-            QTRY_VERIFY(h->find(row));
-            button = childNamed(h->find(row), opener);
+            QTRY_VERIFY(m_h->find(row));
+            button = childNamed(m_h->find(row), opener);
         }
         QVERIFY(button);
-        h->click(button);
-        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(confirm)));
-        QQuickItem *action = h->findInWindow(confirm);
+        m_h->click(button);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->findInWindow(confirm)));
+        QQuickItem *action = m_h->findInWindow(confirm);
         QCOMPARE(action->property("isFilled").toBool(), filled);
         if (filled)
-            QCOMPARE(action->property("fillColor").value<QColor>(), h->theme().colors().error);
-        h->pressKey(Qt::Key_Escape);
+            QCOMPARE(action->property("fillColor").value<QColor>(), m_h->theme().colors().error);
+        m_h->pressKey(Qt::Key_Escape);
     }
 
     void analyticsShowsMeasuredFiguresOrACaptionedDemonstration() {
         QVERIFY(open());
         showTab(1);
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
-        QVERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDemonstration"))));
-        QCOMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 14);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("analyticsDashboard"))));
+        QVERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("analyticsDemonstration"))));
+        QCOMPARE(m_h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 14);
         // The platform rows, the sections and the header's actions draw icons of the kit.
         const QStringList platformIcons{T("desktop"), T("android"), T("deviceOther")};
         for (int i = 0; i < platformIcons.size(); ++i) {
-            QQuickItem *icon = childNamed(h->find(QStringLiteral("analyticsPlatform_%1").arg(i)), T("platformIcon"));
+            QQuickItem *icon = childNamed(m_h->find(QStringLiteral("analyticsPlatform_%1").arg(i)), T("platformIcon"));
             QVERIFY(icon && ViewHarness::isShown(icon));
             QCOMPARE(icon->property("name").toString(), platformIcons[i]);
         }
@@ -355,56 +356,56 @@ private slots:
                                                               {T("analyticsFeatureSection"), T("star")},
                                                               {T("analyticsErrorSection"), T("errorOutline")}};
         for (const auto &[section, name] : sectionIcons) {
-            QQuickItem *icon = childNamed(h->find(section), T("sectionIcon"));
+            QQuickItem *icon = childNamed(m_h->find(section), T("sectionIcon"));
             QVERIFY2(icon && ViewHarness::isShown(icon), qPrintable(section));
             QCOMPARE(icon->property("name").toString(), name);
         }
         for (const QString &action : {T("analyticsClear"), T("analyticsReload")}) {
-            QQuickItem *icon = childNamed(h->find(action), T("actionIcon"));
+            QQuickItem *icon = childNamed(m_h->find(action), T("actionIcon"));
             QVERIFY2(icon && ViewHarness::isShown(icon), qPrintable(action));
         }
         insertToday(T("session_start"));
-        h->click(h->find(QStringLiteral("analyticsPeriod7")));
-        QTRY_COMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 7);
-        QTRY_VERIFY(!ViewHarness::isShown(h->find(QStringLiteral("analyticsDemonstration"))));
-        QVERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsNoErrors"))));
+        m_h->click(m_h->find(QStringLiteral("analyticsPeriod7")));
+        QTRY_COMPARE(m_h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 7);
+        QTRY_VERIFY(!ViewHarness::isShown(m_h->find(QStringLiteral("analyticsDemonstration"))));
+        QVERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("analyticsNoErrors"))));
     }
 
     // The period control marks the period of the figures on screen: the chosen one again loads
     // nothing, and after a clearing, whose reload is of 30 days, "30д" is the one marked.
     void thePeriodControlMarksTheFiguresShown() {
-        h->theme().setTheme(AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false));
+        m_h->theme().setTheme(AppTheme::buildThemeData(Brightness::light, pylo::core::ThemePreset::classicBlue, false));
         insertToday(T("session_start"));
         QVERIFY(open());
         int loads = 0;
         bool wasLoading = false;
-        connect(bloc.get(), &AdminBloc::stateChanged, this, [&] {
-            loads += bloc->state().analyticsLoading && !wasLoading;
-            wasLoading = bloc->state().analyticsLoading;
+        connect(m_bloc.get(), &AdminBloc::stateChanged, this, [&] {
+            loads += m_bloc->state().analyticsLoading && !wasLoading;
+            wasLoading = m_bloc->state().analyticsLoading;
         });
         showTab(1);
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
-        QTRY_VERIFY(!bloc->state().analyticsLoading);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("analyticsDashboard"))));
+        QTRY_VERIFY(!m_bloc->state().analyticsLoading);
         const auto marked = [&](int days) {
-            return h->find(QStringLiteral("analyticsPeriod%1").arg(days))->property("selected").toBool();
+            return m_h->find(QStringLiteral("analyticsPeriod%1").arg(days))->property("selected").toBool();
         };
         QCOMPARE(loads, 1);
         QVERIFY(marked(30) && !marked(7));
-        h->click(h->find(QStringLiteral("analyticsPeriod30")));
+        m_h->click(m_h->find(QStringLiteral("analyticsPeriod30")));
         QCOMPARE(loads, 1);
-        h->click(h->find(QStringLiteral("analyticsPeriod7")));
+        m_h->click(m_h->find(QStringLiteral("analyticsPeriod7")));
         QCOMPARE(loads, 2);
-        QTRY_COMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 7);
+        QTRY_COMPARE(m_h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 7);
         QVERIFY(marked(7) && !marked(30));
-        h->click(h->find(QStringLiteral("analyticsClear")));
-        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("analyticsClearDialogConfirm"))));
-        h->click(h->findInWindow(QStringLiteral("analyticsClearDialogConfirm")));
+        m_h->click(m_h->find(QStringLiteral("analyticsClear")));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->findInWindow(QStringLiteral("analyticsClearDialogConfirm"))));
+        m_h->click(m_h->findInWindow(QStringLiteral("analyticsClearDialogConfirm")));
         QTRY_COMPARE(snack(), T("БД аналитики успешно очищена"));
-        QTRY_VERIFY(!bloc->state().analyticsLoading);
-        QCOMPARE(h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 14);
+        QTRY_VERIFY(!m_bloc->state().analyticsLoading);
+        QCOMPARE(m_h->find(QStringLiteral("analyticsBars"))->property("barCount").toInt(), 14);
         QVERIFY(marked(30) && !marked(7));
-        QVERIFY(h->waitForFrame());
-        h->saveScreenshot(T("analytics_after_clearing"));
+        QVERIFY(m_h->waitForFrame());
+        m_h->saveScreenshot(T("analytics_after_clearing"));
     }
 
     // The title and the actions sit at the two ends of one line, or on two lines where the line
@@ -420,14 +421,14 @@ private slots:
         QFETCH(bool, oneLine);
         QVERIFY(open(QSize(width, 860)));
         showTab(1);
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("analyticsDashboard"))));
-        QVERIFY(h->waitForFrame());
-        QQuickItem *header = h->find(QStringLiteral("analyticsHeader"));
-        QQuickItem *actions = h->find(QStringLiteral("analyticsActions"));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("analyticsDashboard"))));
+        QVERIFY(m_h->waitForFrame());
+        QQuickItem *header = m_h->find(QStringLiteral("analyticsHeader"));
+        QQuickItem *actions = m_h->find(QStringLiteral("analyticsActions"));
         QVERIFY(header && actions);
         const QRectF title =
-            header->mapRectFromItem(h->find(QStringLiteral("analyticsSubtitle")),
-                                    QRectF(QPointF(), h->find(QStringLiteral("analyticsSubtitle"))->size()));
+            header->mapRectFromItem(m_h->find(QStringLiteral("analyticsSubtitle")),
+                                    QRectF(QPointF(), m_h->find(QStringLiteral("analyticsSubtitle"))->size()));
         const QRectF box = header->mapRectFromItem(actions, QRectF(QPointF(), actions->size()));
         QCOMPARE(title.left(), 0.0);
         if (oneLine) {
@@ -448,23 +449,23 @@ private slots:
     }
     void theTeacherEditorIsADraggableSheet() {
         QFETCH(Brightness, brightness);
-        h->theme().setTheme(AppTheme::buildThemeData(brightness, pylo::core::ThemePreset::classicBlue, false));
+        m_h->theme().setTheme(AppTheme::buildThemeData(brightness, pylo::core::ThemePreset::classicBlue, false));
         QVERIFY(open());
         showTab(4);
-        QTRY_VERIFY(h->find(QStringLiteral("teacherRow_0")));
-        QQuickItem *row = h->find(QStringLiteral("teacherRow_0"));
+        QTRY_VERIFY(m_h->find(QStringLiteral("teacherRow_0")));
+        QQuickItem *row = m_h->find(QStringLiteral("teacherRow_0"));
         QVERIFY(childNamed(row, T("teacherName")));
         const QString before = childNamed(row, T("teacherName"))->property("text").toString();
-        QObject *sheet = h->view()->findChild<QObject *>(QStringLiteral("teacherEditor"));
+        QObject *sheet = m_h->view()->findChild<QObject *>(QStringLiteral("teacherEditor"));
         QVERIFY(sheet);
         const auto risen = [&] { return sheet->property("opened").toBool(); };
-        h->click(childNamed(row, T("teacherEdit")));
+        m_h->click(childNamed(row, T("teacherEdit")));
         QTRY_VERIFY(risen());
-        QQuickItem *name = h->findInWindow(QStringLiteral("teacherFullName"));
+        QQuickItem *name = m_h->findInWindow(QStringLiteral("teacherFullName"));
         QCOMPARE(name->property("text").toString(), before);
-        QCOMPARE(h->findInWindow(QStringLiteral("teacherDescription"))->property("maxLines").toInt(), 3);
-        QVERIFY(h->waitForFrame());
-        h->saveScreenshot(brightness == Brightness::dark ? T("teacher_editor_dark") : T("teacher_editor_light"));
+        QCOMPARE(m_h->findInWindow(QStringLiteral("teacherDescription"))->property("maxLines").toInt(), 3);
+        QVERIFY(m_h->waitForFrame());
+        m_h->saveScreenshot(brightness == Brightness::dark ? T("teacher_editor_dark") : T("teacher_editor_light"));
 
         // A field's outline that left the window with the sheet is not drawn again: the sheet
         // opened anew draws a new one (the software renderer of Qt 6.4 crashes now and then on a
@@ -473,24 +474,24 @@ private slots:
         QVERIFY(firstOutline && ViewHarness::isShown(firstOutline));
 
         // Pulled down by its handle, it goes and keeps nothing of what was typed.
-        h->typeInto(name->property("input").value<QQuickItem *>(), T(" (изменено)"));
-        QQuickItem *handle = h->findInWindow(QStringLiteral("teacherEditorHandle"));
+        m_h->typeInto(name->property("input").value<QQuickItem *>(), T(" (изменено)"));
+        QQuickItem *handle = m_h->findInWindow(QStringLiteral("teacherEditorHandle"));
         QVERIFY(handle && ViewHarness::isShown(handle));
         const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-        const int bottom = h->window()->height() - 2;
-        QTest::mousePress(h->window(), Qt::LeftButton, {}, start);
+        const int bottom = m_h->window()->height() - 2;
+        QTest::mousePress(m_h->window(), Qt::LeftButton, {}, start);
         for (int i = 1; i <= 12; ++i)
-            QTest::mouseMove(h->window(), QPoint(start.x(), start.y() + (bottom - start.y()) * i / 12), 16);
-        QTest::mouseRelease(h->window(), Qt::LeftButton, {}, QPoint(start.x(), bottom), 16);
+            QTest::mouseMove(m_h->window(), QPoint(start.x(), start.y() + (bottom - start.y()) * i / 12), 16);
+        QTest::mouseRelease(m_h->window(), Qt::LeftButton, {}, QPoint(start.x(), bottom), 16);
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QTRY_VERIFY(firstOutline.isNull());
-        h->click(childNamed(row, T("teacherEdit")));
+        m_h->click(childNamed(row, T("teacherEdit")));
         QTRY_VERIFY(risen());
-        QCOMPARE(h->findInWindow(QStringLiteral("teacherFullName"))->property("text").toString(), before);
-        QQuickItem *outline = childNamed(h->findInWindow(QStringLiteral("teacherFullName")), T("fieldOutline"));
+        QCOMPARE(m_h->findInWindow(QStringLiteral("teacherFullName"))->property("text").toString(), before);
+        QQuickItem *outline = childNamed(m_h->findInWindow(QStringLiteral("teacherFullName")), T("fieldOutline"));
         QVERIFY(outline && ViewHarness::isShown(outline));
 
-        h->click(h->findInWindow(QStringLiteral("teacherSave")));
+        m_h->click(m_h->findInWindow(QStringLiteral("teacherSave")));
         QTRY_COMPARE(snack(), T("Управление информацией о преподавателях больше не поддерживается по API."));
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QCOMPARE(childNamed(row, T("teacherName"))->property("text").toString(), before);
@@ -499,22 +500,22 @@ private slots:
     void banReachesTheStandin() {
         QVERIFY(open());
         showTab(3);
-        QTRY_VERIFY(h->find(QStringLiteral("userRow_1")));
-        QQuickItem *row = h->find(QStringLiteral("userRow_1"));
+        QTRY_VERIFY(m_h->find(QStringLiteral("userRow_1")));
+        QQuickItem *row = m_h->find(QStringLiteral("userRow_1"));
         QQuickItem *ban = nullptr;
         for (QQuickItem *c : row->findChildren<QQuickItem *>())
             if (c->objectName() == QLatin1String("userBan"))
                 ban = c;
         QVERIFY(ban);
-        h->click(ban);
-        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("usersConfirmConfirm"))));
-        QCOMPARE(h->findInWindow(QStringLiteral("usersConfirmText"))->property("text").toString(),
+        m_h->click(ban);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->findInWindow(QStringLiteral("usersConfirmConfirm"))));
+        QCOMPARE(m_h->findInWindow(QStringLiteral("usersConfirmText"))->property("text").toString(),
                  T("Вы уверены, что хотите забанить пользователя Петров Иван?"));
-        QCOMPARE(h->findInWindow(QStringLiteral("usersConfirmConfirm"))->property("text").toString(), T("Подтвердить"));
-        h->click(h->findInWindow(QStringLiteral("usersConfirmConfirm")));
-        QTRY_COMPARE(server->count("POST", QStringLiteral("/api/admin/users/1/ban")), 1);
+        QCOMPARE(m_h->findInWindow(QStringLiteral("usersConfirmConfirm"))->property("text").toString(), T("Подтвердить"));
+        m_h->click(m_h->findInWindow(QStringLiteral("usersConfirmConfirm")));
+        QTRY_COMPARE(m_server->count("POST", QStringLiteral("/api/admin/users/1/ban")), 1);
         QTRY_COMPARE(snack(), T("Пользователь успешно забанен"));
-        QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Success);
+        QCOMPARE(page_test::snackBars(m_h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Success);
     }
 
     QQuickItem *childNamed(QQuickItem *parent, const QString &name) const {
@@ -529,17 +530,17 @@ private slots:
     void aRejectionSendsTheTypedReason() {
         QVERIFY(open());
         showTab(5);
-        QTRY_VERIFY(h->find(QStringLiteral("addonCard_6")));
-        QQuickItem *reject = childNamed(h->find(QStringLiteral("addonCard_6")), QStringLiteral("addonReject"));
+        QTRY_VERIFY(m_h->find(QStringLiteral("addonCard_6")));
+        QQuickItem *reject = childNamed(m_h->find(QStringLiteral("addonCard_6")), QStringLiteral("addonReject"));
         QVERIFY(reject);
-        h->click(reject);
-        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(QStringLiteral("addonRejectReason"))));
-        QCOMPARE(h->findInWindow(QStringLiteral("addonRejectDialogText"))->property("text").toString(),
+        m_h->click(reject);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->findInWindow(QStringLiteral("addonRejectReason"))));
+        QCOMPARE(m_h->findInWindow(QStringLiteral("addonRejectDialogText"))->property("text").toString(),
                  T("Укажите причину отклонения расширения:"));
-        h->typeInto(h->findInWindow(QStringLiteral("addonRejectReason")), T("Нет описания"));
-        h->click(h->findInWindow(QStringLiteral("addonRejectDialogConfirm")));
-        QTRY_COMPARE(server->count("POST", QStringLiteral("/api/admin/addons/6/review")), 1);
-        const auto sent = server->received();
+        m_h->typeInto(m_h->findInWindow(QStringLiteral("addonRejectReason")), T("Нет описания"));
+        m_h->click(m_h->findInWindow(QStringLiteral("addonRejectDialogConfirm")));
+        QTRY_COMPARE(m_server->count("POST", QStringLiteral("/api/admin/addons/6/review")), 1);
+        const auto sent = m_server->received();
         for (const auto &r : sent)
             if (r.path == QLatin1String("/api/admin/addons/6/review"))
                 QCOMPARE(QString::fromStdString(r.jsonBody().value("reason", std::string())), T("Нет описания"));
@@ -549,15 +550,15 @@ private slots:
     void anEmptyNewsFormIsRefusedWithAMessage() {
         QVERIFY(open());
         showTab(2);
-        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
-        QQuickItem *add = h->find(QStringLiteral("newsAdd"));
+        QTRY_VERIFY(m_h->find(QStringLiteral("newsRow_n1")));
+        QQuickItem *add = m_h->find(QStringLiteral("newsAdd"));
         QVERIFY(add);
-        h->click(add);
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("newsSave"))));
-        h->click(h->find(QStringLiteral("newsSave")));
+        m_h->click(add);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("newsSave"))));
+        m_h->click(m_h->find(QStringLiteral("newsSave")));
         QTRY_COMPARE(snack(), T("Заголовок и содержимое обязательны для заполнения"));
-        QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
-        QCOMPARE(server->count("POST", QStringLiteral("/api/admin/news")), 0);
+        QCOMPARE(page_test::snackBars(m_h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
+        QCOMPARE(m_server->count("POST", QStringLiteral("/api/admin/news")), 0);
     }
 
     // A label of the news editor lies inside its empty field and floats onto the outline, in a
@@ -579,19 +580,19 @@ private slots:
         QFETCH(bool, floated);
         QVERIFY(open());
         showTab(2);
-        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
-        h->click(h->find(QStringLiteral("newsAdd")));
-        QQuickItem *item = h->find(field);
+        QTRY_VERIFY(m_h->find(QStringLiteral("newsRow_n1")));
+        m_h->click(m_h->find(QStringLiteral("newsAdd")));
+        QQuickItem *item = m_h->find(field);
         QTRY_VERIFY(item && ViewHarness::isShown(item) && item->isEnabled());
         QQuickItem *label = childNamed(item, T("fieldLabel"));
         QQuickItem *box = childNamed(item, T("fieldBox"));
         QVERIFY(label && box && ViewHarness::isShown(label));
         QCOMPARE(label->property("text").toString(), item->property("label").toString());
         if (!typed.isEmpty())
-            h->typeInto(item->property("input").value<QQuickItem *>(), typed);
+            m_h->typeInto(item->property("input").value<QQuickItem *>(), typed);
         // The field is pressed into focus, or left without it.
         if (focused)
-            h->click(item);
+            m_h->click(item);
         else
             item->property("input").value<QQuickItem *>()->setFocus(false);
         QTRY_COMPARE(item->property("input").value<QQuickItem *>()->hasActiveFocus(), focused);
@@ -608,13 +609,13 @@ private slots:
     // A counter tile is washed in its accent from its top-left corner to its bottom-right one,
     // and the accent glows below it.
     void theCountersAreWashedDiagonallyAndGlow() {
-        h->theme().setTheme(AppTheme::buildThemeData(Brightness::dark, pylo::core::ThemePreset::classicBlue, false));
+        m_h->theme().setTheme(AppTheme::buildThemeData(Brightness::dark, pylo::core::ThemePreset::classicBlue, false));
         QVERIFY(open());
         QQuickItem *tile = nullptr;
-        QTRY_VERIFY((tile = h->find(QStringLiteral("statBox_4"))) && ViewHarness::isShown(tile));
-        QTRY_VERIFY(ViewHarness::isShown(h->find(QStringLiteral("statBox_5"))));
-        QVERIFY(h->waitForFrame());
-        const QImage shot = h->window()->grabWindow();
+        QTRY_VERIFY((tile = m_h->find(QStringLiteral("statBox_4"))) && ViewHarness::isShown(tile));
+        QTRY_VERIFY(ViewHarness::isShown(m_h->find(QStringLiteral("statBox_5"))));
+        QVERIFY(m_h->waitForFrame());
+        const QImage shot = m_h->window()->grabWindow();
         const qreal dpr = shot.devicePixelRatio();
         const auto at = [&](qreal x, qreal y) {
             return QColor(shot.pixel((tile->mapToScene(QPointF(x, y)) * dpr).toPoint()));
@@ -633,9 +634,9 @@ private slots:
         QVERIFY2(top.green() - bottom.green() >= 5, qPrintable(top.name() + T(" ") + bottom.name()));
         // Below the tile the teal accent glows over the page, which lies bare where no tile is.
         const QColor below = at(w / 2, th + 8);
-        const QColor page = at(w / 2 + 2 * (w + 16), th + 8);
-        QVERIFY2(below.green() - page.green() >= 4 && below.green() > below.red(),
-                 qPrintable(below.name() + T(" ") + page.name()));
+        const QColor bare = at(w / 2 + 2 * (w + 16), th + 8);
+        QVERIFY2(below.green() - bare.green() >= 4 && below.green() > below.red(),
+                 qPrintable(below.name() + T(" ") + bare.name()));
     }
 
     // The tabs and the buttons draw the kit's icon of what they do.
@@ -656,7 +657,7 @@ private slots:
         QVERIFY(open());
         showTab(tab);
         QQuickItem *item = nullptr;
-        QTRY_VERIFY((item = h->find(control)) && ViewHarness::isShown(item));
+        QTRY_VERIFY((item = m_h->find(control)) && ViewHarness::isShown(item));
         QStringList drawn;
         for (QQuickItem *child : item->findChildren<QQuickItem *>())
             if (!child->property("pathData").toString().isEmpty() && ViewHarness::isShown(child))
@@ -669,10 +670,10 @@ private slots:
         QFETCH(QString, how);
         QVERIFY(open());
         showTab(6);
-        h->typeInto(h->find(QStringLiteral("pushTitle")), T("Важно"));
-        h->typeInto(h->find(QStringLiteral("pushBody")), T("Текст"));
-        pressAs(how, h->find(QStringLiteral("pushSend")));
-        QTRY_COMPARE(server->count("POST", QStringLiteral("/api/admin/broadcast")), 1);
+        m_h->typeInto(m_h->find(QStringLiteral("pushTitle")), T("Важно"));
+        m_h->typeInto(m_h->find(QStringLiteral("pushBody")), T("Текст"));
+        pressAs(how, m_h->find(QStringLiteral("pushSend")));
+        QTRY_COMPARE(m_server->count("POST", QStringLiteral("/api/admin/broadcast")), 1);
         QTRY_COMPARE(snack(), T("Рассылка успешно отправлена"));
     }
 
@@ -681,13 +682,13 @@ private slots:
         QFETCH(QString, how);
         QVERIFY(open());
         showTab(2);
-        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
-        pressAs(how, h->find(QStringLiteral("newsRow_n1")));
-        auto *editor = h->find(QStringLiteral("adminNewsTab"))->findChild<AdminNewsEditorModel *>();
+        QTRY_VERIFY(m_h->find(QStringLiteral("newsRow_n1")));
+        pressAs(how, m_h->find(QStringLiteral("newsRow_n1")));
+        auto *editor = m_h->find(QStringLiteral("adminNewsTab"))->findChild<AdminNewsEditorModel *>();
         QVERIFY(editor);
         QTRY_COMPARE(editor->editingId(), T("n1"));
         QTRY_COMPARE(editor->contentState(), AdminNewsEditorModel::ContentState::Ready);
-        QCOMPARE(h->find(QStringLiteral("newsTitle"))->property("text").toString(), editor->title());
+        QCOMPARE(m_h->find(QStringLiteral("newsTitle"))->property("text").toString(), editor->title());
         QVERIFY(!editor->title().isEmpty());
     }
 
@@ -696,73 +697,73 @@ private slots:
     void aNewsRowsDeleteIsTheDeletesAlone() {
         QVERIFY(open());
         showTab(2);
-        QTRY_VERIFY(h->find(QStringLiteral("newsRow_n1")));
-        QQuickItem *remove = childNamed(h->find(QStringLiteral("newsRow_n1")), T("newsDelete"));
+        QTRY_VERIFY(m_h->find(QStringLiteral("newsRow_n1")));
+        QQuickItem *remove = childNamed(m_h->find(QStringLiteral("newsRow_n1")), T("newsDelete"));
         QVERIFY(remove);
         const QPoint centre = remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint();
-        QTest::mousePress(h->window(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseRelease(h->window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
-        QTRY_VERIFY(ViewHarness::isShown(h->findInWindow(T("newsDeleteDialogConfirm"))));
-        auto *editor = h->find(QStringLiteral("adminNewsTab"))->findChild<AdminNewsEditorModel *>();
+        QTest::mousePress(m_h->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(m_h->window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+        QTRY_VERIFY(ViewHarness::isShown(m_h->findInWindow(T("newsDeleteDialogConfirm"))));
+        auto *editor = m_h->find(QStringLiteral("adminNewsTab"))->findChild<AdminNewsEditorModel *>();
         QVERIFY(editor);
         QVERIFY(editor->editingId().isEmpty());
-        QVERIFY(!h->find(QStringLiteral("newsRow_n1"))->property("pressed").toBool());
-        h->pressKey(Qt::Key_Escape);
+        QVERIFY(!m_h->find(QStringLiteral("newsRow_n1"))->property("pressed").toBool());
+        m_h->pressKey(Qt::Key_Escape);
     }
 
     // Tab goes along the tabs in their order; Return or Space opens the one it is on, a press
     // held 1.2 s opens one too, and each says it is the current one.
     void theTabsOpenFromTheKeyboardAndByALongPress() {
         QVERIFY(open());
-        QQuickItem *first = h->find(QStringLiteral("adminTab_0"));
+        QQuickItem *first = m_h->find(QStringLiteral("adminTab_0"));
         QVERIFY(first);
         first->forceActiveFocus(Qt::TabFocusReason);
         for (int i = 1; i < 7; ++i) {
-            h->pressKey(Qt::Key_Tab);
-            QVERIFY2(h->find(QStringLiteral("adminTab_%1").arg(i))->hasActiveFocus(), qPrintable(QString::number(i)));
+            m_h->pressKey(Qt::Key_Tab);
+            QVERIFY2(m_h->find(QStringLiteral("adminTab_%1").arg(i))->hasActiveFocus(), qPrintable(QString::number(i)));
         }
-        h->pressKey(Qt::Key_Return);
-        QTRY_COMPARE(page->property("currentTab").toInt(), 6);
-        h->pressKey(Qt::Key_Backtab);
-        QVERIFY(h->find(QStringLiteral("adminTab_5"))->hasActiveFocus());
-        h->pressKey(Qt::Key_Space);
-        QTRY_COMPARE(page->property("currentTab").toInt(), 5);
-        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(h->find(QStringLiteral("adminTab_5")));
+        m_h->pressKey(Qt::Key_Return);
+        QTRY_COMPARE(m_page->property("currentTab").toInt(), 6);
+        m_h->pressKey(Qt::Key_Backtab);
+        QVERIFY(m_h->find(QStringLiteral("adminTab_5"))->hasActiveFocus());
+        m_h->pressKey(Qt::Key_Space);
+        QTRY_COMPARE(m_page->property("currentTab").toInt(), 5);
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(m_h->find(QStringLiteral("adminTab_5")));
         QVERIFY(tab);
         QCOMPARE(tab->role(), QAccessible::PageTab);
         QVERIFY(tab->state().selected);
 
-        QQuickItem *analytics = h->find(QStringLiteral("adminTab_1"));
+        QQuickItem *analytics = m_h->find(QStringLiteral("adminTab_1"));
         const QPoint centre = analytics->mapToScene(QPointF(analytics->width() / 2, analytics->height() / 2)).toPoint();
-        QTest::mousePress(h->window(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseRelease(h->window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
-        QTRY_COMPARE(page->property("currentTab").toInt(), 1);
+        QTest::mousePress(m_h->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(m_h->window(), Qt::LeftButton, Qt::NoModifier, centre, 1200);
+        QTRY_COMPARE(m_page->property("currentTab").toInt(), 1);
     }
 
     void broadcastIsCheckedTrimmedAndKeptUntilSent() {
         QVERIFY(open());
         showTab(6);
-        QQuickItem *title = h->find(QStringLiteral("pushTitle"));
-        QQuickItem *body = h->find(QStringLiteral("pushBody"));
-        h->typeInto(title, T("   "));
-        h->typeInto(body, T("Текст"));
-        h->click(h->find(QStringLiteral("pushSend")));
+        QQuickItem *title = m_h->find(QStringLiteral("pushTitle"));
+        QQuickItem *body = m_h->find(QStringLiteral("pushBody"));
+        m_h->typeInto(title, T("   "));
+        m_h->typeInto(body, T("Текст"));
+        m_h->click(m_h->find(QStringLiteral("pushSend")));
         QTRY_COMPARE(text(QStringLiteral("pushTitleError")), T("Введите заголовок"));
-        QCOMPARE(server->count("POST", QStringLiteral("/api/admin/broadcast")), 0);
+        QCOMPARE(m_server->count("POST", QStringLiteral("/api/admin/broadcast")), 0);
 
-        server->script("POST", QStringLiteral("/api/admin/broadcast"),
-                       pylo::standin::ScriptedAnswer::json(500, {{"error", "Сервис рассылки недоступен"}}));
-        h->expectWarning(QRegularExpression(QStringLiteral("Ошибка отправки push-рассылки")));
-        h->typeInto(title, T("Важно"));
-        h->click(h->find(QStringLiteral("pushSend")));
+        m_server->script("POST", QStringLiteral("/api/admin/broadcast"),
+                         pylo::standin::ScriptedAnswer::json(500, {{"error", "Сервис рассылки недоступен"}}));
+        m_h->expectWarning(QRegularExpression(QStringLiteral("Ошибка отправки push-рассылки")));
+        m_h->typeInto(title, T("Важно"));
+        m_h->click(m_h->find(QStringLiteral("pushSend")));
         QTRY_COMPARE(snack(), T("Сервис рассылки недоступен"));
-        QCOMPARE(page_test::snackBars(h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
+        QCOMPARE(page_test::snackBars(m_h->engine())->messages().last().kind, pylo::hub::SnackBarHost::Error);
         QCOMPARE(title->property("text").toString().trimmed(), T("Важно"));
 
-        h->click(h->find(QStringLiteral("pushSend")));
+        m_h->click(m_h->find(QStringLiteral("pushSend")));
         QTRY_COMPARE(snack(), T("Рассылка успешно отправлена"));
         QTRY_COMPARE(title->property("text").toString(), QString());
-        const auto sent = server->received();
+        const auto sent = m_server->received();
         QCOMPARE(QString::fromUtf8(sent.last().body), T(R"({"title":"Важно","body":"Текст"})"));
     }
 };

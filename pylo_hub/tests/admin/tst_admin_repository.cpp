@@ -84,26 +84,26 @@ QList<Operation> operations() {
 
 class TstAdminRepository : public QObject {
     Q_OBJECT
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
-    std::unique_ptr<AdminRepositoryImpl> repo;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> m_net;
+    std::unique_ptr<AdminRepositoryImpl> m_repo;
 
-    QList<ReceivedRequest> sent() const { return server->received(); }
+    QList<ReceivedRequest> sent() const { return m_server->received(); }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
-        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
-        auto client = repo_test::makeClient(certs, server->baseUrl());
-        ServerAddresses addresses{server->baseUrl().toString(), server->baseUrl().toString(), {}};
-        repo = std::make_unique<AdminRepositoryImpl>(std::make_shared<AdminApiServiceImpl>(client, addresses.siteBase),
-                                                     std::make_shared<TeacherApiServiceImpl>(client), net, addresses);
+        m_server = pylo::test::startStandin(m_certs);
+        m_net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
+        ServerAddresses addresses{m_server->baseUrl().toString(), m_server->baseUrl().toString(), {}};
+        m_repo = std::make_unique<AdminRepositoryImpl>(std::make_shared<AdminApiServiceImpl>(client, addresses.siteBase),
+                                                       std::make_shared<TeacherApiServiceImpl>(client), m_net, addresses);
     }
     void cleanup() {
-        repo.reset();
-        server.reset();
+        m_repo.reset();
+        m_server.reset();
     }
 
     void sendsEachRequest_data() {
@@ -115,7 +115,7 @@ private slots:
     void sendsEachRequest() {
         QFETCH(int, index);
         const Operation op = operations()[index];
-        const Result<Unit> r = await(op.run(*repo));
+        const Result<Unit> r = await(op.run(*m_repo));
         QVERIFY2(r.isRight(), qPrintable(r.isLeft() ? r.leftValue().message() : QString()));
         const QList<ReceivedRequest> requests = sent();
         QCOMPARE(requests.size(), 1);
@@ -130,9 +130,9 @@ private slots:
     void offlineSendsNothing_data() { sendsEachRequest_data(); }
     void offlineSendsNothing() {
         QFETCH(int, index);
-        net->online = false;
+        m_net->online = false;
         const Operation op = operations()[index];
-        const Result<Unit> r = await(op.run(*repo));
+        const Result<Unit> r = await(op.run(*m_repo));
         QVERIFY(r.isLeft());
         QCOMPARE(r.leftValue(), NetworkFailure(op.offline));
         QCOMPARE(sent().size(), 0);
@@ -147,40 +147,40 @@ private slots:
     }
     void addonIdsThatAreNotNumbersAreRefused() {
         QFETCH(QString, id);
-        for (auto r : {await(repo->reviewAddon(id, T("approve"), QString())), await(repo->deleteAddon(id))}) {
+        for (const auto &r : {await(m_repo->reviewAddon(id, T("approve"), QString())), await(m_repo->deleteAddon(id))}) {
             QVERIFY(r.isLeft());
             QCOMPARE(r.leftValue().message(), addon_id::refused().message());
         }
         QCOMPARE(sent().size(), 0);
-        QCOMPARE(net->asked, 0);
+        QCOMPARE(m_net->asked, 0);
     }
 
     void readsTheFixtures() {
-        const AdminStats stats = await(repo->getStats()).rightValue();
+        const AdminStats stats = await(m_repo->getStats()).rightValue();
         QCOMPARE(stats.users, 10);
         QCOMPARE(stats.pushSubs, 0);
         QCOMPARE(stats.lastUpdate, T("2024-09-01 10:00"));
 
-        const QList<User> users = await(repo->getUsers()).rightValue();
+        const QList<User> users = await(m_repo->getUsers()).rightValue();
         QCOMPARE(users.size(), 4);
         QCOMPARE(users[2].isBanned, true);
         QCOMPARE(users[2].lastname, std::nullopt);
         QVERIFY(!users[0].moodleUsername);
         QCOMPARE(users[3].lastname, T("<b>Жирный</b>"));
 
-        const QList<Addon> addons = await(repo->getAddons()).rightValue();
+        const QList<Addon> addons = await(m_repo->getAddons()).rightValue();
         QCOMPARE(addons.size(), 6);
         QCOMPARE(addons[2].id, T("7"));
         QCOMPARE(addons[3].version, T("0.0.1"));
         QCOMPARE(addons[4].version, T("1.0"));
         QCOMPARE(addons[4].status, std::nullopt);
 
-        const QList<NewsItem> news = await(repo->getAdminNews()).rightValue();
+        const QList<NewsItem> news = await(m_repo->getAdminNews()).rightValue();
         QCOMPARE(news.size(), 3);
         QCOMPARE(news[0].previewText, T("Занятия начинаются 2 сентября."));
         QCOMPARE(news[2].publishedAt, std::nullopt);
 
-        QCOMPARE(await(repo->getTeachers()).rightValue().size(), 3);
+        QCOMPARE(await(m_repo->getTeachers()).rightValue().size(), 3);
     }
 
     void answerShapes_data() {
@@ -210,17 +210,17 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, answer);
         QFETCH(QString, seen);
-        server->script("GET", path, ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
+        m_server->script("GET", path, ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
         QString got;
         if (path.endsWith(QLatin1String("stats"))) {
-            const AdminStats s = await(repo->getStats()).rightValue();
+            const AdminStats s = await(m_repo->getStats()).rightValue();
             got = QStringLiteral("%1/%2/%3").arg(s.users).arg(s.activeSessions).arg(s.newsPublished);
         } else if (path.endsWith(QLatin1String("news"))) {
-            got = QString::number(await(repo->getAdminNews()).rightValue().size());
+            got = QString::number(await(m_repo->getAdminNews()).rightValue().size());
         } else if (path.endsWith(QLatin1String("users"))) {
-            got = QString::number(await(repo->getUsers()).rightValue().size());
+            got = QString::number(await(m_repo->getUsers()).rightValue().size());
         } else {
-            got = QString::number(await(repo->getAddons()).rightValue().size());
+            got = QString::number(await(m_repo->getAddons()).rightValue().size());
         }
         QCOMPARE(got, seen);
     }
@@ -250,33 +250,34 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, answer);
         QFETCH(QString, text);
-        server->script("GET", path, ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
+        m_server->script("GET", path, ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
         Result<Unit> r = Right(unit);
         if (path.endsWith(QLatin1String("users")))
-            r = await(asUnit(repo->getUsers()));
+            r = await(asUnit(m_repo->getUsers()));
         else if (path.endsWith(QLatin1String("all")))
-            r = await(asUnit(repo->getAddons()));
+            r = await(asUnit(m_repo->getAddons()));
         else if (path.endsWith(QLatin1String("news")))
-            r = await(asUnit(repo->getAdminNews()));
+            r = await(asUnit(m_repo->getAdminNews()));
         else
-            r = await(asUnit(repo->getStats()));
+            r = await(asUnit(m_repo->getStats()));
         QVERIFY(r.isLeft());
         QVERIFY2(r.leftValue().message().startsWith(text), qPrintable(r.leftValue().message()));
     }
 
     void serverMessageSurvives() {
-        server->script("POST", "/api/admin/users/1/ban",
-                       ScriptedAnswer::json(403, Json{{"error", "Нельзя забанить администратора"}, {"code", "FORBIDDEN"}}));
-        const auto r = await(repo->banUser(1));
+        m_server->script(
+            "POST", "/api/admin/users/1/ban",
+            ScriptedAnswer::json(403, Json{{"error", "Нельзя забанить администратора"}, {"code", "FORBIDDEN"}}));
+        const auto r = await(m_repo->banUser(1));
         QVERIFY(r.isLeft());
         QCOMPARE(r.leftValue().message(), T("Нельзя забанить администратора"));
     }
 
     // The network layer already said what went wrong; its words reach the panel.
     void unreachableServerGivesAClearMessage() {
-        auto client = repo_test::makeClient(certs, repo_test::deadAddress());
+        auto client = repo_test::makeClient(m_certs, repo_test::deadAddress());
         AdminRepositoryImpl dead(std::make_shared<AdminApiServiceImpl>(client, QString()),
-                                 std::make_shared<TeacherApiServiceImpl>(client), net);
+                                 std::make_shared<TeacherApiServiceImpl>(client), m_net);
         const auto r = await(dead.broadcast(T("a"), T("b")));
         QVERIFY(r.isLeft());
         QCOMPARE(r.leftValue().message(), T("Нет сетевого подключения или сервер недоступен"));
@@ -297,19 +298,20 @@ private slots:
     void createdNewsIdIsAnswered() {
         QFETCH(QString, answer);
         QFETCH(QString, id);
-        server->script("POST", "/api/admin/news", ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
-        const auto r = await(repo->saveNews(std::nullopt, T("Т"), T("c"), std::nullopt));
+        m_server->script("POST", "/api/admin/news", ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
+        const auto r = await(m_repo->saveNews(std::nullopt, T("Т"), T("c"), std::nullopt));
         QCOMPARE(r.rightValue().value_or(QString()), id);
         // A change answers the id it was given when the server names none.
-        QCOMPARE(await(repo->saveNews(T("n1"), T("Т"), T("c"), std::nullopt)).rightValue(), std::optional<QString>(T("n1")));
+        QCOMPARE(await(m_repo->saveNews(T("n1"), T("Т"), T("c"), std::nullopt)).rightValue(),
+                 std::optional<QString>(T("n1")));
     }
 
     void teacherEditingAlwaysFailsWithoutARequest() {
         for (bool online : {true, false}) {
-            net->online = online;
-            const auto set = await(repo->setTeacher(TeacherInfo{}));
+            m_net->online = online;
+            const auto set = await(m_repo->setTeacher(TeacherInfo{}));
             QCOMPARE(set.leftValue(), ServerFailure(AdminRepositoryImpl::kTeacherEditGone));
-            const auto del = await(repo->deleteTeacher(T("Иванов И.И.")));
+            const auto del = await(m_repo->deleteTeacher(T("Иванов И.И.")));
             QCOMPARE(del.leftValue(), ServerFailure(AdminRepositoryImpl::kTeacherDeleteGone));
         }
         QCOMPARE(sent().size(), 0);

@@ -131,7 +131,7 @@ private slots:
     void theInstalledProgramStartsOutOfSightOfTheTrees();
 
 private:
-    QString installed(const QString &path) const { return prefix + QLatin1Char('/') + path; }
+    QString installed(const QString &path) const { return m_prefix + QLatin1Char('/') + path; }
     QString desktopEntry() const {
         return installed(QStringLiteral("share/applications/") + kDesktopEntryId + QStringLiteral(".desktop"));
     }
@@ -142,17 +142,17 @@ private:
     // mount namespace of its own (as root), else one in a user namespace; empty when neither.
     static QStringList hidingCommand(const QString &folder);
 
-    std::unique_ptr<QTemporaryDir> dir;
-    QString prefix;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_prefix;
 };
 
 void TstInstall::initTestCase() {
     // Outside both trees, as an installation is.
-    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pylo-install-XXXXXX"));
-    QVERIFY(dir->isValid());
-    prefix = dir->filePath(QStringLiteral("prefix"));
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pylo-install-XXXXXX"));
+    QVERIFY(m_dir->isValid());
+    m_prefix = m_dir->filePath(QStringLiteral("prefix"));
     const Ran install = run(QStringLiteral(PYLO_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(PYLO_BUILD_DIR),
-                                                                 QStringLiteral("--prefix"), prefix});
+                                                                 QStringLiteral("--prefix"), m_prefix});
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 }
 
@@ -197,7 +197,7 @@ void TstInstall::theMetainfoPassesItsCheckAndNamesTheEntry() {
     // The check of an installed tree: each metainfo file and what it refers to in the tree (its
     // desktop entry), offline, so no address the file names is fetched.
     const Ran check =
-        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix});
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), m_prefix});
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     // Not even a remark (its lines start with the level).
     for (const QString &line : check.output.split(QLatin1Char('\n')))
@@ -257,8 +257,8 @@ void TstInstall::theInstalledProgramStartsOutOfSightOfTheTrees() {
     QVERIFY(certs.isValid());
     auto server = pylo::test::startStandin(certs);
     // The stand-in's authority as a user's file, outside the build tree that holds the original.
-    const QString home = dir->filePath(QStringLiteral("home"));
-    const QString runtime = dir->filePath(QStringLiteral("run"));
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    const QString runtime = m_dir->filePath(QStringLiteral("run"));
     QVERIFY(QDir().mkpath(home) && QDir().mkpath(runtime));
     QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const QString ca = home + QStringLiteral("/stand-in-ca.pem");
@@ -297,7 +297,7 @@ void TstInstall::theInstalledProgramStartsOutOfSightOfTheTrees() {
     QStringList trees{QDir(QStringLiteral(PYLO_BUILD_DIR)).canonicalPath(),
                       QDir(QStringLiteral(PYLO_SOURCE_DIR)).canonicalPath()};
     std::sort(trees.begin(), trees.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    const QString probe = dir->filePath(QStringLiteral("probe"));
+    const QString probe = m_dir->filePath(QStringLiteral("probe"));
     QVERIFY(QDir().mkpath(probe));
     QStringList command = hidingCommand(probe);
     if (command.isEmpty()) {

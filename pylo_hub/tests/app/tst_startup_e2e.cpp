@@ -59,9 +59,9 @@ private:
                                      const QString &program = QStringLiteral(PYLO_HUB_BINARY),
                                      const QProcessEnvironment &servers = {});
     QString socketPath() const { return runtime() + QStringLiteral("/pylo_hub_single_instance_checker"); }
-    QString runtime() const { return dir->filePath(QStringLiteral("run")); }
-    QString dataDir() const { return dir->filePath(QStringLiteral("data/Pylo/Pylo Hub")); }
-    QString configDir() const { return dir->filePath(QStringLiteral("config/Pylo/Pylo Hub")); }
+    QString runtime() const { return m_dir->filePath(QStringLiteral("run")); }
+    QString dataDir() const { return m_dir->filePath(QStringLiteral("data/Pylo/Pylo Hub")); }
+    QString configDir() const { return m_dir->filePath(QStringLiteral("config/Pylo/Pylo Hub")); }
     // Whether `process` has said `fragment` on its standard error so far.
     static bool said(QProcess &process, QByteArray &seen, const QByteArray &fragment) {
         seen += process.readAllStandardError();
@@ -75,20 +75,20 @@ private:
     static void forgetSession();
     QProcessEnvironment serverEnvironment(const QString &api) const;
 
-    std::unique_ptr<QTemporaryDir> dir;
-    QString deadApi;
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::vector<std::unique_ptr<QProcess>> started;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_deadApi;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::vector<std::unique_ptr<QProcess>> m_started;
 };
 
 void TstStartupE2e::init() {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(runtime()));
     QVERIFY(QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    deadApi = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
+    m_deadApi = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
 }
 
 QProcessEnvironment TstStartupE2e::serverEnvironment(const QString &api) const {
@@ -96,8 +96,8 @@ QProcessEnvironment TstStartupE2e::serverEnvironment(const QString &api) const {
     for (const char *name : {"PYLO_API_BASE_URL", "PYLO_SITE_BASE_URL", "PYLO_THEMES_BASE_URL", "PYLO_ASSET_BASE_URL"})
         env.insert(QString::fromLatin1(name), api);
     env.insert(QStringLiteral("PYLO_PRODUCT_DOMAIN"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("PYLO_API_CERT_PINS"), certs.serverPin());
-    env.insert(QStringLiteral("PYLO_EXTRA_CA_FILE"), certs.caFile());
+    env.insert(QStringLiteral("PYLO_API_CERT_PINS"), m_certs.serverPin());
+    env.insert(QStringLiteral("PYLO_EXTRA_CA_FILE"), m_certs.caFile());
     return env;
 }
 
@@ -106,10 +106,10 @@ void TstStartupE2e::storeSession(const QString &api) {
     // home as well, whose documents folder holds the user's database (without it, the session
     // went to this suite's own home and the program found an empty store in the run's).
     QProcessEnvironment env = serverEnvironment(api);
-    env.insert(QStringLiteral("HOME"), dir->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir->filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("HOME"), m_dir->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir->filePath(QStringLiteral("cache")));
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> previous;
     for (const QString &name : env.keys()) {
         const QByteArray key = name.toUtf8();
@@ -155,14 +155,14 @@ void TstStartupE2e::forgetSession() {
 }
 
 void TstStartupE2e::cleanup() {
-    for (auto &process : started) {
+    for (auto &process : m_started) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
             process->waitForFinished(10000);
         }
     }
-    started.clear();
-    dir.reset();
+    m_started.clear();
+    m_dir.reset();
     forgetSession();
 }
 
@@ -170,15 +170,15 @@ std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments, co
                                                 const QProcessEnvironment &servers) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir->path());
+    env.insert(QStringLiteral("HOME"), m_dir->path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir->filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir->filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    env.insert(QStringLiteral("PYLO_API_BASE_URL"), deadApi);
-    env.insert(QStringLiteral("PYLO_SITE_BASE_URL"), deadApi);
+    env.insert(QStringLiteral("PYLO_API_BASE_URL"), m_deadApi);
+    env.insert(QStringLiteral("PYLO_SITE_BASE_URL"), m_deadApi);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("PYLO_HUB_ROOT.info=true"));
     env.insert(servers);
     process->setProcessEnvironment(env);
@@ -189,8 +189,8 @@ std::unique_ptr<QProcess> TstStartupE2e::launch(const QStringList &arguments, co
 }
 
 void TstStartupE2e::aLaterLaunchHandsOverAndTheFirstComesToTheFront() {
-    started.push_back(launch());
-    QProcess &first = *started.back();
+    m_started.push_back(launch());
+    QProcess &first = *m_started.back();
     QVERIFY(first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || first.state() == QProcess::NotRunning, 90000);
     QCOMPARE(first.state(), QProcess::Running);
@@ -214,8 +214,8 @@ void TstStartupE2e::aLaterLaunchHandsOverAndTheFirstComesToTheFront() {
 }
 
 void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
-    started.push_back(launch());
-    QProcess &crashed = *started.back();
+    m_started.push_back(launch());
+    QProcess &crashed = *m_started.back();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()) || crashed.state() == QProcess::NotRunning, 90000);
     // Killed outright: nothing removes its socket.
     crashed.kill();
@@ -228,8 +228,8 @@ void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
     prefs.write("{\"theme_mode\": \"dark\", garbage");
     prefs.close();
 
-    started.push_back(launch());
-    QProcess &next = *started.back();
+    m_started.push_back(launch());
+    QProcess &next = *m_started.back();
     QByteArray seen;
     QTRY_VERIFY_WITH_TIMEOUT(said(next, seen, "Listening for later launches"), 90000);
     // It became the running instance: a launch after it hands over to it.
@@ -243,8 +243,8 @@ void TstStartupE2e::aLaunchAfterACrashStartsNormally() {
 }
 
 void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
-    started.push_back(launch({}, QStringLiteral(PYLO_FAILING_START_BINARY)));
-    QProcess &failed = *started.back();
+    m_started.push_back(launch({}, QStringLiteral(PYLO_FAILING_START_BINARY)));
+    QProcess &failed = *m_started.back();
     QByteArray seen;
     QTRY_VERIFY_WITH_TIMEOUT(said(failed, seen, "the error screen is shown") || failed.state() == QProcess::NotRunning,
                              90000);
@@ -258,8 +258,8 @@ void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
     QVERIFY(!seen.contains("eyJhbGciOiJIUzI1NiJ9"));
     // The window that shows the error does not hold the key: the next launch is a real start.
     QVERIFY(!QFileInfo::exists(socketPath()));
-    started.push_back(launch());
-    QProcess &next = *started.back();
+    m_started.push_back(launch());
+    QProcess &next = *m_started.back();
     QByteArray nextSeen;
     QTRY_VERIFY_WITH_TIMEOUT(said(next, nextSeen, "Root view shown") || next.state() == QProcess::NotRunning, 90000);
     QCOMPARE(next.state(), QProcess::Running);
@@ -267,8 +267,8 @@ void TstStartupE2e::aFailedStartShowsTheErrorAndFreesTheKey() {
 }
 
 void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
-    started.push_back(launch());
-    QProcess &run = *started.back();
+    m_started.push_back(launch());
+    QProcess &run = *m_started.back();
     QByteArray seen;
     QTRY_VERIFY_WITH_TIMEOUT(said(run, seen, "First frame of ") || run.state() == QProcess::NotRunning, 90000);
     QCOMPARE(run.state(), QProcess::Running);
@@ -292,8 +292,8 @@ void TstStartupE2e::aSignedOutStartSaysWhenTheSignInPageIsOnScreen() {
 // that start, too, says when its page is on screen, and then when the first week shown, the
 // stored one with its lessons, is.
 void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
-    QVERIFY(certs.isValid());
-    auto server = pylo::test::startStandin(certs);
+    QVERIFY(m_certs.isValid());
+    auto server = pylo::test::startStandin(m_certs);
     // The work mode is kept on the server as well, and read back from there while online.
     pylo::standin::serveUserStorage(*server);
     const QString api = server->baseUrl().toString(QUrl::StripTrailingSlash);
@@ -301,8 +301,8 @@ void TstStartupE2e::aStoredSessionSaysWhenItsScheduleAndWeekAreOnScreen() {
     if (QTest::currentTestFailed())
         return;
     server->clearReceived();
-    started.push_back(launch({}, QStringLiteral(PYLO_HUB_BINARY), serverEnvironment(api)));
-    QProcess &run = *started.back();
+    m_started.push_back(launch({}, QStringLiteral(PYLO_HUB_BINARY), serverEnvironment(api)));
+    QProcess &run = *m_started.back();
     QByteArray seen;
     // What the program had said when its first request came: the start sends none (nor loads the
     // TLS library for one) before its first page is on screen.
@@ -364,15 +364,15 @@ void TstStartupE2e::aRefusedSessionEndsOnTheSignInPage() {
     QFETCH(int, refreshDelayMs);
     QFETCH(QByteArrayList, order);
     QFETCH(bool, weekOnScreen);
-    QVERIFY(certs.isValid());
-    auto server = pylo::test::startStandin(certs);
+    QVERIFY(m_certs.isValid());
+    auto server = pylo::test::startStandin(m_certs);
     pylo::standin::serveUserStorage(*server);
     const QString api = server->baseUrl().toString(QUrl::StripTrailingSlash);
     storeSession(api);
     if (QTest::currentTestFailed())
         return;
     if (!profileStored) {
-        QDirIterator files(dir->path(), {QStringLiteral("pylo_hub_[0-9]*.db")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(m_dir->path(), {QStringLiteral("pylo_hub_[0-9]*.db")}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY(files.hasNext());
         pylo::test::RawSqlite(files.next()).exec(QStringLiteral("DELETE FROM user_profile_cache"));
     }
@@ -383,8 +383,8 @@ void TstStartupE2e::aRefusedSessionEndsOnTheSignInPage() {
                    ScriptedAnswer::json(401, {{"error", "refresh rejected"}, {"code", "INVALID_TOKEN"}})
                        .after(std::chrono::milliseconds(refreshDelayMs)),
                    100);
-    started.push_back(launch({}, program, serverEnvironment(api)));
-    QProcess &run = *started.back();
+    m_started.push_back(launch({}, program, serverEnvironment(api)));
+    QProcess &run = *m_started.back();
     QByteArray seen;
     QVERIFY2(
         QTest::qWaitFor(
@@ -414,8 +414,8 @@ void TstStartupE2e::anEndingSignalEndsTheRunCleanly_data() {
 
 void TstStartupE2e::anEndingSignalEndsTheRunCleanly() {
     QFETCH(int, signal);
-    QVERIFY(certs.isValid());
-    auto server = pylo::test::startStandin(certs);
+    QVERIFY(m_certs.isValid());
+    auto server = pylo::test::startStandin(m_certs);
     pylo::standin::serveUserStorage(*server);
     const QString api = server->baseUrl().toString(QUrl::StripTrailingSlash);
     storeSession(api);
@@ -426,8 +426,8 @@ void TstStartupE2e::anEndingSignalEndsTheRunCleanly() {
         "GET", QStringLiteral("/api/schedule/week"),
         pylo::standin::ScriptedAnswer::json(200, {{"schedule", pylo::core::Json::array()}}).after(std::chrono::minutes(5)),
         100);
-    started.push_back(launch({}, QStringLiteral(PYLO_HUB_BINARY), serverEnvironment(api)));
-    QProcess &run = *started.back();
+    m_started.push_back(launch({}, QStringLiteral(PYLO_HUB_BINARY), serverEnvironment(api)));
+    QProcess &run = *m_started.back();
     QByteArray seen;
     // Signed in, on its timetable, its requests under way.
     QVERIFY2(QTest::qWaitFor([&] { return said(run, seen, kTray) || run.state() == QProcess::NotRunning; }, 90000) &&
@@ -452,7 +452,7 @@ void TstStartupE2e::anEndingSignalEndsTheRunCleanly() {
     QVERIFY2(seen.contains(cancelled), seen.right(3000).constData());
     QVERIFY2(stoppedWaiting < 0 || seen.lastIndexOf(cancelled) < stoppedWaiting, seen.right(3000).constData());
     QStringList found;
-    QDirIterator files(dir->path(), {QStringLiteral("pylo_hub_[0-9]*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(m_dir->path(), {QStringLiteral("pylo_hub_[0-9]*.db")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         found << files.next();
     QCOMPARE(found.size(), 1);

@@ -40,24 +40,24 @@ Json article(qint64 htmlBytes) { return Json{{"kind", "article"}, {"html_bytes",
 class TstHostileBodies : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<repo_test::CountingStorage> storage;
-    std::shared_ptr<ScheduleRepositoryImpl> schedule;
-    std::shared_ptr<NewsRepositoryImpl> news;
-    std::shared_ptr<StoreRepositoryImpl> store;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<repo_test::CountingStorage> m_storage;
+    std::shared_ptr<ScheduleRepositoryImpl> m_schedule;
+    std::shared_ptr<NewsRepositoryImpl> m_news;
+    std::shared_ptr<StoreRepositoryImpl> m_store;
 
-    // The repositories over a client of `server` that signs its calls with `accessToken`.
+    // The repositories over a client of `m_server` that signs its calls with `accessToken`.
     void connectRepositories(const QString &accessToken = QStringLiteral("test-access-token")) {
-        auto client = repo_test::makeClient(certs, server->baseUrl(), std::chrono::seconds(20), accessToken);
-        const QString base = server->baseUrl().toString();
-        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
-        news = std::make_shared<NewsRepositoryImpl>(std::make_shared<NewsApiServiceImpl>(client, base), storage,
-                                                    ServerAddresses{base, base, base});
-        store = std::make_shared<StoreRepositoryImpl>(std::make_shared<StoreApiServiceImpl>(client),
-                                                      std::make_shared<repo_test::SwitchableNetworkInfo>());
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl(), std::chrono::seconds(20), accessToken);
+        const QString base = m_server->baseUrl().toString();
+        m_schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), m_storage);
+        m_news = std::make_shared<NewsRepositoryImpl>(std::make_shared<NewsApiServiceImpl>(client, base), m_storage,
+                                                      ServerAddresses{base, base, base});
+        m_store = std::make_shared<StoreRepositoryImpl>(std::make_shared<StoreApiServiceImpl>(client),
+                                                        std::make_shared<repo_test::SwitchableNetworkInfo>());
     }
 
     // One call of the data layer, by name; empty when it succeeded, else the failure's message.
@@ -66,15 +66,15 @@ class TstHostileBodies : public QObject {
         if (which.startsWith(QLatin1String("week"))) {
             // "week" is this week; "week -1" the one before, and so on.
             const qint64 offset = which.section(QLatin1Char(' '), 1, 1).toLongLong();
-            done = await(schedule->syncWeeklySchedule(F, G, offset, true));
+            done = await(m_schedule->syncWeeklySchedule(F, G, offset, true));
         } else if (which == QLatin1String("feed")) {
-            done = await(news->syncNewsList(20, 0));
+            done = await(m_news->syncNewsList(20, 0));
         } else if (which == QLatin1String("article")) {
-            done = await(news->syncNewsDetails(QStringLiteral("n1")));
+            done = await(m_news->syncNewsDetails(QStringLiteral("n1")));
         } else if (which == QLatin1String("long article")) {
-            done = await(news->syncNewsDetails(QStringLiteral("h8")));
+            done = await(m_news->syncNewsDetails(QStringLiteral("h8")));
         } else {
-            const Result<QList<Addon>> addons = await(store->getStoreAddons(std::nullopt));
+            const Result<QList<Addon>> addons = await(m_store->getStoreAddons(std::nullopt));
             return addons.isLeft() ? addons.leftValue().message() : QString();
         }
         return done.isLeft() ? done.leftValue().message() : QString();
@@ -91,22 +91,22 @@ class TstHostileBodies : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
-        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
+        m_server = pylo::test::startStandin(m_certs);
+        m_storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
         connectRepositories();
     }
     void cleanup() {
-        store.reset();
-        news.reset();
-        schedule.reset();
-        await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        m_store.reset();
+        m_news.reset();
+        m_schedule.reset();
+        await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     // Each body on each kind of call: past a limit the call fails with the text a bad answer has,
@@ -138,13 +138,13 @@ private slots:
         QString error;
         std::optional<ScriptedAnswer> answer = generatedAnswer(200, description, &error);
         QVERIFY2(answer, qPrintable(error));
-        server->script("GET", pathOf(which), std::move(*answer));
+        m_server->script("GET", pathOf(which), std::move(*answer));
         QCOMPARE(call(which), message);
         if (!message.isEmpty()) {
-            QCOMPARE(storage->scheduleWrites, 0);
-            QCOMPARE(server->count("GET", pathOf(which) == QLatin1String("/api/collections/site_news/records/:id")
-                                              ? QStringLiteral("/api/collections/site_news/records/n1")
-                                              : pathOf(which)),
+            QCOMPARE(m_storage->scheduleWrites, 0);
+            QCOMPARE(m_server->count("GET", pathOf(which) == QLatin1String("/api/collections/site_news/records/:id")
+                                                ? QStringLiteral("/api/collections/site_news/records/n1")
+                                                : pathOf(which)),
                      1); // refused, not retried
         }
         // The client is none the worse: the next call gets the fixture's answer.
@@ -184,21 +184,21 @@ private slots:
         QFETCH(QString, message);
         const QString fixtures = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR);
         StandinServer::Options o;
-        o.certificateFile = certs.serverCert();
-        o.keyFile = certs.serverKey();
+        o.certificateFile = m_certs.serverCert();
+        o.keyFile = m_certs.serverKey();
         o.fixtureSets = {QStringLiteral("hostile")};
-        server = std::make_unique<StandinServer>(o);
-        serveCalendarWeeks(*server, fixtures + QStringLiteral("/schedule/week.json"),
+        m_server = std::make_unique<StandinServer>(o);
+        serveCalendarWeeks(*m_server, fixtures + QStringLiteral("/schedule/week.json"),
                            fixtures + QStringLiteral("/schedule/teacher_week.json"));
-        serveAddonStore(*server, fixtures + QStringLiteral("/sets/hostile/store"));
-        QVERIFY2(server->listen(), qPrintable(server->errorString()));
+        serveAddonStore(*m_server, fixtures + QStringLiteral("/sets/hostile/store"));
+        QVERIFY2(m_server->listen(), qPrintable(m_server->errorString()));
         connectRepositories(token);
         const QString answered = call(which);
         if (message.endsWith(T("…")))
             QVERIFY2(answered.startsWith(message.chopped(1)), qPrintable(answered));
         else
             QCOMPARE(answered, message);
-        QCOMPARE(storage->scheduleWrites, message.isEmpty() && which.startsWith(QLatin1String("week")) ? 1 : 0);
+        QCOMPARE(m_storage->scheduleWrites, message.isEmpty() && which.startsWith(QLatin1String("week")) ? 1 : 0);
     }
 
     void descriptionsThatAreNotOne_data() {

@@ -192,21 +192,21 @@ QString rawPathOnly(const ReceivedRequest &r) { return r.rawPath.section(QLatin1
 class TstRemoteServices : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::unique_ptr<Services> services;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<Services> m_services;
 
-    QString siteBase() const { return server->baseUrl().toString(); }
+    QString siteBase() const { return m_server->baseUrl().toString(); }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
-        services = std::make_unique<Services>(repo_test::makeClient(certs, server->baseUrl()), siteBase());
+        m_server = pylo::test::startStandin(m_certs);
+        m_services = std::make_unique<Services>(repo_test::makeClient(m_certs, m_server->baseUrl()), siteBase());
     }
     void cleanup() {
-        services.reset();
-        server.reset();
+        m_services.reset();
+        m_server.reset();
     }
 
     void everyRequestReachesItsFixtureRoute_data() {
@@ -217,10 +217,10 @@ private slots:
     void everyRequestReachesItsFixtureRoute() {
         QFETCH(int, index);
         const Row &row = rows()[std::size_t(index)];
-        const Json answer = await(row.call(*services));
+        const Json answer = await(row.call(*m_services));
         QVERIFY(answer.is_object());
-        QCOMPARE(server->received().size(), 1);
-        const ReceivedRequest r = server->received().first();
+        QCOMPARE(m_server->received().size(), 1);
+        const ReceivedRequest r = m_server->received().first();
         QCOMPARE(r.method, row.method);
         QCOMPARE(rawPathOnly(r), row.rawPath);
         QCOMPARE(queryText(r), row.query);
@@ -244,17 +244,17 @@ private slots:
     void aSilentServerIsRetriedOnlyWhereAllowed() {
         QFETCH(int, index);
         const Row &row = rows()[std::size_t(index)];
-        services =
-            std::make_unique<Services>(repo_test::makeClient(certs, server->baseUrl(), kSilentServerTimeout), siteBase());
+        m_services = std::make_unique<Services>(repo_test::makeClient(m_certs, m_server->baseUrl(), kSilentServerTimeout),
+                                                siteBase());
         // The first request times out unanswered; a repeat gets the fixture.
-        server->script(row.method, QUrl::fromPercentEncoding(row.rawPath.toUtf8()), ScriptedAnswer::neverAnswer());
+        m_server->script(row.method, QUrl::fromPercentEncoding(row.rawPath.toUtf8()), ScriptedAnswer::neverAnswer());
         bool failed = false;
         try {
-            await(row.call(*services));
+            await(row.call(*m_services));
         } catch (const AppException &) {
             failed = true;
         }
-        QCOMPARE(server->received().size(), row.retried ? 2 : 1);
+        QCOMPARE(m_server->received().size(), row.retried ? 2 : 1);
         QCOMPARE(failed, !row.retried);
     }
 
@@ -271,11 +271,11 @@ private slots:
     void pathValuesStayOneSegment() {
         QFETCH(QString, name);
         QFETCH(QString, rawSegment);
-        const Json card = await(services->teachers.getTeacherInfo(name));
-        const Json week = await(services->teachers.getTeacherSchedule(name, 0, true));
+        const Json card = await(m_services->teachers.getTeacherInfo(name));
+        const Json week = await(m_services->teachers.getTeacherSchedule(name, 0, true));
         QVERIFY(card.contains("teacher"));
         QVERIFY(week.contains("schedule"));
-        const auto received = server->received();
+        const auto received = m_server->received();
         QCOMPARE(received.size(), 2);
         QCOMPARE(received[0].rawPath, QStringLiteral("/api/teachers/") + rawSegment);
         QCOMPARE(received[1].rawPath, QStringLiteral("/api/teachers/") + rawSegment + QStringLiteral("/schedule?offset=0"));
@@ -294,10 +294,10 @@ private slots:
     }
     void valuesWithoutASafeSegmentSendNothing() {
         QFETCH(QString, name);
-        QVERIFY_THROWS_EXCEPTION(InvalidPathSegmentError, await(services->teachers.getTeacherInfo(name)));
-        QVERIFY_THROWS_EXCEPTION(InvalidPathSegmentError, await(services->teachers.getTeacherSchedule(name, 0, false)));
-        QVERIFY_THROWS_EXCEPTION(InvalidPathSegmentError, await(services->admin.deleteNews(name)));
-        QCOMPARE(server->received().size(), 0);
+        QVERIFY_THROWS_EXCEPTION(InvalidPathSegmentError, await(m_services->teachers.getTeacherInfo(name)));
+        QVERIFY_THROWS_EXCEPTION(InvalidPathSegmentError, await(m_services->teachers.getTeacherSchedule(name, 0, false)));
+        QVERIFY_THROWS_EXCEPTION(InvalidPathSegmentError, await(m_services->admin.deleteNews(name)));
+        QCOMPARE(m_server->received().size(), 0);
     }
 
     void releaseFilterChannel_data() {
@@ -314,21 +314,21 @@ private slots:
     void releaseFilterChannel() {
         QFETCH(QString, channel);
         QFETCH(QString, filter);
-        UpdateApiServiceImpl update(server->baseUrl(), certs.ca());
+        UpdateApiServiceImpl update(m_server->baseUrl(), m_certs.ca());
         const Json answer = await(update.getLatestRelease(channel, QStringLiteral("Windows")));
         QCOMPARE(answer["items"].size(), 1u);
-        QCOMPARE(server->received().size(), 1);
-        const ReceivedRequest r = server->received().first();
+        QCOMPARE(m_server->received().size(), 1);
+        const ReceivedRequest r = m_server->received().first();
         QCOMPARE(r.path, QStringLiteral("/api/collections/releases/records"));
         QCOMPARE(queryText(r), QStringLiteral("filter=") + filter + QStringLiteral("&sort=-created&perPage=1"));
         QVERIFY(!r.header("authorization"));
     }
 
     void releaseAnswerMustBeAnObject() {
-        UpdateApiServiceImpl update(server->baseUrl(), certs.ca());
-        server->script("GET", "/api/collections/releases/records", ScriptedAnswer::text(200, "[]", "application/json"));
+        UpdateApiServiceImpl update(m_server->baseUrl(), m_certs.ca());
+        m_server->script("GET", "/api/collections/releases/records", ScriptedAnswer::text(200, "[]", "application/json"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, await(update.getLatestRelease(T("stable"), T("Windows"))));
-        server->script("GET", "/api/collections/releases/records", ScriptedAnswer::html(502, "<html>bad gateway</html>"));
+        m_server->script("GET", "/api/collections/releases/records", ScriptedAnswer::html(502, "<html>bad gateway</html>"));
         try {
             await(update.getLatestRelease(T("stable"), T("Windows")));
             QFAIL("an HTML page was taken for a release list");

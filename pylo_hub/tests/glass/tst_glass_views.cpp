@@ -186,7 +186,7 @@ QPointF centreIn(QQuickWindow *window, QQuickItem *item) {
 class TstGlassViews : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
 private slots:
     void theShaderDrawsWhatNeitherThePictureNorTheBlurShows() {
@@ -212,7 +212,7 @@ private slots:
             plain = grab(h);
         }
         // The same scene whose program file is broken: the blur.
-        QFile broken(dir.filePath(QStringLiteral("broken.qsb")));
+        QFile broken(m_dir.filePath(QStringLiteral("broken.qsb")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a shader pack at all");
         broken.close();

@@ -246,7 +246,7 @@ QString ViewHarness::saveScreenshot(const QString &name) {
     QDir().mkpath(dir);
     waitForFrame();
     const QImage image = m_window->grabWindow();
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (image.isNull() || !image.save(path))
         QTest::qFail(qPrintable(QStringLiteral("cannot save the screenshot %1").arg(path)), __FILE__, __LINE__);
     return path;

@@ -815,7 +815,7 @@ private slots:
         QTest::newRow("chunk without its line break")
             << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nabc\r\n");
         QTest::newRow("oversized headers, never ended")
-            << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(70 * 1024, 'a'));
+            << QByteArray("GET / HTTP/1.1\r\nX-Big: " + QByteArray(qsizetype(70) * 1024, 'a'));
         QTest::newRow("oversized headers, ended")
             << QByteArray("GET / HTTP/1.1\r\n" +
                           QByteArray("X-Many: 0123456789012345678901234567890123456789\r\n").repeated(1400) + "\r\n");
@@ -964,7 +964,7 @@ private slots:
         QNetworkAccessManager nam;
         const Answer longArticle = send(nam, "GET", at(real, QStringLiteral("/api/collections/site_news/records/h8")));
         QCOMPARE(longArticle.status, 200);
-        QVERIFY(longArticle.body.size() > 20 * 1024 * 1024);
+        QVERIFY(longArticle.body.size() > qsizetype(20) * 1024 * 1024);
     }
 
     // A streamed answer never ends: the client gets far more than the body, with no length, and
@@ -993,7 +993,7 @@ private slots:
         }
         QVERIFY(s);
         s->write("GET /forever.png HTTP/1.1\r\n\r\n");
-        constexpr qsizetype kEnough = 5 * 1024 * 1024;
+        constexpr qsizetype kEnough = qsizetype(5) * 1024 * 1024;
         const QByteArray in = readUntil(*s, [](const QByteArray &got) { return got.size() > kEnough; });
         QVERIFY(in.size() > kEnough);
         QCOMPARE(s->state(), QAbstractSocket::ConnectedState);
