@@ -796,11 +796,22 @@ bool TstLook::goOffline() {
     if (!told)
         return false;
     hideTheSnackBar();
-    return waitFor([&] { return shownItem(QStringLiteral("offlineBannerOffline")) != nullptr; },
-                   "the timetable did not say that it shows the saved copy");
+    // A week nothing was saved of, which the timetable then shows empty under the banner: the
+    // lesson cards of the current week draw some of their semibold texts with other pixels from
+    // one run to the next (why the timetable's own picture is not compared yet).
+    ScheduleBloc *schedule = scheduleBloc();
+    schedule->changeWeekOffset(2);
+    return waitFor(
+        [&] {
+            return schedule->weekOffset() == 2 && schedule->isLoaded() && schedule->isPlaceholder() &&
+                   shownItem(QStringLiteral("offlineBannerOffline")) != nullptr;
+        },
+        "the timetable did not say that it shows the saved copy");
 }
 
 void TstLook::comeBackOnline() {
+    if (ScheduleBloc *schedule = scheduleBloc())
+        schedule->changeWeekOffset(-2);
     interfaces->setConnected(true);
     if (QTest::qWaitFor(
             [&] {
