@@ -18,8 +18,10 @@ QCoro::Task<void> PyloCorePackageModule::init(ServiceLocator &locator,
     // One transport-security object for everything that talks to the API server.
     const auto security = TransportSecurity::fromConfig(config);
 
+    std::unique_ptr<InterfaceStatusSource> interfaces =
+        m_interfaces ? m_interfaces() : std::make_unique<SystemInterfaceStatusSource>();
     gh->registerSingleton<NetworkInfo>(std::make_shared<ConnectivityNetworkInfo>(
-        ConnectivityNetworkInfo::Options::fromConfig(config, security), std::make_unique<SystemInterfaceStatusSource>()));
+        ConnectivityNetworkInfo::Options::fromConfig(config, security), std::move(interfaces)));
     gh->registerSingleton<PlatformInfo>(std::make_shared<PlatformInfoImpl>(std::make_unique<SystemDeviceInfoSource>()));
     if (registerWindow)
         registerWindow(locator);

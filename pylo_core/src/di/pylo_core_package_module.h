@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +10,7 @@
 namespace pylo::core {
 
 class ServiceLocator;
+class InterfaceStatusSource;
 
 // The core package's own registrations, made before anything of the application's:
 //   1 NetworkInfo            eager  ConnectivityNetworkInfo (its first check starts at once)
@@ -20,7 +22,12 @@ class ServiceLocator;
 // registers after this module, so nothing may look them up before that.
 class PyloCorePackageModule {
 public:
-    explicit PyloCorePackageModule(AppConfig config) : m_config(std::move(config)) {}
+    // Where NetworkInfo reads the network interfaces; empty: this computer's
+    // (SystemInterfaceStatusSource).
+    using InterfaceSourceRecipe = std::function<std::unique_ptr<InterfaceStatusSource>()>;
+
+    explicit PyloCorePackageModule(AppConfig config, InterfaceSourceRecipe interfaces = {})
+        : m_config(std::move(config)), m_interfaces(std::move(interfaces)) {}
 
     // The window service belongs to the desktop library, which links the GUI stack this package
     // must not: the caller hands its registration in (PyloDesktopPackageModule::init), and it is
@@ -29,6 +36,7 @@ public:
 
 private:
     AppConfig m_config;
+    InterfaceSourceRecipe m_interfaces;
 };
 
 } // namespace pylo::core

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pylo.Hub
 
 // Add-on moderation: status filter, approval, rejection, deletion.
@@ -42,13 +41,11 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            TextField {
+            OutlinedTextField {
                 id: reasonField
                 objectName: "addonRejectReason"
                 width: parent.width
-                placeholderText: "Причина..."
-                Accessible.role: Accessible.EditableText
-                Accessible.name: "Причина отклонения"
+                label: "Причина отклонения"
             }
         }
     }

@@ -10,7 +10,9 @@
 
 namespace pylo::hub {
 
-QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
+QCoro::Task<void> registerServices(core::ServiceLocator &locator) { return registerServicesWith(locator, {}); }
+
+QCoro::Task<void> registerServicesWith(core::ServiceLocator &locator, std::function<void(PlatformEdges &)> adjust) {
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     core::AppConfig config = core::AppConfig::load(QProcessEnvironment::systemEnvironment(),
                                                    QDir(configDir).filePath(QStringLiteral("config.ini")));
@@ -19,7 +21,10 @@ QCoro::Task<void> registerServices(core::ServiceLocator &locator) {
     // clients of the API; the API host stays pinned on top of that. They are read with the first
     // request, which loads the TLS library, not while the program starts.
     core::trustForEveryRequest(config.extraCaCertificates);
-    co_await configureDependencies(locator, PlatformEdges::ofThisComputer(std::move(config)));
+    PlatformEdges edges = PlatformEdges::ofThisComputer(std::move(config));
+    if (adjust)
+        adjust(edges);
+    co_await configureDependencies(locator, std::move(edges));
 }
 
 void readSecretsAhead() { PlatformEdges::readSecretsAhead(); }

@@ -382,6 +382,9 @@ PlatformEdges PlatformEdges::ofThisComputer(core::AppConfig config) {
     };
     edges.deviceInformation = [] { return std::make_shared<SystemDeviceInfoSource>(); };
     edges.localNotifications = [] { return std::make_shared<SessionBusLocalNotifications>(); };
+    edges.networkInterfaces = []() -> std::unique_ptr<core::InterfaceStatusSource> {
+        return std::make_unique<core::SystemInterfaceStatusSource>();
+    };
     return edges;
 }
 
@@ -394,8 +397,8 @@ QCoro::Task<void> configureDependencies(core::ServiceLocator &locator, PlatformE
     auto registrar = std::make_shared<Registrar>(locator, std::make_shared<const PlatformEdges>(std::move(edges)));
     const core::AppConfig config = registrar->edges().config;
 
-    co_await core::PyloCorePackageModule(config).init(
-        locator, [](ServiceLocator &target) { core::PyloDesktopPackageModule().init(target); });
+    co_await core::PyloCorePackageModule(config, registrar->edges().networkInterfaces)
+        .init(locator, [](ServiceLocator &target) { core::PyloDesktopPackageModule().init(target); });
     registrar->reportModuleRegistration<core::NetworkInfo>(RegistrationKind::EagerSingleton);
     registrar->reportModuleRegistration<core::PlatformInfo>(RegistrationKind::EagerSingleton);
     registrar->reportModuleRegistration<core::DesktopWindowContract>(RegistrationKind::LazySingleton);

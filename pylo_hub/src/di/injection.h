@@ -10,6 +10,7 @@
 #include "platform/app_config.h"
 
 namespace pylo::core {
+class InterfaceStatusSource;
 class PreferencesStore;
 class SecretStore;
 class ServiceLocator;
@@ -46,6 +47,8 @@ struct PlatformEdges {
     // The platform's local notifications, under the notification service (asked only when that
     // service is first looked up).
     std::function<std::shared_ptr<LocalNotifications>()> localNotifications;
+    // The platform's network interfaces, under NetworkInfo; empty: this computer's.
+    std::function<std::unique_ptr<core::InterfaceStatusSource>()> networkInterfaces;
     // Told of every registration and every build, in order; may be empty.
     std::function<void(const RegistrationStep &)> onStep;
 

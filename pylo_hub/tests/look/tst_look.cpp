@@ -24,10 +24,12 @@
 #include "app/startup.h"
 #include "calendar_weeks.h"
 #include "core/analytics/analytics_repository.h"
+#include "di/injection.h"
 #include "di/service_locator.h"
 #include "look_checks.h"
 #include "look_pictures.h"
 #include "network/http_client.h"
+#include "network/network_info.h"
 #include "page_test_support.h"
 #include "platform/preferences_store.h"
 #include "presentation/auth/bloc/auth_bloc.h"
@@ -64,6 +66,9 @@ const QStringList kProvokedWarnings{
     QStringLiteral("^Exception encountered: Ошибка скачивания обновления"),
     QStringLiteral(
         "^A view could not be built: qrc:/Pylo/Hub/qml/shell/PyloAdaptiveScaffold\\.qml:1: Type Frame unavailable"),
+    // The weeks a broken server answers with its failure.
+    QStringLiteral(
+        "^Exception encountered: Ошибка загрузки расписания \\(error: ServerException: Внутренняя ошибка сервера\\)"),
 };
 
 // One picture: who is signed in, the location the router shows, and what is opened over it.
@@ -123,6 +128,25 @@ void startFromAnEmptyHome() {
     qputenv("XDG_CACHE_HOME", cache.toUtf8());
 }
 
+// The computer's network interfaces as the suite says they are: one connection, until a picture of
+// the program offline takes it away. The machine's own cannot be switched off under a running
+// suite, and may differ from one machine to the next.
+class LookInterfaces final : public pylo::core::InterfaceStatusSource {
+    Q_OBJECT
+public:
+    QStringList currentKinds() override { return m_kinds; }
+    void setConnected(bool connected) {
+        const QStringList kinds{connected ? QStringLiteral("ethernet") : QStringLiteral("none")};
+        if (kinds == m_kinds)
+            return;
+        m_kinds = kinds;
+        emit kindsChanged(m_kinds);
+    }
+
+private:
+    QStringList m_kinds{QStringLiteral("ethernet")};
+};
+
 QObject *findObjectIn(QObject *root, const std::function<bool(QObject *)> &wanted) {
     if (!root)
         return nullptr;
@@ -157,6 +181,8 @@ class TstLook : public QObject {
     Who signedIn = Who::SignedOut;
     // Those whose work mode this computer has read from the server.
     std::set<Who> modeTaken;
+    // Owned by the program's NetworkInfo.
+    QPointer<LookInterfaces> interfaces;
 
     std::shared_ptr<AuthBloc> auth() { return getIt().get<AuthBloc>(); }
     std::shared_ptr<AppRouter> router() { return getIt().get<AppRouter>(); }
@@ -172,9 +198,13 @@ class TstLook : public QObject {
             return name == typeName || name.startsWith(prefix);
         });
     }
+    // The first item of that name that is drawn: the rows of a list share their buttons' names,
+    // and a row may hide a button another row shows.
     QQuickItem *shownItem(const QString &objectName) {
-        auto *item = qobject_cast<QQuickItem *>(findObject(objectName));
-        return item && ViewHarness::isShown(item) ? item : nullptr;
+        return qobject_cast<QQuickItem *>(findObjectIn(window()->contentItem(), [&](QObject *o) {
+            auto *item = qobject_cast<QQuickItem *>(o);
+            return item && o->objectName() == objectName && ViewHarness::isShown(item);
+        }));
     }
 
     // A popup (dialog or sheet) of that object name, opened as its page opens it.
@@ -327,6 +357,17 @@ class TstLook : public QObject {
         QObject *model = schedulePageModel();
         return model ? qobject_cast<ScheduleBloc *>(model->property("scheduleBloc").value<QObject *>()) : nullptr;
     }
+    // The timetable's holder once the page shown again has its model and the week.
+    ScheduleBloc *shownSchedule() {
+        ScheduleBloc *schedule = nullptr;
+        waitFor(
+            [&] {
+                QObject *model = schedulePageModel();
+                return (schedule = scheduleBloc()) != nullptr && model->property("showChrome").toBool();
+            },
+            "the timetable is not shown");
+        return schedule;
+    }
     // The shown message is taken down as its owner takes it down, by the window's host.
     void hideTheSnackBar() {
         page_test::snackBars(h->engine())->dismiss();
@@ -344,6 +385,10 @@ class TstLook : public QObject {
     }
     bool offerAnUpdate();
     void closeTheUpdate();
+    void failTheWeeks();
+    bool weekSyncedAgain();
+    bool goOffline();
+    void comeBackOnline();
     void addScenes();
     void startTheProgram();
     void endTheProgram();
@@ -493,6 +538,112 @@ void TstLook::addScenes() {
         },
         [this] { closeTheUpdate(); });
 
+    // A popup opened through a method of its own, as its page opens it (a list sheet sets its
+    // rows and the keyboard's row first).
+    const auto popupBy = [&](const QString &name, const QString &location, const QString &objectName, const char *method,
+                             bool dialog, Who who = Who::Student) {
+        add(
+            name, who, location,
+            [this, objectName, method] {
+                QObject *shown = nullptr;
+                if (!waitFor([&] { return (shown = findObject(objectName)) != nullptr; },
+                             qPrintable(objectName + QStringLiteral(" is not on the page"))))
+                    return false;
+                QMetaObject::invokeMethod(shown, method);
+                return waitFor([&] { return shown->property("opened").toBool(); },
+                               qPrintable(objectName + QStringLiteral(" did not open")));
+            },
+            [this, objectName] { closePopup(objectName); }, dialog);
+    };
+    popupBy(QStringLiteral("group-sheet"), QStringLiteral("/workmode"), QStringLiteral("groupSheet"), "openSheet", false);
+    // The teachers' list belongs to the teacher's choice: that tile is pressed first (nothing is
+    // saved), and the student's again after.
+    add(
+        QStringLiteral("workmode-teacher-sheet"), Who::Student, QStringLiteral("/workmode"),
+        [this] {
+            if (!clickOn(QStringLiteral("teacherTile")))
+                return false;
+            QObject *sheet = nullptr;
+            if (!waitFor([&] { return (sheet = findObject(QStringLiteral("teacherSheet"))) != nullptr; },
+                         "the work mode page has no teacher sheet"))
+                return false;
+            QMetaObject::invokeMethod(sheet, "openSheet");
+            return waitFor([&] { return sheet->property("opened").toBool(); }, "the teacher sheet did not open");
+        },
+        [this] {
+            closePopup(QStringLiteral("teacherSheet"));
+            clickOn(QStringLiteral("studentTile"));
+        });
+    // Each asks at the time it changes, as the page opens it: the end of the quiet hours once a
+    // start was chosen, the digest's from its row.
+    add(
+        QStringLiteral("quiet-end-picker"), Who::Student, QStringLiteral("/notifications_settings"),
+        [this] {
+            QObject *page = nullptr;
+            QObject *picker = nullptr;
+            if (!waitFor(
+                    [&] {
+                        page = findObject(QStringLiteral("notificationsSettingsPage"));
+                        picker = findObject(QStringLiteral("quietEndPicker"));
+                        return page && picker;
+                    },
+                    "the notification settings have no end of the quiet hours"))
+                return false;
+            const QVariant end = page->property("cubit").value<QObject *>()->property("quietHoursEnd");
+            QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, end));
+            return waitFor([&] { return picker->property("opened").toBool(); }, "the end of the quiet hours was not asked");
+        },
+        [this] { closePopup(QStringLiteral("quietEndPicker")); }, true);
+    add(
+        QStringLiteral("digest-picker"), Who::Student, QStringLiteral("/notifications_settings"),
+        [this] {
+            return clickOn(QStringLiteral("digestTimeRow")) && waitFor(
+                                                                   [&] {
+                                                                       QObject *picker =
+                                                                           findObject(QStringLiteral("digestPicker"));
+                                                                       return picker && picker->property("opened").toBool();
+                                                                   },
+                                                                   "the digest's time was not asked");
+        },
+        [this] { closePopup(QStringLiteral("digestPicker")); }, true);
+    // The calendar opens on the day its control gives it, which the fixed clock decides.
+    add(
+        QStringLiteral("date-picker"), Who::Student, QStringLiteral("/timetravel"),
+        [this] {
+            return clickOn(QStringLiteral("pickDate")) && waitFor(
+                                                              [&] {
+                                                                  QObject *picker = findObject(QStringLiteral("datePicker"));
+                                                                  return picker && picker->property("opened").toBool();
+                                                              },
+                                                              "the calendar did not open");
+        },
+        [this] { closePopup(QStringLiteral("datePicker")); }, true);
+    popup(QStringLiteral("theme-delete-sheet"), QStringLiteral("/custom_themes"), QStringLiteral("deleteSheet"), false);
+    // The timetable's own failures and the program offline, last of the student's pictures: each
+    // leaves the week as the sign-in showed it.
+    add(
+        QStringLiteral("schedule-load-error"), Who::Student, routes::schedule,
+        [this] {
+            ScheduleBloc *schedule = shownSchedule();
+            if (!schedule)
+                return false;
+            failTheWeeks();
+            // A week this run has not asked for yet: nothing of it is stored, so the failure of its
+            // first load is all there is to show.
+            schedule->changeWeekOffset(2);
+            return waitFor([&] { return shownItem(QStringLiteral("scheduleRetry")) != nullptr; },
+                           "the failed load showed no error");
+        },
+        [this] {
+            server->clearScripts();
+            if (ScheduleBloc *schedule = scheduleBloc())
+                schedule->changeWeekOffset(-2);
+            weekSyncedAgain();
+        });
+    add(
+        QStringLiteral("offline-banner"), Who::Student, routes::schedule, [this] { return goOffline(); },
+        [this] { comeBackOnline(); });
+
     route(QStringLiteral("admin"), routes::admin, Who::Admin);
     // The analytics tab (1) is left out: it draws this run's own measured timings and the real
     // time of its last refresh, which no two runs share.
@@ -533,6 +684,40 @@ void TstLook::addScenes() {
     route(QStringLiteral("devmode"), routes::devmode, Who::Admin);
     popup(QStringLiteral("submit-dialog"), routes::devmode, QStringLiteral("submitDialog"), true, Who::Admin);
     popup(QStringLiteral("time-travel-time-picker"), routes::devmode, QStringLiteral("cardTimePicker"), true, Who::Admin);
+    adminPress(QStringLiteral("admin-addon-approve-dialog"), 5, QStringLiteral("addonApprove"),
+               QStringLiteral("addonApproveDialog"), true);
+    adminPress(QStringLiteral("admin-addon-reject-dialog"), 5, QStringLiteral("addonReject"),
+               QStringLiteral("addonRejectDialog"), true);
+    adminPress(QStringLiteral("admin-news-delete-dialog"), 2, QStringLiteral("newsDelete"),
+               QStringLiteral("newsDeleteDialog"), true);
+    add(
+        QStringLiteral("manifest-sheet"), Who::Admin, routes::devmode,
+        [this] {
+            return clickOn(QStringLiteral("devCreate")) && waitFor(
+                                                               [&] {
+                                                                   QObject *sheet =
+                                                                       findObject(QStringLiteral("manifestSheet"));
+                                                                   return sheet && sheet->property("opened").toBool();
+                                                               },
+                                                               "the manifest sheet did not open");
+        },
+        [this] { closePopup(QStringLiteral("manifestSheet")); });
+    add(
+        QStringLiteral("time-travel-date-picker"), Who::Admin, routes::devmode,
+        [this] {
+            QObject *card = nullptr;
+            if (!waitFor([&] { return (card = findObject(QStringLiteral("timeTravelCard"))) != nullptr; },
+                         "the developer page has no time-travel card"))
+                return false;
+            QMetaObject::invokeMethod(card, "pickDateTime");
+            return waitFor(
+                [&] {
+                    QObject *picker = findObject(QStringLiteral("cardDatePicker"));
+                    return picker && picker->property("opened").toBool();
+                },
+                "the card's calendar did not open");
+        },
+        [this] { closePopup(QStringLiteral("cardDatePicker")); }, true);
     // Last: the error screen stands in for the whole screen for the rest of the run.
     add(QStringLiteral("error-screen"), Who::Admin, QString(), [this] {
         root->viewFailed(QStringLiteral("QmlComponentError"),
@@ -597,6 +782,76 @@ void TstLook::closeTheUpdate() {
         hideTheSnackBar();
 }
 
+// Every week the timetable asks for fails as a server that broke would answer it.
+void TstLook::failTheWeeks() {
+    server->script("GET", QStringLiteral("/api/schedule/week"),
+                   ScriptedAnswer::json(500, {{"error", "Внутренняя ошибка сервера"}, {"code", "INTERNAL_ERROR"}}), -1);
+}
+
+// The timetable shows the current week again as the sign-in did, its sync done: the next picture
+// of it must not find a failure or a sync of this one's.
+bool TstLook::weekSyncedAgain() {
+    ScheduleBloc *schedule = scheduleBloc();
+    if (!schedule)
+        return waitFor([] { return false; }, "the timetable has no holder");
+    return waitFor(
+        [&] {
+            return schedule->isLoaded() && schedule->weekOffset() == 0 && !schedule->isSyncing() &&
+                   schedule->syncError().isEmpty() && !schedule->isOffline() && !schedule->showRestoredBanner();
+        },
+        "the timetable did not show the current week again");
+}
+
+// The connection goes, as a cable pulled out: the program says so once and the timetable marks
+// the week it shows as the saved copy. The message goes by itself after a few seconds, so it is
+// taken away before the picture (its look is pictured with the other messages').
+bool TstLook::goOffline() {
+    if (!shownSchedule())
+        return false;
+    interfaces->setConnected(false);
+    const bool told = waitFor(
+        [&] {
+            auto *host = page_test::snackBars(h->engine());
+            return host && host->currentText().startsWith(QStringLiteral("Отсутствует подключение"));
+        },
+        "going offline was not told");
+    if (!told)
+        return false;
+    hideTheSnackBar();
+    // A week nothing was saved of, which the timetable then shows empty under the banner: the
+    // lesson cards of the current week draw some of their semibold texts with other pixels from
+    // one run to the next (why the timetable's own picture is not compared yet).
+    ScheduleBloc *schedule = scheduleBloc();
+    schedule->changeWeekOffset(2);
+    return waitFor(
+        [&] {
+            return schedule->weekOffset() == 2 && schedule->isLoaded() && schedule->isPlaceholder() &&
+                   shownItem(QStringLiteral("offlineBannerOffline")) != nullptr;
+        },
+        "the timetable did not say that it shows the saved copy");
+}
+
+void TstLook::comeBackOnline() {
+    if (ScheduleBloc *schedule = scheduleBloc())
+        schedule->changeWeekOffset(-2);
+    interfaces->setConnected(true);
+    if (QTest::qWaitFor(
+            [&] {
+                auto *host = page_test::snackBars(h->engine());
+                return host && host->currentText().startsWith(QStringLiteral("Соединение восстановлено"));
+            },
+            10000))
+        hideTheSnackBar();
+    // The banner of the connection back goes by itself; the week is fetched again meanwhile.
+    if (ScheduleBloc *schedule = scheduleBloc())
+        waitFor(
+            [&] {
+                return !schedule->isOffline() && !schedule->showRestoredBanner() && !schedule->isSyncing() &&
+                       shownItem(QStringLiteral("offlineBanner")) == nullptr;
+            },
+            "the timetable did not come back online");
+}
+
 void TstLook::startTheProgram() {
     QVERIFY(certs.isValid());
     // On the port the set is given (PYLO_LOOK_PORT, one for each set, so that the sets run side
@@ -628,7 +883,14 @@ void TstLook::startTheProgram() {
     qputenv("PYLO_PRODUCT_DOMAIN", "127.0.0.1");
     qputenv("PYLO_API_CERT_PINS", certs.serverPin().toUtf8());
     qputenv("PYLO_EXTRA_CA_FILE", certs.caFile().toUtf8());
-    pylo::test::await(registerServices(getIt()));
+    pylo::test::await(registerServicesWith(getIt(), [this](PlatformEdges &edges) {
+        edges.networkInterfaces = [this]() -> std::unique_ptr<pylo::core::InterfaceStatusSource> {
+            auto made = std::make_unique<LookInterfaces>();
+            interfaces = made.get();
+            return made;
+        };
+    }));
+    QVERIFY(interfaces);
 
     // The clock stands still at kNow, as the time-travel page's fixed time does.
     const auto preferences = getIt().get<pylo::core::PreferencesStore>();
