@@ -99,7 +99,8 @@ template <typename T> T drive(QCoro::Task<T> task) {
         done = true;
     };
     auto r = runner();
-    while (!done)
+    // The coroutine the events resume sets it.
+    while (!done) // NOLINT(bugprone-infinite-loop)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return std::move(*out);
 }
@@ -111,7 +112,8 @@ void driveVoid(QCoro::Task<void> task) {
         done = true;
     };
     auto r = runner();
-    while (!done)
+    // The coroutine the events resume sets it.
+    while (!done) // NOLINT(bugprone-infinite-loop)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -151,7 +153,9 @@ void Dashboard(benchmark::State &state) {
         state.SkipWithError("not every row was stored");
         return;
     }
-    LocalAdminAnalyticsRepositoryImpl repository(database, QString(), [now] { return now; });
+    // The clock is asked again and again: its time is copied out, never moved.
+    LocalAdminAnalyticsRepositoryImpl repository(database, QString(),
+                                                 [now] { return now; }); // NOLINT(performance-no-automatic-move)
 
     // The UI thread's turns: a zero timer fires on each; the longest gap between two is how long
     // the window would have stood still.

@@ -44,7 +44,8 @@ template <typename T> T drive(QCoro::Task<T> task) {
         done = true;
     };
     auto r = runner();
-    while (!done)
+    // The coroutine the events resume sets it.
+    while (!done) // NOLINT(bugprone-infinite-loop)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return std::move(*out);
 }
@@ -56,7 +57,8 @@ void driveVoid(QCoro::Task<void> task) {
         done = true;
     };
     auto r = runner();
-    while (!done)
+    // The coroutine the events resume sets it.
+    while (!done) // NOLINT(bugprone-infinite-loop)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

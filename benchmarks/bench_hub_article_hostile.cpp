@@ -17,7 +17,7 @@ using namespace pylo::hub;
 namespace {
 
 const QString kHost = QStringLiteral("https://assets.pylo.example");
-constexpr qsizetype kFourMiB = 4 * 1024 * 1024;
+constexpr qsizetype kFourMiB = qsizetype(4) * 1024 * 1024;
 
 QString repeatedTo(const QString &piece, qsizetype utf8Bytes) {
     const qsizetype count = utf8Bytes / std::max<qsizetype>(1, piece.toUtf8().size()) + 1;
@@ -43,7 +43,7 @@ const QString &ordinaryArticle() {
             "<h2>Раздел</h2><p>Студенты <b>института</b> приняли участие в олимпиаде "
             "<span class=\"ic\" data-n=\"trophy\">🏆</span> и заняли призовые места. Подробности на "
             "<a href=\"https://pylo.example/news/1\">сайте</a>.</p><ul><li>Первый пункт</li><li>Второй</li></ul>"),
-        200 * 1024);
+        qsizetype(200) * 1024);
     return text;
 }
 

@@ -25,7 +25,7 @@ const QString &article() {
     static const QString text = [] {
         QString html;
         int i = 0;
-        while (html.toUtf8().size() < 200 * 1024) {
+        while (html.toUtf8().size() < qsizetype(200) * 1024) {
             if (i % 10 == 0)
                 html += QStringLiteral("<h2>Раздел %1</h2>").arg(i / 10 + 1);
             html += QStringLiteral("<p>Студенты <b>института</b> приняли участие в олимпиаде "

@@ -37,7 +37,8 @@ template <typename T> T drive(QCoro::Task<T> task) {
         o.emplace(co_await std::move(t));
         d = true;
     }(std::move(task), out, done);
-    while (!done)
+    // The coroutine the events resume sets it.
+    while (!done) // NOLINT(bugprone-infinite-loop)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     return std::move(*out);
 }
@@ -47,7 +48,8 @@ void driveVoid(QCoro::Task<void> task) {
         co_await std::move(t);
         d = true;
     }(std::move(task), done);
-    while (!done)
+    // The coroutine the events resume sets it.
+    while (!done) // NOLINT(bugprone-infinite-loop)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 

@@ -90,7 +90,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     QTimer::singleShot(0, &app, [mode] { pylo::core::detach(run(mode == QLatin1String("seed")), lcSeed()); });
-    const int code = app.exec();
+    const int code = QGuiApplication::exec();
     getIt().reset();
     pylo::core::settleDetachedWork(std::chrono::seconds(2));
     return code;
