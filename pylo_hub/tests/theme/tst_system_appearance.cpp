@@ -80,8 +80,16 @@ private slots:
         system.start();
         QTRY_COMPARE(portal.reads(), 1);
         QVERIFY(!system.isDark());
-        portal.setColorScheme(1);
-        QTRY_VERIFY(system.isDark());
+        // The portal counts the question when it comes, before its answer is back; the bus may
+        // still be taking the program's match rule then, on its own thread. The first change is
+        // announced until it is heard; it is taken once.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!system.isDark())
+                    portal.setColorScheme(1);
+                return system.isDark();
+            },
+            10000));
         QCOMPARE(changed.size(), 1);
         portal.announceOther(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("contrast"), 2);
         portal.announceOther(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 2);
