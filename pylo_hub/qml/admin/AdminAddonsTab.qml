@@ -68,26 +68,21 @@ Item {
     }
     Spinner { objectName: "addonsSpinner"; anchors.centerIn: parent; visible: addons.view === AdminTabModel.Spinner; width: 36; height: 36 }
 
-    Flickable {
+    ScrollingRow {
         id: chipsRow
         visible: addons.view === AdminTabModel.List
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16; leftMargin: 16 - chipsRow.ringRoom; rightMargin: 16 - chipsRow.ringRoom }
         height: 36
-        contentWidth: chipRow.width
-        clip: true
-        Row {
-            id: chipRow
-            spacing: 8
-            Repeater {
-                model: addons.chips
-                delegate: AdminChip {
-                    required property var modelData
-                    objectName: "addonChip_" + modelData.value
-                    text: modelData.label
-                    selected: modelData.selected
-                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
-                    onActivated: addons.filter = modelData.value // qmllint disable unqualified
-                }
+        spacing: 8
+        Repeater {
+            model: addons.chips
+            delegate: AdminChip {
+                required property var modelData
+                objectName: "addonChip_" + modelData.value
+                text: modelData.label
+                selected: modelData.selected
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                onActivated: addons.filter = modelData.value // qmllint disable unqualified
             }
         }
     }

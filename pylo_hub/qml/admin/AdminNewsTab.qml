@@ -75,6 +75,7 @@ Item {
                 width: list.width // qmllint disable unqualified
                 height: rowColumn.height + 16
                 focusRadius: 0
+                focusInside: true
                 color: modelData.selected ? Theme.withOpacity(Theme.colors.primary, 0.12)
                      : row.pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.06) : "transparent"
                 Accessible.name: modelData.title !== "" ? modelData.title : "Новость без заголовка"

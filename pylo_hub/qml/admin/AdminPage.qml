@@ -62,58 +62,51 @@ Rectangle {
         radius: 16
         color: Theme.colors.surfaceContainerLow
 
-        Flickable {
-            id: tabStrip
+        // Tab along the strip brings each tab into view, in a narrow window too.
+        ScrollingRow {
             anchors.fill: parent
-            anchors.margins: 4
-            contentWidth: tabRow.width
-            flickableDirection: Flickable.HorizontalFlick
-            clip: true
-            // Tab along the strip brings each tab into view, in a narrow window too.
-            KeepFocusInView { flickable: tabStrip; margin: 8 }
-            Row {
-                id: tabRow
-                spacing: 4
-                Repeater {
-                    model: page.tabs
-                    // A tab of the kit's presses: the pointer, Tab and Return or Space, an
-                    // assistive press; it says whether it is the current one by being selected.
-                    delegate: Pressable {
-                        id: tabButton
-                        required property var modelData
-                        required property int index
-                        // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
-                        readonly property bool selected: page.currentTab === index // qmllint disable unqualified
-                        objectName: "adminTab_" + index
-                        height: 36
-                        width: tabContent.width + 24
-                        radius: 12
-                        color: selected ? Theme.colors.primary
-                             : pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08) : "transparent"
-                        Accessible.role: Accessible.PageTab
-                        Accessible.name: modelData.label
-                        Accessible.selectable: true
-                        Accessible.selected: selected
-                        onActivated: page.currentTab = index // qmllint disable unqualified
-                        Row {
-                            id: tabContent
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Icon {
-                                objectName: "tabIcon"
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: tabButton.modelData.icon
-                                size: 18
-                                color: tabButton.selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: tabButton.modelData.label
-                                textFormat: Text.PlainText
-                                font.pixelSize: 12 * Theme.fontScale
-                                font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
-                                color: tabButton.selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
-                            }
+            anchors.topMargin: 4
+            anchors.bottomMargin: 4
+            spacing: 4
+            Repeater {
+                model: page.tabs
+                // A tab of the kit's presses: the pointer, Tab and Return or Space, an
+                // assistive press; it says whether it is the current one by being selected.
+                delegate: Pressable {
+                    id: tabButton
+                    required property var modelData
+                    required property int index
+                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                    readonly property bool selected: page.currentTab === index // qmllint disable unqualified
+                    objectName: "adminTab_" + index
+                    height: 36
+                    width: tabContent.width + 24
+                    radius: 12
+                    color: selected ? Theme.colors.primary
+                         : pressed ? Theme.withOpacity(Theme.colors.onSurface, 0.08) : "transparent"
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.label
+                    Accessible.selectable: true
+                    Accessible.selected: selected
+                    onActivated: page.currentTab = index // qmllint disable unqualified
+                    Row {
+                        id: tabContent
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Icon {
+                            objectName: "tabIcon"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: tabButton.modelData.icon
+                            size: 18
+                            color: tabButton.selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tabButton.modelData.label
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12 * Theme.fontScale
+                            font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
+                            color: tabButton.selected ? Theme.colors.onPrimary : Theme.colors.onSurfaceVariant
                         }
                     }
                 }

@@ -39,64 +39,51 @@ BottomSheet {
     // As tall as the form, up to nine tenths of the window.
     heightLimit: 0.9
     maxFraction: 1
-    initialFraction: sheet.fullHeight > 0 ? Math.min(1, (form.implicitHeight + 68) / sheet.fullHeight) : 1
+    initialFraction: sheet.fullHeight > 0 ? Math.min(1, (form.formHeight + 68) / sheet.fullHeight) : 1
 
-    Flickable {
-        x: 20
-        width: parent.width - 40
-        // The on-screen keyboard, where there is one, pushes the form up.
-        // Qt.inputMethod is the QInputMethod, which Qt 6.4's type information gives as a plain QObject.
-        height: parent.height - (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0) // qmllint disable type
-        contentWidth: width
-        contentHeight: form.implicitHeight + 40
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+    SheetForm {
+        id: form
+        spacing: 14
 
-        Column {
-            id: form
+        Text {
+            objectName: "teacherEditorHeading"
             width: parent.width
-            spacing: 14
-
-            Text {
-                objectName: "teacherEditorHeading"
-                width: parent.width
-                text: sheet.heading
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.colors.onSurface
-                font.pixelSize: 18 * Theme.fontScale
-                font.weight: Font.DemiBold
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            OutlinedTextField { id: photoField; objectName: "teacherPhoto"; width: parent.width; label: "URL фото" }
-            OutlinedTextField { id: nameField; objectName: "teacherFullName"; width: parent.width; label: "Полное ФИО" }
-            OutlinedTextField {
-                id: departmentField
-                objectName: "teacherDepartment"
-                width: parent.width
-                label: "Кафедра / Должность"
-            }
-            OutlinedTextField {
-                id: descriptionField
-                objectName: "teacherDescription"
-                width: parent.width
-                label: "Описание / Биография"
-                maxLines: 3
-            }
-            Row {
-                width: parent.width
-                spacing: 12
-                OutlinedTextField { id: emailField; objectName: "teacherEmail"; width: (parent.width - 12) / 2; label: "Email" }
-                OutlinedTextField { id: phoneField; objectName: "teacherPhone"; width: (parent.width - 12) / 2; label: "Телефон" }
-            }
-            PyloButton {
-                objectName: "teacherSave"
-                width: parent.width
-                height: 48
-                text: "Сохранить"
-                onPressed: sheet.save()
-            }
+            text: sheet.heading
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.colors.onSurface
+            font.pixelSize: 18 * Theme.fontScale
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        OutlinedTextField { id: photoField; objectName: "teacherPhoto"; width: parent.width; label: "URL фото" }
+        OutlinedTextField { id: nameField; objectName: "teacherFullName"; width: parent.width; label: "Полное ФИО" }
+        OutlinedTextField {
+            id: departmentField
+            objectName: "teacherDepartment"
+            width: parent.width
+            label: "Кафедра / Должность"
+        }
+        OutlinedTextField {
+            id: descriptionField
+            objectName: "teacherDescription"
+            width: parent.width
+            label: "Описание / Биография"
+            maxLines: 3
+        }
+        Row {
+            width: parent.width
+            spacing: 12
+            OutlinedTextField { id: emailField; objectName: "teacherEmail"; width: (parent.width - 12) / 2; label: "Email" }
+            OutlinedTextField { id: phoneField; objectName: "teacherPhone"; width: (parent.width - 12) / 2; label: "Телефон" }
+        }
+        PyloButton {
+            objectName: "teacherSave"
+            width: parent.width
+            height: 48
+            text: "Сохранить"
+            onPressed: sheet.save()
         }
     }
 }

@@ -48,26 +48,21 @@ Item {
         Accessible.name: "Поиск преподавателя..."
         onTextEdited: teachers.query = text
     }
-    Flickable {
+    ScrollingRow {
         id: chipsRow
         visible: teachers.view === AdminTabModel.List
-        anchors { left: parent.left; right: parent.right; top: search.bottom; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: search.bottom; margins: 16; leftMargin: 16 - chipsRow.ringRoom; rightMargin: 16 - chipsRow.ringRoom }
         height: 36
-        contentWidth: chipRow.width
-        clip: true
-        Row {
-            id: chipRow
-            spacing: 8
-            Repeater {
-                model: teachers.chips
-                delegate: AdminChip {
-                    required property var modelData
-                    objectName: "teacherChip_" + modelData.value
-                    text: modelData.label
-                    selected: modelData.selected
-                    // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
-                    onActivated: teachers.filter = modelData.value // qmllint disable unqualified
-                }
+        spacing: 8
+        Repeater {
+            model: teachers.chips
+            delegate: AdminChip {
+                required property var modelData
+                objectName: "teacherChip_" + modelData.value
+                text: modelData.label
+                selected: modelData.selected
+                // This file's ids, read inside a component: Qt 6.4's qmllint stops at a component's edge.
+                onActivated: teachers.filter = modelData.value // qmllint disable unqualified
             }
         }
     }
@@ -114,9 +109,12 @@ Item {
                 Text { visible: teacherRow.modelData.department !== ""; width: parent.width; text: teacherRow.modelData.department; textFormat: Text.PlainText; elide: Text.ElideRight; color: Theme.withOpacity(Theme.colors.onSurface, 0.6); font.pixelSize: 12 * Theme.fontScale }
                 Text { visible: teacherRow.modelData.lessons !== ""; text: teacherRow.modelData.lessons; color: Theme.withOpacity(Theme.colors.onSurface, 0.45); font.pixelSize: 11 * Theme.fontScale; textFormat: Text.PlainText }
             }
+            // The row fills the list, which clips at its sides: the actions keep the room of their
+            // focus rings from its edge.
             Column {
                 id: side
                 anchors.right: parent.right
+                anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 AdminBadge { anchors.right: parent.right; text: teacherRow.modelData.badge; tint: teacherRow.modelData.badgeColor }

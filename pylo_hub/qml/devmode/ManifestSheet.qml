@@ -41,74 +41,62 @@ BottomSheet {
     // As tall as the form, up to nine tenths of the window.
     heightLimit: 0.9
     maxFraction: 1
-    initialFraction: sheet.fullHeight > 0 ? Math.min(1, (form.implicitHeight + 88) / sheet.fullHeight) : 1
+    initialFraction: sheet.fullHeight > 0 ? Math.min(1, (form.formHeight + 88) / sheet.fullHeight) : 1
 
-    Flickable {
-        x: 20
-        width: parent.width - 40
-        // Qt.inputMethod is the QInputMethod, which Qt 6.4's type information gives as a plain QObject.
-        height: parent.height - (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0) // qmllint disable type
-        contentWidth: width
-        contentHeight: form.implicitHeight + 40
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
+    SheetForm {
+        id: form
+        readonly property string heading: sheet.addonId !== "" ? "Редактировать манифест" : "Новое расширение"
+        spacing: 14
 
-        Column {
-            id: form
-            readonly property string heading: sheet.addonId !== "" ? "Редактировать манифест" : "Новое расширение"
+        Text {
+            objectName: "manifestTitle"
+            text: form.heading
+            textFormat: Text.PlainText
+            color: Theme.colors.onSurface
+            font.pixelSize: 18 * Theme.fontScale
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        OutlinedTextField {
+            id: nameField
+            objectName: "manifestName"
             width: parent.width
-            spacing: 14
-
-            Text {
-                objectName: "manifestTitle"
-                text: form.heading
-                textFormat: Text.PlainText
-                color: Theme.colors.onSurface
-                font.pixelSize: 18 * Theme.fontScale
-                font.weight: Font.DemiBold
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            OutlinedTextField {
-                id: nameField
-                objectName: "manifestName"
-                width: parent.width
-                label: "Название расширения"
-                validator: (text) => sheet.model.nameError(text)
-            }
-            OutlinedTextField {
-                id: slugField
-                objectName: "manifestSlug"
-                width: parent.width
-                label: "Уникальный slug (id)"
-                validator: (text) => sheet.model.slugError(text)
-            }
-            OutlinedTextField {
-                id: versionField
-                objectName: "manifestVersion"
-                width: parent.width
-                label: "Версия"
-            }
-            OutlinedTextField {
-                id: descriptionField
-                objectName: "manifestDescription"
-                width: parent.width
-                label: "Описание"
-                maxLines: 3
-            }
-            OutlinedTextField {
-                id: iconField
-                objectName: "manifestIconUrl"
-                width: parent.width
-                label: "URL иконки"
-            }
-            PyloButton {
-                objectName: "manifestSave"
-                width: parent.width
-                height: 48
-                text: "Сохранить"
-                onPressed: sheet.save()
-            }
+            label: "Название расширения"
+            validator: (text) => sheet.model.nameError(text)
+        }
+        OutlinedTextField {
+            id: slugField
+            objectName: "manifestSlug"
+            width: parent.width
+            label: "Уникальный slug (id)"
+            validator: (text) => sheet.model.slugError(text)
+        }
+        OutlinedTextField {
+            id: versionField
+            objectName: "manifestVersion"
+            width: parent.width
+            label: "Версия"
+        }
+        OutlinedTextField {
+            id: descriptionField
+            objectName: "manifestDescription"
+            width: parent.width
+            label: "Описание"
+            maxLines: 3
+        }
+        OutlinedTextField {
+            id: iconField
+            objectName: "manifestIconUrl"
+            width: parent.width
+            label: "URL иконки"
+        }
+        PyloButton {
+            objectName: "manifestSave"
+            width: parent.width
+            height: 48
+            text: "Сохранить"
+            onPressed: sheet.save()
         }
     }
 }

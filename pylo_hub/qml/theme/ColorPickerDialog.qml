@@ -45,21 +45,28 @@ Popup {
         onHexTextChanged: if (hexField.text !== picker.hexText) hexField.text = picker.hexText
     }
 
-    // The actions stay in reach under the part that scrolls.
+    // The actions stay in reach under the part that scrolls. What it clips reaches past the
+    // controls at its edges by the room of their focus rings, and they sit that far inside it.
     Flickable {
+        id: pickerScroll
         objectName: "pickerScroll"
+        readonly property real ringRoom: 6
+        x: -ringRoom
         anchors.top: parent.top
+        anchors.topMargin: -ringRoom
         anchors.bottom: actions.top
-        anchors.bottomMargin: 16
-        width: parent.width
-        contentHeight: content.implicitHeight
+        anchors.bottomMargin: 16 - ringRoom
+        width: parent.width + 2 * ringRoom
+        contentHeight: content.implicitHeight + 2 * ringRoom
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
         Column {
             id: content
             objectName: "colorPicker"
-            width: parent.width
+            x: pickerScroll.ringRoom
+            y: pickerScroll.ringRoom
+            width: parent.width - 2 * pickerScroll.ringRoom
             spacing: 16
 
             Row {

@@ -19,11 +19,16 @@ Rectangle {
     // The corner radius of the control; the ring follows it at its own distance.
     property real controlRadius: 0
     readonly property real gap: 3
+    // A row that fills a list or sheet to the edges the list clips at has its ring just inside
+    // its own edge instead, where nothing cuts it.
+    property bool inside: false
+    // How far the ring reaches past its control: a clip around the control leaves this much room.
+    readonly property real reach: mark.inside ? -1 : mark.gap + mark.border.width
 
     objectName: "focusMark"
     anchors.fill: parent
-    anchors.margins: -mark.gap - border.width
-    radius: mark.controlRadius > 0 ? mark.controlRadius + mark.gap + border.width : 0
+    anchors.margins: -mark.reach
+    radius: mark.controlRadius > 0 ? Math.max(0, mark.controlRadius + mark.reach) : 0
     color: "transparent"
     border.width: 2
     border.color: Theme.colors.primary

@@ -24,6 +24,8 @@ Rectangle {
 
     // The radius of the focus mark's corners; the control's own by default.
     property real focusRadius: control.radius
+    // A row that fills its list side to side rings itself inside its edge (see FocusMark).
+    property bool focusInside: false
     property int cursorShape: Qt.PointingHandCursor
     readonly property bool pressed: press.pressed
     readonly property bool hovered: hover.hovered
@@ -57,5 +59,6 @@ Rectangle {
     }
     FocusMark {
         controlRadius: control.focusRadius
+        inside: control.focusInside
     }
 }

@@ -118,21 +118,26 @@ Rectangle {
                 }
             }
 
-            Item { width: 1; height: 32 }
+            Item { width: 1; height: 32 - inputsArea.ringRoom }
 
             // The inputs of the chosen mode; a change of mode cross-fades them while the
-            // area's height follows.
+            // area's height follows. What the area clips leaves room around the inputs for their
+            // focus rings, and the spaces around it are that much smaller.
             Item {
                 id: inputsArea
                 objectName: "workModeInputs"
-                width: parent.width
-                height: inputs.item ? (inputs.item as Item).implicitHeight : 0
+                readonly property real ringRoom: 6
+                x: -ringRoom
+                width: parent.width + 2 * ringRoom
+                height: (inputs.item ? (inputs.item as Item).implicitHeight : 0) + 2 * ringRoom
                 clip: true
                 Behavior on height { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
 
                 Loader {
                     id: inputs
-                    width: parent.width
+                    x: inputsArea.ringRoom
+                    y: inputsArea.ringRoom
+                    width: parent.width - 2 * inputsArea.ringRoom
                     sourceComponent: presenter.mode === WorkModePagePresenter.Student ? studentInputs
                                      : presenter.mode === WorkModePagePresenter.Teacher ? teacherInputs : null
                     onLoaded: swap.restart()
@@ -146,7 +151,7 @@ Rectangle {
                 }
             }
 
-            Item { width: 1; height: 48 }
+            Item { width: 1; height: 48 - inputsArea.ringRoom }
 
             PyloButton {
                 id: saveButton

@@ -403,6 +403,7 @@ private slots:
     void aPictureIsComparedWithItsReference();
     void aPictureIsTakenOnceItIsStill();
     void aControlSmallerThanItsIndicatorIsAFault();
+    void aFocusRingCutByItsClipIsAFault();
 
     void picture_data();
     void picture();
@@ -1107,6 +1108,61 @@ Item {
     const QStringList faults = pylo::test::partsOutsideTheirControl(harness.window());
     QCOMPARE(faults.size(), 1);
     QVERIFY2(faults.first().contains(QLatin1String("bare")), qPrintable(faults.first()));
+}
+
+// The ring lies just outside its control, so an area that clips at its controls' edges (for a
+// height it animates, say) cuts the ring's sides away while the control itself shows whole. The
+// ring is measured whether or not the keyboard is on it; a control scrolled half out of sight
+// takes its ring with it and is no fault, and a row that fills its list draws its ring inside.
+void TstLook::aFocusRingCutByItsClipIsAFault() {
+    ViewHarness harness;
+    QQuickItem *root = harness.loadQml(R"(
+import QtQuick
+import Pylo.Hub
+Item {
+    Item {
+        x: 20; y: 10; width: 160; height: 40
+        clip: true
+        Rectangle { objectName: "flush"; width: parent.width; height: 40; FocusMark {} }
+    }
+    Item {
+        x: 20; y: 70; width: 160; height: 50
+        clip: true
+        Rectangle { objectName: "roomy"; x: 6; y: 6; width: 148; height: 38; FocusMark {} }
+    }
+    Item {
+        x: 20; y: 130; width: 160; height: 30
+        clip: true
+        Rectangle { objectName: "halfOut"; y: 10; width: 160; height: 40; FocusMark {} }
+    }
+    Rectangle { objectName: "atTheEdge"; x: 0; y: 170; width: 40; height: 20; FocusMark {} }
+    Flickable {
+        x: 20; y: 200; width: 160; height: 40
+        contentHeight: 120
+        clip: true
+        Rectangle { objectName: "scrolledToTheTop"; x: 6; width: 148; height: 40; FocusMark {} }
+    }
+    Flickable {
+        x: 20; y: 250; width: 160; height: 40
+        contentHeight: 120
+        clip: true
+        Rectangle { objectName: "acrossTheList"; y: 6; width: 160; height: 30; FocusMark {} }
+    }
+    Rectangle {
+        objectName: "ringInside"; x: 20; y: 300; width: 160; height: 30; clip: true
+        Rectangle { anchors.fill: parent; FocusMark { inside: true } }
+    }
+}
+)",
+                                       {}, QSize(200, 340));
+    QVERIFY(root);
+    const QStringList faults = pylo::test::focusMarksCutOff(harness.window());
+    QCOMPARE(faults.size(), 3);
+    QVERIFY2(faults.at(0).contains(QLatin1String("flush")), qPrintable(faults.at(0)));
+    QVERIFY2(faults.at(1).contains(QLatin1String("atTheEdge")), qPrintable(faults.at(1)));
+    // A list that scrolls up and down brings the control clear of its top and bottom as the
+    // keyboard moves to it, but not of its sides.
+    QVERIFY2(faults.at(2).contains(QLatin1String("acrossTheList")), qPrintable(faults.at(2)));
 }
 
 void TstLook::picture_data() {

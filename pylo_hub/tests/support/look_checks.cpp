@@ -222,6 +222,69 @@ QStringList partsOutsideTheirControl(QQuickWindow *window) {
     return faults;
 }
 
+QStringList focusMarksCutOff(QQuickWindow *window) {
+    QStringList faults;
+    // What clips a ring, with each edge's kind: a list or page that scrolls across an edge brings
+    // a control the keyboard moves to clear of that edge (the pages keep the focus in view), so
+    // only the other edges cut a ring for good.
+    struct Cut {
+        QRectF seen;
+        bool leftScrolls = false, topScrolls = false, rightScrolls = false, bottomScrolls = false;
+    };
+    const auto narrowed = [](const Cut &outer, const QQuickItem *item, const QRectF &box) {
+        Cut inner = outer;
+        inner.seen = outer.seen.intersected(box);
+        const bool isList = scrolls(item);
+        const bool acrossX = isList && item->property("contentWidth").toReal() > item->width() + 0.5;
+        const bool acrossY = isList && item->property("contentHeight").toReal() > item->height() + 0.5;
+        // The nearer edge decides; where the two meet, either one's scrolling frees it.
+        const auto pick = [](qreal mine, qreal theirs, bool mineScrolls, bool theirsScroll, bool mineIsTighter) {
+            if (std::abs(mine - theirs) <= 0.5)
+                return mineScrolls || theirsScroll;
+            return mineIsTighter ? mineScrolls : theirsScroll;
+        };
+        inner.leftScrolls = pick(box.left(), outer.seen.left(), acrossX, outer.leftScrolls, box.left() > outer.seen.left());
+        inner.rightScrolls =
+            pick(box.right(), outer.seen.right(), acrossX, outer.rightScrolls, box.right() < outer.seen.right());
+        inner.topScrolls = pick(box.top(), outer.seen.top(), acrossY, outer.topScrolls, box.top() > outer.seen.top());
+        inner.bottomScrolls =
+            pick(box.bottom(), outer.seen.bottom(), acrossY, outer.bottomScrolls, box.bottom() < outer.seen.bottom());
+        return inner;
+    };
+    // The ring shows only while the keyboard is on its control, so the hidden rings are measured
+    // too: each lies where it would be drawn.
+    std::function<void(QQuickItem *, const Cut &)> visit = [&](QQuickItem *item, const Cut &cut) {
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (item->objectName() == QLatin1String("focusMark")) {
+            auto *target = item->property("target").value<QQuickItem *>();
+            const qreal reach = item->property("reach").toReal();
+            const QRectF ringed = box.adjusted(reach, reach, -reach, -reach);
+            // A control scrolled partly out of its list takes its ring with it; one wholly in
+            // sight must show its ring, of which a pixel of its two may go (a round button's
+            // ring at the window's edge loses only the tip of its curve).
+            const QRectF seen = cut.seen.adjusted(-1, -1, 1, 1);
+            if (!target || !target->isVisible() || !seen.contains(ringed))
+                return;
+            const bool cutAway =
+                (box.left() < seen.left() && !cut.leftScrolls) || (box.right() > seen.right() && !cut.rightScrolls) ||
+                (box.top() < seen.top() && !cut.topScrolls) || (box.bottom() > seen.bottom() && !cut.bottomScrolls);
+            if (cutAway)
+                faults << QStringLiteral("the focus ring of %1 at %2 is cut to %3")
+                              .arg(describe(target), rectText(box), rectText(box.intersected(cut.seen)));
+            return;
+        }
+        if (!item->isVisible() || item->opacity() <= 0.001)
+            return;
+        const Cut inner = item->clip() ? narrowed(cut, item, box) : cut;
+        for (QQuickItem *child : item->childItems())
+            visit(child, inner);
+    };
+    Cut whole;
+    whole.seen = QRectF(QPointF(0, 0), QSizeF(window->size()));
+    visit(window->contentItem(), whole);
+    return faults;
+}
+
 QStringList dialogFaults(QQuickWindow *window) {
     QStringList faults;
     const QSizeF size(window->size());
@@ -258,7 +321,7 @@ QStringList dialogFaults(QQuickWindow *window) {
 
 QStringList lookFaults(QQuickWindow *window) {
     return itemsOutsideTheWindow(window) + textFaults(window) + unstyledControls(window) + partsOutsideTheirControl(window) +
-           dialogFaults(window);
+           focusMarksCutOff(window) + dialogFaults(window);
 }
 
 } // namespace pylo::test

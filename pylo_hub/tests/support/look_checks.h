@@ -24,6 +24,10 @@ QStringList unstyledControls(QQuickWindow *window);
 // A control laid out smaller than the indicator it draws (a switch's track, a check box's box):
 // its row and its card make no room for what hangs past it.
 QStringList partsOutsideTheirControl(QQuickWindow *window);
+// A control wholly in sight whose keyboard focus ring is cut by a clipping ancestor or the
+// window's edge (the ring lies just outside its control, where a clip at the control's edge cuts
+// it away).
+QStringList focusMarksCutOff(QQuickWindow *window);
 // An open dialog that is not inside the window or not centred in it.
 QStringList dialogFaults(QQuickWindow *window);
 
