@@ -89,6 +89,34 @@ Rectangle {
     Component {
         id: narrowLayout
         Item {
+            // First in the item order, so Tab and a screen reader meet the title and the mode
+            // menu before the week under them; drawn over the list that scrolls under it.
+            Rectangle {
+                objectName: "scheduleTopBar"
+                z: 1
+                width: parent.width
+                height: 56
+                color: Theme.pageBackground
+                Text {
+                    objectName: "pageTitle"
+                    anchors.centerIn: parent
+                    text: page.title // qmllint disable unqualified
+                    textFormat: Text.PlainText
+                    color: Theme.colors.onSurface
+                    font.pixelSize: 18 * Theme.fontScale
+                    font.weight: Font.DemiBold
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: page.title // qmllint disable unqualified
+                }
+                ScheduleModeMenu {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: page.pageModel.showModeMenu // qmllint disable unqualified
+                    mode: page.pageModel.mode // qmllint disable unqualified
+                    onModeChosen: (mode) => page.pageModel.mode = mode
+                }
+            }
             KeepFocusInView { flickable: list }
             Flickable {
                 id: list
@@ -149,32 +177,6 @@ Rectangle {
                         flickable: list
                     }
                     Item { width: 1; height: 100; visible: page.pageModel.showChrome } // qmllint disable unqualified
-                }
-            }
-
-            Rectangle {
-                objectName: "scheduleTopBar"
-                width: parent.width
-                height: 56
-                color: Theme.pageBackground
-                Text {
-                    objectName: "pageTitle"
-                    anchors.centerIn: parent
-                    text: page.title // qmllint disable unqualified
-                    textFormat: Text.PlainText
-                    color: Theme.colors.onSurface
-                    font.pixelSize: 18 * Theme.fontScale
-                    font.weight: Font.DemiBold
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: page.title // qmllint disable unqualified
-                }
-                ScheduleModeMenu {
-                    anchors.right: parent.right
-                    anchors.rightMargin: 4
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: page.pageModel.showModeMenu // qmllint disable unqualified
-                    mode: page.pageModel.mode // qmllint disable unqualified
-                    onModeChosen: (mode) => page.pageModel.mode = mode
                 }
             }
         }

@@ -381,6 +381,33 @@ private slots:
         p.h.saveScreenshot(QStringLiteral("in_the_frame_%1").arg(width));
     }
 
+    // Narrow, the title bar with the mode menu lies over the list that scrolls under it; Tab and
+    // a screen reader still meet it first, as they read the page from its top.
+    void theNarrowPageIsReadFromItsTitleBarDown() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.load(QSize(480, 800)));
+        p.bloc->put(loaded(sampleWeek(), 2));
+        QTRY_VERIFY(p.shown(QStringLiteral("weekPrevious")));
+        QTRY_VERIFY(p.shown(QStringLiteral("scheduleModeButton")));
+        // The stops in the window's order, from its first.
+        QStringList stops;
+        QQuickItem *first = p.h.window()->contentItem()->nextItemInFocusChain(true);
+        for (QQuickItem *item = first; item && stops.size() < 40; item = item->nextItemInFocusChain(true)) {
+            if (!stops.isEmpty() && item == first)
+                break;
+            stops << item->objectName();
+        }
+        const qsizetype menu = stops.indexOf(QStringLiteral("scheduleModeButton"));
+        const qsizetype previous = stops.indexOf(QStringLiteral("weekPrevious"));
+        const qsizetype next = stops.indexOf(QStringLiteral("weekNext"));
+        QVERIFY2(menu >= 0 && previous > menu && next > previous, qPrintable(stops.join(QLatin1Char(' '))));
+        // Drawn over the list all the same.
+        QQuickItem *bar = p.h.find(QStringLiteral("scheduleTopBar"));
+        QQuickItem *list = p.h.find(QStringLiteral("scheduleList"));
+        QVERIFY(bar && list);
+        QVERIFY(bar->z() > list->z());
+    }
+
     void theWeekModeListsOnlyDaysWithLessons() {
         Page p(wednesdayAt("10:00:00"));
         QVERIFY(p.load(QSize(480, 900)));
