@@ -2,7 +2,7 @@
 """Runs clang-tidy with the checks of .clang-tidy over every C++ source the build compiles.
 Each unit is then read by clang-query for string joins kept unconverted (STRING_JOIN_QUERY).
 
-  scripts/check-tidy.py                    the gated sources of ./build (GATED); fails on any finding
+  scripts/check-tidy.py                    the gated sources of ./build (GATED but NOT_GATED); fails on any finding
   scripts/check-tidy.py FILE...            only these sources
   scripts/check-tidy.py --fix [FILE...]    applies the checks' fixes where they have one
   --build DIR                              another build directory (default: ./build)
@@ -46,10 +46,12 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
 GCC_ONLY = {"-fcoroutines", "-Wshadow=local", "-Wno-subobject-linkage", "-Winvalid-pch", "-Werror"}
 BATCH_SIZE = 24
 # What the gate holds: the libraries', the program's, the tools' (the stand-in and its suite), the
-# benchmarks' and the desktop suites' own sources. The core and hub suites still have findings to
+# benchmarks' and the core and desktop suites' own sources. The hub suites still have findings to
 # go through (their fixtures' member names, mostly); name them as FILEs to check them by hand.
 GATED = tuple(os.path.join(ROOT, d) + os.sep for d in
-              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "pylo_desktop/tests", "tools", "benchmarks"))
+              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "pylo_core/tests", "pylo_desktop/tests", "tools",
+               "benchmarks"))
+NOT_GATED = set()
 DIAGNOSTIC = re.compile(r"^(/[^:]+):(\d+):(\d+): (warning|error): (.*)$")
 
 
@@ -276,7 +278,8 @@ def main():
     else:
         # What the build directory holds (moc's, rcc's and the QML compiler's output, which a
         # library's unity batch includes) is generated, not ours.
-        sources = [s for s in sources if s[0].startswith(GATED) and not s[0].startswith(build + os.sep)]
+        sources = [s for s in sources
+                   if s[0].startswith(GATED) and s[0] not in NOT_GATED and not s[0].startswith(build + os.sep)]
     entries, units = make_units(sources, build, work)
     # The single sources' commands as clang reads them: clang-tidy -p build/tidy FILE, clangd.
     with open(os.path.join(work, "compile_commands.json"), "w") as out:

@@ -170,51 +170,51 @@ class ApiClientTest : public ApiClientSuite {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(certs.isValid(), "the generate_test_certs fixture must run first"); }
+    void initTestCase() { QVERIFY2(m_certs.isValid(), "the generate_test_certs fixture must run first"); }
     void init() { startStand(); }
     void cleanup() { stopStand(); }
 
     void requestWaitsForStoredTokens() {
-        store->access = QStringLiteral("stored-access");
-        store->refresh = QStringLiteral("stored-refresh");
-        store->readDelay = 300ms;
-        server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 1}}));
+        m_store->access = QStringLiteral("stored-access");
+        m_store->refresh = QStringLiteral("stored-refresh");
+        m_store->readDelay = 300ms;
+        m_server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 1}}));
         auto client = makeClient();
         // Issued at once, before the slow store has answered.
         const Outcome o = capture(client->get(QStringLiteral("/api/users/me")));
         QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
-        QCOMPARE(server->received().size(), 1);
-        QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer stored-access"));
+        QCOMPARE(m_server->received().size(), 1);
+        QCOMPARE(m_server->received().first().header("authorization"), QByteArray("Bearer stored-access"));
     }
 
     // A start holds its requests while it builds its first screen: nothing reaches the server
     // (nor loads anything for it) until the release; then they go out and are answered, and the
     // release of no hold does nothing. (A held call of a client that ends is cancelled, below.)
     void heldRequestsGoOutOnlyOnceReleased() {
-        server->script("GET", "/api/first", ScriptedAnswer::json(200, {{"n", 1}}), -1);
-        server->script("GET", "/api/second", ScriptedAnswer::json(200, {{"n", 2}}));
+        m_server->script("GET", "/api/first", ScriptedAnswer::json(200, {{"n", 1}}), -1);
+        m_server->script("GET", "/api/second", ScriptedAnswer::json(200, {{"n", 2}}));
         auto client = makeClient();
         holdRequests();
         const auto release = qScopeGuard([] { releaseRequests(); });
         QCoro::Task<Json> first = client->get(QStringLiteral("/api/first"));
         QCoro::Task<Json> second = client->get(QStringLiteral("/api/second"));
         QTest::qWait(300);
-        QCOMPARE(server->connectionsAccepted(), 0);
+        QCOMPARE(m_server->connectionsAccepted(), 0);
         releaseRequests();
         QCOMPARE(await(std::move(first)), (Json{{"n", 1}}));
         QCOMPARE(await(std::move(second)), (Json{{"n", 2}}));
         releaseRequests();
         QCOMPARE(await(client->get(QStringLiteral("/api/first"))), (Json{{"n", 1}}));
-        QCOMPARE(server->received().size(), 3);
+        QCOMPARE(m_server->received().size(), 3);
     }
 
     void unreadableStoreSendsNoAuthorization() {
-        store->access = QStringLiteral("stored-access");
-        store->failReads = true;
-        server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 1}}));
+        m_store->access = QStringLiteral("stored-access");
+        m_store->failReads = true;
+        m_server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 1}}));
         auto client = makeClient();
         QVERIFY(capture(client->get(QStringLiteral("/api/users/me"))).type.isEmpty());
-        QVERIFY(!server->received().first().header("authorization"));
+        QVERIFY(!m_server->received().first().header("authorization"));
     }
 
     void answers_data() {
@@ -281,19 +281,19 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, expectedStatus);
         ScriptedAnswer a = ScriptedAnswer::text(status, body, contentType);
-        server->script("GET", "/api/thing", a);
-        store->access = QStringLiteral("a1");
+        m_server->script("GET", "/api/thing", a);
+        m_store->access = QStringLiteral("a1");
         // No refresh token for the 401, which then cannot be refreshed; every other answer runs
         // with one in the store, so one that started a refresh would show below.
         if (status != 401)
-            store->refresh = QStringLiteral("r1");
+            m_store->refresh = QStringLiteral("r1");
         auto client = makeClient();
         const Outcome o = capture(client->get(QStringLiteral("/api/thing")));
         QCOMPARE(o.type, type);
         QCOMPARE(o.message, message);
         QCOMPARE(o.status.value_or(-1), expectedStatus);
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0);
-        QCOMPARE(server->count("GET", "/api/thing"), 1); // none of these is retried
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 0);
+        QCOMPARE(m_server->count("GET", "/api/thing"), 1); // none of these is retried
     }
 
     // A body that goes to a sink: only a successful answer's, whole and never past the limit, and
@@ -316,8 +316,8 @@ private slots:
         QFETCH(int, throwAtChunk);
         QFETCH(QString, outcome);
         HttpClientOptions options;
-        options.baseUrl = server->baseUrl();
-        options.extraCaCertificates = certs.ca();
+        options.baseUrl = m_server->baseUrl();
+        options.extraCaCertificates = m_certs.ca();
         options.timeouts = {5s, 5s, 5s};
         options.acceptAnyStatus = true;
         options.maxResponseBytes = qint64(4) * 1024 * 1024;
@@ -325,7 +325,7 @@ private slots:
         QByteArray body(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
             body[i] = char('a' + i % 26);
-        server->script("GET", "/files/setup.exe", ScriptedAnswer::text(status, body, "application/octet-stream"));
+        m_server->script("GET", "/files/setup.exe", ScriptedAnswer::text(status, body, "application/octet-stream"));
         auto sink = std::make_shared<RecordingSink>();
         sink->throwAtChunk = throwAtChunk;
         HttpRequest request = client.newRequest("GET", QStringLiteral("/files/setup.exe"));
@@ -360,11 +360,11 @@ private slots:
     }
 
     void hugeAnswerFailsWithoutEatingMemory() {
-        auto options = clientOptions(certs.serverPin());
+        auto options = clientOptions(m_certs.serverPin());
         options.maxResponseBytes = qint64(256) * 1024;
-        PyloApiClientImpl client(store, options);
-        server->script("GET", "/api/huge",
-                       ScriptedAnswer::text(200, QByteArray(qsizetype(1024) * 1024, 'x'), "application/json"));
+        PyloApiClientImpl client(m_store, options);
+        m_server->script("GET", "/api/huge",
+                         ScriptedAnswer::text(200, QByteArray(qsizetype(1024) * 1024, 'x'), "application/json"));
         const Outcome o = capture(client.get(QStringLiteral("/api/huge"), {}, false, true));
         QCOMPARE(o.type, QStringLiteral("ServerException"));
         QCOMPARE(o.message, QStringLiteral("Ошибка сети при выполнении запроса: Ответ сервера слишком велик"));
@@ -374,10 +374,10 @@ private slots:
     // thread reads no further ahead than the client lets it: an endless answer waits in the
     // connection instead of piling up in memory before the size limit can see it.
     void anEndlessAnswerWaitsWhileThisThreadIsBusy() {
-        EndlessAnswer endless(certs);
+        EndlessAnswer endless(m_certs);
         HttpClientOptions options;
         options.baseUrl = endless.open();
-        options.extraCaCertificates = certs.ca();
+        options.extraCaCertificates = m_certs.ca();
         options.timeouts = {5s, 5s, 5s};
         options.maxResponseBytes = qint64(1024) * 1024 * 1024; // far beyond what the test lets through
         HttpClient client(options);
@@ -438,11 +438,11 @@ private slots:
     }
 
     void timingRecordsOfARetriedCall() {
-        server->script("GET", "/api/users/42/ban", ScriptedAnswer::neverAnswer(), 2);
-        server->script("GET", "/api/users/42/ban", ScriptedAnswer::json(200, {{"ok", true}}));
-        auto options = clientOptions(certs.serverPin());
+        m_server->script("GET", "/api/users/42/ban", ScriptedAnswer::neverAnswer(), 2);
+        m_server->script("GET", "/api/users/42/ban", ScriptedAnswer::json(200, {{"ok", true}}));
+        auto options = clientOptions(m_certs.serverPin());
         options.timeouts = {2s, 2s, 300ms};
-        auto client = std::make_unique<PyloApiClientImpl>(store, options);
+        auto client = std::make_unique<PyloApiClientImpl>(m_store, options);
         std::vector<ApiTimingRecord> records;
         client->addAnalyticsInterceptor(
             std::make_shared<AnalyticsInterceptor>([&](const ApiTimingRecord &r) { records.push_back(r); }));
@@ -483,9 +483,9 @@ private slots:
     void absoluteAddressesAreRecordedWithTheirServer() {
         QFETCH(QString, path);
         QFETCH(QString, endpoint);
-        const QString origin = server->baseUrl().toString(QUrl::StripTrailingSlash);
-        const QString port = QString::number(server->baseUrl().port());
-        server->script("GET", "/api/news/42", ScriptedAnswer::json(200, {{"ok", true}}));
+        const QString origin = m_server->baseUrl().toString(QUrl::StripTrailingSlash);
+        const QString port = QString::number(m_server->baseUrl().port());
+        m_server->script("GET", "/api/news/42", ScriptedAnswer::json(200, {{"ok", true}}));
         auto client = makeClient();
         std::vector<ApiTimingRecord> records;
         client->addAnalyticsInterceptor(
@@ -499,8 +499,8 @@ private slots:
 
     void durationsComeFromTheMonotonicClock() {
         // The wall clock plays no part: a clock that only the test moves gives the duration.
-        server->script("GET", "/api/users/7", ScriptedAnswer::json(200, {{"ok", true}}));
-        server->script("GET", "/api/users/8", ScriptedAnswer::json(404, {{"error", "Нет"}}));
+        m_server->script("GET", "/api/users/7", ScriptedAnswer::json(200, {{"ok", true}}));
+        m_server->script("GET", "/api/users/8", ScriptedAnswer::json(404, {{"error", "Нет"}}));
         auto client = makeClient();
         qint64 now = 5'000'000;
         std::vector<ApiTimingRecord> records;
@@ -548,32 +548,33 @@ private slots:
 
     void destroyingTheClientCancelsWaitingCalls() {
         QFETCH(QString, moment);
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("old-refresh");
+        m_store->access = QStringLiteral("old-access");
+        m_store->refresh = QStringLiteral("old-refresh");
         if (moment == QLatin1String("load"))
-            store->readGate.emplace();
+            m_store->readGate.emplace();
         if (moment == QLatin1String("held"))
             holdRequests();
         const auto release = qScopeGuard([] { releaseRequests(); });
-        auto options = clientOptions(certs.serverPin());
+        auto options = clientOptions(m_certs.serverPin());
         // A back-off far longer than any wait of this test: only the destruction can end it.
         options.retry.baseDelay = 600s;
         options.retry.randomDelay = [](qint64 cap) { return cap; };
         const QString path = QStringLiteral("/api/x");
         const QByteArray expired = R"({"error":"Токен истёк","code":"TOKEN_EXPIRED"})";
         if (moment == QLatin1String("request")) {
-            server->script("GET", path, ScriptedAnswer::neverAnswer(), -1);
+            m_server->script("GET", path, ScriptedAnswer::neverAnswer(), -1);
         } else if (moment == QLatin1String("backoff")) {
-            server->script("GET", path, ScriptedAnswer::dropConnection(), -1);
+            m_server->script("GET", path, ScriptedAnswer::dropConnection(), -1);
         } else {
-            server->script("GET", path, ScriptedAnswer::text(401, expired, "application/json"));
-            server->script("GET", path, ScriptedAnswer::neverAnswer());
-            server->script("POST", "/api/auth/refresh",
-                           moment == QLatin1String("refresh") ? ScriptedAnswer::neverAnswer()
-                                                              : ScriptedAnswer::json(200, {{"access_token", "new-access"}}));
+            m_server->script("GET", path, ScriptedAnswer::text(401, expired, "application/json"));
+            m_server->script("GET", path, ScriptedAnswer::neverAnswer());
+            m_server->script("POST", "/api/auth/refresh",
+                             moment == QLatin1String("refresh")
+                                 ? ScriptedAnswer::neverAnswer()
+                                 : ScriptedAnswer::json(200, {{"access_token", "new-access"}}));
         }
         pylo::test::LogCapture logs;
-        auto client = std::make_unique<PyloApiClientImpl>(store, options);
+        auto client = std::make_unique<PyloApiClientImpl>(m_store, options);
         int sessionEnds = 0;
         Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++sessionEnds; });
         const auto outcome = start(client->get(path));
@@ -582,12 +583,12 @@ private slots:
             if (moment == QLatin1String("load") || moment == QLatin1String("held"))
                 return true;
             if (moment == QLatin1String("request"))
-                return server->count("GET", path) == 1;
+                return m_server->count("GET", path) == 1;
             if (moment == QLatin1String("backoff"))
                 return logs.contains(QStringLiteral("Retrying attempt 1/2"));
             if (moment == QLatin1String("refresh"))
-                return server->count("POST", "/api/auth/refresh") == 1;
-            return server->count("GET", path) == 2;
+                return m_server->count("POST", "/api/auth/refresh") == 1;
+            return m_server->count("GET", path) == 2;
         };
         QVERIFY(pylo::test::spinUntil(reached));
         pylo::test::drainEvents();
@@ -599,18 +600,18 @@ private slots:
         QCOMPARE((*outcome)->message, QStringLiteral("Ошибка сети при выполнении запроса: Запрос отменён"));
         // A cancelled refresh is no failed refresh: nobody is signed out.
         QCOMPARE(sessionEnds, 0);
-        QCOMPARE(store->clears, 0);
-        QVERIFY(store->refresh.has_value());
+        QCOMPARE(m_store->clears, 0);
+        QVERIFY(m_store->refresh.has_value());
 
         // A store that answers after the client went away touches nothing of it, nor does a
         // release send what was held for it.
-        if (store->readGate)
-            store->readGate->complete();
+        if (m_store->readGate)
+            m_store->readGate->complete();
         releaseRequests();
         pylo::test::drainEvents();
         if (moment == QLatin1String("held"))
-            QCOMPARE(server->count("GET", path), 0);
-        QCOMPARE(server->count("POST", "/api/auth/refresh"),
+            QCOMPARE(m_server->count("GET", path), 0);
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"),
                  moment == QLatin1String("refresh") || moment == QLatin1String("repeat") ? 1 : 0);
     }
 };

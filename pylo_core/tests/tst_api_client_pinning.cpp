@@ -15,21 +15,21 @@ class ApiClientPinningTest : public ApiClientSuite {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(certs.isValid(), "the generate_test_certs fixture must run first"); }
+    void initTestCase() { QVERIFY2(m_certs.isValid(), "the generate_test_certs fixture must run first"); }
     void init() { startStand(); }
     void cleanup() { stopStand(); }
 
     void wrongPinSendsNoRequestByte() {
-        store->access = QStringLiteral("secret-access-token");
-        auto client = makeClient(certs.otherPin());
+        m_store->access = QStringLiteral("secret-access-token");
+        auto client = makeClient(m_certs.otherPin());
         pylo::test::LogCapture logs;
         const Outcome o = capture(client->post(QStringLiteral("/api/auth/login"), Json{{"password", "hunter2"}}, true));
         QCOMPARE(o.type, QStringLiteral("ServerException"));
         QCOMPARE(o.message, QStringLiteral("Ошибка сети при выполнении запроса: Сертификат сервера не прошёл проверку"));
-        QVERIFY(server->handshakesCompleted() >= 1);
-        QCOMPARE(server->bytesReceived(), 0);
-        QVERIFY(server->received().isEmpty());
-        QCOMPARE(logs.count(QStringLiteral("Security Error: Invalid certificate fingerprint: ") + certs.serverPin() +
+        QVERIFY(m_server->handshakesCompleted() >= 1);
+        QCOMPARE(m_server->bytesReceived(), 0);
+        QVERIFY(m_server->received().isEmpty());
+        QCOMPARE(logs.count(QStringLiteral("Security Error: Invalid certificate fingerprint: ") + m_certs.serverPin() +
                             QStringLiteral(" for host: 127.0.0.1")),
                  1);
     }
@@ -48,18 +48,18 @@ private slots:
         QFETCH(bool, rightPin);
         QNetworkAccessManager nam;
         HttpClientOptions plain;
-        plain.baseUrl = server->baseUrl();
-        plain.extraCaCertificates = certs.ca();
+        plain.baseUrl = m_server->baseUrl();
+        plain.extraCaCertificates = m_certs.ca();
         HttpClient unpinned(&nam, plain);
-        server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
+        m_server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
         QVERIFY(await(unpinned.fetch(unpinned.newRequest("GET", QStringLiteral("/api/a")))).json());
-        QCOMPARE(server->openConnections(), 1);
-        const qint64 before = server->bytesReceived();
+        QCOMPARE(m_server->openConnections(), 1);
+        const qint64 before = m_server->bytesReceived();
 
         HttpClientOptions pinned = plain;
-        pinned.security = pylo::test::pinnedTo(rightPin ? certs.serverPin() : certs.otherPin());
+        pinned.security = pylo::test::pinnedTo(rightPin ? m_certs.serverPin() : m_certs.otherPin());
         HttpClient strict(&nam, pinned);
-        server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
+        m_server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
         HttpRequest request = strict.newRequest("GET", QStringLiteral("/api/b"));
         request.setHeader("authorization", "Bearer pinned-secret");
         std::optional<TransportErrorKind> kind;
@@ -70,14 +70,14 @@ private slots:
         }
         if (rightPin) {
             QCOMPARE(kind, std::nullopt);
-            QCOMPARE(countWithBearer(*server, QStringLiteral("/api/b"), "pinned-secret"), 1);
+            QCOMPARE(countWithBearer(*m_server, QStringLiteral("/api/b"), "pinned-secret"), 1);
         } else {
             QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
-            QCOMPARE(server->bytesReceived(), before);
-            QCOMPARE(server->count("GET", QStringLiteral("/api/b")), 0);
+            QCOMPARE(m_server->bytesReceived(), before);
+            QCOMPARE(m_server->count("GET", QStringLiteral("/api/b")), 0);
         }
-        QCOMPARE(server->connectionsAccepted(), 2);
-        QCOMPARE(server->handshakesCompleted(), 2);
+        QCOMPARE(m_server->connectionsAccepted(), 2);
+        QCOMPARE(m_server->handshakesCompleted(), 2);
     }
 
     void reusedConnectionIsCheckedToo() {
@@ -86,17 +86,17 @@ private slots:
         // refuses the peer, at the answer, since no handshake judged it.
         QNetworkAccessManager nam;
         HttpClientOptions first;
-        first.baseUrl = server->baseUrl();
-        first.extraCaCertificates = certs.ca();
-        first.security = pylo::test::pinnedTo(certs.serverPin());
+        first.baseUrl = m_server->baseUrl();
+        first.extraCaCertificates = m_certs.ca();
+        first.security = pylo::test::pinnedTo(m_certs.serverPin());
         HttpClient trusting(&nam, first);
-        server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
+        m_server->script("GET", "/api/a", ScriptedAnswer::json(200, {{"a", 1}}));
         QVERIFY(await(trusting.fetch(trusting.newRequest("GET", QStringLiteral("/api/a")))).json());
 
         HttpClientOptions second = first;
-        second.security = pylo::test::pinnedTo(certs.otherPin());
+        second.security = pylo::test::pinnedTo(m_certs.otherPin());
         HttpClient strict(&nam, second);
-        server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
+        m_server->script("GET", "/api/b", ScriptedAnswer::json(200, {{"b", 1}}));
         std::optional<TransportErrorKind> kind;
         try {
             await(strict.fetch(strict.newRequest("GET", QStringLiteral("/api/b"))));
@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(kind, std::optional(TransportErrorKind::BadCertificate));
         // Only one connection was made: the refusal came from the check of the answer on the
         // reused connection, not from a handshake of a new one.
-        QCOMPARE(server->connectionsAccepted(), 1);
-        QCOMPARE(server->handshakesCompleted(), 1);
+        QCOMPARE(m_server->connectionsAccepted(), 1);
+        QCOMPARE(m_server->handshakesCompleted(), 1);
     }
 
     void plainHttpIsRefusedByPinnedClient() {
@@ -115,9 +115,9 @@ private slots:
         o.tls = false;
         StandinServer plainServer(o);
         QVERIFY(plainServer.listen());
-        auto options = clientOptions(certs.serverPin());
+        auto options = clientOptions(m_certs.serverPin());
         options.baseUrl = plainServer.baseUrl();
-        PyloApiClientImpl client(store, options);
+        PyloApiClientImpl client(m_store, options);
         const Outcome out = capture(client.get(QStringLiteral("/")));
         QCOMPARE(out.message, QStringLiteral("Ошибка сети при выполнении запроса: Соединение без TLS запрещено"));
         QCOMPARE(plainServer.connectionsAccepted(), 0);
@@ -141,13 +141,13 @@ private slots:
         QFETCH(QString, host);
         QFETCH(int, cert);
         QFETCH(bool, approved);
-        const TransportSecurity security(QStringLiteral("API.pylo.example"), {certs.serverPin()},
+        const TransportSecurity security(QStringLiteral("API.pylo.example"), {m_certs.serverPin()},
                                          QStringLiteral("pylo.example"));
         std::optional<QSslCertificate> c;
         if (cert == 1)
-            c = QSslCertificate::fromPath(certs.serverCert()).value(0);
+            c = QSslCertificate::fromPath(m_certs.serverCert()).value(0);
         else if (cert == 2)
-            c = QSslCertificate::fromPath(certs.otherCert()).value(0);
+            c = QSslCertificate::fromPath(m_certs.otherCert()).value(0);
         else if (cert == 3)
             c = QSslCertificate();
         QCOMPARE(security.approve(c, host), approved);

@@ -14,19 +14,19 @@ class ApiClientRefreshTest : public ApiClientSuite {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(certs.isValid(), "the generate_test_certs fixture must run first"); }
+    void initTestCase() { QVERIFY2(m_certs.isValid(), "the generate_test_certs fixture must run first"); }
     void init() { startStand(); }
     void cleanup() { stopStand(); }
 
     void threeConcurrent401sShareOneRefresh() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("old-refresh");
-        server->route("GET", "/api/data/:n", [](const ReceivedRequest &r) {
+        m_store->access = QStringLiteral("old-access");
+        m_store->refresh = QStringLiteral("old-refresh");
+        m_server->route("GET", "/api/data/:n", [](const ReceivedRequest &r) {
             if (r.header("authorization") == "Bearer new-access")
                 return ScriptedAnswer::json(200, {{"path", r.path.toStdString()}});
             return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
         });
-        server->script(
+        m_server->script(
             "POST", "/api/auth/refresh",
             ScriptedAnswer::json(200, {{"access_token", "new-access"}, {"refresh_token", "new-refresh"}}).after(200ms));
         auto client = makeClient();
@@ -40,10 +40,10 @@ private slots:
             QCOMPARE(QString::fromStdString((*outcomes[i].value)["path"].get<std::string>()),
                      QStringLiteral("/api/data/%1").arg(i + 1));
         }
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
-        const auto refresh = server->received().at([&] {
-            for (int i = 0; i < server->received().size(); ++i)
-                if (server->received()[i].path == QLatin1String("/api/auth/refresh"))
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 1);
+        const auto refresh = m_server->received().at([&] {
+            for (int i = 0; i < m_server->received().size(); ++i)
+                if (m_server->received()[i].path == QLatin1String("/api/auth/refresh"))
                     return i;
             return -1;
         }());
@@ -51,11 +51,11 @@ private slots:
         QVERIFY(!refresh.header("authorization"));
         int repeats = 0;
         for (int i = 1; i <= 3; ++i)
-            repeats += countWithBearer(*server, QStringLiteral("/api/data/%1").arg(i), "new-access");
+            repeats += countWithBearer(*m_server, QStringLiteral("/api/data/%1").arg(i), "new-access");
         QCOMPARE(repeats, 3);
         QCOMPARE(client->accessToken(), std::optional<QString>(QStringLiteral("new-access")));
-        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("new-access")));
-        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("new-refresh")));
+        QCOMPARE(m_store->access, std::optional<QString>(QStringLiteral("new-access")));
+        QCOMPARE(m_store->refresh, std::optional<QString>(QStringLiteral("new-refresh")));
         QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Initiating token refresh...")), 1);
         QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token refresh successful.")), 1);
         QCOMPARE(logs.count(QStringLiteral("AuthInterceptor: Token already refreshed by another request. Retrying...")), 2);
@@ -65,28 +65,28 @@ private slots:
     }
 
     void refreshWithoutNewRefreshTokenKeepsTheOld() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("keep-me");
-        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("GET", "/api/x", ScriptedAnswer::json(200, {{"ok", true}}));
-        server->script("POST", "/api/auth/refresh",
-                       ScriptedAnswer::json(200, {{"access_token", "fresh"}, {"refresh_token", nullptr}}));
+        m_store->access = QStringLiteral("old-access");
+        m_store->refresh = QStringLiteral("keep-me");
+        m_server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        m_server->script("GET", "/api/x", ScriptedAnswer::json(200, {{"ok", true}}));
+        m_server->script("POST", "/api/auth/refresh",
+                         ScriptedAnswer::json(200, {{"access_token", "fresh"}, {"refresh_token", nullptr}}));
         auto client = makeClient();
         const Outcome o = capture(client->get(QStringLiteral("/api/x")));
         QVERIFY2(o.type.isEmpty(), qPrintable(o.message));
-        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("fresh")));
-        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("keep-me")));
-        QCOMPARE(store->saves, 1);
+        QCOMPARE(m_store->access, std::optional<QString>(QStringLiteral("fresh")));
+        QCOMPARE(m_store->refresh, std::optional<QString>(QStringLiteral("keep-me")));
+        QCOMPARE(m_store->saves, 1);
     }
 
     void failedRefreshEndsTheSessionOnce() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("old-refresh");
-        server->route("GET", "/api/data/:n", [](const ReceivedRequest &) {
+        m_store->access = QStringLiteral("old-access");
+        m_store->refresh = QStringLiteral("old-refresh");
+        m_server->route("GET", "/api/data/:n", [](const ReceivedRequest &) {
             return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
         });
-        server->script("POST", "/api/auth/refresh",
-                       ScriptedAnswer::json(401, {{"error", "refresh rejected"}, {"code", "INVALID_TOKEN"}}).after(200ms));
+        m_server->script("POST", "/api/auth/refresh",
+                         ScriptedAnswer::json(401, {{"error", "refresh rejected"}, {"code", "INVALID_TOKEN"}}).after(200ms));
         auto client = makeClient();
         int expired = 0;
         Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
@@ -97,10 +97,10 @@ private slots:
         const auto outcomes = await(all(std::move(calls)));
         pylo::test::drainEvents();
         QCOMPARE(expired, 1);
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 1);
         QCOMPARE(client->accessToken(), std::nullopt);
-        QCOMPARE(store->access, std::nullopt);
-        QCOMPARE(store->refresh, std::nullopt);
+        QCOMPARE(m_store->access, std::nullopt);
+        QCOMPARE(m_store->refresh, std::nullopt);
         QCOMPARE(outcomes[0].type, QStringLiteral("TokenExpiredException"));
         QCOMPARE(outcomes[0].message, QStringLiteral("Сессия истекла. Войдите заново."));
         for (int i = 1; i < 3; ++i) {
@@ -113,10 +113,10 @@ private slots:
     }
 
     void refreshAnswerWithoutAccessTokenFails() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"token", "wrong-key"}}));
+        m_store->access = QStringLiteral("a");
+        m_store->refresh = QStringLiteral("r");
+        m_server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"token", "wrong-key"}}));
         auto client = makeClient();
         pylo::test::LogCapture logs;
         const Outcome o = capture(client->get(QStringLiteral("/api/x")));
@@ -125,57 +125,57 @@ private slots:
     }
 
     void noRefreshTokenMeansNoRefresh() {
-        store->access = QStringLiteral("a");
-        server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        m_store->access = QStringLiteral("a");
+        m_server->script("GET", "/api/x", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
         auto client = makeClient();
         int expired = 0;
         Subscription sub = client->onSessionExpired().listen([&](const Unit &) { ++expired; });
         const Outcome o = capture(client->get(QStringLiteral("/api/x")));
         pylo::test::drainEvents();
         QCOMPARE(o.type, QStringLiteral("TokenExpiredException"));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0);
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 0);
         QCOMPARE(expired, 0);
     }
 
     // A request that went out without a token (there was none yet) and fails with 401 once one
     // is there goes straight to the refresh: it carried no token that another refresh replaced.
     void unauthorisedCallThatCarriedNoTokenIsRefreshed() {
-        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
+        m_server->route("GET", "/api/x", [](const ReceivedRequest &r) {
             if (r.header("authorization") == "Bearer fresh")
                 return ScriptedAnswer::json(200, {{"ok", true}});
             return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}).after(300ms);
         });
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "fresh"}}));
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "fresh"}}));
         auto client = makeClient();
         const auto call = start(client->get(QStringLiteral("/api/x")));
-        QVERIFY(pylo::test::spinUntil([&] { return server->count("GET", "/api/x") == 1; }));
+        QVERIFY(pylo::test::spinUntil([&] { return m_server->count("GET", "/api/x") == 1; }));
         await(client->setTokens(QStringLiteral("current"), QStringLiteral("r")));
         QVERIFY(pylo::test::spinUntil([&] { return call->has_value(); }));
         QVERIFY2((*call)->type.isEmpty(), qPrintable((*call)->message));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
-        QVERIFY(!server->received().first().header("authorization"));
-        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "fresh"), 1);
-        QCOMPARE(countWithBearer(*server, QStringLiteral("/api/x"), "current"), 0);
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 1);
+        QVERIFY(!m_server->received().first().header("authorization"));
+        QCOMPARE(countWithBearer(*m_server, QStringLiteral("/api/x"), "fresh"), 1);
+        QCOMPARE(countWithBearer(*m_server, QStringLiteral("/api/x"), "current"), 0);
     }
 
     void skipAuthCallIsNeverRefreshed() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        server->script("POST", "/api/auth/login", ScriptedAnswer::json(401, {{"error", "Неверный пароль"}}));
+        m_store->access = QStringLiteral("a");
+        m_store->refresh = QStringLiteral("r");
+        m_server->script("POST", "/api/auth/login", ScriptedAnswer::json(401, {{"error", "Неверный пароль"}}));
         auto client = makeClient();
         const Outcome login = capture(client->post(QStringLiteral("/api/auth/login"), Json{{"username", "u"}}, true));
         QCOMPARE(login.message, QStringLiteral("Неверный пароль"));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 0); // skipAuth: never refreshed
-        QVERIFY(!server->received().first().header("authorization"));
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 0); // skipAuth: never refreshed
+        QVERIFY(!m_server->received().first().header("authorization"));
     }
 
     void repeatedAnswerIsCheckedLikeAnyAnswer() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        server->script("POST", "/api/admin/broadcast",
-                       ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("POST", "/api/admin/broadcast", ScriptedAnswer::json(200, {{"error", "Рассылка отклонена"}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
+        m_store->access = QStringLiteral("a");
+        m_store->refresh = QStringLiteral("r");
+        m_server->script("POST", "/api/admin/broadcast",
+                         ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        m_server->script("POST", "/api/admin/broadcast", ScriptedAnswer::json(200, {{"error", "Рассылка отклонена"}}));
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
         auto client = makeClient();
         const Outcome o = capture(client->post(QStringLiteral("/api/admin/broadcast"), Json{{"title", "t"}}));
         QCOMPARE(o.type, QStringLiteral("ServerException"));
@@ -183,36 +183,37 @@ private slots:
     }
 
     void hungRepeatTimesOutAndDoesNotBlockOthers() {
-        store->access = QStringLiteral("a");
-        store->refresh = QStringLiteral("r");
-        auto options = clientOptions(certs.serverPin());
+        m_store->access = QStringLiteral("a");
+        m_store->refresh = QStringLiteral("r");
+        auto options = clientOptions(m_certs.serverPin());
         options.timeouts = {2s, 2s, 400ms};
-        PyloApiClientImpl client(store, options);
-        server->script("GET", "/api/hang", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("GET", "/api/hang", ScriptedAnswer::neverAnswer());
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
+        PyloApiClientImpl client(m_store, options);
+        m_server->script("GET", "/api/hang", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        m_server->script("GET", "/api/hang", ScriptedAnswer::neverAnswer());
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "b"}}));
         const Outcome hung = capture(client.get(QStringLiteral("/api/hang"), {}, false, true), 10s);
         QCOMPARE(hung.type, QStringLiteral("NetworkTimeoutException"));
         QCOMPARE(hung.message, QStringLiteral("Время ожидания запроса истекло"));
         // The queued error phase is open again for the next failing call.
-        server->script("GET", "/api/next", ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("GET", "/api/next", ScriptedAnswer::json(200, {{"ok", 1}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "c"}}));
+        m_server->script("GET", "/api/next",
+                         ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}}));
+        m_server->script("GET", "/api/next", ScriptedAnswer::json(200, {{"ok", 1}}));
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "c"}}));
         const Outcome next = capture(client.get(QStringLiteral("/api/next")), 10s);
         QVERIFY2(next.type.isEmpty(), qPrintable(next.message));
     }
 
     void refreshEndedByAnyThrownValueLetsTheNextRefreshRun() {
-        store->access = QStringLiteral("old-access");
-        store->refresh = QStringLiteral("r");
-        store->throwingSaves = 1; // the first refreshed tokens cannot be kept
-        server->route("GET", "/api/x", [](const ReceivedRequest &r) {
+        m_store->access = QStringLiteral("old-access");
+        m_store->refresh = QStringLiteral("r");
+        m_store->throwingSaves = 1; // the first refreshed tokens cannot be kept
+        m_server->route("GET", "/api/x", [](const ReceivedRequest &r) {
             if (r.header("authorization") == "Bearer second")
                 return ScriptedAnswer::json(200, {{"ok", true}});
             return ScriptedAnswer::json(401, {{"error", "Токен истёк"}, {"code", "TOKEN_EXPIRED"}});
         });
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "first"}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "second"}}));
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "first"}}));
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(200, {{"access_token", "second"}}));
         auto client = makeClient();
         const Outcome broken = capture(client->get(QStringLiteral("/api/x")), 10s);
         QCOMPARE(broken.type, QStringLiteral("ServerException"));
@@ -220,8 +221,8 @@ private slots:
         // The next 401 carries the token now in use, so it needs a refresh of its own.
         const Outcome next = capture(client->get(QStringLiteral("/api/x")), 10s);
         QVERIFY2(next.type.isEmpty(), qPrintable(next.message));
-        QCOMPARE(server->count("POST", "/api/auth/refresh"), 2);
-        QCOMPARE(store->access, std::optional<QString>(QStringLiteral("second")));
+        QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 2);
+        QCOMPARE(m_store->access, std::optional<QString>(QStringLiteral("second")));
     }
 
     void setTokensKeepsRefreshWhenNoneGiven() {
@@ -229,7 +230,7 @@ private slots:
         await(client->setTokens(QStringLiteral("a1"), QStringLiteral("r1")));
         await(client->setTokens(QStringLiteral("a2"), std::nullopt));
         QCOMPARE(client->accessToken(), std::optional<QString>(QStringLiteral("a2")));
-        QCOMPARE(store->refresh, std::optional<QString>(QStringLiteral("r1")));
+        QCOMPARE(m_store->refresh, std::optional<QString>(QStringLiteral("r1")));
     }
 };
 

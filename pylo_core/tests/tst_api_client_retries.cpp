@@ -15,7 +15,7 @@ class ApiClientRetriesTest : public ApiClientSuite {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(certs.isValid(), "the generate_test_certs fixture must run first"); }
+    void initTestCase() { QVERIFY2(m_certs.isValid(), "the generate_test_certs fixture must run first"); }
     void init() { startStand(); }
     void cleanup() { stopStand(); }
 
@@ -23,7 +23,7 @@ private slots:
         // Qt itself sends an idempotent request again on a connection that closed before any
         // answer, so only our own attempts are counted, by their log lines.
         pylo::test::LogCapture logs;
-        server->script("GET", "/api/flaky", ScriptedAnswer::dropConnection(), -1);
+        m_server->script("GET", "/api/flaky", ScriptedAnswer::dropConnection(), -1);
         auto client = makeClient();
         const Outcome o = capture(client->get(QStringLiteral("/api/flaky")));
         QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
@@ -41,9 +41,9 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close(); // nothing listens there now
-        auto options = clientOptions(certs.serverPin());
+        auto options = clientOptions(m_certs.serverPin());
         options.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port));
-        PyloApiClientImpl client(store, options);
+        PyloApiClientImpl client(m_store, options);
         pylo::test::LogCapture logs;
         // A POST that never left may be sent again safely.
         const Outcome o = capture(client.post(QStringLiteral("/api/admin/broadcast"), Json{{"title", "t"}}));
@@ -65,10 +65,10 @@ private slots:
     void slowAnswersRepeatOnlyIdempotentRequests() {
         QFETCH(QByteArray, method);
         QFETCH(int, sends);
-        auto options = clientOptions(certs.serverPin());
+        auto options = clientOptions(m_certs.serverPin());
         options.timeouts = {2s, 2s, 300ms};
-        PyloApiClientImpl client(store, options);
-        server->script(method, "/api/admin/news", ScriptedAnswer::neverAnswer(), -1);
+        PyloApiClientImpl client(m_store, options);
+        m_server->script(method, "/api/admin/news", ScriptedAnswer::neverAnswer(), -1);
         const QString path = QStringLiteral("/api/admin/news");
         QCoro::Task<Json> task = method == "GET"      ? client.get(path)
                                  : method == "DELETE" ? client.del(path)
@@ -77,17 +77,17 @@ private slots:
         const Outcome o = capture(std::move(task));
         QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
         QCOMPARE(o.message, QStringLiteral("Время ожидания запроса истекло"));
-        QCOMPARE(server->count(method, path), sends);
+        QCOMPARE(m_server->count(method, path), sends);
     }
 
     void skipRetrySendsOnce() {
-        server->script("GET", "/api/once", ScriptedAnswer::neverAnswer(), -1);
-        auto options = clientOptions(certs.serverPin());
+        m_server->script("GET", "/api/once", ScriptedAnswer::neverAnswer(), -1);
+        auto options = clientOptions(m_certs.serverPin());
         options.timeouts = {2s, 2s, 300ms};
-        auto client = std::make_unique<PyloApiClientImpl>(store, options);
+        auto client = std::make_unique<PyloApiClientImpl>(m_store, options);
         const Outcome o = capture(client->get(QStringLiteral("/api/once"), {}, false, true));
         QCOMPARE(o.type, QStringLiteral("NetworkTimeoutException"));
-        QCOMPARE(server->count("GET", "/api/once"), 1);
+        QCOMPARE(m_server->count("GET", "/api/once"), 1);
     }
 };
 

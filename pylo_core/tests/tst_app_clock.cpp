@@ -16,19 +16,19 @@ using namespace std::chrono_literals;
 class TstAppClock : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    qint64 realMicros = 0;
-    std::shared_ptr<SettingsPreferencesStore> prefs;
+    QTemporaryDir m_dir;
+    qint64 m_realMicros = 0;
+    std::shared_ptr<SettingsPreferencesStore> m_prefs;
 
-    QString prefsPath() const { return dir.filePath(QStringLiteral("preferences.json")); }
+    QString prefsPath() const { return m_dir.filePath(QStringLiteral("preferences.json")); }
     // A fresh store over the same file, as the next run of the program opens it.
     std::shared_ptr<SettingsPreferencesStore> reopen() const {
         return std::make_shared<SettingsPreferencesStore>(prefsPath());
     }
     std::unique_ptr<AppClock> makeClock() {
-        return std::make_unique<AppClock>(prefs, [this] { return realMicros; });
+        return std::make_unique<AppClock>(m_prefs, [this] { return m_realMicros; });
     }
-    void advance(qint64 micros) { realMicros += micros; }
+    void advance(qint64 micros) { m_realMicros += micros; }
     static qint64 seconds(qint64 s) { return s * 1'000'000; }
 
     // Monday 2026-09-07 08:00 local time, and the real "now" of the tests a few hours later.
@@ -48,8 +48,8 @@ class TstAppClock : public QObject {
 private slots:
     void init() {
         QFile::remove(prefsPath());
-        realMicros = realStart();
-        prefs = reopen();
+        m_realMicros = realStart();
+        m_prefs = reopen();
     }
 
     void aFreshInstallRunsOnRealTime() {
@@ -86,7 +86,7 @@ private slots:
         // simulated time has run on meanwhile: 11 real seconds at x60 since it was set.
         clock.reset();
         advance(seconds(10));
-        prefs = reopen();
+        m_prefs = reopen();
         auto restarted = makeClock();
         QCOMPARE(restarted->mode(), AppClock::Mode::Simulated);
         QCOMPARE(restarted->multiplier(), 60.0);
@@ -225,7 +225,7 @@ private slots:
     }
 
     void resetClearsTheKeys() {
-        prefs->setString(QStringLiteral("theme_preset"), QStringLiteral("deepSpace"));
+        m_prefs->setString(QStringLiteral("theme_preset"), QStringLiteral("deepSpace"));
         auto clock = makeClock();
         clock->setSimulatedTime(monday0800(), 60);
         QCOMPARE(timeTravelKeys().size(), 5);
@@ -233,7 +233,7 @@ private slots:
         clock->reset();
         QCOMPARE(clock->mode(), AppClock::Mode::Real);
         QVERIFY(!clock->isOverridden());
-        QCOMPARE(clock->nowMicros(), realMicros);
+        QCOMPARE(clock->nowMicros(), m_realMicros);
         QCOMPARE(clock->tickInterval(), 1000ms);
         const auto stored = reopen();
         QCOMPARE(timeTravelKeys(), QStringList{AppClock::kEnabledKey});
@@ -252,8 +252,8 @@ private slots:
     void eachChangeRewritesTheFileOnce() {
         QFETCH(QString, change);
         // A file of its own: the store process-wide keeps what it could not write.
-        const QString path = dir.filePath(QStringLiteral("rewrites-%1.json").arg(change));
-        prefs = std::make_shared<SettingsPreferencesStore>(path);
+        const QString path = m_dir.filePath(QStringLiteral("rewrites-%1.json").arg(change));
+        m_prefs = std::make_shared<SettingsPreferencesStore>(path);
         auto clock = makeClock();
         clock->setSimulatedTime(monday0800(), 60);
         // From here on every rewrite fails: a directory stands where the file was.
@@ -367,21 +367,21 @@ private slots:
         for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
             switch (it.value().typeId()) {
             case QMetaType::Bool:
-                prefs->setBool(it.key(), it.value().toBool());
+                m_prefs->setBool(it.key(), it.value().toBool());
                 break;
             case QMetaType::Double:
-                prefs->setDouble(it.key(), it.value().toDouble());
+                m_prefs->setDouble(it.key(), it.value().toDouble());
                 break;
             case QMetaType::QString:
-                prefs->setString(it.key(), it.value().toString());
+                m_prefs->setString(it.key(), it.value().toString());
                 break;
             default:
-                prefs->setInt(it.key(), it.value().toLongLong());
+                m_prefs->setInt(it.key(), it.value().toLongLong());
                 break;
             }
         }
         const QByteArray before = fileBytes();
-        prefs = reopen();
+        m_prefs = reopen();
         auto clock = makeClock();
         advance(seconds(10));
         QCOMPARE(int(clock->mode()), mode);
@@ -394,7 +394,7 @@ private slots:
 
     void setPrefsRestoresAgain() {
         // Built without a store, the clock saves nothing; handed one, it takes its state.
-        auto clock = std::make_unique<AppClock>(nullptr, [this] { return realMicros; });
+        auto clock = std::make_unique<AppClock>(nullptr, [this] { return m_realMicros; });
         clock->setSimulatedTime(monday0800(), 60);
         QVERIFY(!QFile::exists(prefsPath()) || timeTravelKeys().isEmpty());
 

@@ -41,7 +41,7 @@ private:
 class TstCorePackageModule : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
 
 private slots:
     // The monitor's first probe is still on its way when a test drops the locator; the aborted
@@ -71,12 +71,12 @@ private slots:
     }
 
     void initRegistersInOrderAndBuildsOnlyTheEagerOnes() {
-        auto server = pylo::test::startStandin(certs);
+        auto server = pylo::test::startStandin(m_certs);
         AppConfig config;
         config.apiBaseUrl = server->baseUrl();
-        config.apiCertPins = {certs.serverPin()};
+        config.apiCertPins = {m_certs.serverPin()};
         config.productDomain = QStringLiteral("pylo.example");
-        config.extraCaCertificates = certs.ca();
+        config.extraCaCertificates = m_certs.ca();
 
         ServiceLocator locator;
         PyloCorePackageModule module(config);

@@ -2,6 +2,7 @@
 // HTTPS to the stand-in server.
 #include <QtTest>
 
+#include "fake_interfaces.h"
 #include "log_capture.h"
 #include "network/network_info.h"
 #include "standin_server.h"
@@ -13,36 +14,22 @@
 using namespace pylo::core;
 using namespace pylo::standin;
 using pylo::test::await;
+using pylo::test::FakeInterfaces;
 using pylo::test::spinUntil;
 using namespace std::chrono_literals;
-
-namespace {
-class FakeInterfaces final : public InterfaceStatusSource {
-public:
-    explicit FakeInterfaces(QStringList kinds) : m_kinds(std::move(kinds)) {}
-    QStringList currentKinds() override { return m_kinds; }
-    void change(QStringList kinds) {
-        m_kinds = kinds;
-        emit kindsChanged(kinds);
-    }
-
-private:
-    QStringList m_kinds;
-};
-} // namespace
 
 class NetworkInfoTest : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    FakeInterfaces *interfaces = nullptr;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    FakeInterfaces *m_interfaces = nullptr;
 
     ConnectivityNetworkInfo::Options options(const QString &pin) const {
         ConnectivityNetworkInfo::Options o;
-        o.apiBaseUrl = server->baseUrl();
+        o.apiBaseUrl = m_server->baseUrl();
         o.security = pylo::test::pinnedTo(pin);
-        o.extraCaCertificates = certs.ca();
+        o.extraCaCertificates = m_certs.ca();
         // A probe's TLS handshake with the stand-in has to fit in it.
         o.probeTimeout = 300ms * pylo::test::kSlowBuildFactor;
         o.offlinePollInterval = 150ms;
@@ -50,20 +37,20 @@ class NetworkInfoTest : public QObject {
     }
 
     std::unique_ptr<ConnectivityNetworkInfo> make(QStringList kinds) {
-        const auto o = options(certs.serverPin());
+        const auto o = options(m_certs.serverPin());
         auto fake = std::make_unique<FakeInterfaces>(std::move(kinds));
-        interfaces = fake.get();
+        m_interfaces = fake.get();
         return std::make_unique<ConnectivityNetworkInfo>(o, std::move(fake));
     }
 
-    int probes() const { return server->count("HEAD", "/"); }
+    int probes() const { return m_server->count("HEAD", "/"); }
 
 private slots:
-    void init() { server = pylo::test::startStandin(certs); }
+    void init() { m_server = pylo::test::startStandin(m_certs); }
     void cleanup() {
         // A monitor's probes that its end aborted finish through the event loop.
         QVERIFY(pylo::core::settleDetachedWork(std::chrono::seconds(20)));
-        server.reset();
+        m_server.reset();
     }
 
     void noInterfaceIsOfflineWithoutAProbe_data() {
@@ -80,11 +67,11 @@ private slots:
         QVERIFY(spinUntil([&] { return info->isPolling(); }));
         QTest::qWait(400); // a few polls pass
         QCOMPARE(probes(), 0);
-        QCOMPARE(server->connectionsAccepted(), 0);
+        QCOMPARE(m_server->connectionsAccepted(), 0);
     }
 
     void anyAnswerMeansOnline() {
-        server->script("HEAD", "/", ScriptedAnswer::empty(500), -1);
+        m_server->script("HEAD", "/", ScriptedAnswer::empty(500), -1);
         auto info = make({QStringLiteral("ethernet")});
         QList<bool> events;
         Subscription sub = info->onStatusChanged().listen([&](const bool &v) { events << v; });
@@ -99,7 +86,7 @@ private slots:
     }
 
     void silentServerIsOfflineUntilAPollSucceeds() {
-        server->script("HEAD", "/", ScriptedAnswer::neverAnswer(), 1);
+        m_server->script("HEAD", "/", ScriptedAnswer::neverAnswer(), 1);
         auto info = make({QStringLiteral("wifi")});
         QList<bool> events;
         Subscription sub = info->onStatusChanged().listen([&](const bool &v) { events << v; });
@@ -115,18 +102,18 @@ private slots:
     }
 
     void twoChangesThatResolveTrueSendOneEvent() {
-        server->script("HEAD", "/", ScriptedAnswer::empty(200), -1);
+        m_server->script("HEAD", "/", ScriptedAnswer::empty(200), -1);
         auto info = make({QStringLiteral("none")});
         QList<bool> events;
         Subscription sub = info->onStatusChanged().listen([&](const bool &v) { events << v; });
         QVERIFY(spinUntil([&] { return events == QList<bool>{false}; }));
-        interfaces->change({QStringLiteral("wifi")});
-        interfaces->change({QStringLiteral("ethernet"), QStringLiteral("wifi")});
+        m_interfaces->change({QStringLiteral("wifi")});
+        m_interfaces->change({QStringLiteral("ethernet"), QStringLiteral("wifi")});
         QVERIFY(spinUntil([&] { return events.size() >= 2; }));
         QTest::qWait(300);
         QCOMPARE(events, (QList<bool>{false, true}));
         // Losing the interface while online is noticed through the list alone.
-        interfaces->change({QStringLiteral("none")});
+        m_interfaces->change({QStringLiteral("none")});
         QVERIFY(spinUntil([&] { return events.size() >= 3; }));
         QCOMPARE(events.last(), false);
     }
@@ -139,7 +126,7 @@ private slots:
         auto unhandled = std::make_shared<int>(0);
         setUnhandledErrorSink([unhandled](std::exception_ptr) { ++*unhandled; });
         const auto restore = qScopeGuard([] { setUnhandledErrorSink({}); });
-        server->script("HEAD", "/", ScriptedAnswer::neverAnswer(), -1);
+        m_server->script("HEAD", "/", ScriptedAnswer::neverAnswer(), -1);
         pylo::test::LogCapture logs;
         auto info = make({QStringLiteral("ethernet")});
         QTRY_COMPARE(probes(), 1);
@@ -150,10 +137,10 @@ private slots:
     }
 
     void wrongPinIsUnreachable() {
-        ConnectivityNetworkInfo info(options(certs.otherPin()),
+        ConnectivityNetworkInfo info(options(m_certs.otherPin()),
                                      std::make_unique<FakeInterfaces>(QStringList{QStringLiteral("ethernet")}));
         QCOMPARE(await(info.isOnline()), false);
-        QCOMPARE(server->bytesReceived(), 0);
+        QCOMPARE(m_server->bytesReceived(), 0);
     }
 };
 

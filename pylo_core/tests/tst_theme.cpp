@@ -43,6 +43,9 @@ CustomThemeManifest manifest(bool dark, std::optional<QString> image) {
 
 } // namespace
 
+// The role under test travels in the data table as the accessor itself.
+Q_DECLARE_METATYPE(RoleOf)
+
 class TstTheme : public QObject {
     Q_OBJECT
 
@@ -75,10 +78,10 @@ private slots:
         QTest::addColumn<ThemePreset>("preset");
         QTest::addColumn<Brightness>("brightness");
         QTest::addColumn<bool>("amoled");
-        QTest::addColumn<quintptr>("role");
+        QTest::addColumn<RoleOf>("role");
         QTest::addColumn<quint32>("expected");
         auto row = [](const char *name, ThemePreset p, Brightness b, bool amoled, RoleOf role, quint32 v) {
-            QTest::newRow(name) << p << b << amoled << quintptr(role) << v;
+            QTest::newRow(name) << p << b << amoled << role << v;
         };
         using P = ThemePreset;
         const auto light = Brightness::light;
@@ -132,11 +135,11 @@ private slots:
         QFETCH(ThemePreset, preset);
         QFETCH(Brightness, brightness);
         QFETCH(bool, amoled);
-        QFETCH(quintptr, role);
+        QFETCH(RoleOf, role);
         QFETCH(quint32, expected);
         const ColorScheme scheme = getColorSchemeForPreset(preset, brightness, amoled);
         QCOMPARE(scheme.brightness, brightness);
-        QCOMPARE(Argb(reinterpret_cast<RoleOf>(role)(scheme)).value, expected);
+        QCOMPARE(Argb(role(scheme)).value, expected);
     }
 
     void amoledChangesOnlyTheDarkSurfaces() {

@@ -66,9 +66,11 @@ inline Outcome capture(QCoro::Task<Json> task, std::chrono::milliseconds deadlin
 
 inline QCoro::Task<std::vector<Outcome>> all(std::vector<QCoro::Task<Json>> tasks) {
     std::vector<QCoro::Task<Outcome>> running;
+    running.reserve(tasks.size());
     for (auto &t : tasks)
         running.push_back(outcomeOf(std::move(t)));
     std::vector<Outcome> out;
+    out.reserve(running.size());
     for (auto &r : running)
         out.push_back(co_await r);
     co_return out;
@@ -85,31 +87,31 @@ inline int countWithBearer(const StandinServer &server, const QString &path, con
 // The suites' common ground: a test's stand-in and token store, and clients pinned to it.
 class ApiClientSuite : public QObject {
 protected:
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<pylo::test::MemoryTokenStore> store;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<pylo::test::MemoryTokenStore> m_store;
 
     ApiClientOptions clientOptions(const QString &pin) const {
         ApiClientOptions o;
-        o.baseUrl = server->baseUrl();
+        o.baseUrl = m_server->baseUrl();
         o.security = pylo::test::pinnedTo(pin);
-        o.extraCaCertificates = certs.ca();
+        o.extraCaCertificates = m_certs.ca();
         o.timeouts = {2s, 2s, 2s};
         o.retry.baseDelay = 10ms;
         return o;
     }
 
     std::unique_ptr<PyloApiClientImpl> makeClient(std::optional<QString> pin = std::nullopt) {
-        return std::make_unique<PyloApiClientImpl>(store, clientOptions(pin.value_or(certs.serverPin())));
+        return std::make_unique<PyloApiClientImpl>(m_store, clientOptions(pin.value_or(m_certs.serverPin())));
     }
 
     void startStand() {
-        server = pylo::test::startStandin(certs);
-        store = std::make_shared<pylo::test::MemoryTokenStore>();
+        m_server = pylo::test::startStandin(m_certs);
+        m_store = std::make_shared<pylo::test::MemoryTokenStore>();
     }
     void stopStand() {
-        server.reset();
-        store.reset();
+        m_server.reset();
+        m_store.reset();
     }
 };
 

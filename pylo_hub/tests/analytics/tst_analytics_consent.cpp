@@ -227,6 +227,8 @@ void TstAnalyticsConsent::theViewAsksInItsOwnWordsAndOnlyItsButtonsClose() {
     QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }));
     QCOMPARE(textsInReadingOrder(h.window()->contentItem()),
              (QStringList{"Анонимная аналитика",
+                          // One paragraph of the dialog, joined on purpose: it is split to fit the line.
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                           "Мы собираем анонимную статистику использования приложения, чтобы улучшать его работу и "
                           "находить ошибки.",
                           "Что мы собираем:", "• Время загрузки экранов", "• Использование функций",

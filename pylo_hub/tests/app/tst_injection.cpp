@@ -245,16 +245,16 @@ QCoro::Task<std::shared_ptr<pylo::core::PreferencesStore>> failingPreferences() 
 class TstInjection : public QObject {
     Q_OBJECT
 
-    ServiceLocator locator;
-    std::unique_ptr<injection_test::Edges> edges;
+    ServiceLocator m_locator;
+    std::unique_ptr<injection_test::Edges> m_edges;
 
     void configure() {
-        edges = std::make_unique<injection_test::Edges>();
+        m_edges = std::make_unique<injection_test::Edges>();
         // Time travel saved by an earlier run: the clock restores it from the store.
-        edges->preferences->setBool(pylo::core::AppClock::kEnabledKey, true);
-        edges->preferences->setString(pylo::core::AppClock::kModeKey, QStringLiteral("offset"));
-        edges->preferences->setInt(pylo::core::AppClock::kOffsetKey, 86400);
-        await(configureDependencies(locator, edges->platformEdges()));
+        m_edges->preferences->setBool(pylo::core::AppClock::kEnabledKey, true);
+        m_edges->preferences->setString(pylo::core::AppClock::kModeKey, QStringLiteral("offset"));
+        m_edges->preferences->setInt(pylo::core::AppClock::kOffsetKey, 86400);
+        await(configureDependencies(m_locator, m_edges->platformEdges()));
     }
 
 private slots:
@@ -265,17 +265,17 @@ private slots:
     void cleanup() {
         // Recordings still queued hold the analytics database; they end before it goes, while
         // the event loop still runs.
-        if (locator.isBuilt<AnalyticsRepository>())
-            await(locator.get<AnalyticsRepository>()->flush());
-        locator.reset();
+        if (m_locator.isBuilt<AnalyticsRepository>())
+            await(m_locator.get<AnalyticsRepository>()->flush());
+        m_locator.reset();
         pylo::test::drainEvents();
-        edges.reset();
+        m_edges.reset();
     }
 
     void everyRegistrationInOrderAndKind() {
         configure();
         QStringList made;
-        for (const auto &step : edges->steps)
+        for (const auto &step : m_edges->steps)
             if (step.what == RegistrationStep::What::Registered)
                 made << step.typeName + QStringLiteral(": ") + kindName(step.kind);
         QStringList table;
@@ -290,54 +290,54 @@ private slots:
         QStringList expected;
         for (const char *name : kBuiltAtStart)
             expected << QString::fromLatin1(name);
-        QCOMPARE(edges->built(), expected);
+        QCOMPARE(m_edges->built(), expected);
         // The token store is there before the API client loads its tokens from it, and the
         // interface preferences are read before any user's database can be open.
-        QVERIFY(edges->built().indexOf("SecureTokenStorage") < edges->built().indexOf("PyloApiClient"));
-        QVERIFY(edges->built().indexOf("ThemeBloc") < edges->built().indexOf("AuthBloc"));
+        QVERIFY(m_edges->built().indexOf("SecureTokenStorage") < m_edges->built().indexOf("PyloApiClient"));
+        QVERIFY(m_edges->built().indexOf("ThemeBloc") < m_edges->built().indexOf("AuthBloc"));
     }
 
     void whatStartUpBuildsLaterWaitsForItsFirstLookup() {
         configure();
-        QVERIFY(!locator.isBuilt<pylo::core::DesktopWindowContract>());
-        QVERIFY(!locator.isBuilt<NotificationService>());
-        QVERIFY(!locator.isBuilt<AnalyticsBlocObserver>());
-        QVERIFY(!locator.isBuilt<CheckUpdateUseCase>());
-        QVERIFY(!locator.isBuilt<SubgroupRegistryService>());
-        QVERIFY(!locator.isBuilt<ThemesRepository>());
-        QCOMPARE(edges->notificationGetterCalls, 0);
+        QVERIFY(!m_locator.isBuilt<pylo::core::DesktopWindowContract>());
+        QVERIFY(!m_locator.isBuilt<NotificationService>());
+        QVERIFY(!m_locator.isBuilt<AnalyticsBlocObserver>());
+        QVERIFY(!m_locator.isBuilt<CheckUpdateUseCase>());
+        QVERIFY(!m_locator.isBuilt<SubgroupRegistryService>());
+        QVERIFY(!m_locator.isBuilt<ThemesRepository>());
+        QCOMPARE(m_edges->notificationGetterCalls, 0);
 
         // The notification service is made over the platform's notifications at its first
         // lookup, not yet initialised; start-up initialises it.
-        const auto service = locator.get<NotificationService>();
-        QCOMPARE(edges->notificationGetterCalls, 1);
+        const auto service = m_locator.get<NotificationService>();
+        QCOMPARE(m_edges->notificationGetterCalls, 1);
         QVERIFY(!service->isInitialized());
-        QCOMPARE(edges->notifications->initializations, 0);
+        QCOMPARE(m_edges->notifications->initializations, 0);
         QCOMPARE(await(service->requestPermissions()), true);
         QVERIFY(service->isInitialized());
         await(service->init());
-        QCOMPARE(edges->notifications->initializations, 1);
-        QCOMPARE(locator.get<NotificationService>(), service);
-        QCOMPARE(edges->notificationGetterCalls, 1);
+        QCOMPARE(m_edges->notifications->initializations, 1);
+        QCOMPARE(m_locator.get<NotificationService>(), service);
+        QCOMPARE(m_edges->notificationGetterCalls, 1);
 
         // The update holder brings the update chain with it.
-        locator.get<UpdateBloc>();
-        QVERIFY(locator.isBuilt<CheckUpdateUseCase>());
-        QVERIFY(locator.isBuilt<DownloadAndInstallUseCase>());
-        QVERIFY(locator.isBuilt<UpdateRepository>());
-        QVERIFY(locator.isBuilt<InstallerSignatureVerifier>());
+        m_locator.get<UpdateBloc>();
+        QVERIFY(m_locator.isBuilt<CheckUpdateUseCase>());
+        QVERIFY(m_locator.isBuilt<DownloadAndInstallUseCase>());
+        QVERIFY(m_locator.isBuilt<UpdateRepository>());
+        QVERIFY(m_locator.isBuilt<InstallerSignatureVerifier>());
     }
 
     void theClockIsBuiltOverTheStoreAndRestoresTimeTravel() {
         configure();
-        QVERIFY(locator.isBuilt<pylo::core::AppClock>());
-        QCOMPARE(edges->built().last(), QStringLiteral("AppClock"));
-        const auto clock = locator.get<pylo::core::AppClock>();
+        QVERIFY(m_locator.isBuilt<pylo::core::AppClock>());
+        QCOMPARE(m_edges->built().last(), QStringLiteral("AppClock"));
+        const auto clock = m_locator.get<pylo::core::AppClock>();
         QCOMPARE(clock->mode(), pylo::core::AppClock::Mode::Offset);
         QVERIFY(clock->isOverridden());
         // The awaited store is the one the platform gave, for every lookup.
-        QCOMPARE(locator.get<pylo::core::PreferencesStore>(),
-                 std::static_pointer_cast<pylo::core::PreferencesStore>(edges->preferences));
+        QCOMPARE(m_locator.get<pylo::core::PreferencesStore>(),
+                 std::static_pointer_cast<pylo::core::PreferencesStore>(m_edges->preferences));
     }
 
     void factoriesGiveNewObjectsAndSingletonsTheSameOne_data() {
@@ -353,17 +353,17 @@ private slots:
         QFETCH(QString, type);
         QFETCH(bool, same);
         configure();
-        QCOMPARE(kSameOnSecondLookup.at(type)(locator), same);
+        QCOMPARE(kSameOnSecondLookup.at(type)(m_locator), same);
     }
 
     void eachThemesCatalogHasItsOwnCustomThemesHolder() {
         configure();
-        const auto first = locator.get<ThemesCatalogCubit>();
-        const auto second = locator.get<ThemesCatalogCubit>();
+        const auto first = m_locator.get<ThemesCatalogCubit>();
+        const auto second = m_locator.get<ThemesCatalogCubit>();
         QVERIFY(first != second);
         QVERIFY(first->customThemes() && second->customThemes());
         QVERIFY(first->customThemes() != second->customThemes());
-        const QStringList built = edges->built();
+        const QStringList built = m_edges->built();
         QCOMPARE(built.count("ThemesCatalogCubit"), 2);
         QCOMPARE(built.count("CustomThemesCubit"), 2);
         // The catalog's repository is built once, with the first catalog.
@@ -405,19 +405,19 @@ private slots:
         QFETCH(QString, state);
         configure();
         const std::map<QString, std::function<std::shared_ptr<pylo::core::StateHolderBase>()>> lookups = {
-            {"ScheduleBloc", [&] { return locator.get<ScheduleBloc>(); }},
-            {"NewsBloc", [&] { return locator.get<NewsBloc>(); }},
-            {"WorkModeBloc", [&] { return locator.get<WorkModeBloc>(); }},
-            {"SettingsBloc", [&] { return locator.get<SettingsBloc>(); }},
-            {"StoreBloc", [&] { return locator.get<StoreBloc>(); }},
-            {"DevModeBloc", [&] { return locator.get<DevModeBloc>(); }},
-            {"AdminBloc", [&] { return locator.get<AdminBloc>(); }},
-            {"UpdateBloc", [&] { return locator.get<UpdateBloc>(); }},
-            {"SubgroupRegistryCubit", [&] { return locator.get<SubgroupRegistryCubit>(); }},
-            {"NotificationsSettingsCubit", [&] { return locator.get<NotificationsSettingsCubit>(); }},
-            {"CustomThemesCubit", [&] { return locator.get<CustomThemesCubit>(); }},
-            {"ThemesCatalogCubit", [&] { return locator.get<ThemesCatalogCubit>(); }},
-            {"AuthBloc", [&] { return locator.get<AuthBloc>(); }},
+            {"ScheduleBloc", [&] { return m_locator.get<ScheduleBloc>(); }},
+            {"NewsBloc", [&] { return m_locator.get<NewsBloc>(); }},
+            {"WorkModeBloc", [&] { return m_locator.get<WorkModeBloc>(); }},
+            {"SettingsBloc", [&] { return m_locator.get<SettingsBloc>(); }},
+            {"StoreBloc", [&] { return m_locator.get<StoreBloc>(); }},
+            {"DevModeBloc", [&] { return m_locator.get<DevModeBloc>(); }},
+            {"AdminBloc", [&] { return m_locator.get<AdminBloc>(); }},
+            {"UpdateBloc", [&] { return m_locator.get<UpdateBloc>(); }},
+            {"SubgroupRegistryCubit", [&] { return m_locator.get<SubgroupRegistryCubit>(); }},
+            {"NotificationsSettingsCubit", [&] { return m_locator.get<NotificationsSettingsCubit>(); }},
+            {"CustomThemesCubit", [&] { return m_locator.get<CustomThemesCubit>(); }},
+            {"ThemesCatalogCubit", [&] { return m_locator.get<ThemesCatalogCubit>(); }},
+            {"AuthBloc", [&] { return m_locator.get<AuthBloc>(); }},
         };
         const auto holder = lookups.at(type)();
         QCOMPARE(holder->stateName(), state);
@@ -426,7 +426,7 @@ private slots:
 
     void theNotificationDefaultsAreTheStartingPreferences() {
         configure();
-        const NotificationsSettingsState s = locator.get<NotificationsSettingsCubit>()->state();
+        const NotificationsSettingsState s = m_locator.get<NotificationsSettingsCubit>()->state();
         QVERIFY(s.isNotificationsEnabled);
         QVERIFY(!s.isQuietHoursEnabled);
         QCOMPARE(s.quietHoursStart, QStringLiteral("22:00"));
@@ -439,28 +439,28 @@ private slots:
     }
 
     void aFailingPreferencesStoreEndsTheRegistrationThere() {
-        edges = std::make_unique<injection_test::Edges>();
-        PlatformEdges platform = edges->platformEdges();
+        m_edges = std::make_unique<injection_test::Edges>();
+        PlatformEdges platform = m_edges->platformEdges();
         platform.preferencesStore = [] { return failingPreferences(); };
-        QVERIFY_THROWS_EXCEPTION(BrokenPreferences, await(configureDependencies(locator, std::move(platform))));
+        QVERIFY_THROWS_EXCEPTION(BrokenPreferences, await(configureDependencies(m_locator, std::move(platform))));
 
         // Only the packages' modules made their registrations; the store announced itself and
         // nothing came after it.
         QStringList firstSix;
         for (int i = 0; i < 6; ++i)
             firstSix << QString::fromLatin1(kRegistrations[i].type);
-        QCOMPARE(edges->registered(), firstSix);
-        QVERIFY(!locator.isRegistered<pylo::core::PreferencesStore>());
-        QVERIFY(!locator.isRegistered<AnalyticsDatabase>());
-        QVERIFY(!locator.isRegistered<AuthBloc>());
-        QVERIFY(!locator.isBuilt<pylo::core::AppClock>());
-        QCOMPARE(edges->built(), (QStringList{"NetworkInfo", "PlatformInfo"}));
+        QCOMPARE(m_edges->registered(), firstSix);
+        QVERIFY(!m_locator.isRegistered<pylo::core::PreferencesStore>());
+        QVERIFY(!m_locator.isRegistered<AnalyticsDatabase>());
+        QVERIFY(!m_locator.isRegistered<AuthBloc>());
+        QVERIFY(!m_locator.isBuilt<pylo::core::AppClock>());
+        QCOMPARE(m_edges->built(), (QStringList{"NetworkInfo", "PlatformInfo"}));
     }
 
     void theTimeToContentTrackerStartsAtRegistration() {
         configure();
         // Built before the analytics repository, it records through the one built after it.
-        const auto tracker = locator.get<TtucTracker>();
+        const auto tracker = m_locator.get<TtucTracker>();
         QVERIFY(tracker->isColdStart());
         tracker->markScheduleReady(3, QStringLiteral("cache"));
         QVERIFY(tracker->scheduleMarked());

@@ -30,18 +30,18 @@ Q_DECLARE_METATYPE(QVariantMap)
 class TstInjectionPages : public QObject {
     Q_OBJECT
 
-    ServiceLocator locator;
-    std::unique_ptr<injection_test::Edges> edges;
+    ServiceLocator m_locator;
+    std::unique_ptr<injection_test::Edges> m_edges;
 
     QObject *sharedHolder(const QString &className) {
         if (className == QStringLiteral("AuthBloc"))
-            return locator.get<AuthBloc>().get();
+            return m_locator.get<AuthBloc>().get();
         if (className == QStringLiteral("ThemeBloc"))
-            return locator.get<ThemeBloc>().get();
+            return m_locator.get<ThemeBloc>().get();
         if (className == QStringLiteral("GlassShaderState")) {
             QObject scope;
             const QVariantMap visit =
-                locator.get<AppRouter>()->pageRecipe(QStringLiteral("/shader_test"))(RouteArguments{}, &scope);
+                m_locator.get<AppRouter>()->pageRecipe(QStringLiteral("/shader_test"))(RouteArguments{}, &scope);
             return visit.value(QStringLiteral("shaderState")).value<QObject *>();
         }
         return nullptr;
@@ -55,18 +55,18 @@ class TstInjectionPages : public QObject {
 
 private slots:
     void init() {
-        edges = std::make_unique<injection_test::Edges>();
-        await(configureDependencies(locator, edges->platformEdges()));
+        m_edges = std::make_unique<injection_test::Edges>();
+        await(configureDependencies(m_locator, m_edges->platformEdges()));
     }
     void cleanup() {
-        await(locator.get<AnalyticsRepository>()->flush());
-        const std::weak_ptr<pylo::core::PyloApiClient> client = locator.get<pylo::core::PyloApiClient>();
-        locator.reset();
+        await(m_locator.get<AnalyticsRepository>()->flush());
+        const std::weak_ptr<pylo::core::PyloApiClient> client = m_locator.get<pylo::core::PyloApiClient>();
+        m_locator.reset();
         // The news pages' holders start syncs that nobody answers here (there is no server); they
         // hold the API client until they give up, and must end before the suite does.
         QVERIFY(pylo::test::spinUntil([&] { return client.expired(); }, std::chrono::seconds(60)));
         pylo::test::drainEvents();
-        edges.reset();
+        m_edges.reset();
     }
 
     void everyRouteBuildsItsPage_data() {
@@ -186,7 +186,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, title);
 
-        const auto router = locator.get<AppRouter>();
+        const auto router = m_locator.get<AppRouter>();
         const PageRecipe recipe = router->pageRecipe(pattern);
         QVERIFY2(recipe, qPrintable(pattern));
 
@@ -288,18 +288,18 @@ private slots:
         SubgroupRegistry registry;
         for (const QString &name : known)
             registry.insert(name, SubgroupInfo{base, known});
-        edges->preferences->write(
+        m_edges->preferences->write(
             pylo::core::PreferencesBatch()
                 .setString(SubgroupRegistryService::kCacheKey,
                            QString::fromStdString(SubgroupRegistryService::encodeRegistry(registry).dump()))
                 .setInt(SubgroupRegistryService::kCacheTimeKey, QDateTime::currentMSecsSinceEpoch()));
-        const std::shared_ptr<SubgroupRegistryCubit> holder = locator.get<ProcessStateHolders>()->subgroupRegistry();
+        const std::shared_ptr<SubgroupRegistryCubit> holder = m_locator.get<ProcessStateHolders>()->subgroupRegistry();
         await(holder->load());
         QVERIFY(holder->isLoaded());
 
         auto scope = std::make_unique<QObject>();
         const QVariantMap properties =
-            locator.get<AppRouter>()->pageRecipe(QStringLiteral("/schedule"))(RouteArguments{}, scope.get());
+            m_locator.get<AppRouter>()->pageRecipe(QStringLiteral("/schedule"))(RouteArguments{}, scope.get());
         const auto schedule = std::make_shared<frame_test::PlacedSchedule>();
         ScheduleLoaded loaded;
         loaded.week = schedule_view_test::week(QDate(2025, 9, 1), {{1}});
@@ -311,7 +311,7 @@ private slots:
         auto harness = std::make_unique<ViewHarness>();
         ViewHarness &h = *harness;
         QVariantMap initial = properties;
-        initial.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(locator.get<AppRouter>().get()));
+        initial.insert(QStringLiteral("router"), QVariant::fromValue<QObject *>(m_locator.get<AppRouter>().get()));
         initial.insert(QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(schedule.get()));
         QVERIFY(h.load(QStringLiteral("SchedulePage"), initial, QSize(480, 800)));
         const auto groupLine = [&]() -> QString {
@@ -339,7 +339,7 @@ private slots:
     // first week before the frame is made: the next frame takes that holder, once; one that no
     // frame took is not handed to a later frame.
     void theFrameTakesTheScheduleHolderPreparedForIt() {
-        const std::shared_ptr<ProcessStateHolders> holders = locator.get<ProcessStateHolders>();
+        const std::shared_ptr<ProcessStateHolders> holders = m_locator.get<ProcessStateHolders>();
         const auto asked = [](const std::shared_ptr<ScheduleBloc> &holder) {
             return holder->stateName() != QStringLiteral("ScheduleInitial");
         };
@@ -355,7 +355,7 @@ private slots:
         holders->prepareFrameSchedule();
         auto scope = std::make_unique<QObject>();
         const QVariantMap frame =
-            locator.get<AppRouter>()->pageRecipe(QStringLiteral("shell"))(RouteArguments{}, scope.get());
+            m_locator.get<AppRouter>()->pageRecipe(QStringLiteral("shell"))(RouteArguments{}, scope.get());
         QVERIFY(objectOf(frame.value(QStringLiteral("scheduleBloc"))));
         QVERIFY(!asked(holders->frameSchedule()));
 
@@ -366,7 +366,7 @@ private slots:
     }
 
     void aRecipeWithoutAScopeIsRefused() {
-        const PageRecipe recipe = locator.get<AppRouter>()->pageRecipe(QStringLiteral("/workmode"));
+        const PageRecipe recipe = m_locator.get<AppRouter>()->pageRecipe(QStringLiteral("/workmode"));
         QVERIFY_THROWS_EXCEPTION(pylo::core::StateError, recipe(RouteArguments{}, nullptr));
     }
 };

@@ -15,41 +15,42 @@ using auth_test::FakeAuthRepository;
 class TstAuthBloc : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<FakeAuthRepository> repo;
-    std::shared_ptr<AuthBloc> bloc;
-    QStringList states; // every state the views were told about, as text
+    std::shared_ptr<FakeAuthRepository> m_repo;
+    std::shared_ptr<AuthBloc> m_bloc;
+    QStringList m_states; // every state the views were told about, as text
 
     void makeBloc() {
-        repo = std::make_shared<FakeAuthRepository>();
-        bloc = std::make_shared<AuthBloc>(LoginUseCase(repo), LogoutUseCase(repo), CheckSessionUseCase(repo), repo);
-        states.clear();
-        connect(bloc.get(), &StateHolderBase::stateChanged, this, [this] { states << bloc->stateText(); });
+        m_repo = std::make_shared<FakeAuthRepository>();
+        m_bloc =
+            std::make_shared<AuthBloc>(LoginUseCase(m_repo), LogoutUseCase(m_repo), CheckSessionUseCase(m_repo), m_repo);
+        m_states.clear();
+        connect(m_bloc.get(), &StateHolderBase::stateChanged, this, [this] { m_states << m_bloc->stateText(); });
     }
     void settle() { pylo::test::drainEvents(10); }
     // Signs in and lets the answer arrive; the recorded states start afresh.
     void signIn(const User &u, bool viaLogin) {
         if (viaLogin) {
-            repo->presetLogins.push_back(Right(AuthResult{QStringLiteral("a"), QStringLiteral("r"), u}));
-            bloc->add(LoginRequested{u.username, QStringLiteral("pw")});
+            m_repo->presetLogins.push_back(Right(AuthResult{QStringLiteral("a"), QStringLiteral("r"), u}));
+            m_bloc->add(LoginRequested{u.username, QStringLiteral("pw")});
         } else {
-            repo->presetChecks.push_back(Right(u));
-            bloc->add(CheckSessionRequested{});
+            m_repo->presetChecks.push_back(Right(u));
+            m_bloc->add(CheckSessionRequested{});
         }
         settle();
-        QVERIFY(bloc->authenticated());
-        states.clear();
+        QVERIFY(m_bloc->authenticated());
+        m_states.clear();
     }
 
 private slots:
     void init() { makeBloc(); }
     void cleanup() {
-        if (bloc)
-            bloc->close();
-        if (repo)
-            QVERIFY(repo->answerUnanswered());
+        if (m_bloc)
+            m_bloc->close();
+        if (m_repo)
+            QVERIFY(m_repo->answerUnanswered());
         settle();
-        bloc.reset();
-        repo.reset();
+        m_bloc.reset();
+        m_repo.reset();
     }
 
     void eachEventGoesThroughLoading_data();
@@ -122,11 +123,11 @@ void TstAuthBloc::eachEventGoesThroughLoading() {
     const User u = user(5);
 
     if (event == "login") {
-        bloc->add(LoginRequested{QStringLiteral("student5"), QStringLiteral("секрет")});
-        QCOMPARE(repo->logins.size(), std::size_t(1));
-        QCOMPARE(repo->logins[0].password, QStringLiteral("секрет"));
-        QVERIFY(bloc->loading());
-        auto &call = *repo->loginCalls.back();
+        m_bloc->add(LoginRequested{QStringLiteral("student5"), QStringLiteral("секрет")});
+        QCOMPARE(m_repo->logins.size(), std::size_t(1));
+        QCOMPARE(m_repo->logins[0].password, QStringLiteral("секрет"));
+        QVERIFY(m_bloc->loading());
+        auto &call = *m_repo->loginCalls.back();
         if (answer == "ok")
             call.answerWith(Right(AuthResult{QStringLiteral("a"), std::nullopt, u}));
         else if (answer == "fail")
@@ -134,8 +135,8 @@ void TstAuthBloc::eachEventGoesThroughLoading() {
         else
             call.breakDown();
     } else if (event == "logout") {
-        bloc->add(LogoutRequested{});
-        auto &call = *repo->logoutCalls.back();
+        m_bloc->add(LogoutRequested{});
+        auto &call = *m_repo->logoutCalls.back();
         if (answer == "ok")
             call.answerWith(Right(unit));
         else if (answer == "fail")
@@ -143,8 +144,8 @@ void TstAuthBloc::eachEventGoesThroughLoading() {
         else
             call.breakDown();
     } else {
-        bloc->add(CheckSessionRequested{});
-        auto &call = *repo->checkCalls.back();
+        m_bloc->add(CheckSessionRequested{});
+        auto &call = *m_repo->checkCalls.back();
         if (answer == "ok")
             call.answerWith(Right(u));
         else if (answer == "fail")
@@ -153,9 +154,9 @@ void TstAuthBloc::eachEventGoesThroughLoading() {
             call.breakDown();
     }
     settle();
-    QCOMPARE(states, expected);
-    QCOMPARE(bloc->errorMessage(), message);
-    QVERIFY(!bloc->loading());
+    QCOMPARE(m_states, expected);
+    QCOMPARE(m_bloc->errorMessage(), message);
+    QVERIFY(!m_bloc->loading());
 }
 
 void TstAuthBloc::sessionExpiryEndsAnyState_data() {
@@ -171,57 +172,57 @@ void TstAuthBloc::sessionExpiryEndsAnyState() {
     if (from == "login" || from == "check") {
         signIn(user(3), from == "login");
     } else if (from == "error") {
-        repo->presetLogins.push_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
-        bloc->add(LoginRequested{QStringLiteral("x"), QStringLiteral("y")});
+        m_repo->presetLogins.push_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
+        m_bloc->add(LoginRequested{QStringLiteral("x"), QStringLiteral("y")});
         settle();
-        QCOMPARE(bloc->errorMessage(), QStringLiteral("Неверный логин или пароль"));
-        states.clear();
+        QCOMPARE(m_bloc->errorMessage(), QStringLiteral("Неверный логин или пароль"));
+        m_states.clear();
     }
-    repo->expiries.add(unit);
+    m_repo->expiries.add(unit);
     settle();
-    QCOMPARE(states, QStringList{"Unauthenticated()"});
+    QCOMPARE(m_states, QStringList{"Unauthenticated()"});
     // A second expiry changes nothing: the state is already the same.
-    repo->expiries.add(unit);
+    m_repo->expiries.add(unit);
     settle();
-    QCOMPARE(states.size(), 1);
+    QCOMPARE(m_states.size(), 1);
 }
 
 void TstAuthBloc::profileUpdatesOnlyReplaceASignedInUser() {
     // Before anyone signed in, and while a check runs, a profile is not a reason to sign in.
-    repo->users.add(user(9));
+    m_repo->users.add(user(9));
     settle();
-    QVERIFY(states.isEmpty());
-    bloc->add(CheckSessionRequested{});
-    repo->users.add(user(9, QStringLiteral("Пётр")));
+    QVERIFY(m_states.isEmpty());
+    m_bloc->add(CheckSessionRequested{});
+    m_repo->users.add(user(9, QStringLiteral("Пётр")));
     settle();
-    QCOMPARE(states, QStringList{"AuthLoading()"});
-    repo->checkCalls.back()->answerWith(Right(user(9)));
+    QCOMPARE(m_states, QStringList{"AuthLoading()"});
+    m_repo->checkCalls.back()->answerWith(Right(user(9)));
     settle();
-    QCOMPARE(bloc->user(), user(9));
+    QCOMPARE(m_bloc->user(), user(9));
 
     // Signed in after a login: a new profile replaces the user and keeps isNewLogin.
     signIn(user(9), true);
     const User renamed = user(9, QStringLiteral("Пётр"), QStringLiteral("Сидоров"));
-    repo->users.add(renamed);
+    m_repo->users.add(renamed);
     settle();
-    QCOMPARE(bloc->user(), renamed);
-    QVERIFY(std::get<Authenticated>(bloc->state()).isNewLogin);
-    QCOMPARE(states.size(), 1);
+    QCOMPARE(m_bloc->user(), renamed);
+    QVERIFY(std::get<Authenticated>(m_bloc->state()).isNewLogin);
+    QCOMPARE(m_states.size(), 1);
 
     // The same profile again, or none, emits nothing.
-    repo->users.add(renamed);
-    repo->users.add(std::nullopt);
+    m_repo->users.add(renamed);
+    m_repo->users.add(std::nullopt);
     settle();
-    QCOMPARE(states.size(), 1);
-    QCOMPARE(bloc->user(), renamed);
+    QCOMPARE(m_states.size(), 1);
+    QCOMPARE(m_bloc->user(), renamed);
 
     // After sign-out the profile stream no longer moves the state.
-    repo->presetLogouts.push_back(Right(unit));
-    bloc->add(LogoutRequested{});
+    m_repo->presetLogouts.push_back(Right(unit));
+    m_bloc->add(LogoutRequested{});
     settle();
-    repo->users.add(user(9, QStringLiteral("Анна")));
+    m_repo->users.add(user(9, QStringLiteral("Анна")));
     settle();
-    QCOMPARE(bloc->stateName(), QStringLiteral("Unauthenticated"));
+    QCOMPARE(m_bloc->stateName(), QStringLiteral("Unauthenticated"));
 }
 
 void TstAuthBloc::overlappingEventsEndWithTheLastAnswer_data() {
@@ -232,14 +233,14 @@ void TstAuthBloc::overlappingEventsEndWithTheLastAnswer_data() {
 
 void TstAuthBloc::overlappingEventsEndWithTheLastAnswer() {
     QFETCH(bool, loginAnswersLast);
-    bloc->add(CheckSessionRequested{});
-    bloc->add(LoginRequested{QStringLiteral("student7"), QStringLiteral("pw")});
+    m_bloc->add(CheckSessionRequested{});
+    m_bloc->add(LoginRequested{QStringLiteral("student7"), QStringLiteral("pw")});
     // Both run at once: the login did not wait for the check.
-    QCOMPARE(repo->checkCalls.size(), std::size_t(1));
-    QCOMPARE(repo->loginCalls.size(), std::size_t(1));
+    QCOMPARE(m_repo->checkCalls.size(), std::size_t(1));
+    QCOMPARE(m_repo->loginCalls.size(), std::size_t(1));
 
-    auto answerCheck = [&] { repo->checkCalls.back()->answerWith(Left(AuthFailure(kNoToken))); };
-    auto answerLogin = [&] { repo->loginCalls.back()->answerWith(Right(AuthResult{QStringLiteral("a"), {}, user(7)})); };
+    auto answerCheck = [&] { m_repo->checkCalls.back()->answerWith(Left(AuthFailure(kNoToken))); };
+    auto answerLogin = [&] { m_repo->loginCalls.back()->answerWith(Right(AuthResult{QStringLiteral("a"), {}, user(7)})); };
     if (loginAnswersLast) {
         answerCheck();
         settle();
@@ -250,39 +251,39 @@ void TstAuthBloc::overlappingEventsEndWithTheLastAnswer() {
         answerCheck();
     }
     settle();
-    QCOMPARE(bloc->stateName(), loginAnswersLast ? QStringLiteral("Authenticated") : QStringLiteral("Unauthenticated"));
+    QCOMPARE(m_bloc->stateName(), loginAnswersLast ? QStringLiteral("Authenticated") : QStringLiteral("Unauthenticated"));
 }
 
 void TstAuthBloc::aSecondSignInIsIgnoredWhileOneRuns() {
-    bloc->login(QStringLiteral("student1"), QStringLiteral("pw"));
-    bloc->login(QStringLiteral("student1"), QStringLiteral("pw")); // Enter pressed again
-    bloc->checkSession();
-    bloc->login(QStringLiteral("student1"), QStringLiteral("pw")); // still loading: the check runs
-    QCOMPARE(repo->logins.size(), std::size_t(1));
+    m_bloc->login(QStringLiteral("student1"), QStringLiteral("pw"));
+    m_bloc->login(QStringLiteral("student1"), QStringLiteral("pw")); // Enter pressed again
+    m_bloc->checkSession();
+    m_bloc->login(QStringLiteral("student1"), QStringLiteral("pw")); // still loading: the check runs
+    QCOMPARE(m_repo->logins.size(), std::size_t(1));
 
-    repo->loginCalls.back()->answerWith(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
-    repo->checkCalls.back()->answerWith(Left(AuthFailure(kNoToken)));
+    m_repo->loginCalls.back()->answerWith(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
+    m_repo->checkCalls.back()->answerWith(Left(AuthFailure(kNoToken)));
     settle();
-    QVERIFY(!bloc->loading());
+    QVERIFY(!m_bloc->loading());
     // Once nothing runs, the next attempt goes out.
-    bloc->login(QStringLiteral("student1"), QStringLiteral("pw2"));
-    QCOMPARE(repo->logins.size(), std::size_t(2));
-    QCOMPARE(repo->logins[1].password, QStringLiteral("pw2"));
+    m_bloc->login(QStringLiteral("student1"), QStringLiteral("pw2"));
+    QCOMPARE(m_repo->logins.size(), std::size_t(2));
+    QCOMPARE(m_repo->logins[1].password, QStringLiteral("pw2"));
 }
 
 void TstAuthBloc::closingEndsBothSubscriptions() {
     signIn(user(4), true);
     settle();
-    QVERIFY(repo->users.hasListeners());
-    QVERIFY(repo->expiries.hasListeners());
-    bloc->close();
-    QVERIFY(!repo->users.hasListeners());
-    QVERIFY(!repo->expiries.hasListeners());
-    repo->expiries.add(unit);
-    repo->users.add(user(4, QStringLiteral("Пётр")));
+    QVERIFY(m_repo->users.hasListeners());
+    QVERIFY(m_repo->expiries.hasListeners());
+    m_bloc->close();
+    QVERIFY(!m_repo->users.hasListeners());
+    QVERIFY(!m_repo->expiries.hasListeners());
+    m_repo->expiries.add(unit);
+    m_repo->users.add(user(4, QStringLiteral("Пётр")));
     settle();
-    QCOMPARE(bloc->user(), user(4));
-    QVERIFY(states.isEmpty());
+    QCOMPARE(m_bloc->user(), user(4));
+    QVERIFY(m_states.isEmpty());
 }
 
 void TstAuthBloc::viewsReadTheStateThroughProperties_data() {
@@ -313,24 +314,24 @@ void TstAuthBloc::viewsReadTheStateThroughProperties() {
     QFETCH(QString, last);
     QFETCH(QString, name);
     QFETCH(QString, displayName);
-    QCOMPARE(bloc->stateName(), QStringLiteral("AuthInitial"));
-    QCOMPARE(bloc->property("userName").toString(), QString());
-    QCOMPARE(bloc->property("authenticated").toBool(), false);
+    QCOMPARE(m_bloc->stateName(), QStringLiteral("AuthInitial"));
+    QCOMPARE(m_bloc->property("userName").toString(), QString());
+    QCOMPARE(m_bloc->property("authenticated").toBool(), false);
 
     User u = user(2, first, last);
     u.name = name;
-    QSignalSpy changed(bloc.get(), &StateHolderBase::stateChanged);
-    bloc->login(u.username, QStringLiteral("pw"));
-    QCOMPARE(bloc->property("loading").toBool(), true);
-    QCOMPARE(bloc->property("stateName").toString(), QStringLiteral("AuthLoading"));
-    repo->loginCalls.back()->answerWith(Right(AuthResult{QStringLiteral("a"), {}, u}));
+    QSignalSpy changed(m_bloc.get(), &StateHolderBase::stateChanged);
+    m_bloc->login(u.username, QStringLiteral("pw"));
+    QCOMPARE(m_bloc->property("loading").toBool(), true);
+    QCOMPARE(m_bloc->property("stateName").toString(), QStringLiteral("AuthLoading"));
+    m_repo->loginCalls.back()->answerWith(Right(AuthResult{QStringLiteral("a"), {}, u}));
     settle();
     QCOMPARE(changed.count(), 2);
-    QCOMPARE(bloc->property("loading").toBool(), false);
-    QCOMPARE(bloc->property("authenticated").toBool(), true);
-    QCOMPARE(bloc->property("errorMessage").toString(), QString());
-    QCOMPARE(bloc->property("userName").toString(), QStringLiteral("student2"));
-    QCOMPARE(bloc->property("userDisplayName").toString(), displayName);
+    QCOMPARE(m_bloc->property("loading").toBool(), false);
+    QCOMPARE(m_bloc->property("authenticated").toBool(), true);
+    QCOMPARE(m_bloc->property("errorMessage").toString(), QString());
+    QCOMPARE(m_bloc->property("userName").toString(), QStringLiteral("student2"));
+    QCOMPARE(m_bloc->property("userDisplayName").toString(), displayName);
 }
 
 void TstAuthBloc::thePasswordNeverLeavesTheEvent() {
@@ -347,8 +348,8 @@ void TstAuthBloc::thePasswordNeverLeavesTheEvent() {
     StateHolderBase::installObserver(nullptr);
 
     const QString password = QStringLiteral("Пароль-7f3a91");
-    repo->presetLogins.push_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
-    bloc->login(QStringLiteral("student1"), password);
+    m_repo->presetLogins.push_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
+    m_bloc->login(QStringLiteral("student1"), password);
     settle();
     QVERIFY(!observer->seen.isEmpty());
     QCOMPARE(observer->seen.first(), QStringLiteral("LoginRequested LoginRequested(userName: student1)"));

@@ -45,16 +45,16 @@ class TstAuthFlow : public QObject {
         std::shared_ptr<AuthBloc> bloc;
     };
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    QString service;
-    std::shared_ptr<KeychainSecretStore> secrets;
-    std::shared_ptr<SecureStorage> tokens;
-    std::shared_ptr<auth_test::RecordingAnalytics> analytics;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    QString m_service;
+    std::shared_ptr<KeychainSecretStore> m_secrets;
+    std::shared_ptr<SecureStorage> m_tokens;
+    std::shared_ptr<auth_test::RecordingAnalytics> m_analytics;
     // This test's own secrets, so finding them anywhere is a finding.
-    QString password;
-    QString accessToken;
-    QString refreshToken;
+    QString m_password;
+    QString m_accessToken;
+    QString m_refreshToken;
 
     Run start();
     void stop(Run &run);
@@ -90,17 +90,17 @@ Json profile() {
 TstAuthFlow::Run TstAuthFlow::start() {
     Run run;
     ApiClientOptions o;
-    o.baseUrl = server->baseUrl();
-    o.security = pylo::test::pinnedTo(certs.serverPin());
-    o.extraCaCertificates = certs.ca();
+    o.baseUrl = m_server->baseUrl();
+    o.security = pylo::test::pinnedTo(m_certs.serverPin());
+    o.extraCaCertificates = m_certs.ca();
     o.timeouts = {std::chrono::seconds(5), std::chrono::seconds(5), std::chrono::seconds(5)};
     o.retry.baseDelay = std::chrono::milliseconds(5);
-    run.client = std::make_shared<PyloApiClientImpl>(tokens, o);
+    run.client = std::make_shared<PyloApiClientImpl>(m_tokens, o);
     run.api = std::make_shared<AuthApiServiceImpl>(run.client);
     run.storage = std::make_shared<LocalStorageImpl>();
     run.repository = std::make_shared<AuthRepositoryImpl>(
-        run.api, run.client, tokens, std::make_shared<auth_test::FixedPlatformInfo>(), run.storage, analytics,
-        ServerAddresses{server->baseUrl().toString(), server->baseUrl().toString(), QStringLiteral("https://web.test")});
+        run.api, run.client, m_tokens, std::make_shared<auth_test::FixedPlatformInfo>(), run.storage, m_analytics,
+        ServerAddresses{m_server->baseUrl().toString(), m_server->baseUrl().toString(), QStringLiteral("https://web.test")});
     run.bloc = std::make_shared<AuthBloc>(LoginUseCase(run.repository), LogoutUseCase(run.repository),
                                           CheckSessionUseCase(run.repository), run.repository);
     return run;
@@ -118,7 +118,7 @@ void TstAuthFlow::stop(Run &run) {
 QString TstAuthFlow::keyring(const QString &key) const {
     QProcess p;
     p.start(QStringLiteral("secret-tool"),
-            {QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key});
+            {QStringLiteral("lookup"), QStringLiteral("server"), m_service, QStringLiteral("user"), key});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -140,7 +140,7 @@ void TstAuthFlow::initTestCase() {
             QFAIL("no session bus: run the suites through ./test.sh");
         QSKIP("no session bus with a keyring; ./test.sh provides one");
     }
-    QVERIFY(certs.isValid());
+    QVERIFY(m_certs.isValid());
     QVERIFY(!qEnvironmentVariableIsEmpty("PYLO_TEST_HOME"));
     // Every channel at every level: a secret written at debug level counts too.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
@@ -148,38 +148,38 @@ void TstAuthFlow::initTestCase() {
 
 void TstAuthFlow::init() {
     const QString id = QUuid::createUuid().toString(QUuid::Id128);
-    password = QStringLiteral("Пароль-") + id.left(12);
-    accessToken = QStringLiteral("access-") + id;
-    refreshToken = QStringLiteral("refresh-") + id;
-    service = QStringLiteral("PyloHubTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    secrets = std::make_shared<KeychainSecretStore>(service, SecureStorage::allKeys());
-    tokens = std::make_shared<SecureStorage>(secrets);
-    analytics = std::make_shared<auth_test::RecordingAnalytics>();
+    m_password = QStringLiteral("Пароль-") + id.left(12);
+    m_accessToken = QStringLiteral("access-") + id;
+    m_refreshToken = QStringLiteral("refresh-") + id;
+    m_service = QStringLiteral("PyloHubTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_secrets = std::make_shared<KeychainSecretStore>(m_service, SecureStorage::allKeys());
+    m_tokens = std::make_shared<SecureStorage>(m_secrets);
+    m_analytics = std::make_shared<auth_test::RecordingAnalytics>();
     QFile::remove(databaseFile());
 
-    server = pylo::test::startStandin(certs);
+    m_server = pylo::test::startStandin(m_certs);
     // The learning system's accounts: one user with one password.
-    server->route("POST", "/api/auth/login", [this](const ReceivedRequest &request) {
+    m_server->route("POST", "/api/auth/login", [this](const ReceivedRequest &request) {
         const Json body = request.jsonBody();
         if (body.value("username", std::string()) != kUserName ||
-            body.value("password", std::string()) != password.toStdString())
+            body.value("password", std::string()) != m_password.toStdString())
             return ScriptedAnswer::json(401, {{"error", kWrongPassword.toStdString()}, {"code", "INVALID_CREDENTIALS"}});
         return ScriptedAnswer::json(200, Json{{"success", true},
-                                              {"access_token", accessToken.toStdString()},
-                                              {"refresh_token", refreshToken.toStdString()},
+                                              {"access_token", m_accessToken.toStdString()},
+                                              {"refresh_token", m_refreshToken.toStdString()},
                                               {"user", profile()}});
     });
-    server->route("GET", "/api/users/me", [](const ReceivedRequest &) {
+    m_server->route("GET", "/api/users/me", [](const ReceivedRequest &) {
         return ScriptedAnswer::json(200, Json{{"user", profile()}});
     });
 }
 
 void TstAuthFlow::cleanup() {
-    if (secrets)
-        await(secrets->removeAll());
-    tokens.reset();
-    secrets.reset();
-    server.reset();
+    if (m_secrets)
+        await(m_secrets->removeAll());
+    m_tokens.reset();
+    m_secrets.reset();
+    m_server.reset();
 }
 
 void TstAuthFlow::signInRestoreAndSignOut() {
@@ -196,11 +196,11 @@ void TstAuthFlow::signInRestoreAndSignOut() {
     QVERIFY(!QFileInfo::exists(databaseFile()));
 
     // The right one.
-    bloc.login(QString::fromLatin1(kUserName), password);
+    bloc.login(QString::fromLatin1(kUserName), m_password);
     QVERIFY(spinUntil([&] { return bloc.authenticated(); }));
     QVERIFY(std::get<Authenticated>(bloc.state()).isNewLogin);
     QCOMPARE(bloc.userDisplayName(), QStringLiteral("Иван Петров"));
-    const ReceivedRequest sent = server->received().at(1);
+    const ReceivedRequest sent = m_server->received().at(1);
     QCOMPARE(QString::fromStdString(sent.jsonBody().value("device_name", std::string())), QStringLiteral("Учебный ПК"));
 
     QVERIFY(spinUntil([&] { return QFileInfo::exists(databaseFile()); }));
@@ -210,8 +210,8 @@ void TstAuthFlow::signInRestoreAndSignOut() {
         QCOMPARE(db.column(QStringLiteral("SELECT username FROM user_profile_cache WHERE id = 31")),
                  QStringList{QString::fromLatin1(kUserName)});
     }
-    QCOMPARE(keyring(QStringLiteral("access_token")), accessToken);
-    QCOMPARE(keyring(QStringLiteral("refresh_token")), refreshToken);
+    QCOMPARE(keyring(QStringLiteral("access_token")), m_accessToken);
+    QCOMPARE(keyring(QStringLiteral("refresh_token")), m_refreshToken);
     QCOMPARE(keyring(QStringLiteral("user_id")), QStringLiteral("31"));
 
     // The next start restores the session from the keyring and the cached profile.
@@ -223,16 +223,16 @@ void TstAuthFlow::signInRestoreAndSignOut() {
     QCOMPARE(next.bloc->userName(), QString::fromLatin1(kUserName));
 
     // Sign-out hands the refresh token back and leaves nothing usable behind.
-    server->clearReceived();
+    m_server->clearReceived();
     next.bloc->logout();
     QVERIFY(spinUntil([&] { return next.bloc->stateName() == QStringLiteral("Unauthenticated"); }));
-    QCOMPARE(server->count("POST", "/api/auth/logout"), 1);
-    const QList<ReceivedRequest> received = server->received();
+    QCOMPARE(m_server->count("POST", "/api/auth/logout"), 1);
+    const QList<ReceivedRequest> received = m_server->received();
     const auto logout = std::find_if(received.begin(), received.end(),
                                      [](const ReceivedRequest &r) { return r.path == QStringLiteral("/api/auth/logout"); });
     QVERIFY(logout != received.end());
     QCOMPARE(QString::fromStdString(logout->jsonBody().dump()),
-             QStringLiteral("{\"refresh_token\":\"%1\"}").arg(refreshToken));
+             QStringLiteral("{\"refresh_token\":\"%1\"}").arg(m_refreshToken));
     QCOMPARE(next.client->accessToken(), std::nullopt);
     QCOMPARE(keyring(QStringLiteral("access_token")), QString());
     QCOMPARE(keyring(QStringLiteral("refresh_token")), QString());
@@ -245,26 +245,26 @@ void TstAuthFlow::signInRestoreAndSignOut() {
     // user name reaches those only as its digest.
     const QString home = qEnvironmentVariable("PYLO_TEST_HOME");
     QVERIFY(!logs.lines().isEmpty());
-    for (const QString &secret : {password, accessToken, refreshToken}) {
+    for (const QString &secret : {m_password, m_accessToken, m_refreshToken}) {
         QVERIFY2(!logs.contains(secret), qPrintable(secret));
         QCOMPARE(filesContaining(home, secret), QStringList{});
-        QVERIFY(!analytics->dump().contains(secret));
+        QVERIFY(!m_analytics->dump().contains(secret));
     }
-    QVERIFY(!analytics->dump().contains(QString::fromLatin1(kUserName)));
-    QVERIFY(analytics->dump().contains(hashUsername(QString::fromLatin1(kUserName))));
-    QVERIFY(!analytics->events.empty());
+    QVERIFY(!m_analytics->dump().contains(QString::fromLatin1(kUserName)));
+    QVERIFY(m_analytics->dump().contains(hashUsername(QString::fromLatin1(kUserName))));
+    QVERIFY(!m_analytics->events.empty());
 }
 
 void TstAuthFlow::aFailedRefreshSignsOutButKeepsTheUsersData() {
     Run run = start();
-    run.bloc->login(QString::fromLatin1(kUserName), password);
+    run.bloc->login(QString::fromLatin1(kUserName), m_password);
     QVERIFY(spinUntil([&] { return run.bloc->authenticated(); }));
     await(run.storage->getSetting(AuthRepositoryImpl::kWarmupKey));
 
     // The server no longer takes the tokens, and the refresh is refused.
-    server->script("GET", "/api/users/sessions",
-                   ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-    server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
+    m_server->script("GET", "/api/users/sessions",
+                     ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+    m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
     bool failed = false;
     try {
         await(run.api->getSessions()); // any page's request
@@ -273,7 +273,7 @@ void TstAuthFlow::aFailedRefreshSignsOutButKeepsTheUsersData() {
     }
     QVERIFY(failed);
     QVERIFY(spinUntil([&] { return run.bloc->stateName() == QStringLiteral("Unauthenticated"); }));
-    QCOMPARE(server->count("POST", "/api/auth/refresh"), 1);
+    QCOMPARE(m_server->count("POST", "/api/auth/refresh"), 1);
     // The client clears the keyring in the background.
     QVERIFY(spinUntil([&] {
         return keyring(QStringLiteral("access_token")).isEmpty() && keyring(QStringLiteral("refresh_token")).isEmpty();
@@ -312,26 +312,26 @@ void TstAuthFlow::signInThroughThePage() {
         // The right password, sent with Enter; Enter again while it runs sends nothing more.
         h.typeInto(passwordField, QString());
         h.pressKey(Qt::Key_A, Qt::ControlModifier);
-        h.typeText(password);
-        QCOMPARE(passwordField->property("text").toString(), password);
+        h.typeText(m_password);
+        QCOMPARE(passwordField->property("text").toString(), m_password);
         QTest::keyClick(h.window(), Qt::Key_Return);
         QVERIFY(run.bloc->loading());
         QTest::keyClick(h.window(), Qt::Key_Return);
         h.click(submit);
         QVERIFY(spinUntil([&] { return run.bloc->authenticated(); }));
-        QCOMPARE(server->count("POST", "/api/auth/login"), 2);
+        QCOMPARE(m_server->count("POST", "/api/auth/login"), 2);
         QTRY_COMPARE(navigation.count(), 1);
         QCOMPARE(navigation[0][0].toString(), QStringLiteral("/"));
         h.saveScreenshot(QStringLiteral("after_sign_in"));
     }
     QVERIFY(spinUntil([&] { return QFileInfo::exists(databaseFile()); }));
     QCOMPARE(await(run.storage->getCachedUserProfile())->username, QString::fromLatin1(kUserName));
-    QCOMPARE(keyring(QStringLiteral("access_token")), accessToken);
-    QCOMPARE(keyring(QStringLiteral("refresh_token")), refreshToken);
+    QCOMPARE(keyring(QStringLiteral("access_token")), m_accessToken);
+    QCOMPARE(keyring(QStringLiteral("refresh_token")), m_refreshToken);
 
     run.bloc->logout();
     QVERIFY(spinUntil([&] { return run.bloc->stateName() == QStringLiteral("Unauthenticated"); }));
-    QCOMPARE(server->count("POST", "/api/auth/logout"), 1);
+    QCOMPARE(m_server->count("POST", "/api/auth/logout"), 1);
     QCOMPARE(keyring(QStringLiteral("access_token")), QString());
     QVERIFY_THROWS_EXCEPTION(StateError, run.storage->db());
     stop(run);

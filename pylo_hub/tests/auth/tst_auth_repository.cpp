@@ -52,46 +52,47 @@ const QString kSessionExpired = QStringLiteral("Сессия истекла. В�
 class TstAuthRepository : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    QTemporaryDir dir;
-    QString home;
-    int n = 0;
-    std::shared_ptr<KeychainSecretStore> secrets;
-    std::shared_ptr<SecureStorage> tokens;
-    std::shared_ptr<PyloApiClientImpl> client;
-    std::shared_ptr<LocalStorageImpl> storage;
-    std::shared_ptr<RecordingAnalytics> analytics;
-    std::unique_ptr<AuthRepositoryImpl> repo;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    QTemporaryDir m_dir;
+    QString m_home;
+    int m_n = 0;
+    std::shared_ptr<KeychainSecretStore> m_secrets;
+    std::shared_ptr<SecureStorage> m_tokens;
+    std::shared_ptr<PyloApiClientImpl> m_client;
+    std::shared_ptr<LocalStorageImpl> m_storage;
+    std::shared_ptr<RecordingAnalytics> m_analytics;
+    std::unique_ptr<AuthRepositoryImpl> m_repo;
 
     void build(const QUrl &base) {
         ApiClientOptions o;
         o.baseUrl = base;
-        o.security = pylo::test::pinnedTo(certs.serverPin());
-        o.extraCaCertificates = certs.ca();
+        o.security = pylo::test::pinnedTo(m_certs.serverPin());
+        o.extraCaCertificates = m_certs.ca();
         o.timeouts = {std::chrono::seconds(3), std::chrono::seconds(3), std::chrono::seconds(3)};
         o.retry.baseDelay = std::chrono::milliseconds(5);
-        client = std::make_shared<PyloApiClientImpl>(tokens, o);
-        repo = std::make_unique<AuthRepositoryImpl>(
-            std::make_shared<AuthApiServiceImpl>(client), client, tokens, std::make_shared<auth_test::FixedPlatformInfo>(),
-            storage, analytics, ServerAddresses{base.toString(), base.toString(), QStringLiteral("https://web.test")});
+        m_client = std::make_shared<PyloApiClientImpl>(m_tokens, o);
+        m_repo = std::make_unique<AuthRepositoryImpl>(
+            std::make_shared<AuthApiServiceImpl>(m_client), m_client, m_tokens,
+            std::make_shared<auth_test::FixedPlatformInfo>(), m_storage, m_analytics,
+            ServerAddresses{base.toString(), base.toString(), QStringLiteral("https://web.test")});
     }
-    QString fileOf(const QString &userId) const { return QDir(home).filePath(AppDatabase::fileName(userId)); }
+    QString fileOf(const QString &userId) const { return QDir(m_home).filePath(AppDatabase::fileName(userId)); }
     std::optional<QString> openUserId() const {
         try {
-            return storage->db()->userId();
+            return m_storage->db()->userId();
         } catch (const StateError &) {
             return std::nullopt;
         }
     }
-    QStringList recorded() const { return analytics->texts(); }
+    QStringList recorded() const { return m_analytics->texts(); }
     Result<AuthResult> signIn(qint64 id) {
-        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, loginAnswer(id)));
-        return await(repo->login(QStringLiteral("student%1").arg(id), QStringLiteral("pw")));
+        m_server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, loginAnswer(id)));
+        return await(m_repo->login(QStringLiteral("student%1").arg(id), QStringLiteral("pw")));
     }
     // Lets the pending user-database work of a step finish (background closes, warm-up reads).
     void settle() {
-        await(storage->getSetting(AuthRepositoryImpl::kWarmupKey));
+        await(m_storage->getSetting(AuthRepositoryImpl::kWarmupKey));
         pylo::test::drainEvents(10);
     }
 
@@ -102,29 +103,29 @@ private slots:
                 QFAIL("no session bus: run the suites through ./test.sh");
             QSKIP("no session bus with a keyring; ./test.sh provides one");
         }
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
+        m_server = pylo::test::startStandin(m_certs);
         const QString service = QStringLiteral("PyloHubTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        secrets = std::make_shared<KeychainSecretStore>(service, SecureStorage::allKeys());
-        tokens = std::make_shared<SecureStorage>(secrets);
-        home = dir.filePath(QString::number(++n));
-        storage = std::make_shared<LocalStorageImpl>(home);
-        analytics = std::make_shared<RecordingAnalytics>();
-        build(server->baseUrl());
+        m_secrets = std::make_shared<KeychainSecretStore>(service, SecureStorage::allKeys());
+        m_tokens = std::make_shared<SecureStorage>(m_secrets);
+        m_home = m_dir.filePath(QString::number(++m_n));
+        m_storage = std::make_shared<LocalStorageImpl>(m_home);
+        m_analytics = std::make_shared<RecordingAnalytics>();
+        build(m_server->baseUrl());
         pylo::test::drainEvents();
     }
     void cleanup() {
-        repo.reset();
-        if (storage)
-            await(storage->closeDatabase());
-        if (secrets)
-            await(secrets->removeAll());
-        client.reset();
-        storage.reset();
-        server.reset();
+        m_repo.reset();
+        if (m_storage)
+            await(m_storage->closeDatabase());
+        if (m_secrets)
+            await(m_secrets->removeAll());
+        m_client.reset();
+        m_storage.reset();
+        m_server.reset();
     }
 
     void loginAnswers_data();
@@ -171,34 +172,35 @@ void TstAuthRepository::loginAnswers() {
     QFETCH(QString, answer);
     QFETCH(QString, failure);
     QFETCH(QString, reason);
-    StreamRecorder<std::optional<User>> users(repo->watchUser());
+    StreamRecorder<std::optional<User>> users(m_repo->watchUser());
 
     if (answer == "ok") {
-        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, loginAnswer(1)));
+        m_server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, loginAnswer(1)));
     } else if (answer == "emptyToken") {
         Json a = loginAnswer(1);
         a["access_token"] = "";
-        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, a));
+        m_server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, a));
     } else if (answer == "noUser") {
         Json a = loginAnswer(1);
         a.erase("user");
-        server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, a));
+        m_server->script("POST", "/api/auth/login", ScriptedAnswer::json(200, a));
     } else if (answer == "wrongPassword") {
-        server->script("POST", "/api/auth/login",
-                       ScriptedAnswer::json(401, {{"error", "Неверный логин или пароль"}, {"code", "INVALID_CREDENTIALS"}}));
+        m_server->script(
+            "POST", "/api/auth/login",
+            ScriptedAnswer::json(401, {{"error", "Неверный логин или пароль"}, {"code", "INVALID_CREDENTIALS"}}));
     } else if (answer == "overloaded") {
-        server->script("POST", "/api/auth/login", ScriptedAnswer::json(503, {{"error", "Сервер перегружен"}}), 5);
+        m_server->script("POST", "/api/auth/login", ScriptedAnswer::json(503, {{"error", "Сервер перегружен"}}), 5);
     } else {
         build(repo_test::deadAddress());
     }
 
-    const Result<AuthResult> result = await(repo->login(QStringLiteral("Student1"), QStringLiteral("Секрет 1")));
+    const Result<AuthResult> result = await(m_repo->login(QStringLiteral("Student1"), QStringLiteral("Секрет 1")));
     settle();
 
     if (answer != "refused") {
         // One request, no bearer token, the computer's name and "desktop".
-        QCOMPARE(server->count("POST", "/api/auth/login"), 1);
-        const ReceivedRequest sent = server->received().first();
+        QCOMPARE(m_server->count("POST", "/api/auth/login"), 1);
+        const ReceivedRequest sent = m_server->received().first();
         QCOMPARE(sent.header("authorization"), std::nullopt);
         QCOMPARE(QString::fromStdString(sent.jsonBody().dump()),
                  QStringLiteral(
@@ -214,13 +216,13 @@ void TstAuthRepository::loginAnswers() {
         QCOMPARE(r.refreshToken, QStringLiteral("refresh-1"));
         QCOMPARE(r.user.id, 1);
         QCOMPARE(r.user.firstname, QStringLiteral("Иван"));
-        QCOMPARE(client->accessToken(), QStringLiteral("access-for-1"));
-        QCOMPARE(await(tokens->getAccessToken()), QStringLiteral("access-for-1"));
-        QCOMPARE(await(tokens->getRefreshToken()), QStringLiteral("refresh-1"));
-        QCOMPARE(await(tokens->getUserId()), QStringLiteral("1"));
+        QCOMPARE(m_client->accessToken(), QStringLiteral("access-for-1"));
+        QCOMPARE(await(m_tokens->getAccessToken()), QStringLiteral("access-for-1"));
+        QCOMPARE(await(m_tokens->getRefreshToken()), QStringLiteral("refresh-1"));
+        QCOMPARE(await(m_tokens->getUserId()), QStringLiteral("1"));
         QCOMPARE(openUserId(), QStringLiteral("1"));
         QVERIFY(QFileInfo::exists(fileOf("1")));
-        QCOMPARE(await(storage->getCachedUserProfile()), r.user);
+        QCOMPARE(await(m_storage->getCachedUserProfile()), r.user);
         QVERIFY(pylo::test::spinUntil([&] { return users.count() > 0 && users.last() == r.user; }));
         QCOMPARE(recorded().mid(1), (QStringList{"login_duration {\"method\":\"password\",\"result\":\"success\"}",
                                                  "login_result {\"result\":\"success\"}"}));
@@ -228,25 +230,25 @@ void TstAuthRepository::loginAnswers() {
         QVERIFY(result.isLeft());
         QCOMPARE(result.leftValue().toString(), failure);
         // Nothing of a session was stored.
-        QCOMPARE(client->accessToken(), std::nullopt);
-        QCOMPARE(await(tokens->getAccessToken()), std::nullopt);
-        QCOMPARE(await(tokens->getUserId()), std::nullopt);
+        QCOMPARE(m_client->accessToken(), std::nullopt);
+        QCOMPARE(await(m_tokens->getAccessToken()), std::nullopt);
+        QCOMPARE(await(m_tokens->getUserId()), std::nullopt);
         QCOMPARE(openUserId(), std::nullopt);
-        QCOMPARE(QDir(home).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(m_home).entryList(QDir::Files), QStringList{});
         QCOMPARE(recorded().mid(1), (QStringList{"login_duration {\"method\":\"password\",\"result\":\"error\"}",
                                                  "login_result {\"result\":\"error\",\"reason\":\"" + reason + "\"}"}));
     }
-    QVERIFY(analytics->events.at(1).durationUs.has_value());
+    QVERIFY(m_analytics->events.at(1).durationUs.has_value());
 }
 
 void TstAuthRepository::aSecondUserClosesTheFirstUsersDatabase() {
     QVERIFY(signIn(1).isRight());
     settle();
-    StreamRecorder<std::optional<User>> users(repo->watchUser());
+    StreamRecorder<std::optional<User>> users(m_repo->watchUser());
     QVERIFY(signIn(2).isRight());
     settle();
     QCOMPARE(openUserId(), QStringLiteral("2"));
-    QCOMPARE(await(tokens->getUserId()), QStringLiteral("2"));
+    QCOMPARE(await(m_tokens->getUserId()), QStringLiteral("2"));
     QVERIFY(pylo::test::spinUntil([&] { return users.count() > 0 && users.last() && users.last()->id == 2; }));
     // Each user's profile lives in that user's own file.
     pylo::test::RawSqlite first(fileOf("1"));
@@ -256,86 +258,86 @@ void TstAuthRepository::aSecondUserClosesTheFirstUsersDatabase() {
 }
 
 void TstAuthRepository::checkSessionWithoutATokenAsksNobody() {
-    const Result<User> result = await(repo->checkSession());
+    const Result<User> result = await(m_repo->checkSession());
     QVERIFY(result.isLeft());
     QCOMPARE(result.leftValue(), AuthFailure(AuthRepositoryImpl::kNoSession));
-    QCOMPARE(server->received().size(), 0);
+    QCOMPARE(m_server->received().size(), 0);
     QCOMPARE(recorded(), QStringList{"check_session_duration {\"result\":\"no_token\"}"});
 }
 
 void TstAuthRepository::checkSessionAnswersTheCachedProfileAtOnce() {
     QVERIFY(signIn(1).isRight());
     settle();
-    server->clearReceived();
-    analytics->events.clear();
-    StreamRecorder<std::optional<User>> users(repo->watchUser());
+    m_server->clearReceived();
+    m_analytics->events.clear();
+    StreamRecorder<std::optional<User>> users(m_repo->watchUser());
     pylo::test::drainEvents();
     const int before = users.count();
 
     // Answered from the cache while the server has not answered at all.
-    server->script("GET", "/api/users/me", ScriptedAnswer::neverAnswer());
-    const Result<User> result = await(repo->checkSession());
+    m_server->script("GET", "/api/users/me", ScriptedAnswer::neverAnswer());
+    const Result<User> result = await(m_repo->checkSession());
     QVERIFY(result.isRight());
     QCOMPARE(result.rightValue().firstname, QStringLiteral("Иван"));
     QCOMPARE(recorded(), QStringList{"check_session_duration {\"result\":\"success\"}"});
 
     // The next check's refresh is answered: the newer profile arrives through watchUser.
-    server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(1, "Пётр")}}));
-    QCOMPARE(await(repo->checkSession()).rightValue().firstname, QStringLiteral("Иван"));
+    m_server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(1, "Пётр")}}));
+    QCOMPARE(await(m_repo->checkSession()).rightValue().firstname, QStringLiteral("Иван"));
     QVERIFY(
         pylo::test::spinUntil([&] { return users.count() > before && users.last()->firstname == QStringLiteral("Пётр"); }));
-    QCOMPARE(await(storage->getCachedUserProfile())->firstname, QStringLiteral("Пётр"));
-    QCOMPARE(server->count("GET", "/api/users/me"), 2);
-    QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer access-for-1"));
+    QCOMPARE(await(m_storage->getCachedUserProfile())->firstname, QStringLiteral("Пётр"));
+    QCOMPARE(m_server->count("GET", "/api/users/me"), 2);
+    QCOMPARE(m_server->received().first().header("authorization"), QByteArray("Bearer access-for-1"));
 }
 
 void TstAuthRepository::checkSessionWithoutACacheAsksTheServer() {
-    await(tokens->saveTokens(QStringLiteral("stored-access"), QStringLiteral("stored-refresh")));
-    build(server->baseUrl()); // a new run, which finds the tokens but no user id
-    server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(2)}}));
-    const Result<User> result = await(repo->checkSession());
+    await(m_tokens->saveTokens(QStringLiteral("stored-access"), QStringLiteral("stored-refresh")));
+    build(m_server->baseUrl()); // a new run, which finds the tokens but no user id
+    m_server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(2)}}));
+    const Result<User> result = await(m_repo->checkSession());
     settle();
     QVERIFY(result.isRight());
     QCOMPARE(result.rightValue().id, 2);
     QVERIFY(result.rightValue().isDeveloper);
-    QCOMPARE(await(tokens->getUserId()), QStringLiteral("2"));
+    QCOMPARE(await(m_tokens->getUserId()), QStringLiteral("2"));
     QCOMPARE(openUserId(), QStringLiteral("2"));
-    QCOMPARE(await(storage->getCachedUserProfile()), result.rightValue());
-    QCOMPARE(server->received().first().header("authorization"), QByteArray("Bearer stored-access"));
+    QCOMPARE(await(m_storage->getCachedUserProfile()), result.rightValue());
+    QCOMPARE(m_server->received().first().header("authorization"), QByteArray("Bearer stored-access"));
 }
 
 void TstAuthRepository::aBackgroundProfileOfAnotherAccountMovesToItsOwnDatabase() {
     QVERIFY(signIn(1).isRight());
     settle();
     // The server now says these tokens belong to account 2.
-    server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(2)}}));
-    const Result<User> result = await(repo->checkSession());
+    m_server->script("GET", "/api/users/me", ScriptedAnswer::json(200, Json{{"user", userJson(2)}}));
+    const Result<User> result = await(m_repo->checkSession());
     QCOMPARE(result.rightValue().id, 1);
     QVERIFY(pylo::test::spinUntil([&] { return openUserId() == QStringLiteral("2"); }));
     settle();
-    QCOMPARE(await(tokens->getUserId()), QStringLiteral("2"));
-    QCOMPARE(await(storage->getCachedUserProfile())->id, 2);
+    QCOMPARE(await(m_tokens->getUserId()), QStringLiteral("2"));
+    QCOMPARE(await(m_storage->getCachedUserProfile())->id, 2);
     pylo::test::RawSqlite first(fileOf("1"));
     QCOMPARE(first.column("SELECT id FROM user_profile_cache"), QStringList{"1"});
 }
 
 void TstAuthRepository::anExpiredSessionIsEndedByTheCheck() {
-    await(tokens->saveTokens(QStringLiteral("stale-access"), QStringLiteral("stale-refresh")));
-    await(tokens->saveUserId(QStringLiteral("3")));
-    build(server->baseUrl());
+    await(m_tokens->saveTokens(QStringLiteral("stale-access"), QStringLiteral("stale-refresh")));
+    await(m_tokens->saveUserId(QStringLiteral("3")));
+    build(m_server->baseUrl());
     int expired = 0;
-    Subscription sub = repo->onSessionExpired().listen([&](const Unit &) { ++expired; });
-    server->script("GET", "/api/users/me", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-    server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
+    Subscription sub = m_repo->onSessionExpired().listen([&](const Unit &) { ++expired; });
+    m_server->script("GET", "/api/users/me", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+    m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
 
-    const Result<User> result = await(repo->checkSession());
+    const Result<User> result = await(m_repo->checkSession());
     QVERIFY(result.isLeft());
     QCOMPARE(result.leftValue(), AuthFailure(kSessionExpired));
     QCOMPARE(openUserId(), std::nullopt);
-    QCOMPARE(client->accessToken(), std::nullopt);
-    QCOMPARE(await(tokens->getAccessToken()), std::nullopt);
-    QCOMPARE(await(tokens->getRefreshToken()), std::nullopt);
-    QCOMPARE(await(tokens->getUserId()), QStringLiteral("3"));
+    QCOMPARE(m_client->accessToken(), std::nullopt);
+    QCOMPARE(await(m_tokens->getAccessToken()), std::nullopt);
+    QCOMPARE(await(m_tokens->getRefreshToken()), std::nullopt);
+    QCOMPARE(await(m_tokens->getUserId()), QStringLiteral("3"));
     QVERIFY(pylo::test::spinUntil([&] { return expired == 1; }));
     QCOMPARE(recorded(), QStringList{"check_session_duration {\"result\":\"token_expired\"}"});
 }
@@ -349,24 +351,24 @@ void TstAuthRepository::logout_data() {
 
 void TstAuthRepository::logout() {
     QFETCH(QString, kind);
-    server->script("POST", "/api/auth/login",
-                   ScriptedAnswer::json(
-                       200, loginAnswer(4, kind == "noRefresh" ? std::nullopt : std::optional<std::string>("refresh-4"))));
-    QVERIFY(await(repo->login(QStringLiteral("student4"), QStringLiteral("pw"))).isRight());
+    m_server->script("POST", "/api/auth/login",
+                     ScriptedAnswer::json(
+                         200, loginAnswer(4, kind == "noRefresh" ? std::nullopt : std::optional<std::string>("refresh-4"))));
+    QVERIFY(await(m_repo->login(QStringLiteral("student4"), QStringLiteral("pw"))).isRight());
     settle();
-    server->clearReceived();
-    analytics->events.clear();
+    m_server->clearReceived();
+    m_analytics->events.clear();
     if (kind == "fails")
-        server->script("POST", "/api/auth/logout", ScriptedAnswer::json(500, {{"error", "Сервис недоступен"}}));
+        m_server->script("POST", "/api/auth/logout", ScriptedAnswer::json(500, {{"error", "Сервис недоступен"}}));
 
-    const Result<Unit> result = await(repo->logout());
+    const Result<Unit> result = await(m_repo->logout());
     settle();
 
     if (kind == "noRefresh") {
-        QCOMPARE(server->received().size(), 0);
+        QCOMPARE(m_server->received().size(), 0);
     } else {
-        QCOMPARE(server->count("POST", "/api/auth/logout"), 1);
-        const ReceivedRequest sent = server->received().first();
+        QCOMPARE(m_server->count("POST", "/api/auth/logout"), 1);
+        const ReceivedRequest sent = m_server->received().first();
         QCOMPARE(QString::fromStdString(sent.jsonBody().dump()), QStringLiteral(R"({"refresh_token":"refresh-4"})"));
         QCOMPARE(sent.header("authorization"), QByteArray("Bearer access-for-4"));
     }
@@ -377,10 +379,10 @@ void TstAuthRepository::logout() {
         QVERIFY(result.isRight());
     }
     // Signed out whatever the server said; the user id stays for the next start.
-    QCOMPARE(client->accessToken(), std::nullopt);
-    QCOMPARE(await(tokens->getAccessToken()), std::nullopt);
-    QCOMPARE(await(tokens->getRefreshToken()), std::nullopt);
-    QCOMPARE(await(tokens->getUserId()), QStringLiteral("4"));
+    QCOMPARE(m_client->accessToken(), std::nullopt);
+    QCOMPARE(await(m_tokens->getAccessToken()), std::nullopt);
+    QCOMPARE(await(m_tokens->getRefreshToken()), std::nullopt);
+    QCOMPARE(await(m_tokens->getUserId()), QStringLiteral("4"));
     QCOMPARE(openUserId(), std::nullopt);
     QVERIFY(QFileInfo::exists(fileOf("4")));
     QCOMPARE(recorded(), QStringList{"logout {\"reason\":\"user_initiated\"}"});
@@ -397,11 +399,11 @@ void TstAuthRepository::aReturningUsersDatabaseOpensRightAfterStart_data() {
 void TstAuthRepository::aReturningUsersDatabaseOpensRightAfterStart() {
     QFETCH(QString, storedId);
     QFETCH(bool, opens);
-    repo.reset();
+    m_repo.reset();
     if (!storedId.isEmpty())
-        await(tokens->saveUserId(storedId));
+        await(m_tokens->saveUserId(storedId));
     pylo::test::LogCapture logs;
-    build(server->baseUrl());
+    build(m_server->baseUrl());
     // Not during construction: right after the current step of the event loop.
     QCOMPARE(openUserId(), std::nullopt);
     if (opens) {
@@ -412,17 +414,17 @@ void TstAuthRepository::aReturningUsersDatabaseOpensRightAfterStart() {
     } else {
         pylo::test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
         QCOMPARE(openUserId(), std::nullopt);
-        QCOMPARE(QDir(home).entryList(QDir::Files), QStringList{});
-        QCOMPARE(QDir(dir.path()).entryList({"pylo_hub_*"}, QDir::Files), QStringList{});
+        QCOMPARE(QDir(m_home).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(m_dir.path()).entryList({"pylo_hub_*"}, QDir::Files), QStringList{});
     }
 }
 
 void TstAuthRepository::aBrokenUsageStoreChangesNothing() {
-    analytics->failing = true;
+    m_analytics->failing = true;
     QVERIFY(signIn(5).isRight());
-    QCOMPARE(await(repo->checkSession()).rightValue().id, 5);
-    QVERIFY(await(repo->logout()).isRight());
-    QCOMPARE(client->accessToken(), std::nullopt);
+    QCOMPARE(await(m_repo->checkSession()).rightValue().id, 5);
+    QVERIFY(await(m_repo->logout()).isRight());
+    QCOMPARE(m_client->accessToken(), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TstAuthRepository)

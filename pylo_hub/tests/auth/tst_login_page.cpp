@@ -148,7 +148,7 @@ void TstLoginPage::validationDecidesWhatIsSent() {
 }
 
 void TstLoginPage::enterInThePasswordFieldSignsIn() {
-    p->repo->presetLogins.push_back(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
+    p->repo->presetLogins.emplace_back(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
     p->h.typeInto(p->userField(), QStringLiteral("bob"));
     p->h.pressKey(Qt::Key_Return); // "next": on to the password
     QVERIFY(p->passwordField()->property("input").value<QQuickItem *>()->hasActiveFocus());
@@ -179,7 +179,7 @@ void TstLoginPage::whileSigningInClicksAndEnterStartNothing() {
     p->h.waitForFrame();
     QCOMPARE(p->buttonText(), QStringLiteral("Войти"));
     // Once the first sign-in is over, the next one goes out.
-    p->repo->presetLogins.push_back(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
+    p->repo->presetLogins.emplace_back(pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, student()}));
     p->h.pressKey(Qt::Key_Return);
     QCOMPARE(p->repo->logins.size(), std::size_t(2));
 }
@@ -210,7 +210,7 @@ void TstLoginPage::aFailureShowsTheServersMessage() {
     SnackBarHost *snacks = page_test::snackBars(p->h.engine());
     QVERIFY(snacks);
     QCOMPARE(snacks->shownCount(), 0);
-    p->repo->presetLogins.push_back(
+    p->repo->presetLogins.emplace_back(
         pylo::core::Left(pylo::core::ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
     p->fillIn();
     p->h.click(p->button());

@@ -45,20 +45,20 @@ QStringList filesContaining(const QString &root, const QByteArray &needle) {
 class ApiSessionTest : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    QString service;
-    std::shared_ptr<KeychainSecretStore> secrets;
-    std::shared_ptr<pylo::hub::SecureStorage> storage;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    QString m_service;
+    std::shared_ptr<KeychainSecretStore> m_secrets;
+    std::shared_ptr<pylo::hub::SecureStorage> m_storage;
 
     std::unique_ptr<PyloApiClientImpl> makeClient() {
         ApiClientOptions o;
-        o.baseUrl = server->baseUrl();
-        o.security = pylo::test::pinnedTo(certs.serverPin());
-        o.extraCaCertificates = certs.ca();
+        o.baseUrl = m_server->baseUrl();
+        o.security = pylo::test::pinnedTo(m_certs.serverPin());
+        o.extraCaCertificates = m_certs.ca();
         o.timeouts = {3s, 3s, 3s};
         o.retry.baseDelay = 10ms;
-        return std::make_unique<PyloApiClientImpl>(storage, o);
+        return std::make_unique<PyloApiClientImpl>(m_storage, o);
     }
 
 private slots:
@@ -68,22 +68,22 @@ private slots:
                 QFAIL("no session bus: run the suites through ./test.sh");
             QSKIP("no session bus with a keyring; ./test.sh provides one");
         }
-        QVERIFY(certs.isValid());
+        QVERIFY(m_certs.isValid());
     }
 
     void init() {
-        server = pylo::test::startStandin(certs);
+        m_server = pylo::test::startStandin(m_certs);
         // A service of its own per test, so runs never see each other's entries.
-        service = QStringLiteral("PyloHubTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        secrets = std::make_shared<KeychainSecretStore>(service, pylo::hub::SecureStorage::allKeys());
-        storage = std::make_shared<pylo::hub::SecureStorage>(secrets);
+        m_service = QStringLiteral("PyloHubTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_secrets = std::make_shared<KeychainSecretStore>(m_service, pylo::hub::SecureStorage::allKeys());
+        m_storage = std::make_shared<pylo::hub::SecureStorage>(m_secrets);
     }
     void cleanup() {
-        if (secrets)
-            await(secrets->removeAll());
-        storage.reset();
-        secrets.reset();
-        server.reset();
+        if (m_secrets)
+            await(m_secrets->removeAll());
+        m_storage.reset();
+        m_secrets.reset();
+        m_server.reset();
     }
 
     void tokensLiveInTheKeyringOnly() {
@@ -91,33 +91,35 @@ private slots:
         const QString refresh = QStringLiteral("refresh-") + QUuid::createUuid().toString(QUuid::Id128);
         auto client = makeClient();
         await(client->setTokens(access, refresh));
-        QCOMPARE(lookup(service, QStringLiteral("access_token")), access);
-        QCOMPARE(lookup(service, QStringLiteral("refresh_token")), refresh);
+        QCOMPARE(lookup(m_service, QStringLiteral("access_token")), access);
+        QCOMPARE(lookup(m_service, QStringLiteral("refresh_token")), refresh);
         const QString home = qEnvironmentVariable("PYLO_TEST_HOME");
         QVERIFY(!home.isEmpty());
         QCOMPARE(filesContaining(home, access.toUtf8()), QStringList{});
         QCOMPARE(filesContaining(home, refresh.toUtf8()), QStringList{});
 
         // A new run reads them back before its first request goes out.
-        server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 7}}));
+        m_server->script("GET", "/api/users/me", ScriptedAnswer::json(200, {{"id", 7}}));
         auto next = makeClient();
         QCOMPARE(await(next->get(QStringLiteral("/api/users/me")))["id"].get<int>(), 7);
-        QCOMPARE(server->received().first().header("authorization"), "Bearer " + access.toUtf8());
+        QCOMPARE(m_server->received().first().header("authorization"), "Bearer " + access.toUtf8());
     }
 
     void failedRefreshClearsTheKeyring() {
-        await(storage->saveUserId(QStringLiteral("42")));
+        await(m_storage->saveUserId(QStringLiteral("42")));
         auto client = makeClient();
         await(client->setTokens(QStringLiteral("stale-access"), QStringLiteral("stale-refresh")));
-        server->script("GET", "/api/users/me", ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
-        server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
+        m_server->script("GET", "/api/users/me",
+                         ScriptedAnswer::json(401, {{"error", "expired"}, {"code", "TOKEN_EXPIRED"}}));
+        m_server->script("POST", "/api/auth/refresh", ScriptedAnswer::json(401, {{"error", "rejected"}}));
         int expired = 0;
         // What a start right after the expiry would find: looked up the moment the session is said
         // to have expired, before the sign-in page that follows it.
         QStringList atExpiry;
         Subscription sub = client->onSessionExpired().listen([&](const Unit &) {
             ++expired;
-            atExpiry << lookup(service, QStringLiteral("access_token")) << lookup(service, QStringLiteral("refresh_token"));
+            atExpiry << lookup(m_service, QStringLiteral("access_token"))
+                     << lookup(m_service, QStringLiteral("refresh_token"));
         });
         QString message;
         try {
@@ -130,9 +132,9 @@ private slots:
         QTRY_COMPARE(expired, 1);
         QCOMPARE(atExpiry, (QStringList{QString(), QString()}));
         // The keyring is cleared by then, and by the time the caller hears of it; the user id stays.
-        QVERIFY(lookup(service, QStringLiteral("access_token")).isEmpty());
-        QVERIFY(lookup(service, QStringLiteral("refresh_token")).isEmpty());
-        QCOMPARE(lookup(service, QStringLiteral("user_id")), QStringLiteral("42"));
+        QVERIFY(lookup(m_service, QStringLiteral("access_token")).isEmpty());
+        QVERIFY(lookup(m_service, QStringLiteral("refresh_token")).isEmpty());
+        QCOMPARE(lookup(m_service, QStringLiteral("user_id")), QStringLiteral("42"));
         QCOMPARE(expired, 1);
         QCOMPARE(client->accessToken(), std::nullopt);
     }

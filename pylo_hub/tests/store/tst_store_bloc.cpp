@@ -118,14 +118,14 @@ private:
 class TstStoreBloc : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<store_test::Backend> b;
-    std::shared_ptr<GatedStore> repo;
-    std::shared_ptr<StoreBloc> bloc;
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-    std::vector<StoreState> states;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<store_test::Backend> m_b;
+    std::shared_ptr<GatedStore> m_repo;
+    std::shared_ptr<StoreBloc> m_bloc;
+    std::shared_ptr<RecordingAnalytics> m_analytics = std::make_shared<RecordingAnalytics>();
+    std::vector<StoreState> m_states;
 
-    const StoreLoaded *loaded() const { return std::get_if<StoreLoaded>(&bloc->state()); }
+    const StoreLoaded *loaded() const { return std::get_if<StoreLoaded>(&m_bloc->state()); }
     static QStringList ids(const QList<Addon> &addons) {
         QStringList out;
         for (const Addon &a : addons)
@@ -134,21 +134,21 @@ class TstStoreBloc : public QObject {
     }
     QStringList kinds() const {
         QStringList out;
-        for (const StoreState &s : states)
+        for (const StoreState &s : m_states)
             out << std::visit([](const auto &v) { return QString::fromLatin1(v.typeName.data(), v.typeName.size()); }, s);
         return out;
     }
     bool openStore(const QString &query = QString()) {
-        bloc->load(query);
+        m_bloc->load(query);
         return spinUntil([this] { return loaded() != nullptr; });
     }
     int recorded(const char *name) const {
-        return int(std::count_if(analytics->events.begin(), analytics->events.end(),
+        return int(std::count_if(m_analytics->events.begin(), m_analytics->events.end(),
                                  [name](const auto &e) { return e.name == QLatin1String(name); }));
     }
     // The installed list of the stand-in, for this test only.
     void installedAre(const Json &addons) {
-        b->server->route("GET", QStringLiteral("/api/addons/my"), [addons](const ReceivedRequest &) {
+        m_b->server->route("GET", QStringLiteral("/api/addons/my"), [addons](const ReceivedRequest &) {
             return ScriptedAnswer::json(200, Json{{"addons", addons}});
         });
     }
@@ -162,51 +162,51 @@ class TstStoreBloc : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        getIt().registerSingleton<AnalyticsRepository>(analytics);
+        QVERIFY(m_certs.isValid());
+        getIt().registerSingleton<AnalyticsRepository>(m_analytics);
     }
     void cleanupTestCase() { getIt().reset(); }
     void init() {
-        analytics->events.clear();
-        analytics->failing = false;
-        b = std::make_unique<store_test::Backend>(certs);
-        repo = std::make_shared<GatedStore>(b->store);
-        bloc = std::make_shared<StoreBloc>(repo);
-        states.clear();
-        connect(bloc.get(), &StateHolderBase::stateChanged, this, [this] { states.push_back(bloc->state()); });
+        m_analytics->events.clear();
+        m_analytics->failing = false;
+        m_b = std::make_unique<store_test::Backend>(m_certs);
+        m_repo = std::make_shared<GatedStore>(m_b->store);
+        m_bloc = std::make_shared<StoreBloc>(m_repo);
+        m_states.clear();
+        connect(m_bloc.get(), &StateHolderBase::stateChanged, this, [this] { m_states.push_back(m_bloc->state()); });
     }
     void cleanup() {
         // Every call the test held comes back before the fakes go.
-        repo->releaseAll();
-        QVERIFY(spinUntil([this] { return *repo->answers == repo->made; }));
-        bloc->close();
-        bloc.reset();
-        repo.reset();
-        b.reset();
+        m_repo->releaseAll();
+        QVERIFY(spinUntil([this] { return *m_repo->answers == m_repo->made; }));
+        m_bloc->close();
+        m_bloc.reset();
+        m_repo.reset();
+        m_b.reset();
     }
 
     void opensOnBothLists() {
-        QCOMPARE(bloc->stateName(), QStringLiteral("StoreInitial"));
+        QCOMPARE(m_bloc->stateName(), QStringLiteral("StoreInitial"));
         QVERIFY(openStore());
         QCOMPARE(kinds(), (QStringList{"StoreLoading", "StoreLoaded"}));
-        QCOMPARE(repo->calls, (QStringList{"catalogue:-", "installed"}));
+        QCOMPARE(m_repo->calls, (QStringList{"catalogue:-", "installed"}));
         QCOMPARE(ids(loaded()->storeAddons), (QStringList{"5", "7", "9"}));
         QCOMPARE(ids(loaded()->installedAddons), (QStringList{"5"}));
         QCOMPARE(loaded()->query, std::nullopt);
         QCOMPARE(recorded("store_opened"), 1);
-        QCOMPARE(analytics->events.back().props, (Json{{"addon_count_available", 3}}));
+        QCOMPARE(m_analytics->events.back().props, (Json{{"addon_count_available", 3}}));
         // The catalogue card of an installed add-on says so instead of offering the install.
-        const QVariantList cards = bloc->storeCards();
+        const QVariantList cards = m_bloc->storeCards();
         QCOMPARE(cards.size(), 3);
         QCOMPARE(cards[0].toMap()[QStringLiteral("installed")].toBool(), true);
         QCOMPARE(cards[1].toMap()[QStringLiteral("installed")].toBool(), false);
         QCOMPARE(cards[1].toMap()[QStringLiteral("downloadsText")].toString(), T("128 загрузок"));
         QCOMPARE(cards[1].toMap()[QStringLiteral("versionText")].toString(), T("v2.3"));
-        QCOMPARE(bloc->viewKind(), StoreBloc::ViewKind::Loaded);
+        QCOMPARE(m_bloc->viewKind(), StoreBloc::ViewKind::Loaded);
     }
 
     void aRecordingThatFailsChangesNothing() {
-        analytics->failing = true;
+        m_analytics->failing = true;
         QVERIFY(openStore());
         QCOMPARE(ids(loaded()->storeAddons), (QStringList{"5", "7", "9"}));
     }
@@ -224,32 +224,32 @@ private slots:
         QFETCH(bool, installedFails);
         QFETCH(QString, message);
         if (catalogueFails)
-            b->server->script("GET", "/api/addons", ScriptedAnswer::json(503, Json{{"error", "Каталог недоступен"}}));
+            m_b->server->script("GET", "/api/addons", ScriptedAnswer::json(503, Json{{"error", "Каталог недоступен"}}));
         if (installedFails)
-            b->server->script("GET", "/api/addons/my", ScriptedAnswer::json(503, Json{{"error", "Список недоступен"}}));
-        bloc->load(QString());
-        QVERIFY(spinUntil([this] { return bloc->viewKind() == StoreBloc::ViewKind::Error; }));
-        QCOMPARE(bloc->errorMessage(), message);
+            m_b->server->script("GET", "/api/addons/my", ScriptedAnswer::json(503, Json{{"error", "Список недоступен"}}));
+        m_bloc->load(QString());
+        QVERIFY(spinUntil([this] { return m_bloc->viewKind() == StoreBloc::ViewKind::Error; }));
+        QCOMPARE(m_bloc->errorMessage(), message);
         // Both lists are always asked for.
-        QCOMPARE(repo->calls, (QStringList{"catalogue:-", "installed"}));
+        QCOMPARE(m_repo->calls, (QStringList{"catalogue:-", "installed"}));
         QCOMPARE(recorded("store_opened"), 0);
     }
 
     void offlineTheErrorViewNamesTheCatalogue() {
-        b->net->online = false;
-        bloc->load(QString());
-        QVERIFY(spinUntil([this] { return bloc->viewKind() == StoreBloc::ViewKind::Error; }));
-        QCOMPARE(bloc->errorMessage(), T("Нет подключения к интернету для загрузки магазина"));
-        QCOMPARE(b->server->received().size(), 0);
+        m_b->net->online = false;
+        m_bloc->load(QString());
+        QVERIFY(spinUntil([this] { return m_bloc->viewKind() == StoreBloc::ViewKind::Error; }));
+        QCOMPARE(m_bloc->errorMessage(), T("Нет подключения к интернету для загрузки магазина"));
+        QCOMPARE(m_b->server->received().size(), 0);
     }
 
     void actionsWaitForLoadedLists() {
-        bloc->install(QStringLiteral("7"));
-        bloc->uninstall(QStringLiteral("5"));
-        bloc->toggle(QStringLiteral("5"), false);
-        QCOMPARE(bloc->stateName(), QStringLiteral("StoreInitial"));
-        QVERIFY(repo->calls.isEmpty());
-        QVERIFY(states.empty());
+        m_bloc->install(QStringLiteral("7"));
+        m_bloc->uninstall(QStringLiteral("5"));
+        m_bloc->toggle(QStringLiteral("5"), false);
+        QCOMPARE(m_bloc->stateName(), QStringLiteral("StoreInitial"));
+        QVERIFY(m_repo->calls.isEmpty());
+        QVERIFY(m_states.empty());
     }
 
     void installAndUninstallReloadWithTheKeptQuery_data() {
@@ -262,31 +262,31 @@ private slots:
         QFETCH(bool, install);
         QFETCH(QString, id);
         QVERIFY(openStore(T("пар")));
-        states.clear();
-        repo->calls.clear();
-        repo->hold = {install ? QStringLiteral("install") : QStringLiteral("uninstall")};
-        install ? bloc->install(id) : bloc->uninstall(id);
-        QVERIFY(spinUntil([this] { return repo->held.size() == 1; }));
+        m_states.clear();
+        m_repo->calls.clear();
+        m_repo->hold = {install ? QStringLiteral("install") : QStringLiteral("uninstall")};
+        install ? m_bloc->install(id) : m_bloc->uninstall(id);
+        QVERIFY(spinUntil([this] { return m_repo->held.size() == 1; }));
         // Only this add-on's card shows the progress.
         QCOMPARE(loaded()->actionProgressAddonId, std::optional<QString>(id));
-        for (const QVariant &card : bloc->storeCards())
+        for (const QVariant &card : m_bloc->storeCards())
             QCOMPARE(card.toMap()[QStringLiteral("inProgress")].toBool(), card.toMap()[QStringLiteral("id")] == id);
-        b->server->clearReceived();
-        repo->release();
+        m_b->server->clearReceived();
+        m_repo->release();
         QVERIFY(spinUntil([this] { return loaded() && !loaded()->actionProgressAddonId; }));
         QCOMPARE(kinds(), (QStringList{"StoreLoaded", "StoreLoaded"})); // no full-screen loading in between
         QCOMPARE(loaded()->query, std::optional<QString>(T("пар")));
         QCOMPARE(loaded()->errorMessage, std::nullopt);
-        QCOMPARE(repo->calls, (QStringList{(install ? "install:" : "uninstall:") + id, T("catalogue:пар"), "installed"}));
+        QCOMPARE(m_repo->calls, (QStringList{(install ? "install:" : "uninstall:") + id, T("catalogue:пар"), "installed"}));
         QCOMPARE(recorded(install ? "addon_install" : "addon_uninstall"), 1);
-        QCOMPARE(analytics->events.back().name, QStringLiteral("store_opened"));
+        QCOMPARE(m_analytics->events.back().name, QStringLiteral("store_opened"));
     }
 
     void aFailedActionShowsItsMessageOnce() {
         QVERIFY(openStore());
-        QSignalSpy failed(bloc.get(), &StoreBloc::actionFailed);
-        b->server->script("POST", "/api/addons/install", ScriptedAnswer::json(403, Json{{"error", "Недостаточно прав"}}));
-        bloc->install(QStringLiteral("7"));
+        QSignalSpy failed(m_bloc.get(), &StoreBloc::actionFailed);
+        m_b->server->script("POST", "/api/addons/install", ScriptedAnswer::json(403, Json{{"error", "Недостаточно прав"}}));
+        m_bloc->install(QStringLiteral("7"));
         QVERIFY(spinUntil([this] { return loaded() && loaded()->errorMessage; }));
         QCOMPARE(*loaded()->errorMessage, T("Недостаточно прав"));
         QCOMPARE(loaded()->actionProgressAddonId, std::nullopt);
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toString(), T("Недостаточно прав"));
         QCOMPARE(recorded("addon_install"), 0);
         // The next change carries no message, so nothing is shown again.
-        bloc->toggle(QStringLiteral("5"), false);
+        m_bloc->toggle(QStringLiteral("5"), false);
         QVERIFY(spinUntil([this] { return recorded("addon_toggle") == 1; }));
         QCOMPARE(loaded()->errorMessage, std::nullopt);
         QCOMPARE(failed.count(), 1);
@@ -308,16 +308,16 @@ private slots:
     void theSwitchShowsAtOnceAndComesBackOnFailure() {
         QFETCH(bool, fails);
         QVERIFY(openStore());
-        repo->calls.clear();
-        QSignalSpy failed(bloc.get(), &StoreBloc::actionFailed);
-        repo->hold = {QStringLiteral("toggle")};
-        bloc->toggle(QStringLiteral("5"), false);
+        m_repo->calls.clear();
+        QSignalSpy failed(m_bloc.get(), &StoreBloc::actionFailed);
+        m_repo->hold = {QStringLiteral("toggle")};
+        m_bloc->toggle(QStringLiteral("5"), false);
         QCOMPARE(activeOf(QStringLiteral("5")), std::optional<bool>(false));
-        QCOMPARE(bloc->installedCards()[0].toMap()[QStringLiteral("isActive")].toBool(), false);
+        QCOMPARE(m_bloc->installedCards()[0].toMap()[QStringLiteral("isActive")].toBool(), false);
         if (fails)
-            b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Не удалось"}}));
-        QVERIFY(spinUntil([this] { return repo->held.size() == 1; }));
-        repo->release();
+            m_b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Не удалось"}}));
+        QVERIFY(spinUntil([this] { return m_repo->held.size() == 1; }));
+        m_repo->release();
         if (fails) {
             QVERIFY(spinUntil([this] { return loaded()->errorMessage.has_value(); }));
             QCOMPARE(activeOf(QStringLiteral("5")), std::optional<bool>(true));
@@ -325,12 +325,12 @@ private slots:
             QCOMPARE(recorded("addon_toggle"), 0);
         } else {
             QVERIFY(spinUntil([this] { return recorded("addon_toggle") == 1; }));
-            QCOMPARE(analytics->events.back().props, (Json{{"addon_id", "5"}, {"enabled", false}}));
+            QCOMPARE(m_analytics->events.back().props, (Json{{"addon_id", "5"}, {"enabled", false}}));
             QCOMPARE(activeOf(QStringLiteral("5")), std::optional<bool>(false));
             QCOMPARE(failed.count(), 0);
         }
         // Nothing is reloaded after a switch.
-        QCOMPARE(repo->calls, (QStringList{"toggle:5"}));
+        QCOMPARE(m_repo->calls, (QStringList{"toggle:5"}));
     }
 
     // Typing starts a load per letter; whichever order they answer in, the lists shown are
@@ -343,25 +343,25 @@ private slots:
     void answersOfSupersededSearchesAreDropped() {
         QFETCH(bool, newestAnswersFirst);
         QVERIFY(openStore());
-        states.clear();
-        repo->hold = {QStringLiteral("catalogue")};
-        bloc->load(T("т"));
-        bloc->load(T("та"));
-        QVERIFY(spinUntil([this] { return repo->held.size() == 2; }));
-        QCOMPARE(bloc->viewKind(), StoreBloc::ViewKind::Reloading);
-        repo->hold.clear();
-        const int answered = *repo->answers;
-        repo->release(newestAnswersFirst ? 1 : 0);
-        QVERIFY(spinUntil([this, answered] { return *repo->answers >= answered + 1; }));
+        m_states.clear();
+        m_repo->hold = {QStringLiteral("catalogue")};
+        m_bloc->load(T("т"));
+        m_bloc->load(T("та"));
+        QVERIFY(spinUntil([this] { return m_repo->held.size() == 2; }));
+        QCOMPARE(m_bloc->viewKind(), StoreBloc::ViewKind::Reloading);
+        m_repo->hold.clear();
+        const int answered = *m_repo->answers;
+        m_repo->release(newestAnswersFirst ? 1 : 0);
+        QVERIFY(spinUntil([this, answered] { return *m_repo->answers >= answered + 1; }));
         if (!newestAnswersFirst) {
             // The older search's answer is dropped: nothing shown, not even its installed list asked for.
             QCOMPARE(kinds(), (QStringList{"StoreLoading"}));
-            QCOMPARE(repo->calls.count(QStringLiteral("installed")), 1);
+            QCOMPARE(m_repo->calls.count(QStringLiteral("installed")), 1);
         }
-        repo->release(0);
-        QVERIFY(spinUntil([this] { return loaded() && *repo->answers == repo->made; }));
+        m_repo->release(0);
+        QVERIFY(spinUntil([this] { return loaded() && *m_repo->answers == m_repo->made; }));
         QCOMPARE(loaded()->query, std::optional<QString>(T("та")));
-        for (const StoreState &s : states)
+        for (const StoreState &s : m_states)
             if (const auto *l = std::get_if<StoreLoaded>(&s))
                 QCOMPARE(l->query, std::optional<QString>(T("та")));
         QCOMPARE(kinds(), (QStringList{"StoreLoading", "StoreLoaded"}));
@@ -374,16 +374,16 @@ private slots:
         installedAre(Json::array({Json{{"id", 5}, {"name", "Таймер"}, {"is_active", true}},
                                   Json{{"id", 7}, {"name", "Заметки к парам"}, {"is_active", false}}}));
         QVERIFY(openStore());
-        repo->hold = {QStringLiteral("toggle")};
-        bloc->toggle(QStringLiteral("5"), false);
-        bloc->toggle(QStringLiteral("7"), true);
-        QVERIFY(spinUntil([this] { return repo->held.size() == 2; }));
+        m_repo->hold = {QStringLiteral("toggle")};
+        m_bloc->toggle(QStringLiteral("5"), false);
+        m_bloc->toggle(QStringLiteral("7"), true);
+        QVERIFY(spinUntil([this] { return m_repo->held.size() == 2; }));
         QCOMPARE(activeOf(QStringLiteral("5")), std::optional<bool>(false));
         QCOMPARE(activeOf(QStringLiteral("7")), std::optional<bool>(true));
-        repo->release(1);
+        m_repo->release(1);
         QVERIFY(spinUntil([this] { return recorded("addon_toggle") == 1; }));
-        b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Не удалось"}}));
-        repo->release(0);
+        m_b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Не удалось"}}));
+        m_repo->release(0);
         QVERIFY(spinUntil([this] { return loaded()->errorMessage.has_value(); }));
         QCOMPARE(activeOf(QStringLiteral("5")), std::optional<bool>(true));
         QCOMPARE(activeOf(QStringLiteral("7")), std::optional<bool>(true));
@@ -391,15 +391,15 @@ private slots:
 
     void answersAfterCloseAreNotApplied() {
         QVERIFY(openStore());
-        repo->hold = {QStringLiteral("install")};
-        bloc->install(QStringLiteral("7"));
-        QVERIFY(spinUntil([this] { return repo->held.size() == 1; }));
-        const std::size_t before = states.size();
-        bloc->close();
-        const int answered = *repo->answers;
-        repo->release();
-        QVERIFY(spinUntil([this, answered] { return *repo->answers == answered + 1; }));
-        QCOMPARE(states.size(), before);
+        m_repo->hold = {QStringLiteral("install")};
+        m_bloc->install(QStringLiteral("7"));
+        QVERIFY(spinUntil([this] { return m_repo->held.size() == 1; }));
+        const std::size_t before = m_states.size();
+        m_bloc->close();
+        const int answered = *m_repo->answers;
+        m_repo->release();
+        QVERIFY(spinUntil([this, answered] { return *m_repo->answers == answered + 1; }));
+        QCOMPARE(m_states.size(), before);
         QCOMPARE(recorded("addon_install"), 0);
     }
 };

@@ -34,14 +34,14 @@ QString textOf(QQuickItem *item) { return item ? item->property("text").toString
 class TstStorePages : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<store_test::Backend> b;
-    std::shared_ptr<StoreBloc> store;
-    std::shared_ptr<DevModeBloc> dev;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<store_test::Backend> m_b;
+    std::shared_ptr<StoreBloc> m_store;
+    std::shared_ptr<DevModeBloc> m_dev;
 
     QList<ReceivedRequest> sent(const QString &path) const {
         QList<ReceivedRequest> out;
-        for (const auto &r : b->server->received())
+        for (const auto &r : m_b->server->received())
             if (r.path == path)
                 out.append(r);
         return out;
@@ -52,43 +52,43 @@ class TstStorePages : public QObject {
     }
     QQuickItem *openStore(ViewHarness &h, QSize size = QSize(480, 800)) {
         QQuickItem *page =
-            h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(store.get())}}, size);
-        if (!page || !spinUntil([&] { return store->viewKind() == StoreBloc::ViewKind::Loaded; }))
+            h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(m_store.get())}}, size);
+        if (!page || !spinUntil([&] { return m_store->viewKind() == StoreBloc::ViewKind::Loaded; }))
             return nullptr;
         return page;
     }
     QQuickItem *openCabinet(ViewHarness &h, RouteEntry *entry = nullptr) {
-        QVariantMap props{{QStringLiteral("devModeBloc"), QVariant::fromValue(dev.get())}};
+        QVariantMap props{{QStringLiteral("devModeBloc"), QVariant::fromValue(m_dev.get())}};
         if (entry)
             props.insert(QStringLiteral("routeEntry"), QVariant::fromValue(entry));
         QQuickItem *page = h.load(QStringLiteral("DevModePage"), props, QSize(520, 900));
-        if (!page || !spinUntil([&] { return dev->stateName() == QLatin1String("DevAddonsLoaded"); }))
+        if (!page || !spinUntil([&] { return m_dev->stateName() == QLatin1String("DevAddonsLoaded"); }))
             return nullptr;
         return page;
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
+        QVERIFY(m_certs.isValid());
         getIt().registerSingleton<AnalyticsRepository>(std::make_shared<auth_test::RecordingAnalytics>());
     }
     void cleanupTestCase() { getIt().reset(); }
     void init() {
-        b = std::make_unique<store_test::Backend>(certs);
-        store = std::make_shared<StoreBloc>(b->store);
-        dev = std::make_shared<DevModeBloc>(b->dev);
+        m_b = std::make_unique<store_test::Backend>(m_certs);
+        m_store = std::make_shared<StoreBloc>(m_b->store);
+        m_dev = std::make_shared<DevModeBloc>(m_b->dev);
     }
     void cleanup() {
         QVERIFY(spinUntil([this] {
-            return store->stateName() != QLatin1String("StoreLoading") &&
-                   dev->stateKind() != DevModeBloc::StateKind::Loading;
+            return m_store->stateName() != QLatin1String("StoreLoading") &&
+                   m_dev->stateKind() != DevModeBloc::StateKind::Loading;
         }));
-        store->close();
-        dev->close();
+        m_store->close();
+        m_dev->close();
         pylo::test::drainEvents(10);
-        store.reset();
-        dev.reset();
-        b.reset();
+        m_store.reset();
+        m_dev.reset();
+        m_b.reset();
     }
 
     void theStoreOpensOnTheInstalledSection() {
@@ -128,9 +128,9 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("storeSearch"))));
         QQuickItem *input = h.find(QStringLiteral("storeSearchInput"));
         QTRY_VERIFY(input->hasActiveFocus());
-        b->server->clearReceived();
+        m_b->server->clearReceived();
         h.typeText(T("Заметки"));
-        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
+        QTRY_COMPARE(m_store->viewKind(), StoreBloc::ViewKind::Loaded);
         QCOMPARE(textOf(input), T("Заметки"));
         QVERIFY(input->hasActiveFocus());
         const auto searches = sent(QStringLiteral("/api/addons"));
@@ -139,11 +139,11 @@ private slots:
         QVERIFY(std::any_of(searches.begin(), searches.end(), [](const ReceivedRequest &r) {
             return r.queryValue(QStringLiteral("search")) == std::optional<QString>(T("Заметки"));
         }));
-        QCOMPARE(std::get<StoreLoaded>(store->state()).query, std::optional<QString>(T("Заметки")));
+        QCOMPARE(std::get<StoreLoaded>(m_store->state()).query, std::optional<QString>(T("Заметки")));
         // The clear button empties the field and loads without a search.
         h.click(h.find(QStringLiteral("storeSearchClear")));
         QTRY_COMPARE(textOf(input), QString());
-        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
+        QTRY_COMPARE(m_store->viewKind(), StoreBloc::ViewKind::Loaded);
         QCOMPARE(sent(QStringLiteral("/api/addons")).back().queryValue(QStringLiteral("search")), std::nullopt);
     }
 
@@ -165,7 +165,7 @@ private slots:
         QTRY_COMPARE(sent(QStringLiteral("/api/addons/install")).size(), 1);
         QCOMPARE(QString::fromStdString(sent(QStringLiteral("/api/addons/install"))[0].jsonBody().dump()),
                  QStringLiteral(R"({"addon_id":7})"));
-        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
+        QTRY_COMPARE(m_store->viewKind(), StoreBloc::ViewKind::Loaded);
     }
 
     void aFailedSwitchComesBackWithItsMessage() {
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(openStore(h));
         QTRY_VERIFY(h.find(QStringLiteral("installed_5")));
         h.expectWarning(QRegularExpression(QStringLiteral("Exception encountered")));
-        b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Сервер занят"}}));
+        m_b->server->script("POST", "/api/addons/toggle", ScriptedAnswer::json(500, Json{{"error", "Сервер занят"}}));
         h.click(h.find(QStringLiteral("installed_5"))->findChild<QQuickItem *>(QStringLiteral("addonSwitch")));
         QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Сервер занят")});
         QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Error);
@@ -188,15 +188,15 @@ private slots:
     }
 
     void storeErrorOffersARetry() {
-        b->net->online = false;
+        m_b->net->online = false;
         ViewHarness h;
-        QVERIFY(h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(store.get())}}));
+        QVERIFY(h.load(QStringLiteral("StorePage"), {{QStringLiteral("storeBloc"), QVariant::fromValue(m_store.get())}}));
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("storeError"))));
         QCOMPARE(textOf(h.find(QStringLiteral("storeErrorText"))), T("Нет подключения к интернету для загрузки магазина"));
         QVERIFY(!ViewHarness::isShown(h.find(QStringLiteral("storeSections"))));
-        b->net->online = true;
+        m_b->net->online = true;
         h.click(h.find(QStringLiteral("storeRetry")));
-        QTRY_COMPARE(store->viewKind(), StoreBloc::ViewKind::Loaded);
+        QTRY_COMPARE(m_store->viewKind(), StoreBloc::ViewKind::Loaded);
         QTRY_VERIFY(ViewHarness::isShown(h.find(QStringLiteral("storeSections"))));
     }
 
@@ -242,7 +242,7 @@ private slots:
     }
 
     void anAuthorWithoutAddonsIsToldSo() {
-        b->server->route("GET", QStringLiteral("/api/addons/dev/list"), [](const ReceivedRequest &) {
+        m_b->server->route("GET", QStringLiteral("/api/addons/dev/list"), [](const ReceivedRequest &) {
             return ScriptedAnswer::json(200, Json{{"addons", Json::array()}});
         });
         ViewHarness h;
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(!h.saveScreenshot(QStringLiteral("devmode_manifest_checks")).isEmpty());
 
         h.expectWarning(QRegularExpression(QStringLiteral("Exception encountered")));
-        b->server->script("POST", "/api/addons/dev/save", ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
+        m_b->server->script("POST", "/api/addons/dev/save", ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
         h.typeInto(h.findInWindow(QStringLiteral("manifestName"))->property("input").value<QQuickItem *>(), T("Заметки"));
         h.typeInto(h.findInWindow(QStringLiteral("manifestSlug"))->property("input").value<QQuickItem *>(), T("notes"));
         h.click(h.findInWindow(QStringLiteral("manifestSave")));
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(h.findInWindow(QStringLiteral("manifestName"))->property("text").toString(), T("Заметки"));
         QCOMPARE(h.findInWindow(QStringLiteral("manifestSlug"))->property("text").toString(), T("notes"));
         h.click(h.findInWindow(QStringLiteral("manifestSave")));
-        QTRY_COMPARE(dev->stateName(), QStringLiteral("DevAddonsLoaded"));
+        QTRY_COMPARE(m_dev->stateName(), QStringLiteral("DevAddonsLoaded"));
         QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), T("Манифест плагина сохранен"));
         // A success of the cabinet is told on the theme's primary colour.
         QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Primary);
@@ -357,7 +357,7 @@ private slots:
         QVERIFY(h.searchRegistry().hasCallback());
         QVERIFY(h.searchRegistry().triggerSearch());
         QCOMPARE(textOf(h.find(QStringLiteral("pageTitle"))), T("Кабинет разработчика"));
-        QCOMPARE(dev->stateName(), QStringLiteral("DevAddonsLoaded"));
+        QCOMPARE(m_dev->stateName(), QStringLiteral("DevAddonsLoaded"));
     }
 
     void cabinetPictures_data() {

@@ -57,13 +57,13 @@ Op op(const QString &name, const QString &id = QStringLiteral("12")) {
 class TstStoreRepositories : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<store_test::Backend> b;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<store_test::Backend> m_b;
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
-    void init() { b = std::make_unique<store_test::Backend>(certs); }
-    void cleanup() { b.reset(); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
+    void init() { m_b = std::make_unique<store_test::Backend>(m_certs); }
+    void cleanup() { m_b.reset(); }
 
     void offlineNamesTheActionAndSendsNothing_data() {
         QTest::addColumn<QString>("operation");
@@ -81,12 +81,12 @@ private slots:
     void offlineNamesTheActionAndSendsNothing() {
         QFETCH(QString, operation);
         QFETCH(QString, message);
-        b->net->online = false;
-        const Result<Unit> r = await(op(operation)(*b));
+        m_b->net->online = false;
+        const Result<Unit> r = await(op(operation)(*m_b));
         QVERIFY(r.isLeft());
         QCOMPARE(r.leftValue(), NetworkFailure(message));
-        QCOMPARE(b->net->asked, 1);
-        QCOMPARE(b->server->received().size(), 0);
+        QCOMPARE(m_b->net->asked, 1);
+        QCOMPARE(m_b->server->received().size(), 0);
     }
 
     void requestsCarryTheIdAsNumber_data() {
@@ -131,9 +131,9 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QString, body);
-        const Result<Unit> r = await(op(operation, id)(*b));
+        const Result<Unit> r = await(op(operation, id)(*m_b));
         QVERIFY2(r.isRight(), qPrintable(r.isLeft() ? r.leftValue().toString() : QString()));
-        const auto sent = b->addonRequests();
+        const auto sent = m_b->addonRequests();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].method, method);
         QCOMPARE(sent[0].path, path);
@@ -159,14 +159,14 @@ private slots:
     void idsThatAreNoAddonsAreRefused() {
         QFETCH(QString, operation);
         QFETCH(QString, id);
-        const Result<Unit> r = await(op(operation, id)(*b));
+        const Result<Unit> r = await(op(operation, id)(*m_b));
         QVERIFY(r.isLeft());
         QCOMPARE(r.leftValue(), ServerFailure(T("Некорректный идентификатор расширения")));
-        QCOMPARE(b->server->received().size(), 0);
+        QCOMPARE(m_b->server->received().size(), 0);
     }
 
     void listsAreReadInTheServersOrder() {
-        const auto catalogue = await(b->store->getStoreAddons(std::nullopt));
+        const auto catalogue = await(m_b->store->getStoreAddons(std::nullopt));
         QVERIFY(catalogue.isRight());
         QStringList ids;
         for (const Addon &a : catalogue.rightValue())
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(catalogue.rightValue()[1].name, T("Заметки к парам"));
         QCOMPARE(catalogue.rightValue()[1].downloads, 128);
 
-        const auto mine = await(b->dev->getMyAddons());
+        const auto mine = await(m_b->dev->getMyAddons());
         QVERIFY(mine.isRight());
         QCOMPARE(mine.rightValue().size(), 4);
         QCOMPARE(mine.rightValue()[3].status, std::nullopt);
@@ -193,8 +193,8 @@ private slots:
     void searchIsSentOnlyWhenGiven() {
         QFETCH(std::optional<QString>, search);
         QFETCH(std::optional<QString>, sent);
-        QVERIFY(await(b->store->getStoreAddons(search)).isRight());
-        const auto requests = b->addonRequests();
+        QVERIFY(await(m_b->store->getStoreAddons(search)).isRight());
+        const auto requests = m_b->addonRequests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].queryValue(QStringLiteral("search")), sent);
         QCOMPARE(requests[0].queryValue(QStringLiteral("limit")), std::optional<QString>(QStringLiteral("50")));
@@ -214,14 +214,14 @@ private slots:
     void answersWithoutAddonsAreEmptyLists() {
         QFETCH(QString, operation);
         QFETCH(QString, path);
-        b->server->script("GET", path, ScriptedAnswer::json(200, Json{{"total", 0}}));
+        m_b->server->script("GET", path, ScriptedAnswer::json(200, Json{{"total", 0}}));
         Result<QList<Addon>> r = Left(NetworkFailure(QString()));
         if (operation == QLatin1String("getStoreAddons"))
-            r = await(b->store->getStoreAddons(std::nullopt));
+            r = await(m_b->store->getStoreAddons(std::nullopt));
         else if (operation == QLatin1String("getInstalledAddons"))
-            r = await(b->store->getInstalledAddons());
+            r = await(m_b->store->getInstalledAddons());
         else
-            r = await(b->dev->getMyAddons());
+            r = await(m_b->dev->getMyAddons());
         QVERIFY(r.isRight());
         QVERIFY(r.rightValue().isEmpty());
     }
@@ -244,8 +244,8 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QString, path);
         const QByteArray method = operation == QLatin1String("getMyAddons") ? "GET" : "POST";
-        b->server->script(method, path, ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
-        const Result<Unit> refused = await(op(operation)(*b));
+        m_b->server->script(method, path, ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
+        const Result<Unit> refused = await(op(operation)(*m_b));
         QVERIFY(refused.isLeft());
         QCOMPARE(refused.leftValue(), ServerFailure(T("Slug уже занят"), 409));
     }
@@ -261,12 +261,12 @@ private slots:
     void fileOperationsAreWithdrawnEvenOffline() {
         QFETCH(QString, operation);
         QFETCH(bool, online);
-        b->net->online = online;
-        const Result<Unit> r = await(op(operation)(*b));
+        m_b->net->online = online;
+        const Result<Unit> r = await(op(operation)(*m_b));
         QVERIFY(r.isLeft());
         QCOMPARE(r.leftValue(), ServerFailure(T("Управление файлами дополнений больше не поддерживается по API.")));
-        QCOMPARE(b->net->asked, 0);
-        QCOMPARE(b->server->received().size(), 0);
+        QCOMPARE(m_b->net->asked, 0);
+        QCOMPARE(m_b->server->received().size(), 0);
     }
 };
 

@@ -65,11 +65,11 @@ public:
 
     ManualNetworkInfo() { firstAnswer.start(); }
     ~ManualNetworkInfo() override {
-        if (!answered)
+        if (!m_answered)
             answer(true);
     }
     void answer(bool online) {
-        answered = true;
+        m_answered = true;
         firstAnswer.addResult(online);
         firstAnswer.finish();
     }
@@ -82,13 +82,13 @@ public:
     // Answers the first check if the test did not and lets every caller run on: a caller waiting
     // on the answer holds this object, so its destructor alone would never end that wait.
     static void settle(std::shared_ptr<ManualNetworkInfo> &network) {
-        if (!network->answered)
+        if (!network->m_answered)
             network->answer(true);
         pylo::test::spinUntil([&] { return network.use_count() == 1; });
     }
 
 private:
-    bool answered = false;
+    bool m_answered = false;
 };
 
 // The recording analytics store of the sign-in suites with a consent the test sets and reads.

@@ -478,8 +478,8 @@ private slots:
         StandinServer server(hostileSet(tls));
         QVERIFY2(server.listen(), qPrintable(server.errorString()));
         ImageLoader::Options o{cache.path()};
-        o.maxPictureBytes = 2 * 1024 * 1024; // the limit is what matters, not its size
-        o.receiveTimeout = 2s;               // likewise the deadline
+        o.maxPictureBytes = qint64(2) * 1024 * 1024; // the limit is what matters, not its size
+        o.receiveTimeout = 2s;                       // likewise the deadline
         ImageLoader loader(o);
         ImagesLog log;
         const QUrl url = server.baseUrl().resolved(QUrl(path));

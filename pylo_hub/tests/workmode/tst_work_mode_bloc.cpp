@@ -176,100 +176,101 @@ Q_DECLARE_METATYPE(SaveWorkMode)
 class TstWorkModeBloc : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    repo_test::StorageRoutes routes;
-    std::shared_ptr<repo_test::CountingStorage> storage;
-    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
-    std::shared_ptr<BreakableSettings> settings;
-    std::shared_ptr<CountingSchedule> schedule;
-    std::shared_ptr<CountingTeachers> teachers;
-    std::shared_ptr<RecordingAnalytics> analytics;
-    std::shared_ptr<WorkModeBloc> bloc;
-    std::vector<WorkModeState> states; // every state the views were told about
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    repo_test::StorageRoutes m_routes;
+    std::shared_ptr<repo_test::CountingStorage> m_storage;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> m_net;
+    std::shared_ptr<BreakableSettings> m_settings;
+    std::shared_ptr<CountingSchedule> m_schedule;
+    std::shared_ptr<CountingTeachers> m_teachers;
+    std::shared_ptr<RecordingAnalytics> m_analytics;
+    std::shared_ptr<WorkModeBloc> m_bloc;
+    std::vector<WorkModeState> m_states; // every state the views were told about
 
     void makeBloc() {
-        bloc = std::make_shared<WorkModeBloc>(std::make_shared<StorageGetMultipleUseCase>(settings),
-                                              std::make_shared<StorageSetUseCase>(settings),
-                                              std::make_shared<StorageDeleteUseCase>(settings), schedule, teachers);
-        states.clear();
-        connect(bloc.get(), &StateHolderBase::stateChanged, this, [this] { states.push_back(bloc->state()); });
+        m_bloc = std::make_shared<WorkModeBloc>(std::make_shared<StorageGetMultipleUseCase>(m_settings),
+                                                std::make_shared<StorageSetUseCase>(m_settings),
+                                                std::make_shared<StorageDeleteUseCase>(m_settings), m_schedule, m_teachers);
+        m_states.clear();
+        connect(m_bloc.get(), &StateHolderBase::stateChanged, this, [this] { m_states.push_back(m_bloc->state()); });
     }
     const WorkModeLoaded &loaded() const {
         static const WorkModeLoaded none;
-        const auto *s = std::get_if<WorkModeLoaded>(&bloc->state());
+        const auto *s = std::get_if<WorkModeLoaded>(&m_bloc->state());
         return s ? *s : none;
     }
     // The error messages of every state shown so far, in order.
     QStringList shownErrors() const {
         QStringList out;
-        for (const WorkModeState &s : states)
+        for (const WorkModeState &s : m_states)
             if (const auto *l = std::get_if<WorkModeLoaded>(&s); l && l->errorMessage)
                 out << *l->errorMessage;
         return out;
     }
-    bool isLoaded() const { return std::holds_alternative<WorkModeLoaded>(bloc->state()); }
+    bool isLoaded() const { return std::holds_alternative<WorkModeLoaded>(m_bloc->state()); }
     // Adds LoadWorkMode and waits for the stored choice (and the lists it asks for) to arrive.
     void loadAndWait() {
-        bloc->add(LoadWorkMode{});
-        QVERIFY(spinUntil([&] { return states.size() >= 2; }));
+        m_bloc->add(LoadWorkMode{});
+        QVERIFY(spinUntil([&] { return m_states.size() >= 2; }));
     }
-    std::optional<QString> local(const QString &key) { return await(storage->real->getSetting(key)); }
+    std::optional<QString> local(const QString &key) { return await(m_storage->real->getSetting(key)); }
     QString onServer(const char *key) const {
-        return routes.stored.contains(key) ? QString::fromStdString(routes.stored[key].get<std::string>())
-                                           : QStringLiteral("<none>");
+        return m_routes.stored.contains(key) ? QString::fromStdString(m_routes.stored[key].get<std::string>())
+                                             : QStringLiteral("<none>");
     }
     void storeOnServer(std::initializer_list<std::pair<const char *, const char *>> values) {
         for (const auto &[k, v] : values)
-            routes.stored[k] = v;
+            m_routes.stored[k] = v;
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
-        analytics = std::make_shared<RecordingAnalytics>();
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
+        m_analytics = std::make_shared<RecordingAnalytics>();
     }
     void cleanupTestCase() { getIt().reset(); }
 
     void init() {
-        server = pylo::test::startStandin(certs);
-        routes = repo_test::StorageRoutes{};
-        routes.attach(*server);
-        server->route("GET", "/api/schedule/groups", [](const ReceivedRequest &r) {
+        m_server = pylo::test::startStandin(m_certs);
+        m_routes = repo_test::StorageRoutes{};
+        m_routes.attach(*m_server);
+        m_server->route("GET", "/api/schedule/groups", [](const ReceivedRequest &r) {
             return ScriptedAnswer::json(200, groupsOf(r.queryValue(T("faculty")).value_or(QString())));
         });
-        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
-        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
-        auto client = repo_test::makeClient(certs, server->baseUrl());
-        settings = std::make_shared<BreakableSettings>(std::make_shared<SettingsRepositoryImpl>(
-            std::make_shared<SettingsApiServiceImpl>(client), std::make_shared<AuthApiServiceImpl>(client), storage, net));
-        schedule = std::make_shared<CountingSchedule>(
-            std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage));
-        const QString base = server->baseUrl().toString();
-        teachers = std::make_shared<CountingTeachers>(std::make_shared<TeacherRepositoryImpl>(
-            std::make_shared<TeacherApiServiceImpl>(client), net, storage, ServerAddresses{base, base, base}));
+        m_storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
+        m_net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
+        m_settings = std::make_shared<BreakableSettings>(
+            std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
+                                                     std::make_shared<AuthApiServiceImpl>(client), m_storage, m_net));
+        m_schedule = std::make_shared<CountingSchedule>(
+            std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), m_storage));
+        const QString base = m_server->baseUrl().toString();
+        m_teachers = std::make_shared<CountingTeachers>(std::make_shared<TeacherRepositoryImpl>(
+            std::make_shared<TeacherApiServiceImpl>(client), m_net, m_storage, ServerAddresses{base, base, base}));
         if (!getIt().isRegistered<AnalyticsRepository>())
-            getIt().registerSingleton<AnalyticsRepository>(analytics);
-        analytics->events.clear();
-        analytics->failing = false;
+            getIt().registerSingleton<AnalyticsRepository>(m_analytics);
+        m_analytics->events.clear();
+        m_analytics->failing = false;
         makeBloc();
     }
     void cleanup() {
-        if (bloc)
-            bloc->close();
-        bloc.reset();
+        if (m_bloc)
+            m_bloc->close();
+        m_bloc.reset();
         // Background list refreshes end before the database and the server go.
         pylo::test::drainEvents(10);
-        settings.reset();
-        schedule.reset();
-        teachers.reset();
-        await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        m_settings.reset();
+        m_schedule.reset();
+        m_teachers.reset();
+        await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     void favoriteSetsReadAsOrderedSets_data() {
@@ -299,8 +300,12 @@ private slots:
         loadAndWait();
         QCOMPARE(loaded().favoriteGroups, (QStringList{"a", "b"}));
         const std::vector<std::pair<QString, QString>> steps = {{"a", "b"}, {"c", "b,c"}, {"b", "c"}, {"c", ""}};
-        for (const auto &[name, text] : steps) {
-            bloc->add(ToggleFavoriteGroup{name});
+        // Named references rather than a structured binding: clang 14, which the tidy gate runs,
+        // does not let the lambdas below capture one.
+        for (const auto &step : steps) {
+            const QString &name = step.first;
+            const QString &text = step.second;
+            m_bloc->add(ToggleFavoriteGroup{name});
             QVERIFY2(spinUntil([&] { return loaded().favoriteGroups == parseFavoriteSet(text); }), qPrintable(name));
             QCOMPARE(local(T("favorite_groups")), std::optional<QString>(text));
         }
@@ -327,9 +332,9 @@ private slots:
         loadAndWait();
         for (const QString &name : names) {
             if (teachersKind)
-                bloc->add(ToggleFavoriteTeacher{name});
+                m_bloc->add(ToggleFavoriteTeacher{name});
             else
-                bloc->add(ToggleFavoriteGroup{name});
+                m_bloc->add(ToggleFavoriteGroup{name});
         }
         const QString key = teachersKind ? T("favorite_teachers") : T("favorite_groups");
         const auto set = [&] { return teachersKind ? loaded().favoriteTeachers : loaded().favoriteGroups; };
@@ -340,8 +345,8 @@ private slots:
     void aFailedFavouriteWriteKeepsTheStar() {
         storeOnServer({{"work_mode", "student"}, {"favorite_groups", "ИС-21"}});
         loadAndWait();
-        settings->failingKeys = {T("favorite_groups")};
-        bloc->add(ToggleFavoriteGroup{T("ИС-22")});
+        m_settings->failingKeys = {T("favorite_groups")};
+        m_bloc->add(ToggleFavoriteGroup{T("ИС-22")});
         QVERIFY(spinUntil([&] { return !shownErrors().isEmpty(); }));
         QCOMPARE(shownErrors(), QStringList{kSettingsFailure});
         QCOMPARE(loaded().favoriteGroups, QStringList{T("ИС-21")});
@@ -369,11 +374,11 @@ private slots:
         QFETCH(QStringList, groupCalls);
         QFETCH(int, teacherCalls);
         if (!mode.isEmpty())
-            routes.stored["work_mode"] = mode.toStdString();
-        routes.stored["faculty_name"] = faculty.toStdString();
+            m_routes.stored["work_mode"] = mode.toStdString();
+        m_routes.stored["faculty_name"] = faculty.toStdString();
         storeOnServer({{"group_name", "Э-11"}, {"teacher_name", "Иванов И.И."}, {"favorite_teachers", "Ли Ю."}});
         loadAndWait();
-        QCOMPARE(states.front(), WorkModeState(blank()));
+        QCOMPARE(m_states.front(), WorkModeState(blank()));
         WorkModeLoaded expected;
         if (!mode.isEmpty())
             expected.mode = mode;
@@ -381,10 +386,10 @@ private slots:
         expected.groupName = T("Э-11");
         expected.teacherName = T("Иванов И.И.");
         expected.favoriteTeachers = {T("Ли Ю.")};
-        QCOMPARE(states.at(1), WorkModeState(expected));
-        QCOMPARE(schedule->facultyCalls, facultyCalls);
-        QCOMPARE(schedule->groupCalls, groupCalls);
-        QCOMPARE(teachers->listCalls, teacherCalls);
+        QCOMPARE(m_states.at(1), WorkModeState(expected));
+        QCOMPARE(m_schedule->facultyCalls, facultyCalls);
+        QCOMPARE(m_schedule->groupCalls, groupCalls);
+        QCOMPARE(m_teachers->listCalls, teacherCalls);
         // The lists asked for arrive, each in its own state.
         QVERIFY(spinUntil([&] {
             return (facultyCalls == 0 || loaded().faculties.size() == 2) &&
@@ -398,15 +403,15 @@ private slots:
 
     // An unreadable stored choice leaves the first state, with no message.
     void aFailedReadLeavesTheFirstState() {
-        settings->readFails = true;
-        bloc->add(LoadWorkMode{});
-        bloc->add(LoadTeachers{}); // a later answer shows the holder is done with the read
+        m_settings->readFails = true;
+        m_bloc->add(LoadWorkMode{});
+        m_bloc->add(LoadTeachers{}); // a later answer shows the holder is done with the read
         QVERIFY(spinUntil([&] { return !loaded().teachers.isEmpty(); }));
-        QCOMPARE(states.size(), std::size_t(2));
+        QCOMPARE(m_states.size(), std::size_t(2));
         WorkModeLoaded expected = blank();
         expected.teachers = loaded().teachers;
-        QCOMPARE(states.back(), WorkModeState(expected));
-        QCOMPARE(schedule->facultyCalls, 0);
+        QCOMPARE(m_states.back(), WorkModeState(expected));
+        QCOMPARE(m_schedule->facultyCalls, 0);
     }
 
     void facultiesNotMeantForChoiceAreNeverOffered_data() {
@@ -426,7 +431,7 @@ private slots:
         const Json answer{
             {"faculties", Json::array({Json{{"id", 1}, {"name", "Первый"}}, Json{{"id", 2}, {"name", name.toStdString()}},
                                        Json{{"id", 3}, {"name", "Последний"}}})}};
-        server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, answer), -1);
+        m_server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, answer), -1);
         storeOnServer({{"work_mode", "student"}});
         loadAndWait();
         QVERIFY(spinUntil([&] { return !loaded().faculties.isEmpty(); }));
@@ -434,7 +439,7 @@ private slots:
         if (offered)
             expected << name;
         expected << T("Последний");
-        QCOMPARE(bloc->faculties(), expected);
+        QCOMPARE(m_bloc->faculties(), expected);
     }
 
     // A list that fails to load shows its message in one state; the lists stay as they were.
@@ -445,23 +450,23 @@ private slots:
     }
     void aFailedListShowsItsMessageOnce() {
         QFETCH(QString, path);
-        server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Сервер расписания недоступен"}}), -1);
+        m_server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Сервер расписания недоступен"}}), -1);
         // The text is the repository's own; the holder passes it on unchanged.
-        const QString message = path.endsWith(T("groups")) ? await(schedule->getGroups(T("ФИТ"))).leftValue().message()
-                                                           : await(schedule->getFaculties()).leftValue().message();
-        schedule->facultyCalls = 0;
-        schedule->groupCalls.clear();
-        schedule->groupAnswers = 0;
+        const QString message = path.endsWith(T("groups")) ? await(m_schedule->getGroups(T("ФИТ"))).leftValue().message()
+                                                           : await(m_schedule->getFaculties()).leftValue().message();
+        m_schedule->facultyCalls = 0;
+        m_schedule->groupCalls.clear();
+        m_schedule->groupAnswers = 0;
         storeOnServer({{"work_mode", "student"}, {"faculty_name", "ФИТ"}});
         loadAndWait();
         QVERIFY(spinUntil([&] { return !shownErrors().isEmpty(); }));
         const QList<Faculty> faculties = loaded().faculties;
         const QList<Group> groups = loaded().groups;
-        bloc->add(SelectMode{T("teacher")});
+        m_bloc->add(SelectMode{T("teacher")});
         QVERIFY(spinUntil([&] { return !loaded().teachers.isEmpty(); }));
         QCOMPARE(shownErrors(), QStringList{message});
         QCOMPARE(loaded().errorMessage, std::nullopt);
-        QCOMPARE(bloc->errorMessage(), QString());
+        QCOMPARE(m_bloc->errorMessage(), QString());
         if (path.endsWith(T("groups")))
             QVERIFY(groups.isEmpty());
         else
@@ -474,32 +479,32 @@ private slots:
         storeOnServer({{"work_mode", "teacher"}, {"faculty_name", "ФИТ"}});
         loadAndWait();
         QVERIFY(spinUntil([&] { return !loaded().teachers.isEmpty(); }));
-        bloc->add(SelectMode{T("teacher")});
-        QCOMPARE(teachers->listCalls, 1);
-        bloc->add(SelectMode{T("student")});
-        QCOMPARE(schedule->facultyCalls, 1);
-        QCOMPARE(schedule->groupCalls, QStringList{T("ФИТ")});
+        m_bloc->add(SelectMode{T("teacher")});
+        QCOMPARE(m_teachers->listCalls, 1);
+        m_bloc->add(SelectMode{T("student")});
+        QCOMPARE(m_schedule->facultyCalls, 1);
+        QCOMPARE(m_schedule->groupCalls, QStringList{T("ФИТ")});
         QVERIFY(spinUntil([&] { return loaded().faculties.size() == 2 && loaded().groups.size() == 2; }));
-        bloc->add(SelectMode{T("teacher")});
-        bloc->add(SelectMode{T("student")});
-        QCOMPARE(schedule->facultyCalls, 1);
-        QCOMPARE(schedule->groupCalls.size(), 1);
-        QCOMPARE(teachers->listCalls, 1);
+        m_bloc->add(SelectMode{T("teacher")});
+        m_bloc->add(SelectMode{T("student")});
+        QCOMPARE(m_schedule->facultyCalls, 1);
+        QCOMPARE(m_schedule->groupCalls.size(), 1);
+        QCOMPARE(m_teachers->listCalls, 1);
     }
 
     void anEmptyTeacherListIsAskedForAgain() {
-        net->online = false; // nothing cached: the repository answers an empty list
+        m_net->online = false; // nothing cached: the repository answers an empty list
         storeOnServer({{"work_mode", "student"}});
-        await(storage->real->setSetting(T("work_mode"), T("student")));
+        await(m_storage->real->setSetting(T("work_mode"), T("student")));
         loadAndWait();
-        bloc->add(SelectMode{T("teacher")});
-        QCOMPARE(teachers->listCalls, 1);
-        QVERIFY(spinUntil([&] { return teachers->listAnswers == 1; }));
-        bloc->add(SelectMode{T("student")});
-        bloc->add(SelectMode{T("teacher")});
-        QCOMPARE(teachers->listCalls, 2);
+        m_bloc->add(SelectMode{T("teacher")});
+        QCOMPARE(m_teachers->listCalls, 1);
+        QVERIFY(spinUntil([&] { return m_teachers->listAnswers == 1; }));
+        m_bloc->add(SelectMode{T("student")});
+        m_bloc->add(SelectMode{T("teacher")});
+        QCOMPARE(m_teachers->listCalls, 2);
         QVERIFY(loaded().teachers.isEmpty());
-        QCOMPARE(bloc->mode(), T("teacher"));
+        QCOMPARE(m_bloc->mode(), T("teacher"));
     }
 
     // Group answers that come back out of order never leave the list of a faculty the page no
@@ -515,21 +520,21 @@ private slots:
         QFETCH(bool, laterFirst);
         QFETCH(bool, earlierFails);
         if (earlierFails)
-            server->route("GET", "/api/schedule/groups", [](const ReceivedRequest &r) {
+            m_server->route("GET", "/api/schedule/groups", [](const ReceivedRequest &r) {
                 const QString f = r.queryValue(T("faculty")).value_or(QString());
                 return f == T("ФИТ") ? ScriptedAnswer::json(500, {{"error", "сбой"}})
                                      : ScriptedAnswer::json(200, groupsOf(f));
             });
         storeOnServer({{"work_mode", "student"}, {"faculty_name", "ФИТ"}, {"group_name", "ФИТ-1"}});
-        schedule->holdGroups = true;
+        m_schedule->holdGroups = true;
         loadAndWait(); // asks for the stored faculty's groups
-        QCOMPARE(schedule->groupCalls, QStringList{T("ФИТ")});
-        bloc->add(LoadGroups{kEcon}); // the user picked another faculty
-        QCOMPARE(schedule->heldGroups.size(), std::size_t(2));
-        auto earlier = schedule->heldGroups[0];
-        auto later = schedule->heldGroups[1];
+        QCOMPARE(m_schedule->groupCalls, QStringList{T("ФИТ")});
+        m_bloc->add(LoadGroups{kEcon}); // the user picked another faculty
+        QCOMPARE(m_schedule->heldGroups.size(), std::size_t(2));
+        auto earlier = m_schedule->heldGroups[0];
+        auto later = m_schedule->heldGroups[1];
         (laterFirst ? later : earlier)->answerWith(Right(unit));
-        QVERIFY(spinUntil([&] { return schedule->groupAnswers == 1; }));
+        QVERIFY(spinUntil([&] { return m_schedule->groupAnswers == 1; }));
         if (laterFirst) {
             QCOMPARE(loaded().groups, groupList(kEcon));
         } else {
@@ -537,11 +542,11 @@ private slots:
             QCOMPARE(loaded().faculty, T("ФИТ"));
         }
         (laterFirst ? earlier : later)->answerWith(Right(unit));
-        QVERIFY(spinUntil([&] { return schedule->groupAnswers == 2; }));
+        QVERIFY(spinUntil([&] { return m_schedule->groupAnswers == 2; }));
         QCOMPARE(loaded().faculty, kEcon);
         QCOMPARE(loaded().groups, groupList(kEcon));
         QCOMPARE(loaded().groupName, T("ФИТ-1")); // the stored name is not the page's pick
-        for (const WorkModeState &s : states)
+        for (const WorkModeState &s : m_states)
             if (const auto *l = std::get_if<WorkModeLoaded>(&s))
                 QCOMPARE(l->errorMessage, std::nullopt);
     }
@@ -550,15 +555,15 @@ private slots:
     // for that faculty again, not for the stored one.
     void theStudentTileAsksAgainForThePickedFaculty() {
         storeOnServer({{"work_mode", "student"}, {"faculty_name", "ФИТ"}});
-        schedule->holdGroups = true;
+        m_schedule->holdGroups = true;
         loadAndWait();
-        bloc->add(LoadGroups{kEcon});
-        bloc->add(SelectMode{T("teacher")});
-        bloc->add(SelectMode{T("student")});
-        QCOMPARE(schedule->groupCalls, (QStringList{T("ФИТ"), kEcon, kEcon}));
-        for (const auto &held : schedule->heldGroups)
+        m_bloc->add(LoadGroups{kEcon});
+        m_bloc->add(SelectMode{T("teacher")});
+        m_bloc->add(SelectMode{T("student")});
+        QCOMPARE(m_schedule->groupCalls, (QStringList{T("ФИТ"), kEcon, kEcon}));
+        for (const auto &held : m_schedule->heldGroups)
             held->answerWith(Right(unit));
-        QVERIFY(spinUntil([&] { return schedule->groupAnswers == 3; }));
+        QVERIFY(spinUntil([&] { return m_schedule->groupAnswers == 3; }));
         QCOMPARE(loaded().faculty, kEcon);
         QCOMPARE(loaded().groups, groupList(kEcon));
     }
@@ -588,7 +593,7 @@ private slots:
         QFETCH(std::optional<QString>, teacher);
         QFETCH(QString, message);
         if (!mode.isEmpty())
-            routes.stored["work_mode"] = mode.toStdString();
+            m_routes.stored["work_mode"] = mode.toStdString();
         loadAndWait();
         QVERIFY(spinUntil([&] { return mode != T("teacher") || !loaded().teachers.isEmpty(); }));
         QVERIFY(spinUntil([&] { return mode != T("student") || !loaded().faculties.isEmpty(); }));
@@ -600,18 +605,18 @@ private slots:
             return out;
         };
         const QStringList storedBefore = choice();
-        const int serverWrites = server->count("POST", "/api/storage/set");
-        states.clear();
-        bloc->add(SaveWorkMode{faculty, group, teacher});
+        const int serverWrites = m_server->count("POST", "/api/storage/set");
+        m_states.clear();
+        m_bloc->add(SaveWorkMode{faculty, group, teacher});
         WorkModeLoaded saving = s;
         saving.isSaving = true;
         WorkModeLoaded refused = s;
         refused.errorMessage = message;
-        QCOMPARE(states, (std::vector<WorkModeState>{saving, refused}));
+        QCOMPARE(m_states, (std::vector<WorkModeState>{saving, refused}));
         pylo::test::drainEvents(5);
         QCOMPARE(choice(), storedBefore);
-        QCOMPARE(server->count("POST", "/api/storage/set"), serverWrites);
-        QVERIFY(analytics->events.empty());
+        QCOMPARE(m_server->count("POST", "/api/storage/set"), serverWrites);
+        QVERIFY(m_analytics->events.empty());
     }
 
     // A valid save stores its keys (and only those of its mode), records the activation with
@@ -636,25 +641,25 @@ private slots:
         QFETCH(SaveWorkMode, event);
         QFETCH(QStringList, stored);
         QFETCH(QString, recorded);
-        routes.stored["work_mode"] = mode.toStdString();
+        m_routes.stored["work_mode"] = mode.toStdString();
         storeOnServer({{"faculty_name", "Старый ф"}, {"group_name", "Старая г"}, {"teacher_name", "Старый"}});
         loadAndWait();
-        bloc->add(event);
-        QVERIFY(spinUntil([&] { return bloc->saved(); }));
+        m_bloc->add(event);
+        QVERIFY(spinUntil([&] { return m_bloc->saved(); }));
         for (const QString &pair : stored) {
             const QString key = pair.section(QLatin1Char('='), 0, 0);
             const QString value = pair.section(QLatin1Char('='), 1);
             QCOMPARE(local(key), std::optional<QString>(value));
             QVERIFY2(spinUntil([&] { return onServer(key.toUtf8().constData()) == value; }), qPrintable(key));
         }
-        QVERIFY(spinUntil([&] { return !analytics->events.empty(); }));
-        QCOMPARE(analytics->texts(), QStringList{recorded});
+        QVERIFY(spinUntil([&] { return !m_analytics->events.empty(); }));
+        QCOMPARE(m_analytics->texts(), QStringList{recorded});
         // A saved holder takes no further choice.
-        const std::size_t count = states.size();
-        bloc->add(SelectMode{T("student")});
-        bloc->add(ToggleFavoriteGroup{T("Э-11")});
+        const std::size_t count = m_states.size();
+        m_bloc->add(SelectMode{T("student")});
+        m_bloc->add(ToggleFavoriteGroup{T("Э-11")});
         pylo::test::drainEvents(5);
-        QCOMPARE(states.size(), count);
+        QCOMPARE(m_states.size(), count);
     }
 
     // A write that fails ends the save in its message: the page stays open and nothing claims
@@ -671,20 +676,20 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, failingKey);
         QFETCH(QString, workModeAfter);
-        net->online = false;
+        m_net->online = false;
         loadAndWait();
-        bloc->add(SelectMode{mode});
-        settings->failingKeys = {failingKey};
-        states.clear();
-        bloc->add(SaveWorkMode{kFit, T("ИС-21"), T("Иванов И.И.")});
+        m_bloc->add(SelectMode{mode});
+        m_settings->failingKeys = {failingKey};
+        m_states.clear();
+        m_bloc->add(SaveWorkMode{kFit, T("ИС-21"), T("Иванов И.И.")});
         QVERIFY(spinUntil([&] { return !shownErrors().isEmpty(); }));
         QCOMPARE(shownErrors(), QStringList{kSettingsFailure});
         QCOMPARE(loaded().isSaving, false);
         QCOMPARE(loaded().mode, std::optional(mode));
-        for (const WorkModeState &s : states)
+        for (const WorkModeState &s : m_states)
             QVERIFY(!std::holds_alternative<WorkModeSaved>(s));
         QCOMPARE(local(T("work_mode")).value_or(T("<none>")), workModeAfter);
-        QVERIFY(analytics->events.empty());
+        QVERIFY(m_analytics->events.empty());
     }
 
     void usageRecordingNeverDisturbsASave_data() {
@@ -694,16 +699,16 @@ private slots:
     }
     void usageRecordingNeverDisturbsASave() {
         QFETCH(bool, registered);
-        analytics->failing = true;
+        m_analytics->failing = true;
         if (!registered)
             getIt().reset();
         storeOnServer({{"work_mode", "teacher"}});
         loadAndWait();
-        bloc->add(SaveWorkMode{std::nullopt, std::nullopt, T("Иванов И.И.")});
-        QVERIFY(spinUntil([&] { return bloc->saved(); }));
-        bloc->add(ResetWorkMode{});
+        m_bloc->add(SaveWorkMode{std::nullopt, std::nullopt, T("Иванов И.И.")});
+        QVERIFY(spinUntil([&] { return m_bloc->saved(); }));
+        m_bloc->add(ResetWorkMode{});
         QVERIFY(spinUntil([&] { return isLoaded(); }));
-        QCOMPARE(bloc->state(), WorkModeState(WorkModeLoaded{}));
+        QCOMPARE(m_bloc->state(), WorkModeState(WorkModeLoaded{}));
     }
 
     // A reset forgets the choice on both sides and keeps the favourites; a delete that fails
@@ -724,94 +729,94 @@ private slots:
         loadAndWait();
         QVERIFY(spinUntil([&] { return loaded().groups.size() == 2 && loaded().faculties.size() == 2; }));
         if (!failingKey.isEmpty())
-            settings->failingKeys = {failingKey};
+            m_settings->failingKeys = {failingKey};
         const WorkModeLoaded before = loaded();
-        bloc->add(ResetWorkMode{});
+        m_bloc->add(ResetWorkMode{});
         if (failingKey.isEmpty()) {
             WorkModeLoaded cleared;
             cleared.favoriteGroups = {T("ФИТ-1")};
             cleared.favoriteTeachers = {T("Ли Ю.")};
-            QVERIFY(spinUntil([&] { return bloc->state() == WorkModeState(cleared); }));
-            QCOMPARE(bloc->favoriteGroups(), QStringList{T("ФИТ-1")});
+            QVERIFY(spinUntil([&] { return m_bloc->state() == WorkModeState(cleared); }));
+            QCOMPARE(m_bloc->favoriteGroups(), QStringList{T("ФИТ-1")});
             for (const char *key : {"work_mode", "faculty_name", "group_name", "teacher_name"}) {
                 QCOMPARE(local(T(key)), std::nullopt);
                 QVERIFY2(spinUntil([&] { return onServer(key) == T("<none>"); }), key);
             }
             QCOMPARE(local(T("favorite_groups")), T("ФИТ-1"));
-            QVERIFY(spinUntil([&] { return !analytics->events.empty(); }));
-            QCOMPARE(analytics->texts(), QStringList{T(R"(workmode_deactivated {"completed":false})")});
+            QVERIFY(spinUntil([&] { return !m_analytics->events.empty(); }));
+            QCOMPARE(m_analytics->texts(), QStringList{T(R"(workmode_deactivated {"completed":false})")});
         } else {
             QVERIFY(spinUntil([&] { return loaded().errorMessage.has_value(); }));
             WorkModeLoaded expected = before;
             expected.errorMessage = kSettingsFailure;
-            QCOMPARE(bloc->state(), WorkModeState(expected));
+            QCOMPARE(m_bloc->state(), WorkModeState(expected));
             QCOMPARE(local(T("work_mode")), std::nullopt); // deleted before the failing one
             QCOMPARE(local(T("group_name")), T("ФИТ-1"));
             QCOMPARE(local(T("teacher_name")), T("Ли Ю.")); // not reached
-            QVERIFY(analytics->events.empty());
+            QVERIFY(m_analytics->events.empty());
         }
     }
 
     // Before the first loaded state only a load or a reset changes anything; the list loads
     // still ask their repositories.
     void eventsBeforeTheFirstLoadEmitNothing() {
-        bloc->add(SelectMode{T("teacher")});
-        bloc->add(SaveWorkMode{kFit, T("ИС-21"), std::nullopt});
-        bloc->add(ToggleFavoriteGroup{T("ИС-21")});
-        bloc->add(LoadFaculties{});
-        bloc->add(LoadTeachers{});
-        QCOMPARE(schedule->facultyCalls, 1);
-        QCOMPARE(teachers->listCalls, 1);
-        QVERIFY(spinUntil([&] { return server->count("GET", "/api/teachers") == 1; }));
+        m_bloc->add(SelectMode{T("teacher")});
+        m_bloc->add(SaveWorkMode{kFit, T("ИС-21"), std::nullopt});
+        m_bloc->add(ToggleFavoriteGroup{T("ИС-21")});
+        m_bloc->add(LoadFaculties{});
+        m_bloc->add(LoadTeachers{});
+        QCOMPARE(m_schedule->facultyCalls, 1);
+        QCOMPARE(m_teachers->listCalls, 1);
+        QVERIFY(spinUntil([&] { return m_server->count("GET", "/api/teachers") == 1; }));
         pylo::test::drainEvents(10);
-        QVERIFY(states.empty());
+        QVERIFY(m_states.empty());
         QCOMPARE(local(T("favorite_groups")), std::nullopt);
         QCOMPARE(local(T("work_mode")), std::nullopt);
-        QCOMPARE(server->count("POST", "/api/storage/set"), 0);
-        bloc->add(ResetWorkMode{});
+        QCOMPARE(m_server->count("POST", "/api/storage/set"), 0);
+        m_bloc->add(ResetWorkMode{});
         QVERIFY(spinUntil([&] { return isLoaded(); }));
-        QCOMPARE(bloc->state(), WorkModeState(WorkModeLoaded{}));
-        QCOMPARE(bloc->mode(), QString());
+        QCOMPARE(m_bloc->state(), WorkModeState(WorkModeLoaded{}));
+        QCOMPARE(m_bloc->mode(), QString());
     }
 
     // A page that goes away while a group answer is held: the late answer lands nowhere.
     void aClosedHolderTakesNoLateAnswer() {
         storeOnServer({{"work_mode", "student"}, {"faculty_name", "ФИТ"}});
-        schedule->holdGroups = true;
+        m_schedule->holdGroups = true;
         loadAndWait();
-        QCOMPARE(schedule->heldGroups.size(), std::size_t(1));
-        auto held = schedule->heldGroups.front();
-        bloc->close();
-        const std::size_t count = states.size();
-        bloc.reset();
+        QCOMPARE(m_schedule->heldGroups.size(), std::size_t(1));
+        auto held = m_schedule->heldGroups.front();
+        m_bloc->close();
+        const std::size_t count = m_states.size();
+        m_bloc.reset();
         held->answerWith(Right(unit));
-        QVERIFY(spinUntil([&] { return server->count("GET", "/api/schedule/groups") == 1; }));
+        QVERIFY(spinUntil([&] { return m_server->count("GET", "/api/schedule/groups") == 1; }));
         pylo::test::drainEvents(10);
-        QCOMPARE(states.size(), count);
+        QCOMPARE(m_states.size(), count);
     }
 
     // What the page binds to.
     void viewPropertiesFollowTheState() {
         storeOnServer(
             {{"work_mode", "teacher"}, {"teacher_name", "Иванов И.И."}, {"favorite_teachers", "Ли Ю.,Иванов И.И."}});
-        QVERIFY(!bloc->loaded());
-        QCOMPARE(bloc->teachers(), QVariantList());
+        QVERIFY(!m_bloc->loaded());
+        QCOMPARE(m_bloc->teachers(), QVariantList());
         loadAndWait();
-        QVERIFY(spinUntil([&] { return !bloc->teachers().isEmpty(); }));
-        QCOMPARE(bloc->mode(), T("teacher"));
-        QCOMPARE(bloc->teacherName(), T("Иванов И.И."));
-        QCOMPARE(bloc->favoriteTeachers(), (QStringList{T("Ли Ю."), T("Иванов И.И.")}));
-        const QVariantMap first = bloc->teachers().front().toMap();
+        QVERIFY(spinUntil([&] { return !m_bloc->teachers().isEmpty(); }));
+        QCOMPARE(m_bloc->mode(), T("teacher"));
+        QCOMPARE(m_bloc->teacherName(), T("Иванов И.И."));
+        QCOMPARE(m_bloc->favoriteTeachers(), (QStringList{T("Ли Ю."), T("Иванов И.И.")}));
+        const QVariantMap first = m_bloc->teachers().front().toMap();
         QCOMPARE(first.value("name").toString(), T("Иванов И.И."));
         QCOMPARE(first.value("fullName").toString(), T("Иванов Иван Иванович"));
         QCOMPARE(first.value("department").toString(), T("Кафедра высшей математики"));
-        QVERIFY(!bloc->isSaving());
-        bloc->saveWorkMode(QString(), QString(), QString());
-        QVERIFY(spinUntil([&] { return bloc->errorMessage() == WorkModeBloc::kEnterTeacherName; }));
-        bloc->saveWorkMode(QString(), QString(), T("Иванов И.И."));
-        QVERIFY(bloc->isSaving());
-        QVERIFY(spinUntil([&] { return bloc->saved(); }));
-        QVERIFY(!bloc->loaded());
+        QVERIFY(!m_bloc->isSaving());
+        m_bloc->saveWorkMode(QString(), QString(), QString());
+        QVERIFY(spinUntil([&] { return m_bloc->errorMessage() == WorkModeBloc::kEnterTeacherName; }));
+        m_bloc->saveWorkMode(QString(), QString(), T("Иванов И.И."));
+        QVERIFY(m_bloc->isSaving());
+        QVERIFY(spinUntil([&] { return m_bloc->saved(); }));
+        QVERIFY(!m_bloc->loaded());
     }
 };
 
