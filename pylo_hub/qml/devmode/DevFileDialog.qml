@@ -50,22 +50,19 @@ Popup {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        TextField {
+        OutlinedTextField {
             id: pathField
             objectName: "filePath"
             width: parent.width
-            placeholderText: dialog.withContent ? "Путь (например: assets/icon.png)" : "Например: index.js"
-            Accessible.name: placeholderText
+            hint: dialog.withContent ? "Путь (например: assets/icon.png)" : "Например: index.js"
         }
-        TextArea {
+        OutlinedTextField {
             id: contentField
             objectName: "fileContent"
             width: parent.width
-            height: Math.min(implicitHeight, 4 * 22 + 16)
             visible: dialog.withContent
-            wrapMode: TextArea.Wrap
-            placeholderText: "Содержимое в формате Base64..."
-            Accessible.name: placeholderText
+            maxLines: 4
+            hint: "Содержимое в формате Base64..."
         }
         Row {
             anchors.right: parent.right

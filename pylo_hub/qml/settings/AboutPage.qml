@@ -79,17 +79,16 @@ PageScaffold {
                     color: Theme.colors.onSurface
                     font.pixelSize: 14 * Theme.fontScale
                     font.weight: Font.Medium
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: page.viewModel.tapVersion()
-                    Keys.onReturnPressed: page.viewModel.tapVersion()
-                    Keys.onSpacePressed: page.viewModel.tapVersion()
-                    // On an item of its own: one on the Text would lose its press to the page's
-                    // Flickable.
-                    Item {
+                    // The press is the kit's control over the text, which reads it out.
+                    Accessible.ignored: true
+                    Pressable {
+                        objectName: "versionPress"
                         anchors.fill: parent
-                        PressHandler { onTapped: page.viewModel.tapVersion() }
+                        anchors.leftMargin: -4
+                        anchors.rightMargin: -4
+                        radius: 6
+                        Accessible.name: version.text
+                        onActivated: page.viewModel.tapVersion()
                     }
                 }
                 Text {

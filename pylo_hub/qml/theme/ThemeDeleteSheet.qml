@@ -70,25 +70,11 @@ BottomSheet {
                     sheet.close()
                 }
             }
-            Text {
+            DialogTextButton {
                 objectName: "cancelDelete"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Отмена"
-                textFormat: Text.PlainText
-                color: Theme.colors.primary
-                font.pixelSize: 15 * Theme.fontScale
-                font.weight: Font.DemiBold
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                Accessible.onPressAction: sheet.close()
-                // The press takes an item of its own (one on the Text would lose it to the
-                // sheet's Flickable), 10 px larger than the word all round.
-                Item {
-                    anchors.fill: parent
-                    anchors.margins: -10
-                    PressHandler { onTapped: sheet.close() }
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                onActivated: sheet.close()
             }
         }
     }

@@ -32,13 +32,18 @@ Item {
             y: 16
             width: parent.width - 32
 
+            // The title takes the room the reset leaves it and wraps there: in a narrow window
+            // it would otherwise run on under the button.
             Item {
                 width: parent.width
-                height: 36
+                height: Math.max(36, titleRow.height)
                 Row {
+                    id: titleRow
+                    width: parent.width - (resetChip.visible ? resetChip.width + 8 : 0)
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     Icon {
+                        id: clockIcon
                         anchors.verticalCenter: parent.verticalCenter
                         name: "clock"
                         size: 22
@@ -46,6 +51,8 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, titleRow.width - clockIcon.width - titleRow.spacing)
+                        wrapMode: Text.WordWrap
                         text: "Time Travel (Динамическое время)"
                         textFormat: Text.PlainText
                         color: card.model.active ? Theme.colors.primary : Theme.colors.onSurface
@@ -57,6 +64,7 @@ Item {
                     }
                 }
                 FilterChip {
+                    id: resetChip
                     objectName: "cardReset"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

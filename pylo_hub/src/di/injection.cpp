@@ -196,8 +196,8 @@ void registerApplication(const std::shared_ptr<Registrar> &r) {
     });
     r->lazy<DeviceProfileProvider>([r] { return std::make_shared<DeviceProfileProvider>(r->edges().deviceInformation()); });
     r->eager<AdminAnalyticsRepository>([r, addresses] {
-        return std::make_shared<LocalAdminAnalyticsRepositoryImpl>(r->use<AnalyticsDatabase>(),
-                                                                   QUrl(addresses.apiBase).host());
+        return std::make_shared<LocalAdminAnalyticsRepositoryImpl>(
+            r->use<AnalyticsDatabase>(), QUrl(addresses.apiBase).host(), r->edges().dashboardClock);
     });
     r->eager<core::SecureTokenStorage>([r] { return std::make_shared<SecureStorage>(r->edges().secretStore()); });
     r->eager<AnalyticsRepository>([r] {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QDateTime>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -49,6 +50,9 @@ struct PlatformEdges {
     std::function<std::shared_ptr<LocalNotifications>()> localNotifications;
     // The platform's network interfaces, under NetworkInfo; empty: this computer's.
     std::function<std::unique_ptr<core::InterfaceStatusSource>()> networkInterfaces;
+    // The clock the admin panel's analytics measure their period and "now" by; empty: this
+    // computer's. The events are stamped by this computer's clock whatever it says.
+    std::function<QDateTime()> dashboardClock;
     // Told of every registration and every build, in order; may be empty.
     std::function<void(const RegistrationStep &)> onStep;
 

@@ -23,15 +23,20 @@
 #include "app/root_controller.h"
 #include "app/startup.h"
 #include "calendar_weeks.h"
+#include "core/analytics/analytics_events.h"
 #include "core/analytics/analytics_repository.h"
+#include "data/datasources/local/analytics/analytics_dao.h"
+#include "data/datasources/local/analytics/analytics_database.h"
 #include "di/injection.h"
 #include "di/service_locator.h"
+#include "fake_interfaces.h"
 #include "look_checks.h"
 #include "look_pictures.h"
 #include "network/http_client.h"
 #include "network/network_info.h"
 #include "page_test_support.h"
 #include "platform/preferences_store.h"
+#include "presentation/admin/view/admin_analytics_model.h"
 #include "presentation/auth/bloc/auth_bloc.h"
 #include "presentation/router/app_router.h"
 #include "presentation/router/route_table.h"
@@ -131,21 +136,7 @@ void startFromAnEmptyHome() {
 // The computer's network interfaces as the suite says they are: one connection, until a picture of
 // the program offline takes it away. The machine's own cannot be switched off under a running
 // suite, and may differ from one machine to the next.
-class LookInterfaces final : public pylo::core::InterfaceStatusSource {
-    Q_OBJECT
-public:
-    QStringList currentKinds() override { return m_kinds; }
-    void setConnected(bool connected) {
-        const QStringList kinds{connected ? QStringLiteral("ethernet") : QStringLiteral("none")};
-        if (kinds == m_kinds)
-            return;
-        m_kinds = kinds;
-        emit kindsChanged(m_kinds);
-    }
-
-private:
-    QStringList m_kinds{QStringLiteral("ethernet")};
-};
+using LookInterfaces = pylo::test::FakeInterfaces;
 
 QObject *findObjectIn(QObject *root, const std::function<bool(QObject *)> &wanted) {
     if (!root)
@@ -220,6 +211,20 @@ class TstLook : public QObject {
             return false;
         }
         return true;
+    }
+    // A popup of that object name (or, for one its view does not name, of that type) is open.
+    bool popupOpened(const QString &name, const char *what) {
+        return waitFor(
+            [&] {
+                QObject *popup = findObject(name);
+                popup = popup ? popup : findOfType(qPrintable(name));
+                return popup && popup->property("opened").toBool();
+            },
+            what);
+    }
+    // A press on a control of the page, as a person gives it, and the popup it opens.
+    bool clickOpens(const QString &control, const QString &popupName, const char *what) {
+        return clickOn(control) && popupOpened(popupName, what);
     }
     void closePopup(const QString &objectName) {
         if (QObject *popup = findObject(objectName)) {
@@ -383,6 +388,13 @@ class TstLook : public QObject {
         findObject(QStringLiteral("adminPage"))->setProperty("currentTab", index);
         return true;
     }
+    QObject *fileDialogTitled(const QString &title) {
+        return findObjectIn(window()->contentItem(), [&](QObject *o) {
+            return QByteArray(o->metaObject()->className()).startsWith("DevFileDialog_") &&
+                   o->property("title").toString() == title;
+        });
+    }
+    bool showTheSuitesAnalytics();
     bool offerAnUpdate();
     void closeTheUpdate();
     void failTheWeeks();
@@ -404,6 +416,7 @@ private slots:
     void aPictureIsTakenOnceItIsStill();
     void aControlSmallerThanItsIndicatorIsAFault();
     void aFocusRingCutByItsClipIsAFault();
+    void aTextRunningUnderAControlIsAFault();
 
     void picture_data();
     void picture();
@@ -598,26 +611,14 @@ void TstLook::addScenes() {
     add(
         QStringLiteral("digest-picker"), Who::Student, QStringLiteral("/notifications_settings"),
         [this] {
-            return clickOn(QStringLiteral("digestTimeRow")) && waitFor(
-                                                                   [&] {
-                                                                       QObject *picker =
-                                                                           findObject(QStringLiteral("digestPicker"));
-                                                                       return picker && picker->property("opened").toBool();
-                                                                   },
-                                                                   "the digest's time was not asked");
+            return clickOpens(QStringLiteral("digestTimeRow"), QStringLiteral("digestPicker"),
+                              "the digest's time was not asked");
         },
         [this] { closePopup(QStringLiteral("digestPicker")); }, true);
     // The calendar opens on the day its control gives it, which the fixed clock decides.
     add(
         QStringLiteral("date-picker"), Who::Student, QStringLiteral("/timetravel"),
-        [this] {
-            return clickOn(QStringLiteral("pickDate")) && waitFor(
-                                                              [&] {
-                                                                  QObject *picker = findObject(QStringLiteral("datePicker"));
-                                                                  return picker && picker->property("opened").toBool();
-                                                              },
-                                                              "the calendar did not open");
-        },
+        [this] { return clickOpens(QStringLiteral("pickDate"), QStringLiteral("datePicker"), "the calendar did not open"); },
         [this] { closePopup(QStringLiteral("datePicker")); }, true);
     popup(QStringLiteral("theme-delete-sheet"), QStringLiteral("/custom_themes"), QStringLiteral("deleteSheet"), false);
     // The timetable's own failures and the program offline, last of the student's pictures: each
@@ -646,8 +647,11 @@ void TstLook::addScenes() {
         [this] { comeBackOnline(); });
 
     route(QStringLiteral("admin"), routes::admin, Who::Admin);
-    // The analytics tab (1) is left out: it draws this run's own measured timings and the real
-    // time of its last refresh, which no two runs share.
+    // The analytics tab draws what this computer recorded, measured on the dashboard's clock: the
+    // suite gives it a month of its own over the fixed clock instead of this run's timings.
+    add(
+        QStringLiteral("admin-tab-1"), Who::Admin, routes::admin, [this] { return showTheSuitesAnalytics(); },
+        [this] { openAdminTab(0); });
     for (int tab = 2; tab <= 6; ++tab)
         add(QStringLiteral("admin-tab-%1").arg(tab), Who::Admin, routes::admin, adminTab(tab), [this] { openAdminTab(0); });
     // A question or sheet of the admin panel, asked by the press on a row that asks it, which also
@@ -656,15 +660,7 @@ void TstLook::addScenes() {
         add(
             name, Who::Admin, routes::admin,
             [this, tab, button, popupName] {
-                QObject *asked = nullptr;
-                return openAdminTab(tab) && clickOn(button) &&
-                       waitFor(
-                           [&] {
-                               asked = findObject(popupName);
-                               asked = asked ? asked : findOfType(qPrintable(popupName));
-                               return asked && asked->property("opened").toBool();
-                           },
-                           "the admin panel's question did not open");
+                return openAdminTab(tab) && clickOpens(button, popupName, "the admin panel's question did not open");
             },
             [this, popupName] {
                 if (QObject *asked = findObject(popupName) ? findObject(popupName) : findOfType(qPrintable(popupName)))
@@ -694,15 +690,34 @@ void TstLook::addScenes() {
     add(
         QStringLiteral("manifest-sheet"), Who::Admin, routes::devmode,
         [this] {
-            return clickOn(QStringLiteral("devCreate")) && waitFor(
-                                                               [&] {
-                                                                   QObject *sheet =
-                                                                       findObject(QStringLiteral("manifestSheet"));
-                                                                   return sheet && sheet->property("opened").toBool();
-                                                               },
-                                                               "the manifest sheet did not open");
+            return clickOpens(QStringLiteral("devCreate"), QStringLiteral("manifestSheet"),
+                              "the manifest sheet did not open");
         },
         [this] { closePopup(QStringLiteral("manifestSheet")); });
+    // The file view's questions, which no press reaches: the server answers every file operation
+    // with a failure, so the view stays on its spinner. Each is asked as the view's button asks
+    // it, over the cabinet's list.
+    for (const auto &[name, title] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"dev-create-file-dialog", "Создать текстовый файл"}, {"dev-upload-file-dialog", "Загрузить бинарный файл"}}) {
+        const QString asked = QString::fromUtf8(title);
+        add(
+            QLatin1String(name), Who::Admin, routes::devmode,
+            [this, asked] {
+                QObject *dialog = nullptr;
+                if (!waitFor([&] { return (dialog = fileDialogTitled(asked)) != nullptr; },
+                             "the developer page has no such file dialog"))
+                    return false;
+                QMetaObject::invokeMethod(dialog, "ask");
+                return waitFor([&] { return dialog->property("opened").toBool(); }, "the file dialog did not open");
+            },
+            [this, asked] {
+                if (QObject *dialog = fileDialogTitled(asked)) {
+                    QMetaObject::invokeMethod(dialog, "close");
+                    waitFor([&] { return !dialog->property("visible").toBool(); }, "the file dialog stayed", 10000);
+                }
+            },
+            true);
+    }
     add(
         QStringLiteral("time-travel-date-picker"), Who::Admin, routes::devmode,
         [this] {
@@ -725,6 +740,72 @@ void TstLook::addScenes() {
                          QStringLiteral("qrc:/Pylo/Hub/qml/shell/PyloAdaptiveScaffold.qml:1: Type Frame unavailable"));
         return waitFor([&] { return shownItem(QStringLiteral("errorScreen")) != nullptr; }, "the error screen did not come");
     });
+}
+
+// What this computer recorded is replaced by a month the suite writes, day by day before the fixed
+// clock (which the dashboard reads too): sessions of several users on each platform, the content's
+// waiting times, the features used and a few errors. The tab then reads it afresh.
+bool TstLook::showTheSuitesAnalytics() {
+    namespace ev = analytics::event;
+    namespace pr = analytics::prop;
+    std::vector<AnalyticsEventsCompanion> rows;
+    const auto row = [&](const char *name, const QDateTime &at, const QString &user, const pylo::core::Json &props) {
+        const int n = int(rows.size());
+        AnalyticsEventsCompanion event;
+        event.eventUuid = QStringLiteral("look-%1").arg(n);
+        event.name = QString::fromLatin1(name);
+        event.clientTs = at;
+        event.propsJson = QString::fromStdString(props.dump());
+        event.userId = user;
+        event.installUuid = QStringLiteral("install-") + user;
+        event.sessionId = QStringLiteral("session-%1").arg(n);
+        event.status = QStringLiteral("sent");
+        rows.push_back(std::move(event));
+    };
+    const char *const platforms[] = {"windows", "android", "windows", "linux", "android", "windows", "windows"};
+    const char *const features[] = {ev::scheduleLoaded, ev::newsArticleOpened,   ev::teacherProfileOpened,
+                                    ev::themeApplied,   ev::scheduleWeekChanged, ev::addonInstall};
+    for (int back = 20; back >= 0; --back) {
+        const QDateTime day = kNow.addDays(-back);
+        const int users = 2 + (back * 5) % 6;
+        for (int u = 0; u < users; ++u) {
+            const QString user = QStringLiteral("user-%1").arg(u);
+            const QDateTime at = day.addSecs(-600 * (u + 1));
+            row(ev::sessionStart, at, user, {{pr::platform, platforms[u]}});
+            row(features[(back + u) % 6], at.addSecs(60), user, pylo::core::Json::object());
+        }
+        row(ev::ttucScheduleReady, day.addSecs(-300), QStringLiteral("user-0"), {{pr::durationMs, 380 + (back * 37) % 160}});
+        row(ev::ttucNewsReady, day.addSecs(-280), QStringLiteral("user-1"), {{pr::durationMs, 240 + (back * 23) % 90}});
+        if (back % 3 == 0)
+            row(ev::ttucLoginToContent, day.addSecs(-900), QStringLiteral("user-2"),
+                {{pr::durationMs, 610 + (back * 41) % 200}});
+        if (back % 4 == 1)
+            row(ev::apiError, day.addSecs(-1800), QStringLiteral("user-1"),
+                {{pr::error, "Истекло время ожидания ответа сервера"}});
+    }
+    row(ev::blocError, kNow.addDays(-2).addSecs(-4000), QStringLiteral("user-3"), {{pr::bloc, "NewsBloc: пустой ответ"}});
+    const auto database = getIt().get<AnalyticsDatabase>();
+    pylo::test::await(database->analyticsDao().clearAll());
+    pylo::test::await(database->analyticsDao().insertEvents(std::move(rows)));
+    if (!openAdminTab(1))
+        return false;
+    QObject *dashboard = nullptr;
+    if (!waitFor(
+            [&] {
+                return (dashboard = findObjectIn(window()->contentItem(), [](QObject *o) {
+                            return qobject_cast<AdminAnalyticsModel *>(o) != nullptr;
+                        })) != nullptr;
+            },
+            "the analytics tab has no dashboard"))
+        return false;
+    QMetaObject::invokeMethod(dashboard, "reload");
+    return waitFor(
+        [&] {
+            return dashboard->property("subtitle").toString() == QStringLiteral("Обновлено в 12:00:00 (Локальный анализ)") &&
+                   !dashboard->property("demonstration").toBool() &&
+                   shownItem(QStringLiteral("analyticsDashboard")) != nullptr;
+        },
+        "the dashboard did not show the suite's month");
 }
 
 // A newer release of this platform, offered by a check of the user's own, with an installer that
@@ -890,6 +971,7 @@ void TstLook::startTheProgram() {
             interfaces = made.get();
             return made;
         };
+        edges.dashboardClock = [] { return kNow; };
     }));
     QVERIFY(interfaces);
 
@@ -1163,6 +1245,53 @@ Item {
     // A list that scrolls up and down brings the control clear of its top and bottom as the
     // keyboard moves to it, but not of its sides.
     QVERIFY2(faults.at(2).contains(QLatin1String("acrossTheList")), qPrintable(faults.at(2)));
+}
+
+// A title laid out at its own width runs on under the button at the end of its line; the checks
+// of texts against their sibling texts and pictures do not see it, the button being neither.
+// Wrapped within its room, under a control laid over a whole row, scrolled under a bar that
+// stays, or drawn over the control (a card moved over it), a text is no fault.
+void TstLook::aTextRunningUnderAControlIsAFault() {
+    ViewHarness harness;
+    QQuickItem *root = harness.loadQml(R"qml(
+import QtQuick
+Item {
+    component Chip: Rectangle { width: 56; height: 28; color: "steelblue"; activeFocusOnTab: true }
+    readonly property string title: "Time Travel (Динамическое время)"
+    Item {
+        y: 10; width: 220; height: 36
+        Row { Text { objectName: "runsOn"; text: title; font.pixelSize: 12 } }
+        Chip { anchors.right: parent.right }
+    }
+    Item {
+        y: 60; width: 220; height: 36
+        Row { Text { objectName: "wraps"; width: 150; wrapMode: Text.WordWrap; text: title; font.pixelSize: 12 } }
+        Chip { anchors.right: parent.right }
+    }
+    Item {
+        y: 110; width: 220; height: 36
+        Text { objectName: "rowText"; text: title; font.pixelSize: 12 }
+        Rectangle { anchors.fill: parent; color: "transparent"; activeFocusOnTab: true }
+    }
+    Flickable {
+        y: 160; width: 220; height: 60
+        contentHeight: 200
+        Text { objectName: "scrolls"; y: 40; text: title; font.pixelSize: 12 }
+    }
+    Chip { x: 100; y: 196 }
+    Item {
+        y: 240; width: 220; height: 36
+        Chip { x: 120 }
+        Text { objectName: "drawnOver"; text: title; font.pixelSize: 12 }
+    }
+}
+)qml",
+                                       {}, QSize(240, 290));
+    QVERIFY(root);
+    const QStringList faults = pylo::test::textsUnderControls(harness.window());
+    QCOMPARE(faults.size(), 1);
+    QVERIFY2(faults.first().contains(QLatin1String("runsOn")), qPrintable(faults.first()));
+    QVERIFY(pylo::test::lookFaults(harness.window()).contains(faults.first()));
 }
 
 void TstLook::picture_data() {

@@ -1,6 +1,7 @@
 #include "look_checks.h"
 
 #include <functional>
+#include <utility>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -168,6 +169,68 @@ QStringList textFaults(QQuickWindow *window) {
     return faults;
 }
 
+namespace {
+
+// What a person presses: a button of the style, or an item Tab reaches (every kit control).
+bool isControl(const QQuickItem *item) { return item->activeFocusOnTab() || item->inherits("QQuickAbstractButton"); }
+
+// The layer an item is drawn in: the window's own views, or one popup of its overlay. A text of
+// the page under a dialog's button is covered, not misplaced.
+const QQuickItem *layerOf(const QQuickItem *item) {
+    const QQuickItem *layer = item;
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->inherits("QQuickOverlay"))
+            return layer;
+        layer = p;
+    }
+    return nullptr;
+}
+
+bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item) {
+    for (const QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList textsUnderControls(QQuickWindow *window) {
+    QStringList faults;
+    const QList<Drawn> drawn = drawnItems(window);
+    // With where each is drawn: a control drawn before a text lies under it (a card moved over a
+    // switch shows its own text above it).
+    QList<std::pair<qsizetype, const Drawn *>> controls;
+    for (qsizetype i = 0; i < drawn.size(); ++i)
+        if (isControl(drawn[i].item) && drawn[i].box.width() >= 1 && drawn[i].box.height() >= 1)
+            controls.append({i, &drawn[i]});
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        const Drawn &d = drawn[i];
+        if (!hasText(d.item))
+            continue;
+        const QRectF letters = paintedText(d.item).intersected(d.clip);
+        if (letters.isEmpty())
+            continue;
+        const QQuickItem *layer = layerOf(d.item);
+        for (const auto &[order, control] : controls) {
+            // A control's own label is inside it; a text that scrolls under a bar that stays
+            // (the page under the tab bar) or lies in another layer is covered on purpose.
+            if (order < i || isAncestor(control->item, d.item) || control->scroller != d.scroller ||
+                layerOf(control->item) != layer)
+                continue;
+            const QRectF box = control->box.intersected(control->clip);
+            const QRectF both = letters.intersected(box);
+            // A control laid over the whole text (a row pressed as one) holds it.
+            // A line's leading touching the control's edge by a pixel or two shows nothing.
+            if (both.width() > 2.5 && both.height() > 2.5 && !box.contains(letters))
+                faults << QStringLiteral("%1 runs under %2 at %3")
+                              .arg(describe(d.item), describe(control->item), rectText(both));
+        }
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
 QStringList unstyledControls(QQuickWindow *window) {
     QStringList faults;
     QQuickItem *overlay = nullptr;
@@ -320,8 +383,8 @@ QStringList dialogFaults(QQuickWindow *window) {
 }
 
 QStringList lookFaults(QQuickWindow *window) {
-    return itemsOutsideTheWindow(window) + textFaults(window) + unstyledControls(window) + partsOutsideTheirControl(window) +
-           focusMarksCutOff(window) + dialogFaults(window);
+    return itemsOutsideTheWindow(window) + textFaults(window) + textsUnderControls(window) + unstyledControls(window) +
+           partsOutsideTheirControl(window) + focusMarksCutOff(window) + dialogFaults(window);
 }
 
 } // namespace pylo::test

@@ -17,6 +17,9 @@ QStringList itemsOutsideTheWindow(QQuickWindow *window);
 // A text cut off (elided, or cut to its line count, or running past its own box), or one whose
 // letters overlap a sibling text or picture.
 QStringList textFaults(QQuickWindow *window);
+// A text whose letters run partly under a control beside it (a title under the button at the
+// end of its line), in the same layer and scrolled with it.
+QStringList textsUnderControls(QQuickWindow *window);
 // A part drawn by the style's own plain delegates (the Basic style's button, menu, dialog card,
 // title or field) where the kit draws its own. The style's scroll bars and a modal dialog's shade
 // are the kit's too.
