@@ -52,12 +52,11 @@ fi
 work=$(mktemp -d)
 shots="$dir/hostile-screenshots"
 mkdir -p "$shots"
-"$root/tools/standin_server/make_test_certs.sh" "$work/certs" >/dev/null
-pin=$(cat "$work/certs/server.sha256")
 program="$dir/pylo_hub/pylo_hub"
 base=""
 # shellcheck source=benchmarks/program_launch.sh
 . "$root/benchmarks/program_launch.sh"
+make_certs
 standin_pid=""
 stop_standin() {
   if [ -n "$standin_pid" ]; then kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true; fi

@@ -40,11 +40,10 @@ fi
 work=$(mktemp -d)
 shots="$dir/picture-hosts"
 mkdir -p "$shots"
-"$root/tools/standin_server/make_test_certs.sh" "$work/certs" >/dev/null
-pin=$(cat "$work/certs/server.sha256")
 base=""
 # shellcheck source=benchmarks/program_launch.sh
 . "$root/benchmarks/program_launch.sh"
+make_certs
 pids=()
 stop_all() {
   stop_program

@@ -1,12 +1,20 @@
 # shellcheck shell=bash
 # Sourced by the measurement scripts that run the program as a user would, against stand-ins on
 # 127.0.0.1, inside a test session (Xvfb, the keyring). The script sets, before it calls these:
+#   root     the tree, work  a scratch directory of its own
 #   program  the program to start
 #   base     the stand-in's address the program is pointed at (https://127.0.0.1:PORT)
-#   pin      the stand-in's certificate pin, and $work/certs/ca.pem its test CA
-# start_program sets program_pid; stop_program ends that process.
+# make_certs sets pin; start_program sets program_pid, and stop_program ends that process.
 
 program_pid=""
+pin=""
+
+# The stand-in's test certificates in $work/certs (server.pem, server.key, ca.pem), and their pin.
+# shellcheck disable=SC2154 # root and work are the sourcing script's
+make_certs() {
+  "$root/tools/standin_server/make_test_certs.sh" "$work/certs" >/dev/null
+  pin=$(cat "$work/certs/server.sha256")
+}
 
 # A port of 127.0.0.1 nothing listens on now.
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
@@ -25,7 +33,7 @@ await_listener() { # $1 port, $2 the listening process, $3 its log
 }
 
 # The program as a user would start it: a home of its own, and the route to open.
-# shellcheck disable=SC2154 # program, base, pin and work are the sourcing script's
+# shellcheck disable=SC2154 # program, base and work are the sourcing script's
 start_program() { # $1 home, $2 route (empty: the week), $3 log file
   HOME="$1" XDG_DATA_HOME="$1/.local/share" XDG_CONFIG_HOME="$1/.config" XDG_CACHE_HOME="$1/.cache" \
     PYLO_API_BASE_URL="$base" PYLO_SITE_BASE_URL="$base" PYLO_THEMES_BASE_URL="$base" PYLO_ASSET_BASE_URL="$base" \
