@@ -50,16 +50,17 @@ inline std::unique_ptr<QQuickItem> showPage(benchmark::State &state, QQmlEngine 
     component.setData(QByteArrayLiteral("import Pylo.Hub\n") + type + QByteArrayLiteral(" {}\n"),
                       QUrl(QStringLiteral("qrc:/bench/Host.qml")));
     std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
-    auto *page = qobject_cast<QQuickItem *>(root.get());
-    if (!page) {
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    if (!item) {
         state.SkipWithError(qPrintable(component.errorString()));
         return nullptr;
     }
-    root.release();
+    std::unique_ptr<QQuickItem> page(item);
+    static_cast<void>(root.release()); // owned by `page` now
     page->setParentItem(window.contentItem());
     page->setSize(window.size());
     window.show();
-    return std::unique_ptr<QQuickItem>(page);
+    return page;
 }
 
 // Until the window has drawn a frame it is asked for, for at most five seconds.
