@@ -7,6 +7,8 @@
 
 #include "utils/app_clock.h"
 
+#include "bench_event_loop.h"
+
 using namespace pylo::core;
 
 namespace {
@@ -40,10 +42,4 @@ BENCHMARK(BM_NowDateTime)->Arg(int(AppClock::Mode::Real))->Arg(int(AppClock::Mod
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runEventLoopBenchmarks(argc, argv); }

@@ -24,7 +24,11 @@
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "data/repositories/local_admin_analytics_repository_impl.h"
 
+#include "bench_event_loop.h"
+
 using namespace pylo::hub;
+
+using pylo::bench::drive;
 
 namespace {
 
@@ -91,32 +95,6 @@ AnalyticsEvent rowAt(int i, const QDateTime &now) {
     return row;
 }
 
-template <typename T> T drive(QCoro::Task<T> task) {
-    bool done = false;
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<void> {
-        out.emplace(co_await std::move(task));
-        done = true;
-    };
-    auto r = runner();
-    // The coroutine the events resume sets it.
-    while (!done) // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-
-void driveVoid(QCoro::Task<void> task) {
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto r = runner();
-    // The coroutine the events resume sets it.
-    while (!done) // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
 void Aggregate(benchmark::State &state) {
     const QDateTime now = fixedNow();
     QList<AnalyticsEvent> rows;
@@ -147,7 +125,7 @@ void Dashboard(benchmark::State &state) {
         batch.reserve(5'000);
         for (int i = start; i < start + 5'000; ++i)
             batch.push_back(eventAt(i, now));
-        driveVoid(database->analyticsDao().insertEvents(std::move(batch)));
+        drive(database->analyticsDao().insertEvents(std::move(batch)));
     }
     if (drive(database->analyticsDao().countEvents()) != kRows) {
         state.SkipWithError("not every row was stored");
@@ -180,16 +158,10 @@ void Dashboard(benchmark::State &state) {
     state.counters["rows"] = kRows;
     state.counters["ui_longest_stall_ms"] = static_cast<double>(longestStall) / 1e6;
     state.counters["peak_rss_mib"] = peakRssMib();
-    driveVoid(database->close());
+    drive(database->close());
 }
 BENCHMARK(Dashboard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runEventLoopBenchmarks(argc, argv); }

@@ -19,8 +19,12 @@
 #include "data/repositories/device_profile_provider.h"
 #include "platform/preferences_store.h"
 
+#include "bench_event_loop.h"
+
 using pylo::core::Json;
 using namespace pylo::hub;
+
+using pylo::bench::drive;
 
 namespace {
 
@@ -35,32 +39,6 @@ public:
     QCoro::Task<void> clearTokens() override { co_return; }
     QCoro::Task<void> saveUserId(QString) override { co_return; }
 };
-
-template <typename T> T drive(QCoro::Task<T> task) {
-    bool done = false;
-    std::optional<T> out;
-    auto runner = [&]() -> QCoro::Task<void> {
-        out.emplace(co_await std::move(task));
-        done = true;
-    };
-    auto r = runner();
-    // The coroutine the events resume sets it.
-    while (!done) // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-
-void driveVoid(QCoro::Task<void> task) {
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto r = runner();
-    // The coroutine the events resume sets it.
-    while (!done) // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 void BM_TrackFromUiThread(benchmark::State &state) {
     constexpr int kCalls = 10000;
@@ -78,8 +56,8 @@ void BM_TrackFromUiThread(benchmark::State &state) {
         auto repo = std::make_shared<AnalyticsRepositoryImpl>(db, std::make_shared<DeviceProfileProvider>(),
                                                               std::make_shared<SignedInStore>(), prefs);
         // A launch as the program makes it: the session, the identifiers and the profile in place.
-        driveVoid(repo->startSession());
-        driveVoid(repo->flush());
+        drive(repo->startSession());
+        drive(repo->flush());
         const qint64 before = drive(db->analyticsDao().countEvents());
 
         samples.clear();
@@ -96,12 +74,12 @@ void BM_TrackFromUiThread(benchmark::State &state) {
             if ((i + 1) % kBurst == 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        driveVoid(repo->flush());
+        drive(repo->flush());
         const auto end = std::chrono::steady_clock::now();
         drainMs = std::chrono::duration<double, std::milli>(end - start).count();
         stored = drive(db->analyticsDao().countEvents()) - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        driveVoid(db->close());
+        drive(db->close());
     }
     std::sort(samples.begin(), samples.end());
     state.counters["calls"] = kCalls;
@@ -115,10 +93,4 @@ BENCHMARK(BM_TrackFromUiThread)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runEventLoopBenchmarks(argc, argv); }

@@ -9,8 +9,9 @@
 #include <QUrl>
 
 #include "core/utils/html_utils.h"
-#include "presentation/news/utils/article_blocks.h"
-#include "presentation/news/utils/article_html.h"
+#include "presentation/news/view/news_article_model.h"
+
+#include "bench_event_loop.h"
 
 using namespace pylo::hub;
 
@@ -48,11 +49,9 @@ const QString &ordinaryArticle() {
 }
 
 void throughThePass(benchmark::State &state, const QString &html) {
-    article_blocks::Options o;
-    o.assetHost = kHost;
-    o.baseUrl = QUrl(kHost + QStringLiteral("/api/"));
+    const QUrl baseUrl(kHost + QStringLiteral("/api/"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(article_blocks::parse(article_html::cleanArticle(html, kHost), o));
+        benchmark::DoNotOptimize(NewsArticleModel::prepare(html, kHost, baseUrl));
     state.counters["bytes"] = static_cast<double>(html.toUtf8().size());
 }
 
@@ -79,10 +78,4 @@ BENCHMARK(BM_ChangeLogOrdinary200KB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runEventLoopBenchmarks(argc, argv); }

@@ -9,8 +9,8 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "presentation/news/utils/article_blocks.h"
 #include "presentation/news/utils/article_html.h"
+#include "presentation/news/view/news_article_model.h"
 #include "presentation/widgets/safe_text_document.h"
 
 using namespace pylo::hub;
@@ -46,11 +46,9 @@ const QString &article() {
 
 void BM_PrepareArticle(benchmark::State &state) {
     const QString &html = article();
-    article_blocks::Options o;
-    o.assetHost = kHost;
-    o.baseUrl = QUrl(kHost + QStringLiteral("/api/"));
+    const QUrl baseUrl(kHost + QStringLiteral("/api/"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(article_blocks::parse(article_html::cleanArticle(html, kHost), o));
+        benchmark::DoNotOptimize(NewsArticleModel::prepare(html, kHost, baseUrl));
     state.counters["bytes"] = static_cast<double>(html.toUtf8().size());
 }
 BENCHMARK(BM_PrepareArticle)->Unit(benchmark::kMillisecond);

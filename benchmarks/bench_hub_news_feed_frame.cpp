@@ -55,7 +55,9 @@ using namespace pylo::core;
 
 namespace {
 
+using pylo::bench::showPage;
 using pylo::bench::threadCpuSeconds;
+using pylo::bench::waitForFrame;
 
 // The cache side only: the feed's watch is what the measurement drives; syncs never answer.
 class CachedFeed final : public NewsRepository {
@@ -127,14 +129,6 @@ QList<NewsItem> twentyItems(const QStringList &covers) {
     return out;
 }
 
-void waitForFrame(QQuickWindow &window) {
-    QEventLoop loop;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::SingleShotConnection);
-    window.update();
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // How many cards the page has made, or -1 when a column of them ends above the feed's visible
 // bottom (with the list not all made), so that a card in view would be missing.
 int cardsInView(QQuickItem &page) {
@@ -155,10 +149,7 @@ int cardsInView(QQuickItem &page) {
 }
 
 void BM_NewsFeedFirstFrame(benchmark::State &state) {
-    ThemeProvider theme;
-    SearchFocusRegistry search;
-    QmlSingleton<ThemeProvider>::provide(&theme);
-    QmlSingleton<SearchFocusRegistry>::provide(&search);
+    const pylo::bench::ViewSingletons singletons;
     // The stand-in answers on a thread of its own: the program has no server on its UI thread,
     // so serving the covers is no part of the frames measured.
     QThread serverThread;
@@ -204,18 +195,10 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
                                                std::make_shared<GetNewsDetailUseCase>(repo));
         QQuickWindow window;
         window.resize(state.range(0), 900);
-        QQmlComponent component(&engine);
-        component.setData("import Pylo.Hub\nNewsListPage {}\n", QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-        std::unique_ptr<QObject> root(
-            component.createWithInitialProperties({{QStringLiteral("newsBloc"), QVariant::fromValue(bloc.get())}}));
-        auto *page = qobject_cast<QQuickItem *>(root.get());
-        if (!page) {
-            state.SkipWithError(qPrintable(component.errorString()));
+        auto page =
+            showPage(state, engine, window, "NewsListPage", {{QStringLiteral("newsBloc"), QVariant::fromValue(bloc.get())}});
+        if (!page)
             return;
-        }
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
-        window.show();
         bloc->add(LoadNewsList{});
         waitForFrame(window); // the shimmer is on screen
 
@@ -247,7 +230,7 @@ void BM_NewsFeedFirstFrame(benchmark::State &state) {
         else if (!coversSettled(*page))
             state.SkipWithError("the covers did not come");
         bloc->close();
-        root.reset();
+        page.reset();
         QmlSingleton<ImageLoader>::provide(nullptr);
         if (!g_warnings.isEmpty()) {
             state.SkipWithError(qPrintable(QStringLiteral("warnings while the view lived:\n") + g_warnings.join(u'\n')));

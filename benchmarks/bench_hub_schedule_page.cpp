@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +32,8 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include "bench_view_fixture.h"
 
 #include "presentation/qml/qml_setup.h"
 #include "presentation/qml/qml_singletons.h"
@@ -48,6 +49,9 @@ using namespace pylo::hub;
 using namespace pylo::core;
 
 namespace {
+
+using pylo::bench::threadCpuSeconds;
+using pylo::bench::waitForFrame;
 
 // The frame's holder without its data layer: the benchmark places the states.
 class PlacedSchedule final : public ScheduleBloc {
@@ -89,34 +93,17 @@ ScheduleLoaded weekOf(qint64 offset, const QList<qint64> &pairs) {
     return loaded;
 }
 
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void waitForFrame(QQuickWindow &window) {
-    QEventLoop loop;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::SingleShotConnection);
-    window.update();
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // A page in a window with its holder, over a clock set to Wednesday 10:00 of the first week.
 struct Stage {
-    ThemeProvider theme;
-    SearchFocusRegistry search;
+    pylo::bench::ViewSingletons singletons;
     std::shared_ptr<AppClock> clock = std::make_shared<AppClock>(nullptr);
     std::shared_ptr<PlacedSchedule> bloc = std::make_shared<PlacedSchedule>();
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<SchedulePageModel> model;
     std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QObject> root;
+    std::unique_ptr<QQuickItem> page;
 
     bool open(benchmark::State &state) {
-        QmlSingleton<ThemeProvider>::provide(&theme);
-        QmlSingleton<SearchFocusRegistry>::provide(&search);
         clock->setSimulatedTime(QDateTime(kMonday.addDays(2), QTime(10, 0)));
         engine = std::make_unique<QQmlEngine>();
         prepareQmlEngine(*engine);
@@ -127,24 +114,16 @@ struct Stage {
         model = std::make_unique<SchedulePageModel>(std::move(deps));
         window = std::make_unique<QQuickWindow>();
         window->resize(1280, 800);
-        QQmlComponent component(engine.get());
-        component.setData("import Pylo.Hub\nSchedulePage {}\n", QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-        root.reset(component.createWithInitialProperties(
-            {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
-             {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}}));
-        auto *page = qobject_cast<QQuickItem *>(root.get());
-        if (!page) {
-            state.SkipWithError(qPrintable(component.errorString()));
+        page = pylo::bench::showPage(state, *engine, *window, "SchedulePage",
+                                     {{QStringLiteral("pageModel"), QVariant::fromValue<QObject *>(model.get())},
+                                      {QStringLiteral("scheduleBloc"), QVariant::fromValue<QObject *>(bloc.get())}});
+        if (!page)
             return false;
-        }
-        page->setParentItem(window->contentItem());
-        page->setSize(window->size());
-        window->show();
         QObject::connect(bloc.get(), &StateHolderBase::stateChanged, window.get(), [this] { window->update(); });
         return true;
     }
     ~Stage() {
-        root.reset();
+        page.reset();
         model.reset();
         bloc->close();
     }
@@ -278,14 +257,4 @@ BENCHMARK(BM_BareWindowLiveSecond)->UseManualTime()->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    applyApplicationLook();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runViewBenchmarks(argc, argv); }

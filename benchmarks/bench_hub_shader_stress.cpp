@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +32,8 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include "bench_view_fixture.h"
 
 #include "presentation/glass/glass_shader_state.h"
 #include "presentation/qml/qml_setup.h"
@@ -50,11 +51,7 @@ namespace {
 constexpr int kWarmUpFrames = 30;
 constexpr int kMeasuredFrames = 300;
 
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+double threadCpuMs() { return pylo::bench::threadCpuSeconds() * 1e3; }
 
 // Runs the event loop until `done` holds, for at most `timeoutMs`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
@@ -115,10 +112,7 @@ double median(std::vector<double> values) {
 }
 
 void BM_ShaderPageStress(benchmark::State &state) {
-    ThemeProvider theme;
-    SearchFocusRegistry search;
-    QmlSingleton<ThemeProvider>::provide(&theme);
-    QmlSingleton<SearchFocusRegistry>::provide(&search);
+    const pylo::bench::ViewSingletons singletons;
     GlassShaderState program;
     QElapsedTimer clock;
     clock.start();
@@ -134,19 +128,11 @@ void BM_ShaderPageStress(benchmark::State &state) {
         });
         QQuickWindow window;
         window.resize(int(state.range(0)), int(state.range(1)));
-        QQmlComponent component(&engine);
-        component.setData("import Pylo.Hub\nShaderTestPage {}\n", QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(
-            {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(&viewModel)},
-             {QStringLiteral("shaderState"), QVariant::fromValue<QObject *>(&program)}}));
-        auto *page = qobject_cast<QQuickItem *>(root.get());
-        if (!page) {
-            state.SkipWithError(qPrintable(component.errorString()));
+        auto page = pylo::bench::showPage(state, engine, window, "ShaderTestPage",
+                                          {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(&viewModel)},
+                                           {QStringLiteral("shaderState"), QVariant::fromValue<QObject *>(&program)}});
+        if (!page)
             return;
-        }
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
-        window.show();
         if (!waitUntil([&] { return page->property("ready").toBool() && viewModel.hasParticles(); }, 20000)) {
             state.SkipWithError("the picture was not generated");
             return;
@@ -161,7 +147,7 @@ void BM_ShaderPageStress(benchmark::State &state) {
         // something else.
         const bool shaded = waitUntil(
             [&] {
-                const auto tiles = itemsNamed(page, QStringLiteral("stressTile"));
+                const auto tiles = itemsNamed(page.get(), QStringLiteral("stressTile"));
                 return tiles.size() == ShaderTestViewModel::kParticleCount &&
                        std::all_of(tiles.begin(), tiles.end(),
                                    [](QQuickItem *t) { return t->property("usesShader").toBool(); });
@@ -186,7 +172,7 @@ void BM_ShaderPageStress(benchmark::State &state) {
                 workNs += clock.nsecsElapsed() - tickStartedNs;
             tickStartedNs = -1;
         });
-        QObject::connect(page, SIGNAL(phaseChanged()), &tickEnd, SLOT(seen()));
+        QObject::connect(page.get(), SIGNAL(phaseChanged()), &tickEnd, SLOT(seen()));
         UpdateRequests requests([&] { updateStartedNs = clock.nsecsElapsed(); });
         window.installEventFilter(&requests);
         QEventLoop loop;
@@ -224,7 +210,7 @@ void BM_ShaderPageStress(benchmark::State &state) {
         state.counters["wall_worst_ms"] = *std::max_element(wall.begin(), wall.end());
         state.counters["frames"] = double(work.size());
         viewModel.toggleStress();
-        root.reset();
+        page.reset();
     }
 }
 BENCHMARK(BM_ShaderPageStress)

@@ -36,6 +36,7 @@ using namespace pylo::core;
 
 namespace {
 
+using pylo::bench::showPage;
 using pylo::bench::threadCpuSeconds;
 
 constexpr int kThemes = 200;
@@ -99,10 +100,7 @@ double frameCost(QQuickWindow &window) {
 }
 
 void BM_ThemesCatalogScroll(benchmark::State &state) {
-    ThemeProvider theme;
-    SearchFocusRegistry search;
-    QmlSingleton<ThemeProvider>::provide(&theme);
-    QmlSingleton<SearchFocusRegistry>::provide(&search);
+    const pylo::bench::ViewSingletons singletons;
     std::vector<double> all; // every frame of every run
     for (auto _ : state) {
         QQmlEngine engine;
@@ -112,18 +110,10 @@ void BM_ThemesCatalogScroll(benchmark::State &state) {
         auto cubit = std::make_shared<ThemesCatalogCubit>(std::make_shared<MemoryCatalog>(), customThemes);
         QQuickWindow window;
         window.resize(520, 900);
-        QQmlComponent component(&engine);
-        component.setData("import Pylo.Hub\nThemesCatalogPage {}\n", QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(
-            {{QStringLiteral("themesCatalogCubit"), QVariant::fromValue(cubit.get())}}));
-        auto *page = qobject_cast<QQuickItem *>(root.get());
-        if (!page) {
-            state.SkipWithError(qPrintable(component.errorString()));
+        auto page = showPage(state, engine, window, "ThemesCatalogPage",
+                             {{QStringLiteral("themesCatalogCubit"), QVariant::fromValue(cubit.get())}});
+        if (!page)
             return;
-        }
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
-        window.show();
         cubit->retry();
         while (cubit->themeCount() < 20)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -151,7 +141,7 @@ void BM_ThemesCatalogScroll(benchmark::State &state) {
         state.SetIterationTime(frames[frames.size() / 2]);
         all.insert(all.end(), frames.begin(), frames.end());
         cubit->close();
-        root.reset();
+        page.reset();
     }
     std::sort(all.begin(), all.end());
     if (all.empty())

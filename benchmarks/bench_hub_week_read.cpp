@@ -25,32 +25,17 @@
 #include "network/pylo_api_client.h"
 #include "network/transport_security.h"
 
+#include "bench_event_loop.h"
+
 using pylo::core::Json;
 using namespace pylo::hub;
 
 namespace {
 
-template <typename T> T drive(QCoro::Task<T> task) {
-    std::optional<T> out;
-    bool done = false;
-    [](QCoro::Task<T> t, std::optional<T> &o, bool &d) -> QCoro::Task<void> {
-        o.emplace(co_await std::move(t));
-        d = true;
-    }(std::move(task), out, done);
-    // The coroutine the events resume sets it.
-    while (!done) // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return std::move(*out);
-}
-void driveVoid(QCoro::Task<void> task) {
-    bool done = false;
-    [](QCoro::Task<void> t, bool &d) -> QCoro::Task<void> {
-        co_await std::move(t);
-        d = true;
-    }(std::move(task), done);
-    // The coroutine the events resume sets it.
-    while (!done) // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+// The reads measured take a fraction of a millisecond: the loop turns between their events
+// without sleeping, for the operation and the sum it is held against alike.
+template <typename T> T driveSpinning(QCoro::Task<T> task) {
+    return pylo::bench::drive(std::move(task), pylo::bench::DriveWait::Spin);
 }
 
 class NoTokens final : public pylo::core::SecureTokenStorage {
@@ -137,12 +122,12 @@ struct World {
         settings = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
                                                             std::make_shared<AuthApiServiceImpl>(client), storage, net);
         useCase = std::make_unique<GetWeekScheduleUseCase>(schedule, teacherRepo, settings);
-        driveVoid(storage->setSetting(QStringLiteral("work_mode"), QStringLiteral("student")));
-        driveVoid(storage->setSetting(QStringLiteral("faculty_name"), kFaculty));
-        driveVoid(storage->setSetting(QStringLiteral("group_name"), kGroup));
-        driveVoid(storage->cacheSchedule(kFaculty + QStringLiteral("_") + kGroup + QStringLiteral("_0"),
-                                         QString::fromStdString(week), 3600));
-        driveVoid(storage->setSetting(QStringLiteral("cache_teachers_list"), QString::fromStdString(teachers)));
+        driveSpinning(storage->setSetting(QStringLiteral("work_mode"), QStringLiteral("student")));
+        driveSpinning(storage->setSetting(QStringLiteral("faculty_name"), kFaculty));
+        driveSpinning(storage->setSetting(QStringLiteral("group_name"), kGroup));
+        driveSpinning(storage->cacheSchedule(kFaculty + QStringLiteral("_") + kGroup + QStringLiteral("_0"),
+                                             QString::fromStdString(week), 3600));
+        driveSpinning(storage->setSetting(QStringLiteral("cache_teachers_list"), QString::fromStdString(teachers)));
     }
 };
 
@@ -153,7 +138,7 @@ void BM_CachedWeekReadParsedMappedEnriched(benchmark::State &state) {
     World &w = world();
     int enriched = 0;
     for (auto _ : state) {
-        const auto week = drive(w.useCase->get(0));
+        const auto week = driveSpinning(w.useCase->get(0));
         if (week.isLeft())
             state.SkipWithError(week.leftValue().message().toUtf8().constData());
         else
@@ -176,7 +161,7 @@ void BM_CachedWeekReadFirstTeacherListRead(benchmark::State &state) {
                                                                 w.storage, addresses);
         GetWeekScheduleUseCase useCase(w.schedule, teachers, w.settings);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(drive(useCase.get(0)));
+        benchmark::DoNotOptimize(driveSpinning(useCase.get(0)));
     }
 }
 BENCHMARK(BM_CachedWeekReadFirstTeacherListRead)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -185,14 +170,14 @@ BENCHMARK(BM_CachedWeekReadFirstTeacherListRead)->Unit(benchmark::kMillisecond)-
 void BM_PartWeekRead(benchmark::State &state) {
     World &w = world();
     for (auto _ : state)
-        benchmark::DoNotOptimize(drive(w.schedule->getWeekSchedule(kFaculty, kGroup, 0)));
+        benchmark::DoNotOptimize(driveSpinning(w.schedule->getWeekSchedule(kFaculty, kGroup, 0)));
 }
 BENCHMARK(BM_PartWeekRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PartTeacherListRead(benchmark::State &state) {
     World &w = world();
     for (auto _ : state)
-        benchmark::DoNotOptimize(drive(w.teacherRepo->getTeachers()));
+        benchmark::DoNotOptimize(driveSpinning(w.teacherRepo->getTeachers()));
 }
 BENCHMARK(BM_PartTeacherListRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -212,10 +197,10 @@ void BM_DatabaseReadsOfTheOperation(benchmark::State &state) {
     World &w = world();
     for (auto _ : state) {
         for (const char *key : {"work_mode", "faculty_name", "group_name"})
-            benchmark::DoNotOptimize(drive(w.storage->getSetting(QString::fromLatin1(key))));
+            benchmark::DoNotOptimize(driveSpinning(w.storage->getSetting(QString::fromLatin1(key))));
         benchmark::DoNotOptimize(
-            drive(w.storage->getCachedSchedule(kFaculty + QStringLiteral("_") + kGroup + QStringLiteral("_0"))));
-        benchmark::DoNotOptimize(drive(w.storage->getSetting(QStringLiteral("cache_teachers_list"))));
+            driveSpinning(w.storage->getCachedSchedule(kFaculty + QStringLiteral("_") + kGroup + QStringLiteral("_0"))));
+        benchmark::DoNotOptimize(driveSpinning(w.storage->getSetting(QStringLiteral("cache_teachers_list"))));
     }
 }
 BENCHMARK(BM_DatabaseReadsOfTheOperation)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -241,7 +226,7 @@ int main(int argc, char **argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The database's worker ends with the event loop still there to hand it back.
-    driveVoid(w->storage->closeDatabase());
+    driveSpinning(w->storage->closeDatabase());
     g_world = nullptr;
     w.reset();
     const auto get = [&](const char *name) {

@@ -20,32 +20,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/datasources/local/app_database.h"
 #include "sql/database.h"
 #include "sql/table.h"
 #include "sql/watch_stream.h"
 
+#include "bench_event_loop.h"
+
 using namespace pylo::core;
 using namespace pylo::core::sql;
+
+using pylo::bench::drive;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // The per-user database's settings and schedule cache tables, as the application defines them.
-const TableDef &settingsTable() {
-    static const TableDef t(QStringLiteral("app_settings"),
-                            {Column::text(QStringLiteral("key")), Column::text(QStringLiteral("value"))},
-                            QStringLiteral("key"));
-    return t;
-}
-const TableDef &weeksTable() {
-    static const TableDef t(QStringLiteral("cached_schedule_weeks"),
-                            {Column::text(QStringLiteral("cache_key")), Column::text(QStringLiteral("json_payload")),
-                             Column::dateTime(QStringLiteral("cached_at")),
-                             Column::integer(QStringLiteral("ttl_seconds")).defaultsTo(QStringLiteral("300"))},
-                            QStringLiteral("cache_key"));
-    return t;
-}
+const TableDef &settingsTable() { return pylo::hub::AppDatabase::appSettings(); }
+const TableDef &weeksTable() { return pylo::hub::AppDatabase::cachedScheduleWeeks(); }
 
 QTemporaryDir &tempDir() {
     static QTemporaryDir dir;
@@ -54,27 +47,6 @@ QTemporaryDir &tempDir() {
 QString freshPath(const char *name) {
     static int n = 0;
     return tempDir().filePath(QStringLiteral("%1-%2.db").arg(QLatin1String(name)).arg(++n));
-}
-
-template <typename T> T drive(QCoro::Task<T> task) {
-    std::optional<T> out;
-    bool done = false;
-    [](QCoro::Task<T> t, std::optional<T> *o, bool *d) -> QCoro::Task<void> {
-        o->emplace(co_await std::move(t));
-        *d = true;
-    }(std::move(task), &out, &done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
-void drive(QCoro::Task<void> task) {
-    bool done = false;
-    [](QCoro::Task<void> t, bool *d) -> QCoro::Task<void> {
-        co_await std::move(t);
-        *d = true;
-    }(std::move(task), &done);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 std::unique_ptr<Database> openDatabase(const QString &path) {
@@ -237,10 +209,4 @@ BENCHMARK(BM_WriteToWatchDelivery)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond
 
 } // namespace
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pylo::bench::runEventLoopBenchmarks(argc, argv); }

@@ -52,14 +52,12 @@ fi
 work=$(mktemp -d)
 shots="$dir/hostile-screenshots"
 mkdir -p "$shots"
-"$root/tools/standin_server/make_test_certs.sh" "$work/certs" >/dev/null
-pin=$(cat "$work/certs/server.sha256")
+program="$dir/pylo_hub/pylo_hub"
+base=""
+# shellcheck source=benchmarks/program_launch.sh
+. "$root/benchmarks/program_launch.sh"
+make_certs
 standin_pid=""
-program_pid=""
-stop_program() {
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
-  program_pid=""
-}
 stop_standin() {
   if [ -n "$standin_pid" ]; then kill "$standin_pid" 2>/dev/null || true; wait "$standin_pid" 2>/dev/null || true; fi
   standin_pid=""
@@ -68,57 +66,15 @@ trap 'stop_program; stop_standin; rm -rf "$work"' EXIT
 
 port=""
 start_standin() { # $@: extra options of the stand-in
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  port=$(free_port)
+  base="https://127.0.0.1:$port"
   "$dir/tools/standin_server/standin_server" --port "$port" --cert "$work/certs/server.pem" \
     --key "$work/certs/server.key" "$@" >"$work/standin.log" 2>&1 &
   standin_pid=$!
-  for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-    kill -0 "$standin_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "the stand-in did not start:" >&2
-  cat "$work/standin.log" >&2
-  exit 1
+  await_listener "$port" "$standin_pid" "$work/standin.log"
 }
 
 status=0
-# The program as a user would start it: a home of its own for each user, and the route to open.
-start_program() { # $1 home, $2 route (empty: the week), $3 log file
-  local home=$1 route=$2 log=$3 base="https://127.0.0.1:$port"
-  HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-    PYLO_API_BASE_URL="$base" PYLO_SITE_BASE_URL="$base" PYLO_THEMES_BASE_URL="$base" PYLO_ASSET_BASE_URL="$base" \
-    PYLO_PRODUCT_DOMAIN="127.0.0.1" PYLO_API_CERT_PINS="$pin" PYLO_EXTRA_CA_FILE="$work/certs/ca.pem" \
-    PYLO_OPEN_ROUTE="$route" "$dir/pylo_hub/pylo_hub" >"$log" 2>&1 &
-  program_pid=$!
-}
-
-# The program's window once its first page is drawn (empty when it did not show).
-window_of_program() { # $1 log file
-  local window=""
-  for _ in $(seq 1 150); do
-    window=$(xdotool search --pid "$program_pid" --onlyvisible 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && grep -q "First frame of /" "$1" && break
-    window=""
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  echo "$window"
-}
-
-# The sign-in page of the 1280 x 800 window: a click into the user name field, the name, Enter
-# (on to the password), the password, Enter.
-sign_in() { # $1 window, $2 user
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  sleep 0.5
-  xdotool mousemove --window "$1" 640 340 click 1
-  sleep 0.3
-  xdotool type --delay 30 "$2"
-  xdotool key Return
-  sleep 0.3
-  xdotool type --delay 30 "$2"
-  xdotool key Return
-}
 
 # A user's first start: signed in, the analytics question declined, and the group the week is
 # for stored in the user's database as the work-mode page would (its rows are plain text), so

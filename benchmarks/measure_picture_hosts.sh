@@ -40,14 +40,11 @@ fi
 work=$(mktemp -d)
 shots="$dir/picture-hosts"
 mkdir -p "$shots"
-"$root/tools/standin_server/make_test_certs.sh" "$work/certs" >/dev/null
-pin=$(cat "$work/certs/server.sha256")
+base=""
+# shellcheck source=benchmarks/program_launch.sh
+. "$root/benchmarks/program_launch.sh"
+make_certs
 pids=()
-program_pid=""
-stop_program() {
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
-  program_pid=""
-}
 stop_all() {
   stop_program
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
@@ -55,7 +52,6 @@ stop_all() {
 }
 trap stop_all EXIT
 
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 started_port=""
 start_standin() { # $1 log name, then the stand-in's options
   local log="$work/$1.log"
@@ -63,13 +59,7 @@ start_standin() { # $1 log name, then the stand-in's options
   started_port=$(free_port)
   "$dir/tools/standin_server/standin_server" --port "$started_port" --control "$@" >"$log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$started_port") 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "a stand-in did not start:" >&2
-  cat "$log" >&2
-  exit 1
+  await_listener "$started_port" "$!" "$log"
 }
 
 start_standin main --cert "$work/certs/server.pem" --key "$work/certs/server.key"
@@ -104,25 +94,6 @@ for path in /api/addons /api/addons/my; do
     --data "{\"method\": \"GET\", \"path\": \"$path\", \"body\": $addons, \"times\": -1}"
 done
 
-start_program() { # $1 home, $2 route, $3 log
-  HOME="$1" XDG_DATA_HOME="$1/.local/share" XDG_CONFIG_HOME="$1/.config" XDG_CACHE_HOME="$1/.cache" \
-    PYLO_API_BASE_URL="$base" PYLO_SITE_BASE_URL="$base" PYLO_THEMES_BASE_URL="$base" PYLO_ASSET_BASE_URL="$base" \
-    PYLO_PRODUCT_DOMAIN="127.0.0.1" PYLO_API_CERT_PINS="$pin" PYLO_EXTRA_CA_FILE="$work/certs/ca.pem" \
-    PYLO_OPEN_ROUTE="$2" "$program" >"$3" 2>&1 &
-  program_pid=$!
-}
-window_of_program() { # $1 log
-  local window=""
-  for _ in $(seq 1 150); do
-    window=$(xdotool search --pid "$program_pid" --onlyvisible 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && grep -q "First frame of /" "$1" && break
-    window=""
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  echo "$window"
-}
-
 decline_usage_question() { # from the keyboard: the question opens on "Разрешить", "Отклонить" is before it
   xdotool key shift+Tab
   sleep 0.3
@@ -139,15 +110,7 @@ if [ -z "$window" ] || ! grep -q "First frame of /login" "$shots/$label-sign-in.
   echo "the sign-in page did not show (see $shots/$label-sign-in.log)" >&2
   exit 1
 fi
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.5
-xdotool mousemove --window "$window" 640 340 click 1
-sleep 0.3
-xdotool type --delay 30 student
-xdotool key Return
-sleep 0.3
-xdotool type --delay 30 student
-xdotool key Return
+sign_in "$window" student
 sleep 6
 decline_usage_question
 sleep 1

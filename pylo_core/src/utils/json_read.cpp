@@ -43,6 +43,13 @@ const Json &member(const Json &object, std::string_view key) {
     return it == object.end() ? kNull : *it;
 }
 
+const Json &memberWithin(const Json &object, std::string_view key, size_t maxDepth) {
+    const Json &value = member(object, key);
+    if (!nestingWithin(value, maxDepth))
+        throw JsonTypeError("JSON type violation: \"" + std::string(key) + "\" is nested too deeply");
+    return value;
+}
+
 QString toQString(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string toStd(const QString &s) { return s.toStdString(); }
 

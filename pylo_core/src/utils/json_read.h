@@ -30,6 +30,9 @@ const char *typeName(const Json &value);
 
 // The value under `key`, or null when the key is missing.
 const Json &member(const Json &object, std::string_view key);
+// The same, kept only when it nests arrays and objects at most `maxDepth` levels deep (see
+// nestingWithin); a deeper value is a type violation.
+const Json &memberWithin(const Json &object, std::string_view key, size_t maxDepth);
 
 QString requiredText(const Json &object, std::string_view key);
 std::optional<QString> optionalText(const Json &object, std::string_view key);

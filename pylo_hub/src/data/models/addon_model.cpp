@@ -13,18 +13,11 @@ namespace {
 // Ids are scalars in practice; a deeply nested value would make the recursive copy, dump and
 // comparison of JSON values overflow the stack, so it is refused as a type violation.
 constexpr size_t kMaxIdNesting = 32;
-
-const Json &anyValue(const Json &object, std::string_view key) {
-    const Json &value = json::member(object, key);
-    if (!json::nestingWithin(value, kMaxIdNesting))
-        throw core::JsonTypeError("JSON type violation: \"" + std::string(key) + "\" is nested too deeply");
-    return value;
-}
 } // namespace
 
 AddonModel AddonModel::fromJson(const Json &object) {
     AddonModel m;
-    m.id = anyValue(object, "id");
+    m.id = json::memberWithin(object, "id", kMaxIdNesting);
     m.name = json::requiredText(object, "name");
     m.version = json::textOr(object, "version", u"1.0"_s);
     m.description = json::optionalText(object, "description");
@@ -35,7 +28,7 @@ AddonModel AddonModel::fromJson(const Json &object) {
     m.isActive = json::boolOr(object, "is_active", false);
     m.status = json::optionalText(object, "status");
     m.slug = json::optionalText(object, "slug");
-    m.devUserId = anyValue(object, "dev_user_id");
+    m.devUserId = json::memberWithin(object, "dev_user_id", kMaxIdNesting);
     return m;
 }
 

@@ -22,10 +22,7 @@ RemoteThemeModel RemoteThemeModel::fromJson(const Json &object) {
     m.authorId = json::optionalText(object, "author_id");
     m.authorName = json::requiredText(object, "author_name");
     m.title = json::requiredText(object, "title");
-    const Json &data = json::member(object, "theme_data");
-    if (!json::nestingWithin(data, kMaxThemeDataNesting))
-        throw core::JsonTypeError("JSON type violation: \"theme_data\" is nested too deeply");
-    m.themeData = data;
+    m.themeData = json::memberWithin(object, "theme_data", kMaxThemeDataNesting);
     m.category = json::requiredText(object, "category");
     m.isDefault = json::optionalInt(object, "is_default").value_or(0);
     m.isHidden = json::optionalInt(object, "is_hidden").value_or(0);
