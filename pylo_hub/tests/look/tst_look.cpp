@@ -740,6 +740,59 @@ void TstLook::addScenes() {
                          QStringLiteral("qrc:/Pylo/Hub/qml/shell/PyloAdaptiveScaffold.qml:1: Type Frame unavailable"));
         return waitFor([&] { return shownItem(QStringLiteral("errorScreen")) != nullptr; }, "the error screen did not come");
     });
+
+    // The week on screen is refreshed and the server fails every week it is asked for: the week
+    // stays, and the failed refresh is told with the offer to try again and the close mark. As a
+    // user would, the suite closes it, refreshes, and presses "Повторить": each failure is told
+    // anew. With the server mended "Повторить" brings the week without a message. It is pictured
+    // with the student's pictures of the timetable's failures, ahead of the admin's and of the
+    // error screen, which stands in for everything after it.
+    {
+        const auto snackTold = [this](int before) {
+            auto *host = page_test::snackBars(h->engine());
+            return host && host->shownCount() > before &&
+                   host->currentText() == QStringLiteral("Не удалось обновить расписание") &&
+                   host->currentAction() == QStringLiteral("Повторить") &&
+                   shownItem(QStringLiteral("snackBarOverlayBar")) != nullptr;
+        };
+        const auto snackGone = [this] { return shownItem(QStringLiteral("snackBarOverlayBar")) == nullptr; };
+        add(
+            QStringLiteral("sync-snack"), Who::Student, routes::schedule,
+            [this, snackTold, snackGone] {
+                ScheduleBloc *schedule = shownSchedule();
+                if (!schedule)
+                    return false;
+                auto *host = page_test::snackBars(h->engine());
+                failTheWeeks();
+                int before = host->shownCount();
+                schedule->refresh();
+                if (!waitFor([&] { return snackTold(before); }, "the failed refresh of the shown week was not told"))
+                    return false;
+                if (!clickOn(QStringLiteral("snackBarClose")) ||
+                    !waitFor(snackGone, "the close mark did not take the message down"))
+                    return false;
+                before = host->shownCount();
+                schedule->refresh();
+                if (!waitFor([&] { return snackTold(before); }, "a refresh failed again after the close mark was not told"))
+                    return false;
+                before = host->shownCount();
+                return clickOn(QStringLiteral("snackBarAction")) &&
+                       waitFor([&] { return snackTold(before); }, "\"Повторить\" failed again and was not told");
+            },
+            [this, snackGone] {
+                server->clearScripts();
+                auto *host = page_test::snackBars(h->engine());
+                const int before = host->shownCount();
+                if (shownItem(QStringLiteral("snackBarAction")))
+                    clickOn(QStringLiteral("snackBarAction"));
+                waitFor(snackGone, "\"Повторить\" did not take the message down");
+                if (weekSyncedAgain() && host->shownCount() != before)
+                    waitFor([] { return false; }, "the refresh that succeeded was told as a failure");
+            });
+        const auto firstOfTheAdmin =
+            std::find_if(scenes.begin(), scenes.end(), [](const Scene &scene) { return scene.who == Who::Admin; });
+        std::rotate(firstOfTheAdmin, scenes.end() - 1, scenes.end());
+    }
 }
 
 // What this computer recorded is replaced by a month the suite writes, day by day before the fixed

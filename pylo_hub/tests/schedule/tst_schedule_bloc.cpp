@@ -18,6 +18,7 @@
 #include "data/repositories/teacher_repository_impl.h"
 #include "di/service_locator.h"
 #include "presentation/schedule/bloc/schedule_bloc.h"
+#include "presentation/schedule/view/schedule_page_content.h"
 #include "repo_test_support.h"
 #include "utils/app_clock.h"
 
@@ -460,6 +461,44 @@ private slots:
         QVERIFY(await(storage->getCachedSchedule(QStringLiteral("other_group_0"))).has_value());
         QVERIFY(await(useCase->get(0)).isRight());
         QVERIFY(await(useCase->get(1)).isRight());
+    }
+
+    // A shown week whose refresh the server fails, as "Повторить" refreshes it again: each failure
+    // is a change the page answers with its message (the same text twice in a row would not be),
+    // the week stays with it, and the refresh that succeeds takes the failure away.
+    void eachFailedRefreshOfAShownWeekIsTold() {
+        configureStudent();
+        start();
+        bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(-1) && bloc->holdsWeek(1); }));
+        settle();
+        const ScheduleWeek shown = loaded()->week;
+        const auto snacksAsked = [this] {
+            int asked = 0;
+            for (std::size_t i = 1; i < states.size(); ++i)
+                asked += shouldShowSyncSnack(states[i - 1], states[i]) ? 1 : 0;
+            return asked;
+        };
+        weekFails = true;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            states.assign(1, bloc->state());
+            weekRequests.clear();
+            bloc->add(RefreshSchedule{});
+            QVERIFY(spinUntil([&] { return settledOn(0) && loaded()->syncError.has_value(); }));
+            settle();
+            QVERIFY2(weekRequests.contains(G + QStringLiteral("/0")), qPrintable(weekRequests.join(u' ')));
+            QVERIFY2(loaded() && loaded()->syncError == T("Внутренняя ошибка"), qPrintable(bloc->stateText()));
+            QVERIFY(!loaded()->isOffline && !loaded()->isSyncing);
+            QCOMPARE(loaded()->week, shown);
+            QCOMPARE(snacksAsked(), 1);
+        }
+        weekFails = false;
+        states.assign(1, bloc->state());
+        bloc->add(RefreshSchedule{});
+        QVERIFY(spinUntil([&] { return settledOn(0) && !loaded()->syncError; }));
+        settle();
+        QVERIFY2(!loaded()->syncError, qPrintable(bloc->stateText()));
+        QCOMPARE(snacksAsked(), 0);
     }
 
     // A week answer that cannot be read: the stored week stays on screen with the failed sync's
