@@ -207,6 +207,10 @@ Rectangle {
             SnackBarHost.showAction(page, "Не удалось обновить расписание", "Повторить",
                                     () => page.pageModel.refreshAfterSyncError())
         }
+        // A later sync went through (a pull, the connection back): the message no longer holds.
+        function onSyncErrorSnackWithdrawn() {
+            SnackBarHost.withdrawFrom(page)
+        }
         function onTeacherRequested(teacher) {
             // A url is a JavaScript value with toString(); Qt 6.4's qmllint knows none of its methods.
             if (page.pageModel.teacherSheetSource().toString() === "") // qmllint disable type

@@ -340,6 +340,38 @@ private slots:
         QVERIFY(p.takeEvents().isEmpty());
     }
 
+    // The failed sync's message goes once a later sync of the week goes through (a pull to
+    // refresh, the connection back), not while that sync runs; a message shown over it since is
+    // not the page's to take down.
+    void theSyncSnackBarGoesOnceASyncGoesThrough() {
+        Page p(wednesdayAt("10:00:00"));
+        QVERIFY(p.loadWithMessages(QSize(480, 800)));
+        ScheduleLoaded l = loaded(sampleWeek(), 2);
+        l.syncError = QStringLiteral("Сервер недоступен");
+        p.bloc->put(l);
+        QTRY_COMPARE(p.text(QStringLiteral("snackBarText")), QStringLiteral("Не удалось обновить расписание"));
+        l.syncError.reset();
+        l.isSyncing = true;
+        p.bloc->put(l);
+        QVERIFY(p.h.waitForFrame());
+        QVERIFY(p.shown(QStringLiteral("snackBarOverlayBar")));
+        l.isSyncing = false;
+        p.bloc->put(l);
+        QTRY_VERIFY(!p.shown(QStringLiteral("snackBarOverlayBar")));
+
+        l.syncError = QStringLiteral("Сервер недоступен");
+        p.bloc->put(l);
+        QTRY_VERIFY(p.shown(QStringLiteral("snackBarOverlayBar")));
+        page_test::snackBars(p.h.engine())->show(QStringLiteral("Тема применена"), 60000, SnackBarHost::Success);
+        QTRY_COMPARE(p.text(QStringLiteral("snackBarText")), QStringLiteral("Тема применена"));
+        l.syncError.reset();
+        p.bloc->put(l);
+        QVERIFY(p.h.waitForFrame());
+        QTest::qWait(300);
+        QVERIFY(p.shown(QStringLiteral("snackBarOverlayBar")));
+        QCOMPARE(p.text(QStringLiteral("snackBarText")), QStringLiteral("Тема применена"));
+    }
+
     // The page in the main-tab frame: wide or narrow by the window's width, so beside the sidebar
     // a 900 px window shows the grid; in a narrow window the failed sync's message sits above the
     // bottom tab bar.

@@ -70,6 +70,12 @@ void SnackBarHost::dismiss() {
     emit withdrawn();
 }
 
+void SnackBarHost::withdrawFrom(QObject *owner) {
+    if (!owner || m_actionOwner.data() != owner)
+        return;
+    dismiss();
+}
+
 void SnackBarHost::setBottomInset(qreal inset) {
     inset = std::max<qreal>(inset, 0);
     if (qFuzzyCompare(inset + 1, m_bottomInset + 1))

@@ -70,6 +70,9 @@ public:
     // The message on screen goes, with its action (not run): asked from code, or by the overlay
     // once its close mark or its time took the bar down. The next message shows as ever.
     Q_INVOKABLE void dismiss();
+    // The message with an action that `owner` showed goes, if it is still the one on screen: what
+    // it said no longer holds (a failed refresh mended since). Another's message stays.
+    Q_INVOKABLE void withdrawFrom(QObject *owner);
 
     QString currentText() const { return m_messages.isEmpty() ? QString() : m_messages.constLast().text; }
     QString currentAction() const { return m_messages.isEmpty() ? QString() : m_messages.constLast().actionText; }

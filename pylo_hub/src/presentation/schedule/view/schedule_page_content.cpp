@@ -87,4 +87,9 @@ bool shouldShowSyncSnack(const ScheduleState &previous, const ScheduleState &nex
     return !before || before->syncError != shown->syncError;
 }
 
+bool syncErrorMended(const ScheduleState &next) {
+    const auto *shown = std::get_if<ScheduleLoaded>(&next);
+    return shown && !shown->syncError && !shown->isSyncing && !shown->isPlaceholder;
+}
+
 } // namespace pylo::hub

@@ -47,5 +47,7 @@ bool weekHasLessons(const ScheduleWeek &week);
 // The sync-error snack bar shows once per distinct error: when the new state is a shown week
 // with an error and the state before was not a shown week or carried another error.
 bool shouldShowSyncSnack(const ScheduleState &previous, const ScheduleState &next);
+// What the sync-error snack bar said no longer holds once a shown week has synced without an error.
+bool syncErrorMended(const ScheduleState &next);
 
 } // namespace pylo::hub

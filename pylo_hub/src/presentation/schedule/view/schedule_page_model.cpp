@@ -81,8 +81,13 @@ void SchedulePageModel::setMode(Mode mode) {
 void SchedulePageModel::onStateChanged() {
     const ScheduleState previous = m_state;
     m_state = m_bloc ? m_bloc->state() : ScheduleState{};
-    if (shouldShowSyncSnack(previous, m_state))
+    if (shouldShowSyncSnack(previous, m_state)) {
+        m_syncSnackAsked = true;
         emit syncErrorSnackRequested();
+    } else if (m_syncSnackAsked && syncErrorMended(m_state)) {
+        m_syncSnackAsked = false;
+        emit syncErrorSnackWithdrawn();
+    }
     rebuild();
 }
 

@@ -135,6 +135,9 @@ signals:
     void timelinesChanged();
     void gridDaysChanged();
     void syncErrorSnackRequested();
+    // A week synced without an error since the snack bar was asked for: the page takes its
+    // message down (if it is still on screen).
+    void syncErrorSnackWithdrawn();
     // A teacher row was tapped; the page opens the teacher sheet for this raw teacher text.
     void teacherRequested(const QString &teacher);
 
@@ -154,6 +157,8 @@ private:
     QMetaObject::Connection m_themeConnection;
     QMetaObject::Connection m_registryConnection;
     ScheduleState m_state;
+    // The sync-error snack bar was asked for and not withdrawn since.
+    bool m_syncSnackAsked = false;
     ScheduleContent m_content;
     double m_width = 0;
     Mode m_mode = Mode::Day;
