@@ -76,13 +76,19 @@ void SystemAppearance::start() {
             qCDebug(appearanceLog).noquote() << "No colour scheme from the desktop portal:" << reply.error().message();
             return;
         }
+        // The portal may have told a change before this answer came back (its answer was taken
+        // before the change): the change is the newer word.
+        if (m_changeHeard)
+            return;
         takePortalValue(QVariant::fromValue(reply.value()));
     });
 }
 
 void SystemAppearance::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value) {
-    if (group == kAppearance && key == kColorScheme)
-        takePortalValue(QVariant::fromValue(value));
+    if (group != kAppearance || key != kColorScheme)
+        return;
+    m_changeHeard = true;
+    takePortalValue(QVariant::fromValue(value));
 }
 
 void SystemAppearance::takePortalValue(const QVariant &value) {

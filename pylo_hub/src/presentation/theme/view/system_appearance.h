@@ -55,6 +55,8 @@ private:
     bool m_started = false;
     // What the portal prefers: true dark, false light, none when it says nothing.
     std::optional<bool> m_portalPrefersDark;
+    // A change announced after the question was asked: the question's answer is no newer.
+    bool m_changeHeard = false;
     bool m_paletteDark = false;
     bool m_dark = false;
 };
