@@ -48,7 +48,9 @@ class TstAdminPage : public QObject {
     QQuickItem *m_page = nullptr;
 
     bool open(QSize size = QSize(900, 860)) {
-        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
+        // Nothing here waits for a timeout: the limit is long enough that a busy machine's pause
+        // in the suite's own thread, where the stand-in answers too, is not taken for a dead server.
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl(), std::chrono::seconds(15));
         ServerAddresses addresses{m_server->baseUrl().toString(), m_server->baseUrl().toString(), {}};
         auto api = std::make_shared<AdminApiServiceImpl>(client, addresses.siteBase);
         auto repo = std::make_shared<AdminRepositoryImpl>(api, std::make_shared<TeacherApiServiceImpl>(client),
