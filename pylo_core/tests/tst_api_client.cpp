@@ -410,16 +410,17 @@ private slots:
         // flowing: it is timed by the send limit, re-armed by its progress, from the moment the
         // request is on its way (however the connection came about) until its last byte left.
         QFETCH(bool, reuse);
-        // 32 KiB every 5 ms: the 48 MiB take about 8 s, four times the send limit, which leaves
-        // room for a loaded machine's pauses between two of the reader's turns.
-        SlowReader reader(qint64(32) * 1024);
+        // 16 KiB every 5 ms: the 48 MiB take about 15 s, five times the send limit, which leaves
+        // room for a loaded machine's pauses between two of the reader's turns (a full run of
+        // every suite at once once paused it past a 2 s limit).
+        SlowReader reader(qint64(16) * 1024);
         QVERIFY(reader.listen());
         QNetworkAccessManager nam;
         HttpClientOptions o;
         o.baseUrl = reader.baseUrl();
         // The receive limit leaves room for the bytes still in the socket buffers when the last
-        // one left (some megabytes, read at the same pace), yet is half the upload.
-        o.timeouts = {1s, 2s, 4s};
+        // one left (some megabytes, read at the same pace), yet is well under the upload.
+        o.timeouts = {1s, 3s, 6s};
         HttpClient client(&nam, o);
         if (reuse)
             QVERIFY(await(client.fetch(client.newRequest("GET", QStringLiteral("/warm")))).json());
