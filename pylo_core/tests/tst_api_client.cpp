@@ -429,7 +429,9 @@ private slots:
         upload.body = QByteArray(qsizetype(48) * 1024 * 1024, 'u');
         std::optional<TransportErrorKind> failed;
         try {
-            QVERIFY(await(client.fetch(std::move(upload))).json());
+            // The client's own limits time the upload; the wait's deadline only guards against a
+            // hang, and a loaded machine can stretch the 15 s past the usual 30 s.
+            QVERIFY(await(client.fetch(std::move(upload)), 120s).json());
         } catch (const TransportError &e) {
             failed = e.kind();
         }
