@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(d.platforms, (pylo::hub::PlatformBreakdown{12, 18, 2, 32}));
         QCOMPARE(d.topErrors.size(), 3);
         QCOMPARE(d.topErrors[0].message, QStringLiteral("SocketException: Connection refused (api.pylo.test)"));
-        QCOMPARE(d.topErrors[0].lastSeen, kNow.addSecs(-35 * 60));
+        QCOMPARE(d.topErrors[0].lastSeen, kNow.addSecs(-35LL * 60));
         QCOMPARE(d.topErrors[2].category, QStringLiteral("ui_crash"));
         QList<qint64> counts;
         for (const auto &f : d.featureAdoption)
@@ -247,7 +247,7 @@ private slots:
         int minute = 100;
         const auto add = [&](const QString &name, const QString &error, int times) {
             for (int i = 0; i < times; ++i)
-                rows << row(name, kNow.addSecs(-60 * minute--), QStringLiteral(R"({"error": "%1"})").arg(error));
+                rows << row(name, kNow.addSecs(-60LL * minute--), QStringLiteral(R"({"error": "%1"})").arg(error));
         };
         add("bloc_error", "one", 1);
         add("api_error", "three-a", 3);
@@ -326,7 +326,8 @@ private slots:
         pylo::test::await(db->analyticsDao().insertEvents(inserts));
         pylo::test::await(db->analyticsDao().setMeta(QStringLiteral("install_activated_sent"), QStringLiteral("true")));
 
-        Repo repo(db, kHost, [now] { return now; });
+        // The clock is asked again and again: its time is copied out, never moved.
+        Repo repo(db, kHost, [now] { return now; }); // NOLINT(performance-no-automatic-move)
         auto read = pylo::test::await(repo.getAnalyticsData(7));
         QVERIFY(read.isRight());
         AdminAnalyticsData d = read.rightValue();

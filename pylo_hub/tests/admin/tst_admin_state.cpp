@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "data/datasources/local/analytics/analytics_dao.h"
 #include "data/datasources/local/analytics/analytics_database.h"
 #include "presentation/admin/view/admin_analytics_model.h"
@@ -41,47 +43,47 @@ QList<DauWauMauPoint> dauPoints(std::initializer_list<qint64> values) {
 
 class TstAdminState : public QObject {
     Q_OBJECT
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<pylo::standin::StandinServer> server;
-    std::shared_ptr<AdminApiServiceImpl> api;
-    std::shared_ptr<AdminBloc> bloc;
-    QList<AdminStatus> statuses;
-    QStringList successes;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<pylo::standin::StandinServer> m_server;
+    std::shared_ptr<AdminApiServiceImpl> m_api;
+    std::shared_ptr<AdminBloc> m_bloc;
+    QList<AdminStatus> m_statuses;
+    QStringList m_successes;
 
     // The body of the last request sent with this method and path.
     pylo::core::Json lastBody(const QByteArray &method, const QString &path) const {
-        const auto sent = server->received();
-        for (auto it = sent.crbegin(); it != sent.crend(); ++it)
-            if (it->method == method && it->path == path)
-                return it->jsonBody();
-        return {};
+        const auto sent = m_server->received();
+        const auto last = std::find_if(sent.crbegin(), sent.crend(), [&](const pylo::standin::ReceivedRequest &request) {
+            return request.method == method && request.path == path;
+        });
+        return last == sent.crend() ? pylo::core::Json{} : last->jsonBody();
     }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
-        auto client = repo_test::makeClient(certs, server->baseUrl());
-        ServerAddresses addresses{server->baseUrl().toString(), server->baseUrl().toString(), {}};
-        api = std::make_shared<AdminApiServiceImpl>(client, addresses.siteBase);
-        auto repo = std::make_shared<AdminRepositoryImpl>(api, std::make_shared<TeacherApiServiceImpl>(client),
+        m_server = pylo::test::startStandin(m_certs);
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
+        ServerAddresses addresses{m_server->baseUrl().toString(), m_server->baseUrl().toString(), {}};
+        m_api = std::make_shared<AdminApiServiceImpl>(client, addresses.siteBase);
+        auto repo = std::make_shared<AdminRepositoryImpl>(m_api, std::make_shared<TeacherApiServiceImpl>(client),
                                                           std::make_shared<repo_test::SwitchableNetworkInfo>(), addresses);
         // The dashboard is not asked here; its file would only be opened on a load.
-        bloc = std::make_shared<AdminBloc>(repo, std::make_shared<LocalAdminAnalyticsRepositoryImpl>(nullptr));
-        statuses.clear();
-        successes.clear();
+        m_bloc = std::make_shared<AdminBloc>(repo, std::make_shared<LocalAdminAnalyticsRepositoryImpl>(nullptr));
+        m_statuses.clear();
+        m_successes.clear();
         // A success message lasts one state: the reload that follows clears it.
-        connect(bloc.get(), &AdminBloc::stateChanged, this, [this] {
-            statuses.append(bloc->state().status);
-            if (bloc->state().successMessage)
-                successes.append(*bloc->state().successMessage);
+        connect(m_bloc.get(), &AdminBloc::stateChanged, this, [this] {
+            m_statuses.append(m_bloc->state().status);
+            if (m_bloc->state().successMessage)
+                m_successes.append(*m_bloc->state().successMessage);
         });
     }
     void cleanup() {
-        bloc->close();
-        bloc.reset();
-        api.reset();
-        server.reset();
+        m_bloc->close();
+        m_bloc.reset();
+        m_api.reset();
+        m_server.reset();
     }
 
     // ---- the state holder ----
@@ -139,27 +141,27 @@ private slots:
         QFETCH(QString, reloadPath);
         QFETCH(bool, fails);
         if (fails)
-            server->script(method, path, ScriptedAnswer::json(500, {{"error", "Сервер занят"}}));
-        bloc->add(event);
-        QTRY_COMPARE(server->count(method, path), 1);
-        QTRY_VERIFY(!statuses.isEmpty() && statuses.last() != AdminStatus::loading);
-        QCOMPARE(statuses.first(), AdminStatus::loading);
-        const AdminState &s = bloc->state();
+            m_server->script(method, path, ScriptedAnswer::json(500, {{"error", "Сервер занят"}}));
+        m_bloc->add(event);
+        QTRY_COMPARE(m_server->count(method, path), 1);
+        QTRY_VERIFY(!m_statuses.isEmpty() && m_statuses.last() != AdminStatus::loading);
+        QCOMPARE(m_statuses.first(), AdminStatus::loading);
+        const AdminState &s = m_bloc->state();
         if (fails) {
             QCOMPARE(s.status, AdminStatus::failure);
             QCOMPARE(s.errorMessage.value_or(QString()), T("Сервер занят"));
-            QVERIFY(successes.isEmpty());
+            QVERIFY(m_successes.isEmpty());
         } else {
-            QCOMPARE(successes, success.isEmpty() ? QStringList() : QStringList{success});
+            QCOMPARE(m_successes, success.isEmpty() ? QStringList() : QStringList{success});
             QVERIFY(!s.errorMessage);
         }
         if (!reloadPath.isEmpty()) {
             if (!fails) {
-                QTRY_COMPARE(server->count("GET", reloadPath), 1);
-                QTRY_COMPARE(bloc->state().status, AdminStatus::success);
+                QTRY_COMPARE(m_server->count("GET", reloadPath), 1);
+                QTRY_COMPARE(m_bloc->state().status, AdminStatus::success);
             } else {
                 // Nothing changed on the server: the list is not asked again.
-                QCOMPARE(server->count("GET", reloadPath), 0);
+                QCOMPARE(m_server->count("GET", reloadPath), 0);
             }
         }
         if (!fails && success.isEmpty())
@@ -167,23 +169,23 @@ private slots:
     }
 
     void aFailedLoadKeepsTheListItHad() {
-        bloc->add(LoadUsers{});
-        QTRY_VERIFY(bloc->state().users && !bloc->state().users->isEmpty());
-        const qsizetype shown = bloc->state().users->size();
-        server->script("GET", T("/api/admin/users"), ScriptedAnswer::json(503, {{"error", "Недоступно"}}));
-        bloc->add(LoadUsers{});
-        QTRY_COMPARE(bloc->state().status, AdminStatus::failure);
-        QVERIFY(!bloc->state().usersLoading);
-        QCOMPARE(bloc->state().users->size(), shown);
+        m_bloc->add(LoadUsers{});
+        QTRY_VERIFY(m_bloc->state().users && !m_bloc->state().users->isEmpty());
+        const qsizetype shown = m_bloc->state().users->size();
+        m_server->script("GET", T("/api/admin/users"), ScriptedAnswer::json(503, {{"error", "Недоступно"}}));
+        m_bloc->add(LoadUsers{});
+        QTRY_COMPARE(m_bloc->state().status, AdminStatus::failure);
+        QVERIFY(!m_bloc->state().usersLoading);
+        QCOMPARE(m_bloc->state().users->size(), shown);
     }
 
     void aBroadcastRaisesItsFlagUntilItAnswers() {
         bool raised = false;
-        connect(bloc.get(), &AdminBloc::stateChanged, this, [&] { raised = raised || bloc->state().isBroadcasting; });
-        bloc->add(BroadcastEvent{T("Важно"), T("Текст")});
-        QTRY_COMPARE(bloc->state().successMessage.value_or(QString()), AdminBloc::kBroadcastSent);
+        connect(m_bloc.get(), &AdminBloc::stateChanged, this, [&] { raised = raised || m_bloc->state().isBroadcasting; });
+        m_bloc->add(BroadcastEvent{T("Важно"), T("Текст")});
+        QTRY_COMPARE(m_bloc->state().successMessage.value_or(QString()), AdminBloc::kBroadcastSent);
         QVERIFY(raised);
-        QVERIFY(!bloc->state().isBroadcasting);
+        QVERIFY(!m_bloc->state().isBroadcasting);
     }
 
     // ---- the dashboard's geometry ----
@@ -314,8 +316,10 @@ private slots:
         record("ttuc_schedule_ready", R"({"duration_ms":501})", 13);
 
         const auto dashboardBloc = std::make_shared<AdminBloc>(
-            std::make_shared<AdminRepositoryImpl>(api, nullptr, std::make_shared<repo_test::SwitchableNetworkInfo>(),
+            std::make_shared<AdminRepositoryImpl>(m_api, nullptr, std::make_shared<repo_test::SwitchableNetworkInfo>(),
                                                   ServerAddresses{}),
+            // The clock is asked again and again: its time is copied out, never moved.
+            // NOLINTNEXTLINE(performance-no-automatic-move)
             std::make_shared<LocalAdminAnalyticsRepositoryImpl>(db, T("127.0.0.1"), [now] { return now; }));
         AdminAnalyticsModel model;
         model.setBloc(dashboardBloc.get());
@@ -359,17 +363,17 @@ private slots:
     }
     void anExistingItemSavesOnlyWithItsFullContent() {
         QFETCH(bool, contentLoads);
-        AdminNewsContentSource source(api);
+        AdminNewsContentSource source(m_api);
         AdminNewsEditorModel editor;
         editor.setContentSource(&source);
-        editor.setBloc(bloc.get());
-        QTRY_VERIFY(bloc->state().news && !bloc->state().news->isEmpty());
+        editor.setBloc(m_bloc.get());
+        QTRY_VERIFY(m_bloc->state().news && !m_bloc->state().news->isEmpty());
         const QString path = T("/api/collections/site_news/records/n1");
         if (contentLoads)
-            server->script("GET", path,
-                           ScriptedAnswer::json(200, {{"id", "n1"}, {"content", "<p>Полный <b>текст</b></p>"}}));
+            m_server->script("GET", path,
+                             ScriptedAnswer::json(200, {{"id", "n1"}, {"content", "<p>Полный <b>текст</b></p>"}}));
         else
-            server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Нет записи"}}));
+            m_server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Нет записи"}}));
         editor.open(T("n1"));
         // While the full text is on its way the field is empty and saving is off.
         QCOMPARE(editor.contentState(), AdminNewsEditorModel::ContentState::Loading);
@@ -382,34 +386,34 @@ private slots:
             QVERIFY(!editor.saveEnabled());
             editor.setContent(T("что-то набранное"));
             editor.save(1200);
-            QCOMPARE(server->count("PATCH", T("/api/admin/news/n1")), 0);
+            QCOMPARE(m_server->count("PATCH", T("/api/admin/news/n1")), 0);
             return;
         }
         QCOMPARE(editor.content(), T("<p>Полный <b>текст</b></p>"));
         QVERIFY(editor.saveEnabled());
         QCOMPARE(editor.save(1200), QString());
-        QTRY_COMPARE(server->count("PATCH", T("/api/admin/news/n1")), 1);
+        QTRY_COMPARE(m_server->count("PATCH", T("/api/admin/news/n1")), 1);
         QCOMPARE(lastBody("PATCH", T("/api/admin/news/n1")).value("content", std::string()),
                  std::string("<p>Полный <b>текст</b></p>"));
-        QCOMPARE(server->count("POST", T("/api/admin/news")), 0);
+        QCOMPARE(m_server->count("POST", T("/api/admin/news")), 0);
     }
 
     void aNewItemIsCreatedOnceAndThenChanged() {
-        AdminNewsContentSource source(api);
+        AdminNewsContentSource source(m_api);
         AdminNewsEditorModel editor;
         editor.setContentSource(&source);
-        editor.setBloc(bloc.get());
+        editor.setBloc(m_bloc.get());
         editor.addNew();
         QCOMPARE(editor.save(1200), AdminNewsEditorModel::kRequired);
         editor.setTitle(T("  Новость <b>дня</b>  "));
         editor.setContent(T("<p>Текст</p>"));
-        server->script("POST", T("/api/admin/news"), ScriptedAnswer::json(200, {{"id", "n42"}}));
+        m_server->script("POST", T("/api/admin/news"), ScriptedAnswer::json(200, {{"id", "n42"}}));
         QCOMPARE(editor.save(1200), QString());
         // A second press while the first save runs sends nothing more.
         QVERIFY(!editor.saveEnabled());
         editor.save(1200);
-        QTRY_COMPARE(successes, QStringList{AdminBloc::kNewsSaved});
-        QCOMPARE(server->count("POST", T("/api/admin/news")), 1);
+        QTRY_COMPARE(m_successes, QStringList{AdminBloc::kNewsSaved});
+        QCOMPARE(m_server->count("POST", T("/api/admin/news")), 1);
         QCOMPARE(lastBody("POST", T("/api/admin/news")).value("title", std::string()), std::string("Новость <b>дня</b>"));
         QTRY_COMPARE(editor.editingId(), T("n42"));
         QVERIFY(!editor.creating());
@@ -417,19 +421,19 @@ private slots:
         QTRY_VERIFY(editor.saveEnabled());
         editor.setContent(T("<p>Текст, поправленный</p>"));
         editor.save(1200);
-        QTRY_COMPARE(server->count("PATCH", T("/api/admin/news/n42")), 1);
-        QCOMPARE(server->count("POST", T("/api/admin/news")), 1);
+        QTRY_COMPARE(m_server->count("PATCH", T("/api/admin/news/n42")), 1);
+        QCOMPARE(m_server->count("POST", T("/api/admin/news")), 1);
     }
 
     void aFailedCreateKeepsTheForm() {
         AdminNewsEditorModel editor;
-        editor.setBloc(bloc.get());
+        editor.setBloc(m_bloc.get());
         editor.addNew();
         editor.setTitle(T("Заголовок"));
         editor.setContent(T("<p>Текст</p>"));
-        server->script("POST", T("/api/admin/news"), ScriptedAnswer::json(500, {{"error", "Сбой сохранения"}}));
+        m_server->script("POST", T("/api/admin/news"), ScriptedAnswer::json(500, {{"error", "Сбой сохранения"}}));
         editor.save(1200);
-        QTRY_COMPARE(bloc->state().errorMessage.value_or(QString()), T("Сбой сохранения"));
+        QTRY_COMPARE(m_bloc->state().errorMessage.value_or(QString()), T("Сбой сохранения"));
         QTRY_VERIFY(editor.saveEnabled());
         QCOMPARE(editor.title(), T("Заголовок"));
         QCOMPARE(editor.content(), T("<p>Текст</p>"));

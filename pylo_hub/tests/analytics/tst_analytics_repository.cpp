@@ -174,7 +174,7 @@ void TstAnalyticsRepository::identifiersSurviveARestartAndEachStartHasItsOwnSess
     bench.reopenPreferences();
     bench.openDatabase();
     bench.tokens->access = QStringLiteral("token-value");
-    clock.advance(26 * 3600 * 1000);
+    clock.advance(26LL * 3600 * 1000);
     auto second = bench.repository(o);
     await(second->startSession());
     await(second->track(QStringLiteral("screen_view")));

@@ -288,7 +288,7 @@ struct Fixture {
     }
 
     void signIn(int id) {
-        repo->presetLogins.push_back(Right(AuthResult{QStringLiteral("a"), QStringLiteral("r"), userNumbered(id)}));
+        repo->presetLogins.emplace_back(Right(AuthResult{QStringLiteral("a"), QStringLiteral("r"), userNumbered(id)}));
         auth->login(QStringLiteral("user%1").arg(id), QStringLiteral("secret"));
     }
 
@@ -317,7 +317,7 @@ void TstRootView::cleanup() {
 void TstRootView::theSessionIsCheckedOnceAfterListening() {
     const int themeLoadsBefore = f->recorder->themeLoads;
     // The saved session answers at once: the sign-in it means must not slip past the listener.
-    f->repo->presetChecks.push_back(Right(userNumbered(1)));
+    f->repo->presetChecks.emplace_back(Right(userNumbered(1)));
     QVERIFY(f->open());
     f->root->start();
     QTRY_VERIFY(f->auth->authenticated());
@@ -336,7 +336,7 @@ void TstRootView::theSessionIsCheckedOnceAfterListening() {
 }
 
 void TstRootView::eachSignInLoadsTheRegistryAndTheCustomThemeAgain() {
-    f->repo->presetChecks.push_back(Left(AuthFailure(QStringLiteral("Нет сохраненного токена сессии"))));
+    f->repo->presetChecks.emplace_back(Left(AuthFailure(QStringLiteral("Нет сохраненного токена сессии"))));
     QVERIFY(f->open());
     QTRY_COMPARE(f->auth->stateName(), QStringLiteral("Unauthenticated"));
     pylo::test::drainEvents();
@@ -358,7 +358,7 @@ void TstRootView::eachSignInLoadsTheRegistryAndTheCustomThemeAgain() {
     QCOMPARE(f->recorder->registryLoads, 1);
     QCOMPARE(f->recorder->themeLoads, themeLoadsBefore + 1);
 
-    f->repo->presetLogouts.push_back(Right(Unit{}));
+    f->repo->presetLogouts.emplace_back(Right(Unit{}));
     f->auth->logout();
     QTRY_COMPARE(f->auth->stateName(), QStringLiteral("Unauthenticated"));
     f->signIn(2);
@@ -373,7 +373,7 @@ void TstRootView::aCustomDarkThemeOverridesTheChosenMode() {
     f->prefs->setString(QStringLiteral("theme_mode"), QStringLiteral("light"));
     f->theme->setThemeMode(QStringLiteral("light"));
     QTRY_COMPARE(f->theme->themeModeText(), QStringLiteral("light"));
-    f->repo->presetChecks.push_back(Left(AuthFailure(QStringLiteral("Нет сохраненного токена сессии"))));
+    f->repo->presetChecks.emplace_back(Left(AuthFailure(QStringLiteral("Нет сохраненного токена сессии"))));
     QVERIFY(f->open());
     QTRY_COMPARE(f->auth->stateName(), QStringLiteral("Unauthenticated"));
     QVERIFY(!f->h.theme().isDark());
@@ -518,7 +518,7 @@ void TstRootView::aBrokenScreenGivesWayToTheErrorScreen() {
 // its error screen again.
 void TstRootView::aPageTheRouterCannotBuildGetsTheErrorScreenInItsPlace() {
     f->showTheRouter();
-    f->repo->presetChecks.push_back(Right(userNumbered(1)));
+    f->repo->presetChecks.emplace_back(Right(userNumbered(1)));
     QVERIFY(f->open());
     QTRY_VERIFY(f->h.find(QStringLiteral("schedulePage")) &&
                 ViewHarness::isShown(f->h.find(QStringLiteral("schedulePage"))));

@@ -30,10 +30,10 @@ class TstAuthBloc : public QObject {
     // Signs in and lets the answer arrive; the recorded states start afresh.
     void signIn(const User &u, bool viaLogin) {
         if (viaLogin) {
-            m_repo->presetLogins.push_back(Right(AuthResult{QStringLiteral("a"), QStringLiteral("r"), u}));
+            m_repo->presetLogins.emplace_back(Right(AuthResult{QStringLiteral("a"), QStringLiteral("r"), u}));
             m_bloc->add(LoginRequested{u.username, QStringLiteral("pw")});
         } else {
-            m_repo->presetChecks.push_back(Right(u));
+            m_repo->presetChecks.emplace_back(Right(u));
             m_bloc->add(CheckSessionRequested{});
         }
         settle();
@@ -172,7 +172,7 @@ void TstAuthBloc::sessionExpiryEndsAnyState() {
     if (from == "login" || from == "check") {
         signIn(user(3), from == "login");
     } else if (from == "error") {
-        m_repo->presetLogins.push_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
+        m_repo->presetLogins.emplace_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
         m_bloc->add(LoginRequested{QStringLiteral("x"), QStringLiteral("y")});
         settle();
         QCOMPARE(m_bloc->errorMessage(), QStringLiteral("Неверный логин или пароль"));
@@ -217,7 +217,7 @@ void TstAuthBloc::profileUpdatesOnlyReplaceASignedInUser() {
     QCOMPARE(m_bloc->user(), renamed);
 
     // After sign-out the profile stream no longer moves the state.
-    m_repo->presetLogouts.push_back(Right(unit));
+    m_repo->presetLogouts.emplace_back(Right(unit));
     m_bloc->add(LogoutRequested{});
     settle();
     m_repo->users.add(user(9, QStringLiteral("Анна")));
@@ -348,7 +348,7 @@ void TstAuthBloc::thePasswordNeverLeavesTheEvent() {
     StateHolderBase::installObserver(nullptr);
 
     const QString password = QStringLiteral("Пароль-7f3a91");
-    m_repo->presetLogins.push_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
+    m_repo->presetLogins.emplace_back(Left(ServerFailure(QStringLiteral("Неверный логин или пароль"), 401)));
     m_bloc->login(QStringLiteral("student1"), password);
     settle();
     QVERIFY(!observer->seen.isEmpty());

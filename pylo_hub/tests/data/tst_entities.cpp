@@ -26,7 +26,7 @@ template <typename T> using Mutation = std::pair<const char *, std::function<voi
 
 // Changing any one field makes another value with another hash; a copy is equal and hashes alike.
 template <typename T> void everyFieldCounts(const char *entity, const T &base, const QList<Mutation<T>> &mutations) {
-    const T copy = base;
+    const T copy = base; // NOLINT(performance-unnecessary-copy-initialization): the copy is what is compared
     QVERIFY2(copy == base, entity);
     QVERIFY2(qHash(copy) == qHash(base), entity);
     for (const auto &[field, mutate] : mutations) {

@@ -22,57 +22,57 @@ const QString kWithdrawn = T("Управление файлами дополне
 class TstDevModeBloc : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<store_test::Backend> b;
-    std::shared_ptr<DevModeBloc> bloc;
-    std::unique_ptr<DevModePageModel> model;
-    QStringList kinds;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<store_test::Backend> m_b;
+    std::shared_ptr<DevModeBloc> m_bloc;
+    std::unique_ptr<DevModePageModel> m_model;
+    QStringList m_kinds;
 
     bool settledOn(const char *typeName) {
-        return spinUntil([this, typeName] { return bloc->stateName() == QLatin1String(typeName); });
+        return spinUntil([this, typeName] { return m_bloc->stateName() == QLatin1String(typeName); });
     }
     bool open() {
-        bloc->loadAddons();
+        m_bloc->loadAddons();
         return settledOn("DevAddonsLoaded");
     }
     QList<ReceivedRequest> saves() const {
         QList<ReceivedRequest> out;
-        for (const auto &r : b->server->received())
+        for (const auto &r : m_b->server->received())
             if (r.path == QLatin1String("/api/addons/dev/save"))
                 out.append(r);
         return out;
     }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        b = std::make_unique<store_test::Backend>(certs);
-        bloc = std::make_shared<DevModeBloc>(b->dev);
-        model = std::make_unique<DevModePageModel>();
-        model->setBloc(bloc.get());
-        kinds.clear();
-        connect(bloc.get(), &StateHolderBase::stateChanged, this, [this] { kinds << bloc->stateName(); });
+        m_b = std::make_unique<store_test::Backend>(m_certs);
+        m_bloc = std::make_shared<DevModeBloc>(m_b->dev);
+        m_model = std::make_unique<DevModePageModel>();
+        m_model->setBloc(m_bloc.get());
+        m_kinds.clear();
+        connect(m_bloc.get(), &StateHolderBase::stateChanged, this, [this] { m_kinds << m_bloc->stateName(); });
     }
     void cleanup() {
         // Every request ends before the holder goes: a success adds the reload of the list.
-        QVERIFY(spinUntil([this] { return bloc->stateKind() != DevModeBloc::StateKind::Loading; }));
-        model.reset();
-        bloc->close();
-        bloc.reset();
-        b.reset();
+        QVERIFY(spinUntil([this] { return m_bloc->stateKind() != DevModeBloc::StateKind::Loading; }));
+        m_model.reset();
+        m_bloc->close();
+        m_bloc.reset();
+        m_b.reset();
     }
 
     void opensOnTheAuthorsAddons() {
-        QCOMPARE(bloc->stateName(), QStringLiteral("DevModeInitial"));
-        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::Loading);
+        QCOMPARE(m_bloc->stateName(), QStringLiteral("DevModeInitial"));
+        QCOMPARE(m_model->bodyKind(), DevModePageModel::BodyKind::Loading);
         QVERIFY(open());
-        QCOMPARE(kinds, (QStringList{"DevModeLoading", "DevAddonsLoaded"}));
-        const QVariantList tiles = bloc->tiles();
+        QCOMPARE(m_kinds, (QStringList{"DevModeLoading", "DevAddonsLoaded"}));
+        const QVariantList tiles = m_bloc->tiles();
         QCOMPARE(tiles.size(), 4);
         QCOMPARE(tiles[0].toMap()[QStringLiteral("slugLine")].toString(), T("Slug: timer • v1.0"));
         QCOMPARE(tiles[3].toMap()[QStringLiteral("slugLine")].toString(), T("Slug:  • v1.0"));
-        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::List);
-        QCOMPARE(model->title(), T("Кабинет разработчика"));
+        QCOMPARE(m_model->bodyKind(), DevModePageModel::BodyKind::List);
+        QCOMPARE(m_model->title(), T("Кабинет разработчика"));
     }
 
     void statusChipsAndSubmission_data() {
@@ -125,26 +125,26 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(QString, message);
         QVERIFY(open());
-        kinds.clear();
-        QSignalSpy notices(bloc.get(), &DevModeBloc::notice);
-        QSignalSpy unsaved(bloc.get(), &DevModeBloc::manifestNotSaved);
+        m_kinds.clear();
+        QSignalSpy notices(m_bloc.get(), &DevModeBloc::notice);
+        QSignalSpy unsaved(m_bloc.get(), &DevModeBloc::manifestNotSaved);
         const bool save = action == QLatin1String("save");
         if (fails)
-            b->server->script("POST", save ? "/api/addons/dev/save" : "/api/addons/dev/12/submit",
-                              ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
+            m_b->server->script("POST", save ? "/api/addons/dev/save" : "/api/addons/dev/12/submit",
+                                ScriptedAnswer::json(409, Json{{"error", "Slug уже занят"}}));
         if (save)
-            QVERIFY(model->saveManifest(QStringLiteral("12"), T(" Цвет недели "), T("week-colour"), T("1.2"), T("  Цвет  "),
-                                        QString()));
+            QVERIFY(m_model->saveManifest(QStringLiteral("12"), T(" Цвет недели "), T("week-colour"), T("1.2"),
+                                          T("  Цвет  "), QString()));
         else
-            bloc->submitAddon(QStringLiteral("12"));
+            m_bloc->submitAddon(QStringLiteral("12"));
         QVERIFY(settledOn(fails ? "DevModeError" : "DevAddonsLoaded"));
-        QCOMPARE(kinds, expected);
+        QCOMPARE(m_kinds, expected);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.at(0).at(0).toString(), message);
         QCOMPARE(notices.at(0).at(1).toBool(), fails);
         // The list stays on screen under the message; a failed save offers its manifest again.
-        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::List);
-        QCOMPARE(bloc->tiles().size(), 4);
+        QCOMPARE(m_model->bodyKind(), DevModePageModel::BodyKind::List);
+        QCOMPARE(m_bloc->tiles().size(), 4);
         QCOMPARE(unsaved.count(), fails && save ? 1 : 0);
         if (fails && save) {
             const QVariantMap manifest = unsaved.at(0).at(0).toMap();
@@ -169,7 +169,8 @@ private slots:
     void theManifestGoesOutTrimmed() {
         QFETCH(QString, id);
         QFETCH(QString, body);
-        QVERIFY(model->saveManifest(id, T("\tЗаметки "), T(" notes"), T("1.0 "), T("   "), T(" https://cdn.test/n.png\n")));
+        QVERIFY(
+            m_model->saveManifest(id, T("\tЗаметки "), T(" notes"), T("1.0 "), T("   "), T(" https://cdn.test/n.png\n")));
         QVERIFY(settledOn("DevAddonsLoaded"));
         const auto sent = saves();
         QCOMPARE(sent.size(), 1);
@@ -194,49 +195,49 @@ private slots:
         QFETCH(QString, slug);
         QFETCH(QString, nameError);
         QFETCH(QString, slugError);
-        QCOMPARE(model->nameError(name), nameError);
-        QCOMPARE(model->slugError(slug), slugError);
-        QVERIFY(!model->saveManifest(QString(), name, slug, T("1.0"), QString(), QString()));
-        QCOMPARE(bloc->stateName(), QStringLiteral("DevModeInitial"));
-        QCOMPARE(b->server->received().size(), 0);
+        QCOMPARE(m_model->nameError(name), nameError);
+        QCOMPARE(m_model->slugError(slug), slugError);
+        QVERIFY(!m_model->saveManifest(QString(), name, slug, T("1.0"), QString(), QString()));
+        QCOMPARE(m_bloc->stateName(), QStringLiteral("DevModeInitial"));
+        QCOMPARE(m_b->server->received().size(), 0);
     }
 
     void aFailedFirstLoadOffersARetry() {
-        b->net->online = false;
-        bloc->loadAddons();
+        m_b->net->online = false;
+        m_bloc->loadAddons();
         QVERIFY(settledOn("DevModeError"));
-        QCOMPARE(bloc->errorMessage(), T("Нет подключения к интернету для загрузки ваших расширений"));
-        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::Error);
-        b->net->online = true;
+        QCOMPARE(m_bloc->errorMessage(), T("Нет подключения к интернету для загрузки ваших расширений"));
+        QCOMPARE(m_model->bodyKind(), DevModePageModel::BodyKind::Error);
+        m_b->net->online = true;
         QVERIFY(open());
-        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::List);
+        QCOMPARE(m_model->bodyKind(), DevModePageModel::BodyKind::List);
     }
 
     // The file view never gets past its spinner: the server no longer serves add-on files.
     // Back (the arrow, or a pop of the route) closes it and reloads the list, not the page.
     void theFileViewIsLeftByBack() {
         RouteEntry entry(RouteEntry::Kind::page, QStringLiteral("/devmode"), QStringLiteral("/devmode"), QString(), {});
-        model->setRouteEntry(&entry);
+        m_model->setRouteEntry(&entry);
         QVERIFY(open());
-        QSignalSpy notices(bloc.get(), &DevModeBloc::notice);
+        QSignalSpy notices(m_bloc.get(), &DevModeBloc::notice);
         QCOMPARE(entry.refusesPop(), false);
-        model->openFiles(QStringLiteral("5"), T("Таймер"));
-        QCOMPARE(model->title(), T("Файлы: Таймер"));
+        m_model->openFiles(QStringLiteral("5"), T("Таймер"));
+        QCOMPARE(m_model->title(), T("Файлы: Таймер"));
         QCOMPARE(entry.refusesPop(), true);
         QVERIFY(settledOn("DevModeError"));
-        QCOMPARE(bloc->errorMessage(), kWithdrawn);
+        QCOMPARE(m_bloc->errorMessage(), kWithdrawn);
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(model->bodyKind(), DevModePageModel::BodyKind::Loading);
-        kinds.clear();
+        QCOMPARE(m_model->bodyKind(), DevModePageModel::BodyKind::Loading);
+        m_kinds.clear();
         emit entry.popRefused();
-        QCOMPARE(model->fileViewOpen(), false);
+        QCOMPARE(m_model->fileViewOpen(), false);
         QCOMPARE(entry.refusesPop(), false);
-        QCOMPARE(model->title(), T("Кабинет разработчика"));
+        QCOMPARE(m_model->title(), T("Кабинет разработчика"));
         QVERIFY(settledOn("DevAddonsLoaded"));
-        QCOMPARE(kinds, (QStringList{"DevModeLoading", "DevAddonsLoaded"}));
+        QCOMPARE(m_kinds, (QStringList{"DevModeLoading", "DevAddonsLoaded"}));
         // In the list view a back request is the router's.
-        QCOMPARE(model->handleBack(), false);
-        model->setRouteEntry(nullptr);
+        QCOMPARE(m_model->handleBack(), false);
+        m_model->setRouteEntry(nullptr);
     }
 
     void bodyForEachState_data() {

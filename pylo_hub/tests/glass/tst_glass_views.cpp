@@ -165,18 +165,6 @@ QQuickItem *loadWidgets(ViewHarness &h, GlassShaderState &program) {
     return root;
 }
 
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name) {
-    QList<QQuickItem *> found;
-    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        if (item->objectName() == name)
-            found << item;
-        for (QQuickItem *child : item->childItems())
-            walk(child);
-    };
-    walk(root);
-    return found;
-}
-
 QPointF centreIn(QQuickWindow *window, QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) - window->contentItem()->position();
 }
@@ -349,15 +337,16 @@ Item {
         for (const Step step : {Step{3, 332}, Step{0, 8}, Step{2, 224}, Step{3, 332}}) {
             root->setProperty("minLeft", 1e9);
             root->setProperty("maxRight", -1e9);
-            h.click(itemsNamed(bar, QStringLiteral("navItem%1").arg(step.item)).value(0));
+            h.click(ViewHarness::itemsNamed(bar, QStringLiteral("navItem%1").arg(step.item)).value(0));
             QCOMPARE(root->property("selected").toInt(), step.item);
             QTRY_COMPARE(indicator->x(), step.left);
             QTRY_COMPARE(indicator->width(), 92.0);
             QVERIFY2(root->property("minLeft").toDouble() >= 8, qPrintable(root->property("minLeft").toString()));
             QVERIFY2(root->property("maxRight").toDouble() <= 432 - 8, qPrintable(root->property("maxRight").toString()));
             for (int i = 0; i < 4; ++i)
-                QCOMPARE(itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0)->property("selected").toBool(),
-                         i == step.item);
+                QCOMPARE(
+                    ViewHarness::itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0)->property("selected").toBool(),
+                    i == step.item);
         }
     }
 
@@ -392,7 +381,7 @@ Item {
         QVERIFY(stubborn->hasActiveFocus());
         for (int i = 0; i < 4; ++i) {
             h.pressKey(Qt::Key_Tab);
-            QQuickItem *item = itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0);
+            QQuickItem *item = ViewHarness::itemsNamed(bar, QStringLiteral("navItem%1").arg(i)).value(0);
             QVERIFY2(item && item->hasActiveFocus(), qPrintable(QString::number(i)));
         }
         h.pressKey(Qt::Key_Return);
@@ -534,25 +523,27 @@ Item {
         h.click(h.findInWindow(QStringLiteral("stressButton")));
         QVERIFY(model.stress());
         QCOMPARE(textOf(h, "stressButtonText"), QStringLiteral("STOP"));
-        QTRY_COMPARE(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).size(), 20);
+        QTRY_COMPARE(ViewHarness::itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).size(), 20);
         QVERIFY(!h.findInWindow(QStringLiteral("liquidSwitch")));
         QVERIFY(!h.findInWindow(QStringLiteral("glassNavbar")));
         QVERIFY(!h.findInWindow(QStringLiteral("glassCube")));
         // The tiles draw with the program the demonstration loaded.
-        QTRY_VERIFY(std::ranges::all_of(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")),
+        QTRY_VERIFY(std::ranges::all_of(ViewHarness::itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")),
                                         [](QQuickItem *tile) { return tile->property("usesShader").toBool(); }));
         QTRY_VERIFY(background->scale() != 1.0);
         QVERIFY(background->scale() >= 0.85 && background->scale() <= 1.15);
         // The tiles move.
-        const QPointF first = itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).front()->position();
-        QTRY_VERIFY(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).front()->position() != first);
+        const QPointF first =
+            ViewHarness::itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).front()->position();
+        QTRY_VERIFY(ViewHarness::itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).front()->position() !=
+                    first);
         h.saveScreenshot(QStringLiteral("stress"));
 
         h.click(h.findInWindow(QStringLiteral("stressButton")));
         QVERIFY(!model.stress());
         QCOMPARE(background->scale(), 1.0);
         QCOMPARE(textOf(h, "stressButtonText"), QStringLiteral("STRESS TEST"));
-        QVERIFY(itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).isEmpty());
+        QVERIFY(ViewHarness::itemsNamed(h.window()->contentItem(), QStringLiteral("stressTile")).isEmpty());
         QTRY_VERIFY(h.findInWindow(QStringLiteral("glassCube")));
         QCOMPARE(h.findInWindow(QStringLiteral("glassCube"))->position(), QPointF(60, 160));
         QCOMPARE(textOf(h, "switchStatus"), QStringLiteral("STATUS: ENABLED"));

@@ -159,25 +159,25 @@ QObject *findObjectIn(QObject *root, const std::function<bool(QObject *)> &wante
 class TstLook : public QObject {
     Q_OBJECT
 
-    std::optional<LookSet> set;
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<pylo::standin::StandinServer> server;
-    std::shared_ptr<pylo::standin::ThemesService> themes;
-    repo_test::StorageRoutes storage;
-    std::shared_ptr<CrashHandler> crash;
-    std::unique_ptr<ViewHarness> h;
-    std::unique_ptr<RootController> root;
-    QQuickItem *view = nullptr;
-    std::vector<Scene> scenes;
-    Who signedIn = Who::SignedOut;
+    std::optional<LookSet> m_set;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<pylo::standin::StandinServer> m_server;
+    std::shared_ptr<pylo::standin::ThemesService> m_themes;
+    repo_test::StorageRoutes m_storage;
+    std::shared_ptr<CrashHandler> m_crash;
+    std::unique_ptr<ViewHarness> m_h;
+    std::unique_ptr<RootController> m_root;
+    QQuickItem *m_view = nullptr;
+    std::vector<Scene> m_scenes;
+    Who m_signedIn = Who::SignedOut;
     // Those whose work mode this computer has read from the server.
-    std::set<Who> modeTaken;
+    std::set<Who> m_modeTaken;
     // Owned by the program's NetworkInfo.
-    QPointer<LookInterfaces> interfaces;
+    QPointer<LookInterfaces> m_interfaces;
 
     std::shared_ptr<AuthBloc> auth() { return getIt().get<AuthBloc>(); }
     std::shared_ptr<AppRouter> router() { return getIt().get<AppRouter>(); }
-    QQuickWindow *window() { return h->window(); }
+    QQuickWindow *window() { return m_h->window(); }
 
     QObject *findObject(const QString &objectName) {
         return findObjectIn(window()->contentItem(), [&](QObject *o) { return o->objectName() == objectName; });
@@ -234,15 +234,15 @@ class TstLook : public QObject {
     }
 
     bool signIn(Who who) {
-        if (signedIn == who)
+        if (m_signedIn == who)
             return true;
-        if (signedIn != Who::SignedOut) {
+        if (m_signedIn != Who::SignedOut) {
             auth()->logout();
             if (!QTest::qWaitFor([&] { return !auth()->authenticated() && !auth()->loading(); }, 20000)) {
                 QTest::qFail("the sign-out did not end", __FILE__, __LINE__);
                 return false;
             }
-            signedIn = Who::SignedOut;
+            m_signedIn = Who::SignedOut;
         }
         if (who == Who::SignedOut)
             return QTest::qWaitFor([&] { return router()->location() == routes::login; }, 20000);
@@ -253,7 +253,7 @@ class TstLook : public QObject {
                          __FILE__, __LINE__);
             return false;
         }
-        signedIn = who;
+        m_signedIn = who;
         return timetableSettled();
     }
     // The timetable's first state after a sign-in: the week once its sync is over or, on a first
@@ -276,7 +276,7 @@ class TstLook : public QObject {
     // As a user does, the suite presses "Выбрать режим": the choice's page reads the server's
     // choice into this computer, the timetable follows it, and the suite goes back to the week.
     bool takeTheModeFromTheServer() {
-        if (modeTaken.count(signedIn) != 0)
+        if (m_modeTaken.count(m_signedIn) != 0)
             return true;
         if (!show(routes::schedule) || !timetableSettled())
             return false;
@@ -296,7 +296,7 @@ class TstLook : public QObject {
             if (!show(routes::schedule) || !timetableSettled())
                 return false;
         }
-        modeTaken.insert(signedIn);
+        m_modeTaken.insert(m_signedIn);
         return true;
     }
 
@@ -325,7 +325,7 @@ class TstLook : public QObject {
                      qPrintable(objectName + QStringLiteral(" is not shown"))))
             return false;
         bringIntoViewSideways(item);
-        h->click(item);
+        m_h->click(item);
         return true;
     }
     // Scrolls a strip that scrolls sideways (the admin panel's tabs in a narrow window) until the
@@ -347,7 +347,7 @@ class TstLook : public QObject {
                 wanted = box.left() - 8;
             p->setProperty("contentX", std::clamp<qreal>(wanted, 0, widest));
         }
-        h->waitForFrame();
+        m_h->waitForFrame();
     }
     // The view a DeferredView of that object name made, or nullptr.
     QObject *madeBy(const QString &holderName) {
@@ -375,7 +375,7 @@ class TstLook : public QObject {
     }
     // The shown message is taken down as its owner takes it down, by the window's host.
     void hideTheSnackBar() {
-        page_test::snackBars(h->engine())->dismiss();
+        page_test::snackBars(m_h->engine())->dismiss();
         waitFor([&] { return shownItem(QStringLiteral("snackBarOverlayBar")) == nullptr; }, "the snack bar stayed");
     }
     // The admin panel's tab, scrolled into its strip as a person scrolls to it, and chosen.
@@ -425,7 +425,7 @@ private slots:
 void TstLook::addScenes() {
     const auto add = [this](const QString &name, Who who, const QString &location, std::function<bool()> open = {},
                             std::function<void()> close = {}, bool dialog = false, int narrowest = 0) {
-        scenes.push_back(Scene{name, who, location, dialog, narrowest, std::move(open), std::move(close)});
+        m_scenes.push_back(Scene{name, who, location, dialog, narrowest, std::move(open), std::move(close)});
     };
     const auto route = [&](const QString &name, const QString &location, Who who = Who::Student) {
         add(name, who, location);
@@ -455,12 +455,12 @@ void TstLook::addScenes() {
         },
         [this] {
             if (QQuickItem *decline = shownItem(QStringLiteral("analyticsConsentDialogCancel")))
-                h->click(decline);
+                m_h->click(decline);
             if (QObject *dialog = madeBy(QStringLiteral("consentDialogHolder")))
                 waitFor([&] { return !dialog->property("visible").toBool(); }, "the usage-data question stayed");
         },
         true);
-    scenes.back().firstStart = true;
+    m_scenes.back().firstStart = true;
     route(QStringLiteral("schedule"), routes::schedule);
     add(
         QStringLiteral("schedule-mode-popup"), Who::Student, routes::schedule,
@@ -511,7 +511,7 @@ void TstLook::addScenes() {
         add(
             QStringLiteral("snack-") + QLatin1String(each.second), Who::Student, routes::menu,
             [this, kind] {
-                page_test::snackBars(h->engine())->show(QStringLiteral("Сообщение для проверки вида"), 600000, kind);
+                page_test::snackBars(m_h->engine())->show(QStringLiteral("Сообщение для проверки вида"), 600000, kind);
                 return waitFor([&] { return shownItem(QStringLiteral("snackBarOverlayBar")) != nullptr; },
                                "no snack bar came");
             },
@@ -637,7 +637,7 @@ void TstLook::addScenes() {
                            "the failed load showed no error");
         },
         [this] {
-            server->clearScripts();
+            m_server->clearScripts();
             if (ScheduleBloc *schedule = scheduleBloc())
                 schedule->changeWeekOffset(-2);
             weekSyncedAgain();
@@ -736,8 +736,8 @@ void TstLook::addScenes() {
         [this] { closePopup(QStringLiteral("cardDatePicker")); }, true);
     // Last: the error screen stands in for the whole screen for the rest of the run.
     add(QStringLiteral("error-screen"), Who::Admin, QString(), [this] {
-        root->viewFailed(QStringLiteral("QmlComponentError"),
-                         QStringLiteral("qrc:/Pylo/Hub/qml/shell/PyloAdaptiveScaffold.qml:1: Type Frame unavailable"));
+        m_root->viewFailed(QStringLiteral("QmlComponentError"),
+                           QStringLiteral("qrc:/Pylo/Hub/qml/shell/PyloAdaptiveScaffold.qml:1: Type Frame unavailable"));
         return waitFor([&] { return shownItem(QStringLiteral("errorScreen")) != nullptr; }, "the error screen did not come");
     });
 
@@ -749,7 +749,7 @@ void TstLook::addScenes() {
     // error screen, which stands in for everything after it.
     {
         const auto snackTold = [this](int before) {
-            auto *host = page_test::snackBars(h->engine());
+            auto *host = page_test::snackBars(m_h->engine());
             return host && host->shownCount() > before &&
                    host->currentText() == QStringLiteral("Не удалось обновить расписание") &&
                    host->currentAction() == QStringLiteral("Повторить") &&
@@ -762,7 +762,7 @@ void TstLook::addScenes() {
                 ScheduleBloc *schedule = shownSchedule();
                 if (!schedule)
                     return false;
-                auto *host = page_test::snackBars(h->engine());
+                auto *host = page_test::snackBars(m_h->engine());
                 failTheWeeks();
                 int before = host->shownCount();
                 schedule->refresh();
@@ -780,8 +780,8 @@ void TstLook::addScenes() {
                        waitFor([&] { return snackTold(before); }, "\"Повторить\" failed again and was not told");
             },
             [this, snackGone] {
-                server->clearScripts();
-                auto *host = page_test::snackBars(h->engine());
+                m_server->clearScripts();
+                auto *host = page_test::snackBars(m_h->engine());
                 const int before = host->shownCount();
                 if (shownItem(QStringLiteral("snackBarAction")))
                     clickOn(QStringLiteral("snackBarAction"));
@@ -790,8 +790,8 @@ void TstLook::addScenes() {
                     waitFor([] { return false; }, "the refresh that succeeded was told as a failure");
             });
         const auto firstOfTheAdmin =
-            std::find_if(scenes.begin(), scenes.end(), [](const Scene &scene) { return scene.who == Who::Admin; });
-        std::rotate(firstOfTheAdmin, scenes.end() - 1, scenes.end());
+            std::find_if(m_scenes.begin(), m_scenes.end(), [](const Scene &scene) { return scene.who == Who::Admin; });
+        std::rotate(firstOfTheAdmin, m_scenes.end() - 1, m_scenes.end());
     }
 }
 
@@ -823,7 +823,7 @@ bool TstLook::showTheSuitesAnalytics() {
         const int users = 2 + (back * 5) % 6;
         for (int u = 0; u < users; ++u) {
             const QString user = QStringLiteral("user-%1").arg(u);
-            const QDateTime at = day.addSecs(-600 * (u + 1));
+            const QDateTime at = day.addSecs(-600LL * (u + 1));
             row(ev::sessionStart, at, user, {{pr::platform, platforms[u]}});
             row(features[(back + u) % 6], at.addSecs(60), user, pylo::core::Json::object());
         }
@@ -878,13 +878,13 @@ bool TstLook::offerAnUpdate() {
                                             {"channel", "stable"},
                                             {"file", "PyloHubSetup.exe"},
                                             {"changelog", "Новое расписание преподавателей\nИсправления ошибок"}}}}};
-    server->script("GET", QStringLiteral("/api/collections/releases/records"), ScriptedAnswer::json(200, release), -1);
-    server->script("GET", QStringLiteral("/api/files/pbc_rel/r9/PyloHubSetup.exe"),
-                   ScriptedAnswer::trickle(QByteArray(4 << 20, 'x'), "application/octet-stream", std::chrono::minutes(1)),
-                   -1);
-    if (!waitFor([&] { return root->updateBloc() != nullptr; }, "the root view made no update holder"))
+    m_server->script("GET", QStringLiteral("/api/collections/releases/records"), ScriptedAnswer::json(200, release), -1);
+    m_server->script("GET", QStringLiteral("/api/files/pbc_rel/r9/PyloHubSetup.exe"),
+                     ScriptedAnswer::trickle(QByteArray(4 << 20, 'x'), "application/octet-stream", std::chrono::minutes(1)),
+                     -1);
+    if (!waitFor([&] { return m_root->updateBloc() != nullptr; }, "the root view made no update holder"))
         return false;
-    root->updateBloc()->checkForUpdates(true);
+    m_root->updateBloc()->checkForUpdates(true);
     return waitFor(
         [&] {
             QObject *dialog = findObject(QStringLiteral("updateDialog"));
@@ -894,11 +894,11 @@ bool TstLook::offerAnUpdate() {
 }
 
 void TstLook::closeTheUpdate() {
-    server->clearScripts();
+    m_server->clearScripts();
     // A download still running ends with its connection; the dialog then offers to go on later.
-    server->closeConnections();
+    m_server->closeConnections();
     if (QQuickItem *later = shownItem(QStringLiteral("updateDialogLater")))
-        h->click(later);
+        m_h->click(later);
     if (QObject *dialog = findObject(QStringLiteral("updateDialog")))
         QMetaObject::invokeMethod(dialog, "close");
     waitFor(
@@ -910,7 +910,7 @@ void TstLook::closeTheUpdate() {
     // A download that was running says that it failed; that message is not the next picture's.
     if (QTest::qWaitFor(
             [&] {
-                auto *host = page_test::snackBars(h->engine());
+                auto *host = page_test::snackBars(m_h->engine());
                 return host && host->currentText().startsWith(QStringLiteral("Ошибка скачивания"));
             },
             5000))
@@ -919,8 +919,8 @@ void TstLook::closeTheUpdate() {
 
 // Every week the timetable asks for fails as a server that broke would answer it.
 void TstLook::failTheWeeks() {
-    server->script("GET", QStringLiteral("/api/schedule/week"),
-                   ScriptedAnswer::json(500, {{"error", "Внутренняя ошибка сервера"}, {"code", "INTERNAL_ERROR"}}), -1);
+    m_server->script("GET", QStringLiteral("/api/schedule/week"),
+                     ScriptedAnswer::json(500, {{"error", "Внутренняя ошибка сервера"}, {"code", "INTERNAL_ERROR"}}), -1);
 }
 
 // The timetable shows the current week again as the sign-in did, its sync done: the next picture
@@ -943,10 +943,10 @@ bool TstLook::weekSyncedAgain() {
 bool TstLook::goOffline() {
     if (!shownSchedule())
         return false;
-    interfaces->setConnected(false);
+    m_interfaces->setConnected(false);
     const bool told = waitFor(
         [&] {
-            auto *host = page_test::snackBars(h->engine());
+            auto *host = page_test::snackBars(m_h->engine());
             return host && host->currentText().startsWith(QStringLiteral("Отсутствует подключение"));
         },
         "going offline was not told");
@@ -969,10 +969,10 @@ bool TstLook::goOffline() {
 void TstLook::comeBackOnline() {
     if (ScheduleBloc *schedule = scheduleBloc())
         schedule->changeWeekOffset(-2);
-    interfaces->setConnected(true);
+    m_interfaces->setConnected(true);
     if (QTest::qWaitFor(
             [&] {
-                auto *host = page_test::snackBars(h->engine());
+                auto *host = page_test::snackBars(m_h->engine());
                 return host && host->currentText().startsWith(QStringLiteral("Соединение восстановлено"));
             },
             10000))
@@ -988,45 +988,46 @@ void TstLook::comeBackOnline() {
 }
 
 void TstLook::startTheProgram() {
-    QVERIFY(certs.isValid());
+    QVERIFY(m_certs.isValid());
     // On the port the set is given (PYLO_LOOK_PORT, one for each set, so that the sets run side
     // by side): addresses the stand-in serves (a teacher's photo) are drawn in the admin panel's
     // sheet, so the port is part of the picture.
     pylo::standin::StandinServer::Options options;
-    options.certificateFile = certs.serverCert();
-    options.keyFile = certs.serverKey();
+    options.certificateFile = m_certs.serverCert();
+    options.keyFile = m_certs.serverKey();
     options.port = quint16(qEnvironmentVariableIntValue("PYLO_LOOK_PORT"));
-    server = std::make_unique<pylo::standin::StandinServer>(options);
-    QVERIFY2(server->listen(),
-             qPrintable(
-                 QStringLiteral("the stand-in cannot listen on port %1: %2").arg(options.port).arg(server->errorString())));
+    m_server = std::make_unique<pylo::standin::StandinServer>(options);
+    QVERIFY2(
+        m_server->listen(),
+        qPrintable(
+            QStringLiteral("the stand-in cannot listen on port %1: %2").arg(options.port).arg(m_server->errorString())));
     const QString fixtures = QStringLiteral(PYLO_STANDIN_FIXTURES_DIR);
-    themes = pylo::standin::ThemesService::install(*server, fixtures + QStringLiteral("/themes/catalog.json"));
-    pylo::standin::serveAddonStore(*server, fixtures + QStringLiteral("/store"));
-    pylo::standin::serveCalendarWeeks(*server, fixtures + QStringLiteral("/schedule/week.json"),
+    m_themes = pylo::standin::ThemesService::install(*m_server, fixtures + QStringLiteral("/themes/catalog.json"));
+    pylo::standin::serveAddonStore(*m_server, fixtures + QStringLiteral("/store"));
+    pylo::standin::serveCalendarWeeks(*m_server, fixtures + QStringLiteral("/schedule/week.json"),
                                       fixtures + QStringLiteral("/schedule/teacher_week.json"), [] { return kNow.date(); });
     // Both users study in the sample group: the timetable shows the sample week.
-    storage.stored = {
+    m_storage.stored = {
         {"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}};
-    storage.attach(*server);
+    m_storage.attach(*m_server);
 
     // The program's configuration, as ./run.sh gives it: every service is the stand-in.
-    const QByteArray base = server->baseUrl().toString().toUtf8();
+    const QByteArray base = m_server->baseUrl().toString().toUtf8();
     for (const char *name : {"PYLO_API_BASE_URL", "PYLO_SITE_BASE_URL", "PYLO_THEMES_BASE_URL", "PYLO_ASSET_BASE_URL"})
         qputenv(name, base);
     qputenv("PYLO_WEB_BASE_URL", "https://web.test");
     qputenv("PYLO_PRODUCT_DOMAIN", "127.0.0.1");
-    qputenv("PYLO_API_CERT_PINS", certs.serverPin().toUtf8());
-    qputenv("PYLO_EXTRA_CA_FILE", certs.caFile().toUtf8());
+    qputenv("PYLO_API_CERT_PINS", m_certs.serverPin().toUtf8());
+    qputenv("PYLO_EXTRA_CA_FILE", m_certs.caFile().toUtf8());
     pylo::test::await(registerServicesWith(getIt(), [this](PlatformEdges &edges) {
         edges.networkInterfaces = [this]() -> std::unique_ptr<pylo::core::InterfaceStatusSource> {
             auto made = std::make_unique<LookInterfaces>();
-            interfaces = made.get();
+            m_interfaces = made.get();
             return made;
         };
         edges.dashboardClock = [] { return kNow; };
     }));
-    QVERIFY(interfaces);
+    QVERIFY(m_interfaces);
 
     // The clock stands still at kNow, as the time-travel page's fixed time does.
     const auto preferences = getIt().get<pylo::core::PreferencesStore>();
@@ -1038,35 +1039,36 @@ void TstLook::startTheProgram() {
     QCOMPARE(getIt().get<pylo::core::AppClock>()->now(), kNow);
 
     const auto theme = getIt().get<ThemeBloc>();
-    theme->setThemeMode(set->dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    theme->setThemeMode(m_set->dark ? QStringLiteral("dark") : QStringLiteral("light"));
     theme->setFontScale(1.0);
 
-    h = std::make_unique<ViewHarness>();
+    m_h = std::make_unique<ViewHarness>();
     for (const QString &pattern : kProvokedWarnings)
-        h->allowWarning(QRegularExpression(pattern));
-    crash = std::make_shared<CrashHandler>([] { return getIt().get<AnalyticsRepository>(); },
-                                           QDir(qEnvironmentVariable("PYLO_TEST_HOME")).filePath(QStringLiteral("logs")));
-    RootController::Dependencies parts = rootControllerParts(getIt(), crash);
-    parts.theme = &h->theme();
-    parts.engine = &h->engine();
-    root = std::make_unique<RootController>(std::move(parts));
-    root->start();
-    view = h->load(QStringLiteral("PyloHubApp"),
-                   {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(root.get())}}, QSize(set->width, 800));
-    QVERIFY(view);
+        m_h->allowWarning(QRegularExpression(pattern));
+    m_crash = std::make_shared<CrashHandler>([] { return getIt().get<AnalyticsRepository>(); },
+                                             QDir(qEnvironmentVariable("PYLO_TEST_HOME")).filePath(QStringLiteral("logs")));
+    RootController::Dependencies parts = rootControllerParts(getIt(), m_crash);
+    parts.theme = &m_h->theme();
+    parts.engine = &m_h->engine();
+    m_root = std::make_unique<RootController>(std::move(parts));
+    m_root->start();
+    m_view =
+        m_h->load(QStringLiteral("PyloHubApp"),
+                  {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_root.get())}}, QSize(m_set->width, 800));
+    QVERIFY(m_view);
     QTRY_COMPARE_WITH_TIMEOUT(router()->location(), routes::login, 20000);
 }
 
 void TstLook::endTheProgram() {
     // Views before the holders they show, the holders before the services, as the program ends.
-    h.reset();
-    root.reset();
+    m_h.reset();
+    m_root.reset();
     pylo::core::StateHolderBase::installObserver(nullptr);
     getIt().reset();
     pylo::core::cancelApplicationThreadRequests();
     pylo::core::settleDetachedWork(std::chrono::seconds(5));
-    themes.reset();
-    server.reset();
+    m_themes.reset();
+    m_server.reset();
 }
 
 void TstLook::initTestCase() {
@@ -1076,13 +1078,13 @@ void TstLook::initTestCase() {
     const QString named = qEnvironmentVariable("PYLO_LOOK_SET");
     if (named.isEmpty())
         return;
-    set = lookSetOf(named);
-    QVERIFY2(set, qPrintable(QStringLiteral("no such set of look: ") + named));
+    m_set = lookSetOf(named);
+    QVERIFY2(m_set, qPrintable(QStringLiteral("no such set of look: ") + named));
     startTheProgram();
 }
 
 void TstLook::cleanupTestCase() {
-    if (set)
+    if (m_set)
         endTheProgram();
 }
 
@@ -1095,7 +1097,7 @@ void TstLook::init() {
 // A route added to the table without its picture fails here.
 void TstLook::everyRouteOfTheTableIsPictured() {
     QStringList pictured;
-    for (const Scene &scene : scenes)
+    for (const Scene &scene : m_scenes)
         pictured << scene.location;
     for (const RouteDefinition &route : appRoutes()) {
         if (route.page.isEmpty())
@@ -1350,11 +1352,11 @@ Item {
 void TstLook::picture_data() {
     QTest::addColumn<int>("scene");
     QTest::addColumn<double>("scale");
-    if (!set)
+    if (!m_set)
         return;
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        const Scene &scene = scenes[i];
-        if (scene.narrowest && set->width > scene.narrowest)
+    for (std::size_t i = 0; i < m_scenes.size(); ++i) {
+        const Scene &scene = m_scenes[i];
+        if (scene.narrowest && m_set->width > scene.narrowest)
             continue;
         QTest::newRow(qPrintable(scene.name)) << int(i) << 1.0;
         if (scene.dialog)
@@ -1363,15 +1365,15 @@ void TstLook::picture_data() {
 }
 
 void TstLook::picture() {
-    if (!set)
+    if (!m_set)
         QSKIP("no set of look named (PYLO_LOOK_SET)");
     QFETCH(int, scene);
     QFETCH(double, scale);
-    const Scene &s = scenes[std::size_t(scene)];
+    const Scene &s = m_scenes[std::size_t(scene)];
     const auto theme = getIt().get<ThemeBloc>();
-    if (!qFuzzyCompare(h->theme().fontScale(), scale)) {
+    if (!qFuzzyCompare(m_h->theme().fontScale(), scale)) {
         theme->setFontScale(scale);
-        QTRY_VERIFY(qFuzzyCompare(h->theme().fontScale(), scale));
+        QTRY_VERIFY(qFuzzyCompare(m_h->theme().fontScale(), scale));
     }
     QVERIFY(signIn(s.who));
     if (s.who == Who::Student && !s.firstStart)
@@ -1390,9 +1392,9 @@ void TstLook::picture() {
         s.close();
     if (!qFuzzyCompare(scale, 1.0)) {
         theme->setFontScale(1.0);
-        QTRY_VERIFY(qFuzzyCompare(h->theme().fontScale(), 1.0));
+        QTRY_VERIFY(qFuzzyCompare(m_h->theme().fontScale(), 1.0));
     }
-    const QString setName = qFuzzyCompare(scale, 1.0) ? set->name : set->name + QStringLiteral("-x1.5");
+    const QString setName = qFuzzyCompare(scale, 1.0) ? m_set->name : m_set->name + QStringLiteral("-x1.5");
     const QString verdict = pylo::test::checkPicture(
         image, QStringLiteral(PYLO_LOOK_REFERENCES "/") + setName + QLatin1Char('/') + s.name + QStringLiteral(".png"),
         QStringLiteral(PYLO_LOOK_OUT "/") + setName, s.name);

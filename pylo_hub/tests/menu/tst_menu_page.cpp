@@ -39,7 +39,7 @@ struct Menu {
         auth->close();
     }
     void signIn(const pylo::hub::User &user) {
-        repo->presetChecks.push_back(pylo::core::Right(user));
+        repo->presetChecks.emplace_back(pylo::core::Right(user));
         auth->checkSession();
         QVERIFY(pylo::test::spinUntil([&] { return auth->authenticated(); }));
     }

@@ -262,8 +262,8 @@ private slots:
             << repeated(QStringLiteral("<b><i><a href=\"https://a.test\"><div><ul><li><blockquote><h2>Видно "), kFourMiB)
             << QStringLiteral("Видно");
         QTest::newRow("nested 10000 deep")
-            << repeated(QStringLiteral("<div><blockquote><ul><li><b>"), 10000 * 28) + QStringLiteral("Видно") +
-                   repeated(QStringLiteral("</b></li></ul></blockquote></div>"), 10000 * 33)
+            << repeated(QStringLiteral("<div><blockquote><ul><li><b>"), 10000LL * 28) + QStringLiteral("Видно") +
+                   repeated(QStringLiteral("</b></li></ul></blockquote></div>"), 10000LL * 33)
             << QStringLiteral("Видно");
         QTest::newRow("unclosed attribute quotes")
             << QStringLiteral("<p>Видно</p>") + repeated(QStringLiteral("<p title=\"x"), kFourMiB)

@@ -92,28 +92,15 @@ const QString kLinkedBody =
 // What relative addresses of the body resolve against, as the sheet's are.
 const QString kLinkedBase = QStringLiteral("http://127.0.0.1:9/api/");
 
-// The items named `name` among the items under `parent`, in the order of the item tree.
-QList<QQuickItem *> itemsNamed(QQuickItem *parent, const QString &name) {
-    QList<QQuickItem *> found;
-    if (!parent)
-        return found;
-    for (QQuickItem *child : parent->childItems()) {
-        if (child->objectName() == name)
-            found << child;
-        found << itemsNamed(child, name);
-    }
-    return found;
-}
-
 // The links inside block `row`'s text, in reading order.
 QList<QQuickItem *> inlineLinksAt(const ViewHarness &h, int row) {
-    return itemsNamed(blockTextAt(h, row), QStringLiteral("articleInlineLink"));
+    return ViewHarness::itemsNamed(blockTextAt(h, row), QStringLiteral("articleInlineLink"));
 }
 
 // The places a link is pressed at: its own box and one for each further line it wraps onto.
 QList<QQuickItem *> linkBoxes(QQuickItem *link) {
     QList<QQuickItem *> boxes{link};
-    for (QQuickItem *piece : itemsNamed(link, QStringLiteral("articleInlineLinkPiece")))
+    for (QQuickItem *piece : ViewHarness::itemsNamed(link, QStringLiteral("articleInlineLinkPiece")))
         if (ViewHarness::isShown(piece))
             boxes << piece;
     return boxes;
@@ -460,7 +447,7 @@ private slots:
             if (i > 0)
                 h.pressKey(Qt::Key_Tab);
             QCOMPARE(h.window()->activeFocusItem(), order[i]);
-            const QList<QQuickItem *> marks = itemsNamed(order[i], QStringLiteral("focusMark"));
+            const QList<QQuickItem *> marks = ViewHarness::itemsNamed(order[i], QStringLiteral("focusMark"));
             QVERIFY(!marks.isEmpty() && ViewHarness::isShown(marks.first()));
         }
 

@@ -58,27 +58,27 @@ bool shown(const ViewHarness &h, const char *name) {
 class TstNewsArticleWiring : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<ScriptedNewsRepository> repo;
-    std::shared_ptr<auth_test::RecordingAnalytics> analytics;
+    std::shared_ptr<ScriptedNewsRepository> m_repo;
+    std::shared_ptr<auth_test::RecordingAnalytics> m_analytics;
     // Every holder the views were given, to check that each ends with its view.
-    std::vector<std::weak_ptr<NewsBloc>> made;
+    std::vector<std::weak_ptr<NewsBloc>> m_made;
 
     std::shared_ptr<NewsBloc> newBloc() {
-        auto bloc = std::make_shared<NewsBloc>(std::make_shared<GetNewsListUseCase>(repo),
-                                               std::make_shared<GetNewsDetailUseCase>(repo));
-        made.push_back(bloc);
+        auto bloc = std::make_shared<NewsBloc>(std::make_shared<GetNewsListUseCase>(m_repo),
+                                               std::make_shared<GetNewsDetailUseCase>(m_repo));
+        m_made.push_back(bloc);
         return bloc;
     }
     NewsArticleController *pageController(const QString &id) {
         NewsArticleController::Options options;
         options.assetHost = kAssetHost;
         options.zone = QTimeZone("Europe/Moscow");
-        options.analytics = analytics;
+        options.analytics = m_analytics;
         return new NewsArticleController(id, newBloc(), std::move(options));
     }
     QStringList recorded() const {
         QStringList out;
-        for (const auto &e : analytics->events)
+        for (const auto &e : m_analytics->events)
             if (e.name.startsWith(QLatin1String("news_article")))
                 out << e.text() + (e.durationUs ? QStringLiteral(" timed") : QString());
         return out;
@@ -86,17 +86,17 @@ class TstNewsArticleWiring : public QObject {
 
 private slots:
     void init() {
-        repo = std::make_shared<ScriptedNewsRepository>();
-        analytics = std::make_shared<auth_test::RecordingAnalytics>();
-        getIt().registerSingleton<AnalyticsRepository>(analytics);
-        getIt().registerSingleton<TtucTracker>(std::make_shared<TtucTracker>(analytics));
-        made.clear();
+        m_repo = std::make_shared<ScriptedNewsRepository>();
+        m_analytics = std::make_shared<auth_test::RecordingAnalytics>();
+        getIt().registerSingleton<AnalyticsRepository>(m_analytics);
+        getIt().registerSingleton<TtucTracker>(std::make_shared<TtucTracker>(m_analytics));
+        m_made.clear();
     }
     void cleanup() {
-        if (repo)
-            repo->answerUnanswered();
+        if (m_repo)
+            m_repo->answerUnanswered();
         pylo::test::drainEvents(10);
-        repo.reset();
+        m_repo.reset();
         getIt().reset();
     }
 
@@ -119,22 +119,22 @@ private slots:
         QFETCH(QString, shownItem);
         const bool cached = road.startsWith(QLatin1String("cached"));
         if (cached)
-            repo->detail(QStringLiteral("n1")).add(Right(detailOf(QStringLiteral("n1"), T("Из кэша"))));
+            m_repo->detail(QStringLiteral("n1")).add(Right(detailOf(QStringLiteral("n1"), T("Из кэша"))));
         std::unique_ptr<NewsArticleController> controller(pageController(QStringLiteral("n1")));
         {
             ViewHarness h;
             QVERIFY(h.load(QStringLiteral("NewsDetailPage"),
                            {{QStringLiteral("newsId"), QStringLiteral("n1")},
                             {QStringLiteral("controller"), QVariant::fromValue(controller.get())}}));
-            QTRY_COMPARE(repo->detailSyncIds(), QStringList{QStringLiteral("n1")});
+            QTRY_COMPARE(m_repo->detailSyncIds(), QStringList{QStringLiteral("n1")});
             if (!cached)
                 QVERIFY(shown(h, "articleLoading"));
             if (road == QLatin1String("stored")) {
-                repo->detailSyncs.back().second->answerWith(Right(Unit{}));
-                repo->detail(QStringLiteral("n1")).add(Right(detailOf(QStringLiteral("n1"), T("Свежая"))));
+                m_repo->detailSyncs.back().second->answerWith(Right(Unit{}));
+                m_repo->detail(QStringLiteral("n1")).add(Right(detailOf(QStringLiteral("n1"), T("Свежая"))));
             }
             if (road == QLatin1String("failed") || road == QLatin1String("cachedFailed"))
-                repo->detailSyncs.back().second->answerWith(Left(NetworkFailure(T("Нет подключения к интернету"))));
+                m_repo->detailSyncs.back().second->answerWith(Left(NetworkFailure(T("Нет подключения к интернету"))));
             QTRY_VERIFY(shown(h, shownItem.toLatin1().constData()));
             pylo::test::drainEvents();
             QVERIFY(shownItem == QLatin1String("articleBody") || !shown(h, "articleBody"));
@@ -144,15 +144,15 @@ private slots:
             } else {
                 QCOMPARE(textOf(h, "articleErrorMessage"), T("Нет подключения к интернету"));
                 h.click(h.findInWindow(QStringLiteral("articleRetry")));
-                QTRY_COMPARE(repo->detailSyncIds(), (QStringList{QStringLiteral("n1"), QStringLiteral("n1")}));
+                QTRY_COMPARE(m_repo->detailSyncIds(), (QStringList{QStringLiteral("n1"), QStringLiteral("n1")}));
                 // The retry stores the article: it replaces the message.
-                repo->detail(QStringLiteral("n1")).add(Right(detailOf(QStringLiteral("n1"), T("Свежая"))));
+                m_repo->detail(QStringLiteral("n1")).add(Right(detailOf(QStringLiteral("n1"), T("Свежая"))));
                 QTRY_VERIFY(shown(h, "articleBody"));
                 QVERIFY(!shown(h, "articleError"));
             }
         }
         controller.reset();
-        QVERIFY(made.front().expired() || made.front().lock()->isClosed());
+        QVERIFY(m_made.front().expired() || m_made.front().lock()->isClosed());
     }
 
     // The page records its opening, and its reading time when it goes; usage failures change
@@ -164,12 +164,12 @@ private slots:
     }
     void pageUsage() {
         QFETCH(bool, failing);
-        analytics->failing = failing;
+        m_analytics->failing = failing;
         std::unique_ptr<NewsArticleController> controller(pageController(QStringLiteral("n7")));
-        QTRY_COMPARE(repo->detailSyncIds(), QStringList{QStringLiteral("n7")});
+        QTRY_COMPARE(m_repo->detailSyncIds(), QStringList{QStringLiteral("n7")});
         if (!failing)
             QCOMPARE(recorded(), QStringList{QStringLiteral("news_article_opened {\"news_id\":\"n7\"}")});
-        std::weak_ptr<NewsBloc> bloc = made.front();
+        std::weak_ptr<NewsBloc> bloc = m_made.front();
         controller.reset();
         pylo::test::drainEvents();
         QVERIFY(bloc.expired() || bloc.lock()->isClosed());
@@ -195,7 +195,7 @@ private slots:
         QList<NewsItem> items;
         for (int i = 1; i <= 8; ++i)
             items.append(itemOf(i));
-        repo->list.add(Right(items));
+        m_repo->list.add(Right(items));
         QTRY_VERIFY(h.find(QStringLiteral("newsCard_8")));
         QVERIFY(h.waitForFrame());
         h.click(h.find(QStringLiteral("newsCard_1")));
@@ -203,14 +203,14 @@ private slots:
         QQuickItem *close = h.findInWindow(QStringLiteral("sheetClose"));
         QTRY_COMPARE(qRound(h.findInWindow(QStringLiteral("newsModal"))->height()), qRound(800.0 * 9 / 16 * 0.9));
         QVERIFY(h.waitForFrame());
-        const qsizetype before = repo->detailSyncs.size();
+        const qsizetype before = m_repo->detailSyncs.size();
         // A tap on the sheet's own body is the sheet's too.
         QQuickItem *sheetBody = h.findInWindow(QStringLiteral("newsModal"));
         QTest::mouseClick(h.window(), Qt::LeftButton, {},
                           sheetBody->mapToScene(QPointF(sheetBody->width() / 2, sheetBody->height() / 2)).toPoint());
         QVERIFY(h.waitForFrame());
         pylo::test::drainEvents();
-        QCOMPARE(repo->detailSyncs.size(), before);
+        QCOMPARE(m_repo->detailSyncs.size(), before);
         QCOMPARE(opener.findChildren<NewsArticleController *>().size(), 1);
         h.click(close);
         QTRY_VERIFY(!shown(h, "newsModal"));
@@ -218,7 +218,7 @@ private slots:
         pylo::test::drainEvents();
         QVERIFY(h.waitForFrame());
         QVERIFY(!shown(h, "newsModal"));
-        QCOMPARE(repo->detailSyncs.size(), before);
+        QCOMPARE(m_repo->detailSyncs.size(), before);
         QTRY_VERIFY(opener.findChildren<NewsArticleController *>().isEmpty());
 
         // Escape closes it as well.
@@ -242,17 +242,17 @@ private slots:
                        {{QStringLiteral("newsBloc"), QVariant::fromValue(feedBloc.get())},
                         {QStringLiteral("articleOpener"), QVariant::fromValue(&opener)}},
                        QSize(480, 800)));
-        repo->list.add(Right(QList<NewsItem>{itemOf(1), itemOf(2)}));
+        m_repo->list.add(Right(QList<NewsItem>{itemOf(1), itemOf(2)}));
         QTRY_VERIFY(h.find(QStringLiteral("newsCard_2")) && ViewHarness::isShown(h.find(QStringLiteral("newsCard_2"))));
         QVERIFY(h.waitForFrame());
-        const qsizetype before = repo->detailSyncs.size();
+        const qsizetype before = m_repo->detailSyncs.size();
 
         h.click(h.find(QStringLiteral("newsCard_2")));
         QTRY_VERIFY(shown(h, "newsModal"));
-        QTRY_COMPARE(qsizetype(repo->detailSyncs.size()), before + 1);
-        QCOMPARE(repo->detailSyncs.back().first, QStringLiteral("2"));
+        QTRY_COMPARE(qsizetype(m_repo->detailSyncs.size()), before + 1);
+        QCOMPARE(m_repo->detailSyncs.back().first, QStringLiteral("2"));
         QVERIFY(shown(h, "articleLoading"));
-        repo->detail(QStringLiteral("2")).add(Right(detailOf(QStringLiteral("2"), T("Вторая"))));
+        m_repo->detail(QStringLiteral("2")).add(Right(detailOf(QStringLiteral("2"), T("Вторая"))));
         QTRY_VERIFY(shown(h, "articleBody"));
         QCOMPARE(textOf(h, "articleTitle"), T("Вторая"));
         QCOMPARE(opener.findChildren<NewsArticleController *>().size(), 1);
@@ -283,7 +283,7 @@ private slots:
         h.click(h.findInWindow(QStringLiteral("sheetClose")));
         QTRY_VERIFY(opener.findChildren<NewsArticleController *>().isEmpty());
         QTRY_VERIFY(!shown(h, "newsModal"));
-        QVERIFY(made.back().expired() || made.back().lock()->isClosed());
+        QVERIFY(m_made.back().expired() || m_made.back().lock()->isClosed());
         QVERIFY(!feedBloc->isClosed());
         QVERIFY(recorded().isEmpty());
         feedBloc->close();

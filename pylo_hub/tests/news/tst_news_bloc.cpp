@@ -65,21 +65,21 @@ QString kindOf(const NewsState &s) {
 class TstNewsBloc : public QObject {
     Q_OBJECT
 
-    std::shared_ptr<ScriptedNewsRepository> repo;
-    std::shared_ptr<auth_test::RecordingAnalytics> analytics;
-    std::shared_ptr<NewsBloc> bloc;
-    QStringList kinds;
+    std::shared_ptr<ScriptedNewsRepository> m_repo;
+    std::shared_ptr<auth_test::RecordingAnalytics> m_analytics;
+    std::shared_ptr<NewsBloc> m_bloc;
+    QStringList m_kinds;
 
     void start() {
-        bloc = std::make_shared<NewsBloc>(std::make_shared<GetNewsListUseCase>(repo),
-                                          std::make_shared<GetNewsDetailUseCase>(repo));
-        connect(bloc.get(), &StateHolderBase::stateChanged, this, [this] { kinds << kindOf(bloc->state()); });
+        m_bloc = std::make_shared<NewsBloc>(std::make_shared<GetNewsListUseCase>(m_repo),
+                                            std::make_shared<GetNewsDetailUseCase>(m_repo));
+        connect(m_bloc.get(), &StateHolderBase::stateChanged, this, [this] { m_kinds << kindOf(m_bloc->state()); });
     }
-    const NewsListLoaded *loaded() const { return std::get_if<NewsListLoaded>(&bloc->state()); }
+    const NewsListLoaded *loaded() const { return std::get_if<NewsListLoaded>(&m_bloc->state()); }
     QList<NewsItem> shownNews() const { return loaded() ? loaded()->news : QList<NewsItem>{}; }
     QStringList recorded(const char *name) const {
         QStringList out;
-        for (const auto &e : analytics->events)
+        for (const auto &e : m_analytics->events)
             if (e.name == QLatin1String(name))
                 out << QString::fromStdString(e.props.dump());
         return out;
@@ -89,40 +89,40 @@ class TstNewsBloc : public QObject {
 
     // The feed shows `news` from the cache (its first delivery after LoadNewsList).
     bool showList(const QList<NewsItem> &news) {
-        repo->list.add(Right(news));
+        m_repo->list.add(Right(news));
         return spinUntil([&] { return loaded() && idsOf(loaded()->news) == idsOf(NewsBloc::dropRepeatedSlugs(news)); });
     }
 
 private slots:
     void init() {
-        repo = std::make_shared<ScriptedNewsRepository>();
-        analytics = std::make_shared<auth_test::RecordingAnalytics>();
-        getIt().registerSingleton<AnalyticsRepository>(analytics);
-        getIt().registerSingleton<TtucTracker>(std::make_shared<TtucTracker>(analytics));
-        kinds.clear();
+        m_repo = std::make_shared<ScriptedNewsRepository>();
+        m_analytics = std::make_shared<auth_test::RecordingAnalytics>();
+        getIt().registerSingleton<AnalyticsRepository>(m_analytics);
+        getIt().registerSingleton<TtucTracker>(std::make_shared<TtucTracker>(m_analytics));
+        m_kinds.clear();
         start();
     }
     void cleanup() {
-        repo->answerUnanswered();
-        bloc->close();
+        m_repo->answerUnanswered();
+        m_bloc->close();
         settle();
-        bloc.reset();
+        m_bloc.reset();
         getIt().reset();
-        repo.reset();
+        m_repo.reset();
     }
 
     // The feed's first delivery is the cache as it is; the sync's stored answer comes as the
     // next delivery. The first articles are fetched once, with the first list that has any.
     void emptyCacheThenFilledCache() {
-        bloc->add(LoadNewsList{});
+        m_bloc->add(LoadNewsList{});
         QVERIFY(showList({}));
-        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::Empty);
+        QCOMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::Empty);
         QVERIFY(showList(items(3)));
-        QTRY_COMPARE(repo->detailSyncIds(), (QStringList{"1", "2", "3"}));
-        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::List);
+        QTRY_COMPARE(m_repo->detailSyncIds(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::List);
         QVERIFY(showList(items(4)));
         settle();
-        QCOMPARE(repo->detailSyncIds().size(), 3); // a later list fetches nothing more
+        QCOMPARE(m_repo->detailSyncIds().size(), 3); // a later list fetches nothing more
         QCOMPARE(recorded("news_list_loaded").size(), 3);
         QVERIFY(recorded("news_list_loaded").at(0).contains(QLatin1String("\"source\":\"cache\"")));
         QVERIFY(recorded("news_list_loaded").at(1).contains(QLatin1String("\"source\":\"network\"")));
@@ -140,13 +140,13 @@ private slots:
     void prefetchCount() {
         QFETCH(int, listed);
         QFETCH(QStringList, prefetched);
-        repo->detailAnswer = Left(NetworkFailure(kOffline)); // prefetch failures are silent
-        bloc->add(LoadNewsList{});
+        m_repo->detailAnswer = Left(NetworkFailure(kOffline)); // prefetch failures are silent
+        m_bloc->add(LoadNewsList{});
         QVERIFY(showList(items(listed)));
-        QTRY_COMPARE(repo->detailSyncIds(), prefetched);
+        QTRY_COMPARE(m_repo->detailSyncIds(), prefetched);
         settle();
-        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::List);
-        QCOMPARE(kinds, QStringList{"NewsListLoaded"});
+        QCOMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::List);
+        QCOMPARE(m_kinds, QStringList{"NewsListLoaded"});
     }
 
     // One card per non-empty slug, the first one kept; news without a slug never collapse.
@@ -165,11 +165,11 @@ private slots:
         QList<NewsItem> news;
         for (int i = 0; i < slugs.size(); ++i)
             news << item(QString::number(i + 1), slugs.at(i));
-        bloc->add(LoadNewsList{});
-        repo->list.add(Right(news));
+        m_bloc->add(LoadNewsList{});
+        m_repo->list.add(Right(news));
         QTRY_VERIFY(loaded());
         QCOMPARE(idsOf(loaded()->news), shownIds);
-        QCOMPARE(bloc->cards().size(), shownIds.size());
+        QCOMPARE(m_bloc->cards().size(), shownIds.size());
         QTRY_COMPARE(recorded("news_list_loaded").size(), 1);
         QVERIFY(recorded("news_list_loaded").at(0).contains(QStringLiteral("\"item_count\":%1").arg(shownIds.size())));
     }
@@ -183,22 +183,22 @@ private slots:
     }
     void syncFailureRoads() {
         QFETCH(bool, listFirst);
-        bloc->add(LoadNewsList{});
-        QTRY_COMPARE(repo->listSyncs.size(), size_t(1));
+        m_bloc->add(LoadNewsList{});
+        QTRY_COMPARE(m_repo->listSyncs.size(), size_t(1));
         if (listFirst) {
             QVERIFY(showList(items(2)));
-            repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
+            m_repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
             settle();
-            QCOMPARE(kinds, QStringList{"NewsListLoaded"});
-            QCOMPARE(bloc->errorMessage(), QString());
+            QCOMPARE(m_kinds, QStringList{"NewsListLoaded"});
+            QCOMPARE(m_bloc->errorMessage(), QString());
             return;
         }
-        repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
-        QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error);
-        QCOMPARE(bloc->errorMessage(), kOffline);
+        m_repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
+        QTRY_COMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::Error);
+        QCOMPARE(m_bloc->errorMessage(), kOffline);
         QVERIFY(showList(items(2)));
-        QCOMPARE(kinds, (QStringList{"NewsError", "NewsListLoaded"}));
-        QTRY_COMPARE(repo->detailSyncIds(), (QStringList{"1", "2"}));
+        QCOMPARE(m_kinds, (QStringList{"NewsError", "NewsListLoaded"}));
+        QTRY_COMPARE(m_repo->detailSyncIds(), (QStringList{"1", "2"}));
     }
 
     // An empty cache whose sync failed is not "no news": the feed offers the retry in either
@@ -211,27 +211,27 @@ private slots:
     void emptyCacheWithFailedSync() {
         QFETCH(bool, cacheFirst);
         if (cacheFirst)
-            repo->list.add(Right(QList<NewsItem>{}));
-        bloc->add(LoadNewsList{});
+            m_repo->list.add(Right(QList<NewsItem>{}));
+        m_bloc->add(LoadNewsList{});
         if (cacheFirst)
-            QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Empty);
-        QTRY_COMPARE(repo->listSyncs.size(), size_t(1));
-        repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
+            QTRY_COMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::Empty);
+        QTRY_COMPARE(m_repo->listSyncs.size(), size_t(1));
+        m_repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
         if (!cacheFirst) {
-            QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error);
-            repo->list.add(Right(QList<NewsItem>{}));
+            QTRY_COMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::Error);
+            m_repo->list.add(Right(QList<NewsItem>{}));
             QTRY_VERIFY(loaded());
         }
-        QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error);
-        QCOMPARE(bloc->errorMessage(), kOffline);
+        QTRY_COMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::Error);
+        QCOMPARE(m_bloc->errorMessage(), kOffline);
 
-        bloc->add(LoadNewsList{});
-        QTRY_COMPARE(repo->listSyncs.size(), size_t(2));
+        m_bloc->add(LoadNewsList{});
+        QTRY_COMPARE(m_repo->listSyncs.size(), size_t(2));
         settle();
-        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::Error); // the replayed empty list changes nothing
-        repo->listSyncs.back()->answerWith(Right(Unit{}));
-        QTRY_COMPARE(bloc->viewKind(), NewsBloc::ViewKind::Empty);
-        QCOMPARE(bloc->errorMessage(), QString());
+        QCOMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::Error); // the replayed empty list changes nothing
+        m_repo->listSyncs.back()->answerWith(Right(Unit{}));
+        QTRY_COMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::Empty);
+        QCOMPARE(m_bloc->errorMessage(), QString());
     }
 
     // The cache stream: a broken one is shown while nothing is; the end of a closed database is
@@ -245,23 +245,23 @@ private slots:
     void streamErrors() {
         QFETCH(bool, closedDatabase);
         QFETCH(QString, shown);
-        bloc->add(LoadNewsList{});
-        QTRY_COMPARE(repo->listSyncs.size(), size_t(1));
+        m_bloc->add(LoadNewsList{});
+        QTRY_COMPARE(m_repo->listSyncs.size(), size_t(1));
         settle();
-        repo->list.addError(
+        m_repo->list.addError(
             std::make_exception_ptr(closedDatabase ? StateError("database is closed") : StateError("disk I/O error")));
         settle();
-        QCOMPARE(bloc->errorMessage(), shown);
-        QCOMPARE(kindOf(bloc->state()), closedDatabase ? QStringLiteral("NewsInitial") : QStringLiteral("NewsError"));
+        QCOMPARE(m_bloc->errorMessage(), shown);
+        QCOMPARE(kindOf(m_bloc->state()), closedDatabase ? QStringLiteral("NewsInitial") : QStringLiteral("NewsError"));
     }
 
     // "duration_ms" is the time to the first list after the load; later lists repeat it.
     void durationIsFrozenAfterFirstList() {
-        bloc->add(LoadNewsList{});
+        m_bloc->add(LoadNewsList{});
         QVERIFY(showList(items(1)));
         QVERIFY(showList(items(2)));
         QTRY_COMPARE(recorded("news_list_loaded").size(), 2);
-        const auto &events = analytics->events;
+        const auto &events = m_analytics->events;
         std::vector<Json> props;
         for (const auto &e : events)
             if (e.name == QLatin1String("news_list_loaded"))
@@ -272,10 +272,10 @@ private slots:
 
     // Broken recording never changes what the feed shows.
     void analyticsFailureChangesNothing() {
-        analytics->failing = true;
-        bloc->add(LoadNewsList{});
+        m_analytics->failing = true;
+        m_bloc->add(LoadNewsList{});
         QVERIFY(showList(items(2)));
-        QCOMPARE(bloc->viewKind(), NewsBloc::ViewKind::List);
+        QCOMPARE(m_bloc->viewKind(), NewsBloc::ViewKind::List);
     }
 
     // An article: a cached one shows at once and stays when its refresh fails; one that is not
@@ -295,48 +295,48 @@ private slots:
         QFETCH(QString, finalKind);
         const QString id = QStringLiteral("42");
         if (cached)
-            repo->detail(id).add(Right(article(id)));
+            m_repo->detail(id).add(Right(article(id)));
         else
-            repo->detail(id).add(Left(CacheFailure(kNotCached)));
-        bloc->add(LoadNewsDetail{id});
-        QTRY_COMPARE(repo->detailSyncs.size(), size_t(1));
+            m_repo->detail(id).add(Left(CacheFailure(kNotCached)));
+        m_bloc->add(LoadNewsDetail{id});
+        QTRY_COMPARE(m_repo->detailSyncs.size(), size_t(1));
         if (cached)
-            QTRY_COMPARE(kindOf(bloc->state()), QStringLiteral("NewsDetailLoaded"));
+            QTRY_COMPARE(kindOf(m_bloc->state()), QStringLiteral("NewsDetailLoaded"));
         settle();
-        QCOMPARE(kindOf(bloc->state()), cached ? QStringLiteral("NewsDetailLoaded") : QStringLiteral("NewsInitial"));
+        QCOMPARE(kindOf(m_bloc->state()), cached ? QStringLiteral("NewsDetailLoaded") : QStringLiteral("NewsInitial"));
         if (syncSucceeds) {
             NewsDetail fresh = article(id);
             fresh.title = QStringLiteral("Обновлённая статья");
-            repo->detailSyncs.back().second->answerWith(Right(Unit{}));
-            repo->detail(id).add(Right(fresh));
-            QTRY_COMPARE(std::get_if<NewsDetailLoaded>(&bloc->state())
-                             ? std::get<NewsDetailLoaded>(bloc->state()).detail.title
+            m_repo->detailSyncs.back().second->answerWith(Right(Unit{}));
+            m_repo->detail(id).add(Right(fresh));
+            QTRY_COMPARE(std::get_if<NewsDetailLoaded>(&m_bloc->state())
+                             ? std::get<NewsDetailLoaded>(m_bloc->state()).detail.title
                              : QString(),
                          fresh.title);
         } else {
-            repo->detailSyncs.back().second->answerWith(Left(NetworkFailure(kOffline)));
+            m_repo->detailSyncs.back().second->answerWith(Left(NetworkFailure(kOffline)));
             settle();
         }
-        QCOMPARE(kindOf(bloc->state()), finalKind);
+        QCOMPARE(kindOf(m_bloc->state()), finalKind);
         if (finalKind == QLatin1String("NewsError"))
-            QCOMPARE(bloc->errorMessage(), kOffline);
+            QCOMPARE(m_bloc->errorMessage(), kOffline);
     }
 
     // A holder closed while its sync and its cache are still on the way takes nothing more.
     void closedHolderTakesNothing() {
-        bloc->add(LoadNewsList{});
-        bloc->add(LoadNewsDetail{QStringLiteral("7")});
-        QTRY_COMPARE(repo->listSyncs.size(), size_t(1));
-        QTRY_COMPARE(repo->detailSyncs.size(), size_t(1));
-        bloc->close();
-        repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
-        repo->detailSyncs.back().second->answerWith(Left(NetworkFailure(kOffline)));
-        repo->list.add(Right(items(3)));
-        repo->detail(QStringLiteral("7")).add(Right(article(QStringLiteral("7"))));
+        m_bloc->add(LoadNewsList{});
+        m_bloc->add(LoadNewsDetail{QStringLiteral("7")});
+        QTRY_COMPARE(m_repo->listSyncs.size(), size_t(1));
+        QTRY_COMPARE(m_repo->detailSyncs.size(), size_t(1));
+        m_bloc->close();
+        m_repo->listSyncs.back()->answerWith(Left(NetworkFailure(kOffline)));
+        m_repo->detailSyncs.back().second->answerWith(Left(NetworkFailure(kOffline)));
+        m_repo->list.add(Right(items(3)));
+        m_repo->detail(QStringLiteral("7")).add(Right(article(QStringLiteral("7"))));
         settle();
-        QVERIFY(kinds.isEmpty());
-        QCOMPARE(repo->detailSyncs.size(), size_t(1)); // no prefetch either
-        QVERIFY(!repo->list.hasListeners());
+        QVERIFY(m_kinds.isEmpty());
+        QCOMPARE(m_repo->detailSyncs.size(), size_t(1)); // no prefetch either
+        QVERIFY(!m_repo->list.hasListeners());
     }
 };
 

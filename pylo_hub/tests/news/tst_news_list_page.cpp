@@ -96,22 +96,23 @@ class TstNewsListPage : public QObject {
     }
     QString logoCover() { return coverHost() + QStringLiteral("/logo.png"); }
 
-    std::shared_ptr<ScriptedNewsRepository> repo;
-    std::shared_ptr<auth_test::RecordingAnalytics> analytics;
-    std::shared_ptr<NewsBloc> bloc;
+    std::shared_ptr<ScriptedNewsRepository> m_repo;
+    std::shared_ptr<auth_test::RecordingAnalytics> m_analytics;
+    std::shared_ptr<NewsBloc> m_bloc;
 
     void startBloc() {
-        repo = std::make_shared<ScriptedNewsRepository>();
-        bloc = std::make_shared<NewsBloc>(std::make_shared<GetNewsListUseCase>(repo),
-                                          std::make_shared<GetNewsDetailUseCase>(repo));
-        bloc->add(LoadNewsList{});
+        m_repo = std::make_shared<ScriptedNewsRepository>();
+        m_bloc = std::make_shared<NewsBloc>(std::make_shared<GetNewsListUseCase>(m_repo),
+                                            std::make_shared<GetNewsDetailUseCase>(m_repo));
+        m_bloc->add(LoadNewsList{});
     }
     QQuickItem *loadPage(ViewHarness &h, QSize size = QSize(480, 800)) {
-        return h.load(QStringLiteral("NewsListPage"), {{QStringLiteral("newsBloc"), QVariant::fromValue(bloc.get())}}, size);
+        return h.load(QStringLiteral("NewsListPage"), {{QStringLiteral("newsBloc"), QVariant::fromValue(m_bloc.get())}},
+                      size);
     }
     bool showList(const QList<NewsItem> &news) {
-        repo->list.add(Right(news));
-        return pylo::test::spinUntil([&] { return bloc->viewKind() == NewsBloc::ViewKind::List; });
+        m_repo->list.add(Right(news));
+        return pylo::test::spinUntil([&] { return m_bloc->viewKind() == NewsBloc::ViewKind::List; });
     }
     // Screenshots show the content once its fade-in is over.
     static bool settledContent(ViewHarness &h) {
@@ -127,17 +128,17 @@ class TstNewsListPage : public QObject {
 
 private slots:
     void init() {
-        analytics = std::make_shared<auth_test::RecordingAnalytics>();
-        getIt().registerSingleton<AnalyticsRepository>(analytics);
-        getIt().registerSingleton<TtucTracker>(std::make_shared<TtucTracker>(analytics));
+        m_analytics = std::make_shared<auth_test::RecordingAnalytics>();
+        getIt().registerSingleton<AnalyticsRepository>(m_analytics);
+        getIt().registerSingleton<TtucTracker>(std::make_shared<TtucTracker>(m_analytics));
         startBloc();
     }
     void cleanup() {
-        repo->answerUnanswered();
-        bloc->close();
+        m_repo->answerUnanswered();
+        m_bloc->close();
         pylo::test::drainEvents(10);
-        bloc.reset();
-        repo.reset();
+        m_bloc.reset();
+        m_repo.reset();
         getIt().reset();
     }
 
@@ -161,13 +162,13 @@ private slots:
         QFETCH(QString, shown);
         ViewHarness h;
         QVERIFY(loadPage(h));
-        QTRY_COMPARE(repo->listSyncs.size(), size_t(1));
+        QTRY_COMPARE(m_repo->listSyncs.size(), size_t(1));
         if (road == QLatin1String("failed") || road == QLatin1String("emptyFailed"))
-            repo->listSyncs.back()->answerWith(Left(NetworkFailure(T("Нет подключения к интернету"))));
+            m_repo->listSyncs.back()->answerWith(Left(NetworkFailure(T("Нет подключения к интернету"))));
         if (road == QLatin1String("empty"))
-            repo->listSyncs.back()->answerWith(Right(Unit{}));
+            m_repo->listSyncs.back()->answerWith(Right(Unit{}));
         if (road == QLatin1String("empty") || road == QLatin1String("emptyFailed"))
-            repo->list.add(Right(QList<NewsItem>{}));
+            m_repo->list.add(Right(QList<NewsItem>{}));
         if (road == QLatin1String("list"))
             QVERIFY(showList(feed(3)));
         QTRY_VERIFY(ViewHarness::isShown(h.find(shown)));
@@ -180,7 +181,7 @@ private slots:
                      T("Нет подключения к интернету"));
             // The retry starts a new sync.
             h.click(h.find(QStringLiteral("newsRetry")));
-            QTRY_COMPARE(repo->listSyncs.size(), size_t(2));
+            QTRY_COMPARE(m_repo->listSyncs.size(), size_t(2));
         }
         QVERIFY(settledContent(h));
         h.saveScreenshot(QStringLiteral("state_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));

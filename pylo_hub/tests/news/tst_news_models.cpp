@@ -259,7 +259,7 @@ void TstNewsModels::recordTime_data() {
     row("minutes only", R"({"created": "2024-03-01T10:00Z"})", kMarch1At10Utc);
     // No zone means local time (the suites run in Moscow, UTC+3).
     row("local date-time", R"({"created": "2024-03-01 13:00:00"})", kMarch1At10Utc);
-    row("local date", R"({"created": "2024-03-01"})", kMarch1At10Utc - 13 * 3600);
+    row("local date", R"({"created": "2024-03-01"})", kMarch1At10Utc - 13LL * 3600);
     row("before the epoch", R"({"created": "1969-12-31T23:59:59Z"})", -1);
     // Whatever does not parse falls back to published_at, truncated.
     row("day not in month", R"({"created": "2024-02-30T10:00:00Z", "published_at": 1700000000.9})", 1700000000);

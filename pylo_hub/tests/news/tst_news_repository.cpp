@@ -48,33 +48,33 @@ QString failureText(const Result<Unit> &r) { return r.isLeft() ? r.leftValue().m
 class TstNewsRepository : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<LocalStorageImpl> storage;
-    std::shared_ptr<NewsRepositoryImpl> repo;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<LocalStorageImpl> m_storage;
+    std::shared_ptr<NewsRepositoryImpl> m_repo;
 
     ServerAddresses addresses() const {
-        const QString base = server->baseUrl().toString();
+        const QString base = m_server->baseUrl().toString();
         return ServerAddresses{base, base, base};
     }
     std::shared_ptr<NewsRepositoryImpl> repoAt(const QUrl &base, std::shared_ptr<LocalStorageContract> into,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
-        auto client = repo_test::makeClient(certs, base, timeout);
+        auto client = repo_test::makeClient(m_certs, base, timeout);
         return std::make_shared<NewsRepositoryImpl>(std::make_shared<NewsApiServiceImpl>(client, base.toString()),
                                                     std::move(into), addresses());
     }
     // The feed as the cache holds it now, read through a watch of its own.
     QList<NewsItem> cachedFeed() {
-        StreamRecorder<Result<QList<NewsItem>>> watch(repo->watchNewsList(20, 0));
+        StreamRecorder<Result<QList<NewsItem>>> watch(m_repo->watchNewsList(20, 0));
         if (!spinUntil([&] { return watch.count() >= 1; }))
             qFatal("the feed watch gave nothing");
         return watch.last().rightValue();
     }
     QList<NewsItem> syncAndRead(const Json &answer) {
-        server->script("GET", kFeedPath, ScriptedAnswer::json(200, answer));
-        const Result<Unit> synced = await(repo->syncNewsList(20, 0));
+        m_server->script("GET", kFeedPath, ScriptedAnswer::json(200, answer));
+        const Result<Unit> synced = await(m_repo->syncNewsList(20, 0));
         if (!synced.isRight())
             qFatal("sync failed: %s", qPrintable(synced.leftValue().message()));
         return cachedFeed();
@@ -82,28 +82,28 @@ class TstNewsRepository : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
-        storage = std::make_shared<LocalStorageImpl>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
-        repo = repoAt(server->baseUrl(), storage);
+        m_server = pylo::test::startStandin(m_certs);
+        m_storage = std::make_shared<LocalStorageImpl>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
+        m_repo = repoAt(m_server->baseUrl(), m_storage);
     }
     void cleanup() {
-        repo.reset();
-        await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        m_repo.reset();
+        await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     // The road of a first run: the watch shows the empty cache at once, the sync fills it and
     // the same watch shows the fixture's records newest first, each once; the first articles
     // sync alongside and their watches turn from "not cached" to the article.
     void theFeedArrivesThroughTheWatch() {
-        GetNewsListUseCase list(repo);
-        GetNewsDetailUseCase detail(repo);
+        GetNewsListUseCase list(m_repo);
+        GetNewsDetailUseCase detail(m_repo);
         StreamRecorder<Result<QList<NewsItem>>> feed(list.watch());
         QVERIFY(spinUntil([&] { return feed.count() >= 1; }));
         QCOMPARE(feed.last().rightValue(), QList<NewsItem>{});
@@ -122,7 +122,7 @@ private slots:
             QVERIFY2(r.isRight(), qPrintable(failureText(r)));
         }
 
-        const ReceivedRequest request = server->received().first();
+        const ReceivedRequest request = m_server->received().first();
         QCOMPARE(request.queryValue(T("perPage")), T("20"));
         QCOMPARE(request.queryValue(T("page")), T("1"));
         QCOMPARE(request.queryValue(T("sort")), T("-created"));
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(idsOf(items), (QStringList{"n1", "n2", "n3", "n4", "n5", "n6", "n7"}));
         QCOMPARE(items[0].title, T("Начало учебного года"));
         QCOMPARE(items[0].previewText, T("Занятия начинаются 2 сентября."));
-        QCOMPARE(items[0].coverUrl, server->baseUrl().toString() + T("/api/files/pbc_news/n1/cover.png?thumb=512x0"));
+        QCOMPARE(items[0].coverUrl, m_server->baseUrl().toString() + T("/api/files/pbc_news/n1/cover.png?thumb=512x0"));
         QCOMPARE(items[0].publishedAt, std::optional<qint64>(1725181200));
         QCOMPARE(items[5].publishedAt, std::optional<qint64>(1722470400)); // from "published_at"
         // Two records without a slug both stay: the views must not fold them into one card.
@@ -148,7 +148,7 @@ private slots:
         const NewsDetail got = article.last().rightValue();
         QCOMPARE(got.id, T("n1"));
         QVERIFY(got.content.contains(T("<span data-n=\"star\">★</span>")));
-        QCOMPARE(got.coverUrl, server->baseUrl().toString() + T("/api/files/pbc_news/n1/cover.png"));
+        QCOMPARE(got.coverUrl, m_server->baseUrl().toString() + T("/api/files/pbc_news/n1/cover.png"));
         QCOMPARE(got.authorName, T("Пресс-служба"));
     }
 
@@ -192,26 +192,26 @@ private slots:
         const QList<NewsItem> before = syncAndRead(feed({record("old", "Старое", "2024-01-01 10:00:00.000Z")}));
         QCOMPARE(idsOf(before), QStringList{"old"});
 
-        StreamRecorder<Result<QList<NewsItem>>> watch(repo->watchNewsList(20, 0));
+        StreamRecorder<Result<QList<NewsItem>>> watch(m_repo->watchNewsList(20, 0));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         if (fault == QLatin1String("500")) {
-            server->script("GET", kFeedPath, ScriptedAnswer::json(500, {{"error", "Сбой сайта"}}), -1);
+            m_server->script("GET", kFeedPath, ScriptedAnswer::json(500, {{"error", "Сбой сайта"}}), -1);
         } else if (fault == QLatin1String("timeout")) {
-            server->script("GET", kFeedPath, ScriptedAnswer::neverAnswer(), -1);
-            repo = repoAt(server->baseUrl(), storage, std::chrono::milliseconds(200));
+            m_server->script("GET", kFeedPath, ScriptedAnswer::neverAnswer(), -1);
+            m_repo = repoAt(m_server->baseUrl(), m_storage, std::chrono::milliseconds(200));
         } else if (fault == QLatin1String("offline")) {
-            repo = repoAt(repo_test::deadAddress(), storage);
+            m_repo = repoAt(repo_test::deadAddress(), m_storage);
         } else if (fault == QLatin1String("deep")) {
             const QByteArray nested = QByteArray(100000, '[') + QByteArray(100000, ']');
-            server->script("GET", kFeedPath,
-                           ScriptedAnswer::text(200, R"({"items":[{"id":"x","title":"Т","extra":)" + nested + "}]}",
-                                                "application/json"));
+            m_server->script("GET", kFeedPath,
+                             ScriptedAnswer::text(200, R"({"items":[{"id":"x","title":"Т","extra":)" + nested + "}]}",
+                                                  "application/json"));
         } else if (fault == QLatin1String("garbage")) {
-            server->script("GET", kFeedPath, ScriptedAnswer::text(200, R"({"items":[{"id":"x")", "application/json"));
+            m_server->script("GET", kFeedPath, ScriptedAnswer::text(200, R"({"items":[{"id":"x")", "application/json"));
         } else {
-            server->script("GET", kFeedPath, ScriptedAnswer::json(200, Json::parse(fault.toStdString())));
+            m_server->script("GET", kFeedPath, ScriptedAnswer::json(200, Json::parse(fault.toStdString())));
         }
-        const Result<Unit> synced = await(repo->syncNewsList(20, 0));
+        const Result<Unit> synced = await(m_repo->syncNewsList(20, 0));
         QVERIFY(synced.isLeft());
         QVERIFY2(synced.leftValue().message().startsWith(prefix), qPrintable(synced.leftValue().message()));
         if (fault == QLatin1String("timeout") || fault == QLatin1String("offline"))
@@ -225,7 +225,7 @@ private slots:
     // Answers that overlap: every record cached once, records the server dropped stay, and a
     // record sent again without a date or a cover keeps the ones cached before.
     void overlappingSyncsMergeByRecord() {
-        const QString base = server->baseUrl().toString();
+        const QString base = m_server->baseUrl().toString();
         syncAndRead(feed(
             {record("a", "А", "2024-03-01 10:00:00.000Z", "a.png"), record("b", "Б", "2024-02-01 10:00:00.000Z", "b.png")}));
         const QList<NewsItem> after = syncAndRead(
@@ -255,9 +255,9 @@ private slots:
         QVERIFY(shown[0].previewText.startsWith(T("Абзац номер 0 Абзац номер 1 ")));
         QVERIFY(!shown[0].previewText.contains(u'<'));
 
-        server->script("GET", kFeedPath + T("/big"), ScriptedAnswer::json(200, big));
-        QVERIFY(await(repo->syncNewsDetails(T("big"))).isRight());
-        StreamRecorder<Result<NewsDetail>> watch(repo->watchNewsDetails(T("big")));
+        m_server->script("GET", kFeedPath + T("/big"), ScriptedAnswer::json(200, big));
+        QVERIFY(await(m_repo->syncNewsDetails(T("big"))).isRight());
+        StreamRecorder<Result<NewsDetail>> watch(m_repo->watchNewsDetails(T("big")));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         QCOMPARE(watch.last().rightValue().content, body);
     }
@@ -287,12 +287,12 @@ private slots:
     void anArticleIsCachedUnderItsOwnId() {
         QFETCH(QString, answer);
         QFETCH(QString, cachedAs);
-        StreamRecorder<Result<NewsDetail>> watch(repo->watchNewsDetails(cachedAs));
+        StreamRecorder<Result<NewsDetail>> watch(m_repo->watchNewsDetails(cachedAs));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         QCOMPARE(watch.last(), (Result<NewsDetail>(Left(CacheFailure(T("Новость не найдена в кэше"))))));
 
-        server->script("GET", kFeedPath + T("/x"), ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
-        const Result<Unit> synced = await(repo->syncNewsDetails(T("x")));
+        m_server->script("GET", kFeedPath + T("/x"), ScriptedAnswer::json(200, Json::parse(answer.toStdString())));
+        const Result<Unit> synced = await(m_repo->syncNewsDetails(T("x")));
         QVERIFY2(synced.isRight(), qPrintable(failureText(synced)));
         QVERIFY(spinUntil([&] { return watch.last().isRight(); }));
         QCOMPARE(watch.last().rightValue().id, cachedAs);
@@ -300,8 +300,8 @@ private slots:
 
     // The fixture's second article comes inside "news", as the site may send it.
     void theFixtureArticleInsideNewsIsRead() {
-        QVERIFY(await(repo->syncNewsDetails(T("n2"))).isRight());
-        StreamRecorder<Result<NewsDetail>> watch(repo->watchNewsDetails(T("n2")));
+        QVERIFY(await(m_repo->syncNewsDetails(T("n2"))).isRight());
+        StreamRecorder<Result<NewsDetail>> watch(m_repo->watchNewsDetails(T("n2")));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         QCOMPARE(watch.last().rightValue().title, T("Открыта запись в спортивные секции"));
     }
@@ -315,20 +315,20 @@ private slots:
     }
     void aFailedArticleSyncKeepsTheCachedArticle() {
         QFETCH(QString, fault);
-        QVERIFY(await(repo->syncNewsDetails(T("n1"))).isRight());
-        StreamRecorder<Result<NewsDetail>> watch(repo->watchNewsDetails(T("n1")));
+        QVERIFY(await(m_repo->syncNewsDetails(T("n1"))).isRight());
+        StreamRecorder<Result<NewsDetail>> watch(m_repo->watchNewsDetails(T("n1")));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         const Result<NewsDetail> before = watch.last();
         QVERIFY(before.isRight());
 
         const QString path = kFeedPath + T("/n1");
         if (fault == QLatin1String("404"))
-            server->script("GET", path, ScriptedAnswer::json(404, {{"code", 404}, {"message", "Not found."}}), -1);
+            m_server->script("GET", path, ScriptedAnswer::json(404, {{"code", 404}, {"message", "Not found."}}), -1);
         else if (fault == QLatin1String("offline"))
-            repo = repoAt(repo_test::deadAddress(), storage);
+            m_repo = repoAt(repo_test::deadAddress(), m_storage);
         else
-            server->script("GET", path, ScriptedAnswer::json(200, Json::parse(fault.toStdString())));
-        const Result<Unit> synced = await(repo->syncNewsDetails(T("n1")));
+            m_server->script("GET", path, ScriptedAnswer::json(200, Json::parse(fault.toStdString())));
+        const Result<Unit> synced = await(m_repo->syncNewsDetails(T("n1")));
         QVERIFY(synced.isLeft());
         pylo::test::drainEvents();
         QCOMPARE(watch.count(), 1);
@@ -338,32 +338,32 @@ private slots:
     // The repository keeps nothing of the user it served: after a change of user the syncs write
     // into the new user's cache, and the watch of the old one ends with its database.
     void everyCallServesTheUserSignedInNow() {
-        StreamRecorder<Result<QList<NewsItem>>> first(repo->watchNewsList(20, 0));
+        StreamRecorder<Result<QList<NewsItem>>> first(m_repo->watchNewsList(20, 0));
         syncAndRead(feed({record("a", "Первому", "2024-03-01 10:00:00.000Z")}));
         // The watch's first delivery may already hold the synced item on a slow machine.
         QVERIFY(
             spinUntil([&] { return first.count() >= 1 && first.last().isRight() && !first.last().rightValue().isEmpty(); }));
 
-        await(storage->closeDatabase());
+        await(m_storage->closeDatabase());
         QVERIFY(spinUntil([&] { return first.done || !first.errors.isEmpty(); }));
-        storage->initDatabase(QStringLiteral("8"));
+        m_storage->initDatabase(QStringLiteral("8"));
         QCOMPARE(cachedFeed(), QList<NewsItem>{});
         QCOMPARE(idsOf(syncAndRead(feed({record("b", "Второму", "2024-04-01 10:00:00.000Z")}))), QStringList{"b"});
 
-        await(storage->closeDatabase());
-        storage->initDatabase(QStringLiteral("7"));
+        await(m_storage->closeDatabase());
+        m_storage->initDatabase(QStringLiteral("7"));
         QCOMPARE(idsOf(cachedFeed()), QStringList{"a"});
     }
 
     // Signed out: both syncs still fetch and read, write nothing and succeed; both watches end
     // without a value.
     void withoutADatabaseNothingIsWrittenAndTheWatchesEnd() {
-        auto bare = std::make_shared<LocalStorageImpl>(dir.filePath(QStringLiteral("none")));
-        auto unsigned_ = repoAt(server->baseUrl(), bare);
+        auto bare = std::make_shared<LocalStorageImpl>(m_dir.filePath(QStringLiteral("none")));
+        auto unsigned_ = repoAt(m_server->baseUrl(), bare);
         QVERIFY(await(unsigned_->syncNewsList(20, 0)).isRight());
         QVERIFY(await(unsigned_->syncNewsDetails(T("n1"))).isRight());
-        QCOMPARE(server->count("GET", kFeedPath), 1);
-        QCOMPARE(server->count("GET", kFeedPath + T("/n1")), 1);
+        QCOMPARE(m_server->count("GET", kFeedPath), 1);
+        QCOMPARE(m_server->count("GET", kFeedPath + T("/n1")), 1);
 
         StreamRecorder<Result<QList<NewsItem>>> feed(unsigned_->watchNewsList(20, 0));
         StreamRecorder<Result<NewsDetail>> article(unsigned_->watchNewsDetails(T("n1")));
@@ -373,7 +373,7 @@ private slots:
         QVERIFY(feed.errors.isEmpty() && article.errors.isEmpty());
 
         // A failure is still a failure without a database.
-        server->script("GET", kFeedPath, ScriptedAnswer::json(200, Json{{"items", Json::array({Json{{"title", 5}}})}}));
+        m_server->script("GET", kFeedPath, ScriptedAnswer::json(200, Json{{"items", Json::array({Json{{"title", 5}}})}}));
         QVERIFY(await(unsigned_->syncNewsList(20, 0)).isLeft());
     }
 };

@@ -62,152 +62,154 @@ QString kindOf(const ScheduleState &s) {
 class TstScheduleBloc : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    repo_test::StorageRoutes routes;
-    std::shared_ptr<repo_test::CountingStorage> storage;
-    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
-    std::shared_ptr<GetWeekScheduleUseCase> useCase;
-    std::shared_ptr<AppClock> clock;
-    std::shared_ptr<auth_test::RecordingAnalytics> analytics;
-    std::shared_ptr<PlacedBloc> bloc;
-    std::vector<ScheduleState> states;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    repo_test::StorageRoutes m_routes;
+    std::shared_ptr<repo_test::CountingStorage> m_storage;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> m_net;
+    std::shared_ptr<GetWeekScheduleUseCase> m_useCase;
+    std::shared_ptr<AppClock> m_clock;
+    std::shared_ptr<auth_test::RecordingAnalytics> m_analytics;
+    std::shared_ptr<PlacedBloc> m_bloc;
+    std::vector<ScheduleState> m_states;
     // What the server answers for the week of each offset: the version goes into the subjects,
     // so a new version is a changed week.
-    std::map<qint64, int> versions;
-    QStringList weekRequests;                                // "group/offset"
-    std::map<QString, std::chrono::milliseconds> weekDelays; // "group/offset" answered this late
-    bool weekFails = false;
-    std::optional<QByteArray> weekBody; // answered as it is in place of the week
+    std::map<qint64, int> m_versions;
+    QStringList m_weekRequests;                                // "group/offset"
+    std::map<QString, std::chrono::milliseconds> m_weekDelays; // "group/offset" answered this late
+    bool m_weekFails = false;
+    std::optional<QByteArray> m_weekBody; // answered as it is in place of the week
 
     void useDay(const QDate &day) {
         const qint64 micros = AppClock::toMicros(at(day));
-        clock = std::make_shared<AppClock>(nullptr, [micros] { return micros; });
+        m_clock = std::make_shared<AppClock>(nullptr, [micros] { return micros; });
     }
     void configureStudent(const QString &group = G) {
         for (auto [k, v] : {std::pair{"work_mode", QStringLiteral("student")}, std::pair{"faculty_name", F},
                             std::pair{"group_name", group}}) {
-            routes.stored[k] = v.toStdString();
-            await(storage->setSetting(QString::fromLatin1(k), v));
+            m_routes.stored[k] = v.toStdString();
+            await(m_storage->setSetting(QString::fromLatin1(k), v));
         }
     }
     void start() {
-        bloc = std::make_shared<PlacedBloc>(useCase, storage, clock, net);
-        bloc->setRestoredBannerDuration(std::chrono::milliseconds(20));
-        connect(bloc.get(), &StateHolderBase::stateChanged, this, [this] { states.push_back(bloc->state()); });
+        m_bloc = std::make_shared<PlacedBloc>(m_useCase, m_storage, m_clock, m_net);
+        m_bloc->setRestoredBannerDuration(std::chrono::milliseconds(20));
+        connect(m_bloc.get(), &StateHolderBase::stateChanged, this, [this] { m_states.push_back(m_bloc->state()); });
     }
-    const ScheduleLoaded *loaded() const { return std::get_if<ScheduleLoaded>(&bloc->state()); }
+    const ScheduleLoaded *loaded() const { return std::get_if<ScheduleLoaded>(&m_bloc->state()); }
     bool settledOn(qint64 offset) const {
         const auto *l = loaded();
         return l && l->weekOffset == offset && !l->isSyncing;
     }
     QStringList recorded(const QString &name) const {
         QStringList out;
-        for (const auto &e : analytics->events)
+        for (const auto &e : m_analytics->events)
             if (e.name == name)
                 out << QString::fromStdString(e.props.dump());
         return out;
     }
     // Lets the database, the stand-in and the handlers finish what they started.
     void settle() {
-        await(storage->real->getSetting(QStringLiteral("warmup")));
+        await(m_storage->real->getSetting(QStringLiteral("warmup")));
         pylo::test::drainEvents(20);
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        states.clear();
-        versions.clear();
-        weekRequests.clear();
-        weekDelays.clear();
-        weekFails = false;
-        weekBody.reset();
-        server = pylo::test::startStandin(certs);
-        routes = repo_test::StorageRoutes{};
-        routes.attach(*server);
-        server->route("GET", "/api/schedule/week", [this](const ReceivedRequest &r) {
+        m_states.clear();
+        m_versions.clear();
+        m_weekRequests.clear();
+        m_weekDelays.clear();
+        m_weekFails = false;
+        m_weekBody.reset();
+        m_server = pylo::test::startStandin(m_certs);
+        m_routes = repo_test::StorageRoutes{};
+        m_routes.attach(*m_server);
+        m_server->route("GET", "/api/schedule/week", [this](const ReceivedRequest &r) {
             const qint64 offset = r.queryValue(QStringLiteral("offset")).value_or(QStringLiteral("0")).toLongLong();
             const QString asked =
                 r.queryValue(QStringLiteral("group")).value_or(QString()) + QLatin1Char('/') + QString::number(offset);
-            weekRequests << asked;
-            const auto late = weekDelays.find(asked);
-            const std::chrono::milliseconds delay = late == weekDelays.end() ? std::chrono::milliseconds(0) : late->second;
-            if (weekFails)
+            m_weekRequests << asked;
+            const auto late = m_weekDelays.find(asked);
+            const std::chrono::milliseconds delay = late == m_weekDelays.end() ? std::chrono::milliseconds(0) : late->second;
+            if (m_weekFails)
                 return ScriptedAnswer::json(500, {{"error", "Внутренняя ошибка"}});
-            if (weekBody)
-                return ScriptedAnswer::text(200, *weekBody, "application/json");
+            if (m_weekBody)
+                return ScriptedAnswer::text(200, *m_weekBody, "application/json");
             QFile f(QStringLiteral(PYLO_STANDIN_FIXTURES_DIR "/schedule/week.json"));
             f.open(QIODevice::ReadOnly);
             const QByteArray bytes = f.readAll();
             Json week = Json::parse(bytes.begin(), bytes.end());
             for (Json &lesson : week["schedule"])
                 lesson["subject"] = lesson["subject"].get<std::string>() + " " + std::to_string(offset) + "." +
-                                    std::to_string(versions[offset]);
+                                    std::to_string(m_versions[offset]);
             return ScriptedAnswer::json(200, week).after(delay);
         });
-        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
-        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
-        auto client = repo_test::makeClient(certs, server->baseUrl());
-        const QString base = server->baseUrl().toString();
-        auto schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
-        auto teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net,
-                                                                storage, ServerAddresses{base, base, base});
-        auto settings = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
-                                                                 std::make_shared<AuthApiServiceImpl>(client), storage, net);
-        useCase = std::make_shared<GetWeekScheduleUseCase>(schedule, teachers, settings);
-        analytics = std::make_shared<auth_test::RecordingAnalytics>();
-        getIt().registerSingleton<AnalyticsRepository>(analytics);
+        m_storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
+        m_net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
+        const QString base = m_server->baseUrl().toString();
+        auto schedule =
+            std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), m_storage);
+        auto teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), m_net,
+                                                                m_storage, ServerAddresses{base, base, base});
+        auto settings =
+            std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
+                                                     std::make_shared<AuthApiServiceImpl>(client), m_storage, m_net);
+        m_useCase = std::make_shared<GetWeekScheduleUseCase>(schedule, teachers, settings);
+        m_analytics = std::make_shared<auth_test::RecordingAnalytics>();
+        getIt().registerSingleton<AnalyticsRepository>(m_analytics);
         useDay(kWednesday);
     }
     void cleanup() {
-        if (bloc)
-            bloc->close();
+        if (m_bloc)
+            m_bloc->close();
         settle();
-        bloc.reset();
-        useCase.reset();
+        m_bloc.reset();
+        m_useCase.reset();
         getIt().reset();
-        await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     // A stored week shows from the database while the sync runs; an unchanged answer changes
     // nothing but the sync mark; the neighbours end up in memory.
     void cacheFirstRoad() {
         configureStudent();
-        QVERIFY(await(useCase->sync(0)).isRight());
-        const ScheduleWeek stored = await(useCase->get(0)).rightValue();
-        weekRequests.clear();
+        QVERIFY(await(m_useCase->sync(0)).isRight());
+        const ScheduleWeek stored = await(m_useCase->get(0)).rightValue();
+        m_weekRequests.clear();
         start();
-        bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(-1) && bloc->holdsWeek(1); }));
+        m_bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && m_bloc->holdsWeek(-1) && m_bloc->holdsWeek(1); }));
         settle();
 
-        QCOMPARE(kindOf(states.at(0)), QStringLiteral("ScheduleLoading"));
-        const auto &first = std::get<ScheduleLoaded>(states.at(1));
+        QCOMPARE(kindOf(m_states.at(0)), QStringLiteral("ScheduleLoading"));
+        const auto &first = std::get<ScheduleLoaded>(m_states.at(1));
         QCOMPARE(first.week, stored);
         QVERIFY(first.isSyncing);
         QCOMPARE(first.activeDayIndex, 2); // Wednesday
         QVERIFY(!first.isPlaceholder && !first.isOffline);
         QCOMPARE(loaded()->week, stored);
         QVERIFY(!loaded()->syncError);
-        QCOMPARE(weekRequests.first(), G + QStringLiteral("/0"));
-        QVERIFY(weekRequests.contains(G + QStringLiteral("/-1")) && weekRequests.contains(G + QStringLiteral("/1")));
+        QCOMPARE(m_weekRequests.first(), G + QStringLiteral("/0"));
+        QVERIFY(m_weekRequests.contains(G + QStringLiteral("/-1")) && m_weekRequests.contains(G + QStringLiteral("/1")));
         const QStringList loads = recorded(QStringLiteral("schedule_loaded"));
         QVERIFY(!loads.isEmpty());
         QVERIFY2(loads.first().contains(QStringLiteral("\"source\":\"cache\"")), qPrintable(loads.first()));
         QVERIFY(loads.first().contains(QStringLiteral("\"role\":\"student\"")));
 
         // A changed answer arrives through the watch as a new week.
-        ++versions[0];
-        bloc->add(RefreshSchedule{});
+        ++m_versions[0];
+        m_bloc->add(RefreshSchedule{});
         QVERIFY(spinUntil([&] { return settledOn(0) && !(loaded()->week == stored); }));
         QCOMPARE(loaded()->activeDayIndex, 2);
     }
@@ -217,12 +219,12 @@ private slots:
     void theFirstWeekIsAskedOnce() {
         configureStudent();
         start();
-        bloc->loadFirstWeek();
-        bloc->loadFirstWeek();
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(-1) && bloc->holdsWeek(1); }));
+        m_bloc->loadFirstWeek();
+        m_bloc->loadFirstWeek();
+        QVERIFY(spinUntil([&] { return settledOn(0) && m_bloc->holdsWeek(-1) && m_bloc->holdsWeek(1); }));
         settle();
-        QCOMPARE(weekRequests.count(G + QStringLiteral("/0")), 1);
-        QCOMPARE(std::count_if(states.begin(), states.end(),
+        QCOMPARE(m_weekRequests.count(G + QStringLiteral("/0")), 1);
+        QCOMPARE(std::count_if(m_states.begin(), m_states.end(),
                                [](const ScheduleState &s) { return kindOf(s) == QStringLiteral("ScheduleLoading"); }),
                  1);
     }
@@ -243,9 +245,9 @@ private slots:
         useDay(today);
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil([&] { return settledOn(offset); }));
-        QCOMPARE(bloc->targetWeekOffset(), offset);
+        QCOMPARE(m_bloc->targetWeekOffset(), offset);
         QCOMPARE(loaded()->activeDayIndex, day);
     }
 
@@ -255,19 +257,19 @@ private slots:
         useDay(kSunday);
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil([&] { return settledOn(1); }));
-        bloc->add(ChangeWeekOffset{-1});
+        m_bloc->add(ChangeWeekOffset{-1});
         QVERIFY(spinUntil([&] { return settledOn(0); }));
         QCOMPARE(loaded()->activeDayIndex, 6);
         QCOMPARE(loaded()->activeDay().lessons.size(), 0);
         QVERIFY(loaded()->activeDay().dayName.isEmpty());
 
-        bloc->add(RefreshSchedule{});
-        QVERIFY(spinUntil([&] { return std::holds_alternative<ScheduleLoading>(bloc->state()); }));
+        m_bloc->add(RefreshSchedule{});
+        QVERIFY(spinUntil([&] { return std::holds_alternative<ScheduleLoading>(m_bloc->state()); }));
         QVERIFY(spinUntil([&] { return settledOn(0); }));
         settle();
-        QCOMPARE(bloc->targetWeekOffset(), 0);
+        QCOMPARE(m_bloc->targetWeekOffset(), 0);
         QCOMPARE(loaded()->activeDayIndex, 6);
     }
 
@@ -275,25 +277,25 @@ private slots:
     void twoQuickWeekSteps() {
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(1); }));
+        m_bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && m_bloc->holdsWeek(1); }));
         settle();
-        QVERIFY(!bloc->holdsWeek(2));
-        states.clear();
+        QVERIFY(!m_bloc->holdsWeek(2));
+        m_states.clear();
 
-        bloc->add(ChangeWeekOffset{1});
-        QCOMPARE(states.size(), size_t(1));
+        m_bloc->add(ChangeWeekOffset{1});
+        QCOMPARE(m_states.size(), size_t(1));
         QCOMPARE(loaded()->weekOffset, 1);
         QVERIFY(loaded()->isSyncing);
         QCOMPARE(loaded()->activeDayIndex, 0);
-        bloc->add(ChangeWeekOffset{1});
-        QCOMPARE(states.size(), size_t(2));
-        QCOMPARE(bloc->state(), ScheduleState(ScheduleLoading{2, false, false, false}));
+        m_bloc->add(ChangeWeekOffset{1});
+        QCOMPARE(m_states.size(), size_t(2));
+        QCOMPARE(m_bloc->state(), ScheduleState(ScheduleLoading{2, false, false, false}));
 
         QVERIFY(spinUntil([&] { return settledOn(2); }));
         settle();
-        for (std::size_t i = 1; i < states.size(); ++i)
-            QCOMPARE(commonOf(states[i]).weekOffset, 2);
+        for (std::size_t i = 1; i < m_states.size(); ++i)
+            QCOMPARE(commonOf(m_states[i]).weekOffset, 2);
         QCOMPARE(recorded(QStringLiteral("schedule_week_changed")),
                  (QStringList{R"({"direction":"next","target_week_offset":1})",
                               R"({"direction":"next","target_week_offset":2})"}));
@@ -303,9 +305,9 @@ private slots:
     // placeholder leaves memory with its mark, the week loads and the banner shows, then goes.
     void offlineWithNothingStoredThenReconnection() {
         configureStudent();
-        net->online = false;
+        m_net->online = false;
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil([&] { return loaded() != nullptr; }));
         settle();
         const ScheduleLoaded placeholder = *loaded();
@@ -323,52 +325,52 @@ private slots:
         QCOMPARE(names, (QStringList{T("Пн"), T("Вт"), T("Ср"), T("Чт"), T("Пт"), T("Сб")}));
         QCOMPARE(recorded(QStringLiteral("schedule_offline_fallback")), QStringList{R"({"pair_count":0})"});
         QVERIFY(recorded(QStringLiteral("schedule_empty_state")).contains(R"({"reason":"no_pairs"})"));
-        QVERIFY(bloc->isPlaceholderWeek(0));
+        QVERIFY(m_bloc->isPlaceholderWeek(0));
 
-        states.clear();
-        net->set(true);
+        m_states.clear();
+        m_net->set(true);
         QVERIFY(spinUntil(
             [&] { return settledOn(0) && !loaded()->showRestoredBanner && loaded()->week.days[0].lessons.size() > 0; }));
         // The banner went up at once with the placeholder still flagged as one, never as an empty week.
-        const auto &restored = std::get<ScheduleLoaded>(states.at(0));
+        const auto &restored = std::get<ScheduleLoaded>(m_states.at(0));
         QVERIFY(restored.showRestoredBanner);
         QVERIFY(!restored.isOffline);
-        for (const auto &s : states)
+        for (const auto &s : m_states)
             if (const auto *l = std::get_if<ScheduleLoaded>(&s); l && l->week == placeholder.week)
                 QVERIFY(l->isPlaceholder);
-        QVERIFY(!bloc->isPlaceholderWeek(0));
+        QVERIFY(!m_bloc->isPlaceholderWeek(0));
         QVERIFY(!loaded()->isOffline);
     }
 
     // Offline placeholders never reach the database, and leave memory on a refresh too.
     void refreshForgetsPlaceholders() {
         configureStudent();
-        net->online = false;
+        m_net->online = false;
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil([&] { return loaded() && loaded()->isPlaceholder; }));
-        bloc->add(ChangeWeekOffset{1});
+        m_bloc->add(ChangeWeekOffset{1});
         QVERIFY(spinUntil([&] { return loaded() && loaded()->weekOffset == 1 && loaded()->isPlaceholder; }));
-        QVERIFY(bloc->holdsWeek(0) && bloc->isPlaceholderWeek(0));
-        bloc->add(RefreshSchedule{});
-        QVERIFY(spinUntil([&] { return !bloc->isPlaceholderWeek(0); }));
+        QVERIFY(m_bloc->holdsWeek(0) && m_bloc->isPlaceholderWeek(0));
+        m_bloc->add(RefreshSchedule{});
+        QVERIFY(spinUntil([&] { return !m_bloc->isPlaceholderWeek(0); }));
         settle();
-        QVERIFY(!bloc->holdsWeek(0));
+        QVERIFY(!m_bloc->holdsWeek(0));
         QCOMPARE(recorded(QStringLiteral("schedule_pull_refresh")).size(), 1);
     }
 
     // No work mode in the local store: unconfigured without asking the use case, whatever the
     // server holds.
     void noStoredWorkModeIsUnconfigured() {
-        routes.stored["work_mode"] = "student";
-        routes.stored["faculty_name"] = F.toStdString();
-        routes.stored["group_name"] = G.toStdString();
+        m_routes.stored["work_mode"] = "student";
+        m_routes.stored["faculty_name"] = F.toStdString();
+        m_routes.stored["group_name"] = G.toStdString();
         start();
-        bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return std::holds_alternative<ScheduleUnconfigured>(bloc->state()); }));
+        m_bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return std::holds_alternative<ScheduleUnconfigured>(m_bloc->state()); }));
         settle();
-        QVERIFY(weekRequests.isEmpty());
-        QCOMPARE(server->received().size(), size_t(0));
+        QVERIFY(m_weekRequests.isEmpty());
+        QCOMPARE(m_server->received().size(), size_t(0));
     }
 
     void syncFailureTexts_data() {
@@ -414,13 +416,13 @@ private slots:
         QFETCH(qint64, offset);
         QFETCH(ScheduleState, after);
         start();
-        bloc->put(before);
-        bloc->add(ScheduleSyncFailed{message, offset});
-        QCOMPARE(kindOf(bloc->state()), kindOf(after));
-        QVERIFY2(bloc->state() == after, qPrintable(bloc->stateText()));
+        m_bloc->put(before);
+        m_bloc->add(ScheduleSyncFailed{message, offset});
+        QCOMPARE(kindOf(m_bloc->state()), kindOf(after));
+        QVERIFY2(m_bloc->state() == after, qPrintable(m_bloc->stateText()));
         const auto *shown = std::get_if<ScheduleLoaded>(&after);
-        QCOMPARE(bloc->syncError(), shown ? shown->syncError.value_or(QString()) : QString());
-        QCOMPARE(bloc->isOffline(), commonOf(after).isOffline);
+        QCOMPARE(m_bloc->syncError(), shown ? shown->syncError.value_or(QString()) : QString());
+        QCOMPARE(m_bloc->isOffline(), commonOf(after).isOffline);
         if (kindOf(after) == QStringLiteral("ScheduleError") && kindOf(before) != kindOf(after))
             QVERIFY(recorded(QStringLiteral("schedule_empty_state")).contains(R"({"reason":"error"})"));
     }
@@ -430,37 +432,37 @@ private slots:
     void successfulSyncClearsTheOfflineMark() {
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil([&] { return settledOn(0); }));
-        bloc->add(ScheduleSyncFailed{T("Нет сетевого подключения или сервер недоступен"), 0});
+        m_bloc->add(ScheduleSyncFailed{T("Нет сетевого подключения или сервер недоступен"), 0});
         QVERIFY(loaded()->isOffline);
-        bloc->add(RefreshSchedule{});
+        m_bloc->add(RefreshSchedule{});
         QVERIFY(spinUntil([&] { return settledOn(0) && !loaded()->isOffline; }));
     }
 
     // "Повторить" after a failed sync: the weeks in memory go, the stored weeks stay.
     void refreshKeepsStoredWeeks() {
         configureStudent();
-        await(storage->cacheSchedule(QStringLiteral("other_group_0"), QStringLiteral("{\"schedule\":[]}"), 3600));
+        await(m_storage->cacheSchedule(QStringLiteral("other_group_0"), QStringLiteral("{\"schedule\":[]}"), 3600));
         start();
-        bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(1); }));
+        m_bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && m_bloc->holdsWeek(1); }));
         const ScheduleWeek shown = loaded()->week;
-        weekFails = true;
-        weekRequests.clear();
-        states.clear();
-        bloc->add(RefreshSchedule{});
+        m_weekFails = true;
+        m_weekRequests.clear();
+        m_states.clear();
+        m_bloc->add(RefreshSchedule{});
         QVERIFY(spinUntil([&] { return settledOn(0) && loaded()->syncError.has_value(); }));
         settle();
-        QVERIFY(!weekRequests.isEmpty());
+        QVERIFY(!m_weekRequests.isEmpty());
         QCOMPARE(loaded()->week, shown);
         // What the holder kept in memory went (the shown week was read again, so it loaded first);
         // what was stored stayed: this group's weeks, its neighbour too, and another group's.
-        QVERIFY(std::any_of(states.begin(), states.end(),
+        QVERIFY(std::any_of(m_states.begin(), m_states.end(),
                             [](const ScheduleState &s) { return std::holds_alternative<ScheduleLoading>(s); }));
-        QVERIFY(await(storage->getCachedSchedule(QStringLiteral("other_group_0"))).has_value());
-        QVERIFY(await(useCase->get(0)).isRight());
-        QVERIFY(await(useCase->get(1)).isRight());
+        QVERIFY(await(m_storage->getCachedSchedule(QStringLiteral("other_group_0"))).has_value());
+        QVERIFY(await(m_useCase->get(0)).isRight());
+        QVERIFY(await(m_useCase->get(1)).isRight());
     }
 
     // A shown week whose refresh the server fails, as "Повторить" refreshes it again: each failure
@@ -469,35 +471,35 @@ private slots:
     void eachFailedRefreshOfAShownWeekIsTold() {
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(-1) && bloc->holdsWeek(1); }));
+        m_bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && m_bloc->holdsWeek(-1) && m_bloc->holdsWeek(1); }));
         settle();
         const ScheduleWeek shown = loaded()->week;
         const auto snacksAsked = [this] {
             int asked = 0;
-            for (std::size_t i = 1; i < states.size(); ++i)
-                asked += shouldShowSyncSnack(states[i - 1], states[i]) ? 1 : 0;
+            for (std::size_t i = 1; i < m_states.size(); ++i)
+                asked += shouldShowSyncSnack(m_states[i - 1], m_states[i]) ? 1 : 0;
             return asked;
         };
-        weekFails = true;
+        m_weekFails = true;
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            states.assign(1, bloc->state());
-            weekRequests.clear();
-            bloc->add(RefreshSchedule{});
+            m_states.assign(1, m_bloc->state());
+            m_weekRequests.clear();
+            m_bloc->add(RefreshSchedule{});
             QVERIFY(spinUntil([&] { return settledOn(0) && loaded()->syncError.has_value(); }));
             settle();
-            QVERIFY2(weekRequests.contains(G + QStringLiteral("/0")), qPrintable(weekRequests.join(u' ')));
-            QVERIFY2(loaded() && loaded()->syncError == T("Внутренняя ошибка"), qPrintable(bloc->stateText()));
+            QVERIFY2(m_weekRequests.contains(G + QStringLiteral("/0")), qPrintable(m_weekRequests.join(u' ')));
+            QVERIFY2(loaded() && loaded()->syncError == T("Внутренняя ошибка"), qPrintable(m_bloc->stateText()));
             QVERIFY(!loaded()->isOffline && !loaded()->isSyncing);
             QCOMPARE(loaded()->week, shown);
             QCOMPARE(snacksAsked(), 1);
         }
-        weekFails = false;
-        states.assign(1, bloc->state());
-        bloc->add(RefreshSchedule{});
+        m_weekFails = false;
+        m_states.assign(1, m_bloc->state());
+        m_bloc->add(RefreshSchedule{});
         QVERIFY(spinUntil([&] { return settledOn(0) && !loaded()->syncError; }));
         settle();
-        QVERIFY2(!loaded()->syncError, qPrintable(bloc->stateText()));
+        QVERIFY2(!loaded()->syncError, qPrintable(m_bloc->stateText()));
         QCOMPARE(snacksAsked(), 0);
     }
 
@@ -511,23 +513,23 @@ private slots:
     void anUnreadableAnswerKeepsTheStoredWeek() {
         QFETCH(QByteArray, body);
         configureStudent();
-        QVERIFY(await(useCase->sync(0)).isRight());
-        const ScheduleWeek stored = await(useCase->get(0)).rightValue();
-        weekBody = body;
+        QVERIFY(await(m_useCase->sync(0)).isRight());
+        const ScheduleWeek stored = await(m_useCase->get(0)).rightValue();
+        m_weekBody = body;
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil([&] { return settledOn(0) && loaded()->syncError.has_value(); }));
         settle();
         QCOMPARE(loaded()->week, stored);
         QVERIFY2(loaded()->syncError->startsWith(T("Ошибка загрузки расписания: ")), qPrintable(*loaded()->syncError));
         QVERIFY(!loaded()->isOffline && !loaded()->isPlaceholder);
 
-        bloc->close();
+        m_bloc->close();
         settle();
-        net->online = false;
-        states.clear();
+        m_net->online = false;
+        m_states.clear();
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil([&] { return settledOn(0); }));
         QCOMPARE(loaded()->week, stored);
         QVERIFY(!loaded()->isPlaceholder);
@@ -538,15 +540,15 @@ private slots:
     void tenWeekStepsDownloadTheTeacherListOnce() {
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(-1) && bloc->holdsWeek(1); }));
+        m_bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && m_bloc->holdsWeek(-1) && m_bloc->holdsWeek(1); }));
         for (int step = 1; step <= 10; ++step) {
-            bloc->add(ChangeWeekOffset{1});
-            QVERIFY(spinUntil([&] { return settledOn(step) && bloc->holdsWeek(step + 1); }));
+            m_bloc->add(ChangeWeekOffset{1});
+            QVERIFY(spinUntil([&] { return settledOn(step) && m_bloc->holdsWeek(step + 1); }));
         }
         settle();
-        QVERIFY(weekRequests.contains(G + QStringLiteral("/11")));
-        QCOMPARE(server->count("GET", "/api/teachers"), 1);
+        QVERIFY(m_weekRequests.contains(G + QStringLiteral("/11")));
+        QCOMPARE(m_server->count("GET", "/api/teachers"), 1);
     }
 
     void refreshOutsideAShownWeekReloadsNothing_data() {
@@ -559,36 +561,37 @@ private slots:
         QFETCH(ScheduleState, before);
         configureStudent();
         start();
-        bloc->put(before);
-        bloc->add(RefreshSchedule{});
+        m_bloc->put(before);
+        m_bloc->add(RefreshSchedule{});
         QVERIFY(spinUntil([&] { return !recorded(QStringLiteral("schedule_pull_refresh")).isEmpty(); }));
         settle();
-        QCOMPARE(bloc->state(), before);
-        QVERIFY(weekRequests.isEmpty());
+        QCOMPARE(m_bloc->state(), before);
+        QVERIFY(m_weekRequests.isEmpty());
     }
 
     // A group change while a neighbour of the old group is still on its way: the new group's
     // neighbour is asked for all the same, and the late answer does not land in memory.
     void aGroupChangeDoesNotWaitForTheOldGroupsNeighbour() {
         configureStudent();
-        weekDelays[G + QStringLiteral("/-1")] = std::chrono::milliseconds(1500);
+        m_weekDelays[G + QStringLiteral("/-1")] = std::chrono::milliseconds(1500);
         start();
-        bloc->add(LoadWeek{0, false});
+        m_bloc->add(LoadWeek{0, false});
         QVERIFY(spinUntil(
-            [&] { return settledOn(0) && bloc->holdsWeek(1) && weekRequests.contains(G + QStringLiteral("/-1")); }));
+            [&] { return settledOn(0) && m_bloc->holdsWeek(1) && m_weekRequests.contains(G + QStringLiteral("/-1")); }));
         bool probed = false;
         auto probe =
-            storage
+            m_storage
                 ->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"), QStringLiteral("teacher_name")})
                 .listen([&](const QMap<QString, QString> &) { probed = true; });
         QVERIFY(spinUntil([&] { return probed; }));
         probe.cancel();
 
         const QString other = T("ИС-22");
-        routes.stored["group_name"] = other.toStdString();
-        await(storage->setSetting(QStringLiteral("group_name"), other));
-        QVERIFY(spinUntil(
-            [&] { return settledOn(0) && weekRequests.contains(other + QStringLiteral("/-1")) && bloc->holdsWeek(-1); }));
+        m_routes.stored["group_name"] = other.toStdString();
+        await(m_storage->setSetting(QStringLiteral("group_name"), other));
+        QVERIFY(spinUntil([&] {
+            return settledOn(0) && m_weekRequests.contains(other + QStringLiteral("/-1")) && m_bloc->holdsWeek(-1);
+        }));
     }
 
     // The first delivery of the settings watch only remembers; a later change of the group
@@ -596,38 +599,38 @@ private slots:
     void settingsWatch() {
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
-        QVERIFY(spinUntil([&] { return settledOn(0) && bloc->holdsWeek(1); }));
+        m_bloc->add(LoadWeek{0, false});
+        QVERIFY(spinUntil([&] { return settledOn(0) && m_bloc->holdsWeek(1); }));
         settle();
-        const QStringList before = weekRequests;
-        QVERIFY(await(storage->getCachedSchedule(QStringLiteral("%1_%2_0").arg(F, G))).has_value());
+        const QStringList before = m_weekRequests;
+        QVERIFY(await(m_storage->getCachedSchedule(QStringLiteral("%1_%2_0").arg(F, G))).has_value());
         // Watches deliver in the order they were made: once this later one has had its first
         // delivery, the holder has had its own, which only remembers, and the change below is a
         // change to it even on a slow machine.
         bool probed = false;
         auto probe =
-            storage
+            m_storage
                 ->watchSettings({QStringLiteral("work_mode"), QStringLiteral("group_name"), QStringLiteral("teacher_name")})
                 .listen([&](const QMap<QString, QString> &) { probed = true; });
         QVERIFY(spinUntil([&] { return probed; }));
         probe.cancel();
 
         const QString other = T("ИС-22");
-        routes.stored["group_name"] = other.toStdString();
-        await(storage->setSetting(QStringLiteral("group_name"), other));
+        m_routes.stored["group_name"] = other.toStdString();
+        await(m_storage->setSetting(QStringLiteral("group_name"), other));
         QVERIFY(spinUntil([&] {
-            return settledOn(0) && weekRequests.contains(other + QStringLiteral("/-1")) &&
-                   weekRequests.contains(other + QStringLiteral("/1")) && bloc->holdsWeek(1) && bloc->holdsWeek(-1);
+            return settledOn(0) && m_weekRequests.contains(other + QStringLiteral("/-1")) &&
+                   m_weekRequests.contains(other + QStringLiteral("/1")) && m_bloc->holdsWeek(1) && m_bloc->holdsWeek(-1);
         }));
-        QVERIFY(weekRequests.contains(other + QStringLiteral("/0")));
+        QVERIFY(m_weekRequests.contains(other + QStringLiteral("/0")));
         settle();
-        QVERIFY(!await(storage->getCachedSchedule(QStringLiteral("%1_%2_0").arg(F, G))).has_value());
+        QVERIFY(!await(m_storage->getCachedSchedule(QStringLiteral("%1_%2_0").arg(F, G))).has_value());
         QVERIFY(!before.contains(other + QStringLiteral("/0")));
         // An unrelated settings write reloads nothing.
-        const qsizetype loads = weekRequests.count(other + QStringLiteral("/0"));
-        await(storage->setSetting(QStringLiteral("cache_teacher_x"), QStringLiteral("{}")));
+        const qsizetype loads = m_weekRequests.count(other + QStringLiteral("/0"));
+        await(m_storage->setSetting(QStringLiteral("cache_teacher_x"), QStringLiteral("{}")));
         settle();
-        QCOMPARE(weekRequests.count(other + QStringLiteral("/0")), loads);
+        QCOMPARE(m_weekRequests.count(other + QStringLiteral("/0")), loads);
     }
 
     void changeDay_data() {
@@ -643,15 +646,15 @@ private slots:
         QFETCH(QString, direction);
         QFETCH(int, emits);
         start();
-        bloc->add(ChangeDay{1}); // not shown yet: ignored
-        QCOMPARE(states.size(), size_t(0));
+        m_bloc->add(ChangeDay{1}); // not shown yet: ignored
+        QCOMPARE(m_states.size(), size_t(0));
         QVERIFY(recorded(QStringLiteral("schedule_day_changed")).isEmpty());
         ScheduleLoaded shown = shownWeek();
         shown.activeDayIndex = 2;
-        bloc->put(shown);
-        states.clear();
-        bloc->add(ChangeDay{index});
-        QCOMPARE(int(states.size()), emits);
+        m_bloc->put(shown);
+        m_states.clear();
+        m_bloc->add(ChangeDay{index});
+        QCOMPARE(int(m_states.size()), emits);
         QCOMPARE(loaded()->activeDayIndex, index);
         QCOMPARE(recorded(QStringLiteral("schedule_day_changed")),
                  QStringList{QStringLiteral(R"({"direction":"%1"})").arg(direction)});
@@ -669,11 +672,11 @@ private slots:
     void restoredBannerGoesDownInAnyState() {
         QFETCH(ScheduleState, before);
         start();
-        bloc->put(before);
-        QVERIFY(bloc->showRestoredBanner());
-        bloc->add(HideRestoredBanner{});
-        QVERIFY(!bloc->showRestoredBanner());
-        QCOMPARE(kindOf(bloc->state()), kindOf(before));
+        m_bloc->put(before);
+        QVERIFY(m_bloc->showRestoredBanner());
+        m_bloc->add(HideRestoredBanner{});
+        QVERIFY(!m_bloc->showRestoredBanner());
+        QCOMPARE(kindOf(m_bloc->state()), kindOf(before));
     }
 
     void syncCompletedAfterGoingOfflineEmitsNothing() {
@@ -681,23 +684,23 @@ private slots:
         ScheduleLoaded shown = shownWeek();
         shown.isSyncing = false;
         shown.isOffline = true;
-        bloc->put(shown);
-        states.clear();
-        bloc->add(ScheduleSyncCompleted{0});
-        QCOMPARE(states.size(), size_t(0));
+        m_bloc->put(shown);
+        m_states.clear();
+        m_bloc->add(ScheduleSyncCompleted{0});
+        QCOMPARE(m_states.size(), size_t(0));
     }
 
     // Closed while the database and the server still work for it: nothing more is emitted.
     void closeWithPendingAnswers() {
         configureStudent();
         start();
-        bloc->add(LoadWeek{0, false});
-        bloc->add(ChangeWeekOffset{1});
-        const std::size_t seen = states.size();
-        bloc->close();
-        net->set(false);
+        m_bloc->add(LoadWeek{0, false});
+        m_bloc->add(ChangeWeekOffset{1});
+        const std::size_t seen = m_states.size();
+        m_bloc->close();
+        m_net->set(false);
         settle();
-        QCOMPARE(states.size(), seen);
+        QCOMPARE(m_states.size(), seen);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "data/datasources/local/app_database.h"
 #include "data/datasources/remote/schedule_api_service.h"
 #include "data/datasources/remote/teacher_api_service.h"
@@ -37,8 +39,7 @@ Json weekAnswer(const char *subject, bool reversedKeys = false) {
         {"id", 1},     {"classroom", "1-101"}, {"date", "02.09.2024"},     {"day", "Понедельник"},
         {"number", 1}, {"subject", subject},   {"teacher", "Иванов И.И."}, {"time", "08:00-09:35"}};
     if (reversedKeys)
-        for (auto it = fields.rbegin(); it != fields.rend(); ++it)
-            lesson[it->first] = it->second;
+        std::for_each(fields.rbegin(), fields.rend(), [&](const auto &field) { lesson[field.first] = field.second; });
     else
         for (const auto &[k, v] : fields)
             lesson[k] = v;
@@ -52,63 +53,63 @@ Json weekAnswer(const char *subject, bool reversedKeys = false) {
 class TstScheduleRepositories : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<repo_test::CountingStorage> storage;
-    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
-    std::shared_ptr<ScheduleRepositoryImpl> schedule;
-    std::shared_ptr<TeacherRepositoryImpl> teachers;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<repo_test::CountingStorage> m_storage;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> m_net;
+    std::shared_ptr<ScheduleRepositoryImpl> m_schedule;
+    std::shared_ptr<TeacherRepositoryImpl> m_teachers;
 
     ServerAddresses addresses() const {
-        const QString base = server->baseUrl().toString();
+        const QString base = m_server->baseUrl().toString();
         return ServerAddresses{base, base, base};
     }
     // Repositories whose requests go to `base` (the stand-in, or an address where nothing listens).
     // The teacher list is refreshed on every call that may (no pause after a download), unless the
     // test asks for a pause.
     void connectTo(const QUrl &base, std::chrono::milliseconds teacherListPause = std::chrono::milliseconds(0)) {
-        auto client = repo_test::makeClient(certs, base);
-        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
-        teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net, storage,
-                                                           addresses(), teacherListPause);
+        auto client = repo_test::makeClient(m_certs, base);
+        m_schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), m_storage);
+        m_teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), m_net,
+                                                             m_storage, addresses(), teacherListPause);
     }
     void goOffline() {
-        net->online = false;
+        m_net->online = false;
         connectTo(repo_test::deadAddress());
     }
-    std::optional<QString> setting(const QString &key) { return await(storage->real->getSetting(key)); }
-    std::optional<QString> cachedWeek(const QString &key) { return await(storage->real->getCachedSchedule(key)); }
+    std::optional<QString> setting(const QString &key) { return await(m_storage->real->getSetting(key)); }
+    std::optional<QString> cachedWeek(const QString &key) { return await(m_storage->real->getCachedSchedule(key)); }
     // The database worker has run everything queued before this point, and the deliveries that
     // came of it are out.
     void settle() {
-        await(storage->real->getSetting(QStringLiteral("warmup_db_connection")));
+        await(m_storage->real->getSetting(QStringLiteral("warmup_db_connection")));
         pylo::test::drainEvents(10);
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
-        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
-        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
-        connectTo(server->baseUrl());
+        m_server = pylo::test::startStandin(m_certs);
+        m_storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
+        m_net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        connectTo(m_server->baseUrl());
     }
     void cleanup() {
-        schedule.reset();
-        teachers.reset();
-        await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        m_schedule.reset();
+        m_teachers.reset();
+        await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     void facultiesAreServedFromTheCacheThenRefreshed() {
-        const Result<QList<Faculty>> first = await(schedule->getFaculties());
+        const Result<QList<Faculty>> first = await(m_schedule->getFaculties());
         QVERIFY(first.isRight());
         QCOMPARE(first.rightValue().size(), 2);
         QCOMPARE(first.rightValue()[0], (Faculty{1, T("Факультет информационных технологий")}));
@@ -117,23 +118,23 @@ private slots:
         // A refresh whose answer cannot be read leaves the cached list alone.
         {
             pylo::test::LogCapture log;
-            server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, {{"faculties", {{{"id", "x"}}}}}));
-            QCOMPARE(await(schedule->getFaculties()).rightValue(), first.rightValue());
+            m_server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, {{"faculties", {{{"id", "x"}}}}}));
+            QCOMPARE(await(m_schedule->getFaculties()).rightValue(), first.rightValue());
             QVERIFY(spinUntil(
                 [&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
             QCOMPARE(setting(QStringLiteral("cache_faculties")), fixtureText(QStringLiteral("schedule/faculties.json")));
         }
 
         const Json renewed{{"faculties", Json::array({Json{{"id", 3}, {"name", "Новый факультет"}}})}};
-        server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, renewed), -1);
+        m_server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, renewed), -1);
         // The cached list comes back at once; the refresh lands in the cache behind it.
-        const Result<QList<Faculty>> second = await(schedule->getFaculties());
+        const Result<QList<Faculty>> second = await(m_schedule->getFaculties());
         QCOMPARE(second.rightValue(), first.rightValue());
         QVERIFY(spinUntil([&] { return setting(QStringLiteral("cache_faculties")) == repo_test::dump(renewed); }));
-        const Result<QList<Faculty>> third = await(schedule->getFaculties());
+        const Result<QList<Faculty>> third = await(m_schedule->getFaculties());
         QCOMPARE(third.rightValue(), (QList<Faculty>{Faculty{3, T("Новый факультет")}}));
         // The third call started a refresh of its own.
-        QVERIFY(spinUntil([&] { return server->count("GET", "/api/schedule/faculties") == 4; }));
+        QVERIFY(spinUntil([&] { return m_server->count("GET", "/api/schedule/faculties") == 4; }));
     }
 
     void listFailuresSayWhatHappened_data() {
@@ -164,25 +165,25 @@ private slots:
         if (answer == QLatin1String("offline"))
             goOffline();
         else if (answer == QLatin1String("500"))
-            server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Сбой расписания"}, {"code", "E"}}));
+            m_server->script("GET", path, ScriptedAnswer::json(500, {{"error", "Сбой расписания"}, {"code", "E"}}));
         else if (answer == QLatin1String("html"))
-            server->script("GET", path, ScriptedAnswer::html(502, "<html><body>Bad gateway</body></html>"));
+            m_server->script("GET", path, ScriptedAnswer::html(502, "<html><body>Bad gateway</body></html>"));
         else if (answer == QLatin1String("empty"))
-            server->script("GET", path, ScriptedAnswer::empty(200));
+            m_server->script("GET", path, ScriptedAnswer::empty(200));
         else
-            server->script("GET", path, ScriptedAnswer::json(200, {{groups ? "groups" : "faculties", 5}}));
+            m_server->script("GET", path, ScriptedAnswer::json(200, {{groups ? "groups" : "faculties", 5}}));
 
         Failure failure = ServerFailure(QString());
         if (groups)
-            failure = await(schedule->getGroups(kFaculty)).leftValue();
+            failure = await(m_schedule->getGroups(kFaculty)).leftValue();
         else
-            failure = await(schedule->getFaculties()).leftValue();
+            failure = await(m_schedule->getFaculties()).leftValue();
         QCOMPARE(int(failure.kind()), kind);
         if (message.endsWith(T("…")))
             QVERIFY2(failure.message().startsWith(message.chopped(1)), qPrintable(failure.message()));
         else
             QCOMPARE(failure.message(), message);
-        QCOMPARE(storage->settingWrites, 0); // nothing was cached from a failed answer
+        QCOMPARE(m_storage->settingWrites, 0); // nothing was cached from a failed answer
     }
 
     void damagedListCacheIsDroppedAndFetchedAgain_data() {
@@ -200,16 +201,16 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, online);
         const QString key = T("cache_groups_") + kFaculty;
-        await(storage->real->setSetting(key, stored));
+        await(m_storage->real->setSetting(key, stored));
         if (!online)
             goOffline();
         pylo::test::LogCapture log;
-        const Result<QList<Group>> groups = await(schedule->getGroups(kFaculty));
+        const Result<QList<Group>> groups = await(m_schedule->getGroups(kFaculty));
         QVERIFY(log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Cache corrupted, fallback to network")));
         if (online) {
             QCOMPARE(groups.rightValue().size(), 3);
             QCOMPARE(setting(key), fixtureText(QStringLiteral("schedule/groups.json")));
-            QCOMPARE(server->received().first().queryValue(QStringLiteral("faculty")), kFaculty);
+            QCOMPARE(m_server->received().first().queryValue(QStringLiteral("faculty")), kFaculty);
         } else {
             QCOMPARE(groups.leftValue(), NetworkFailure(kOfflineGroups));
             QCOMPARE(setting(key), std::nullopt);
@@ -217,11 +218,11 @@ private slots:
     }
 
     void cachedListOfflineAnswersAtOnceAndOnlyLogs() {
-        await(storage->real->setSetting(QStringLiteral("cache_faculties"),
-                                        fixtureText(QStringLiteral("schedule/faculties.json"))));
+        await(m_storage->real->setSetting(QStringLiteral("cache_faculties"),
+                                          fixtureText(QStringLiteral("schedule/faculties.json"))));
         goOffline();
         pylo::test::LogCapture log;
-        const Result<QList<Faculty>> faculties = await(schedule->getFaculties());
+        const Result<QList<Faculty>> faculties = await(m_schedule->getFaculties());
         QCOMPARE(faculties.rightValue().size(), 2);
         QVERIFY(
             spinUntil([&] { return log.contains(QStringLiteral("PYLO_HUB_SCHEDULE_REPOSITORY: Background sync error")); }));
@@ -229,12 +230,12 @@ private slots:
     }
 
     void withoutADatabaseEveryCallFetches() {
-        auto bare = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("none")));
+        auto bare = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QStringLiteral("none")));
         ScheduleRepositoryImpl repo(
-            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), bare);
+            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(m_certs, m_server->baseUrl())), bare);
         QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
         QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
-        QCOMPARE(server->count("GET", "/api/schedule/faculties"), 2);
+        QCOMPARE(m_server->count("GET", "/api/schedule/faculties"), 2);
         QCOMPARE(await(repo.getWeekSchedule(kFaculty, kGroup, 0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
     }
 
@@ -250,7 +251,7 @@ private slots:
     void aDatabaseThatCannotBeUsedStopsNoList() {
         QFETCH(QString, fault);
         QFETCH(bool, healsItself);
-        const QString folder = dir.filePath(QStringLiteral("broken-") + fault);
+        const QString folder = m_dir.filePath(QStringLiteral("broken-") + fault);
         QVERIFY(QDir().mkpath(folder));
         const QString file = QDir(folder).filePath(AppDatabase::fileName(QStringLiteral("7")));
         if (fault == QLatin1String("directory")) {
@@ -264,9 +265,9 @@ private slots:
         pylo::test::LogCapture log;
         auto broken = std::make_shared<repo_test::CountingStorage>(folder);
         broken->initDatabase(QStringLiteral("7"));
-        auto client = repo_test::makeClient(certs, server->baseUrl());
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
         ScheduleRepositoryImpl repo(std::make_shared<ScheduleApiServiceImpl>(client), broken);
-        TeacherRepositoryImpl teacherRepo(std::make_shared<TeacherApiServiceImpl>(client), net, broken, addresses());
+        TeacherRepositoryImpl teacherRepo(std::make_shared<TeacherApiServiceImpl>(client), m_net, broken, addresses());
 
         QCOMPARE(await(repo.getFaculties()).rightValue().size(), 2);
         QCOMPARE(await(repo.getGroups(kFaculty)).rightValue().size(), 3);
@@ -292,14 +293,14 @@ private slots:
 
     void aWeekIsWrittenOnlyWhenItsTextChanged() {
         const QString key = T("Факультет А_ИС-21_-2");
-        StreamRecorder<Result<ScheduleWeek>> watch(schedule->watchWeeklySchedule(kFaculty, kGroup, -2));
+        StreamRecorder<Result<ScheduleWeek>> watch(m_schedule->watchWeeklySchedule(kFaculty, kGroup, -2));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         QVERIFY(watch.last() == (Result<ScheduleWeek>(Left(CacheFailure(T("Кэш расписания не найден"))))));
 
         const Json a = weekAnswer("Алгебра");
-        server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, a), 2);
-        QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, -2, false)).isRight());
-        QCOMPARE(server->received().last().query,
+        m_server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, a), 2);
+        QVERIFY(await(m_schedule->syncWeeklySchedule(kFaculty, kGroup, -2, false)).isRight());
+        QCOMPARE(m_server->received().last().query,
                  (std::vector<std::pair<QString, QString>>{
                      {T("faculty"), kFaculty}, {T("group"), kGroup}, {T("offset"), T("-2")}}));
         QCOMPARE(cachedWeek(key), repo_test::dump(a));
@@ -313,17 +314,17 @@ private slots:
         const int deliveries = watch.count();
 
         // The same answer again: no write, so the watch stays quiet.
-        QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, -2, true)).isRight());
+        QVERIFY(await(m_schedule->syncWeeklySchedule(kFaculty, kGroup, -2, true)).isRight());
         settle();
-        QCOMPARE(storage->scheduleWrites, 1);
+        QCOMPARE(m_storage->scheduleWrites, 1);
         QCOMPARE(watch.count(), deliveries);
 
         // The same lesson with its keys in another order is another text: it is written.
         const Json b = weekAnswer("Алгебра", true);
         QVERIFY(json::deepEqual(a, b));
-        server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, b));
-        QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, -2, false)).isRight());
-        QCOMPARE(storage->scheduleWrites, 2);
+        m_server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, b));
+        QVERIFY(await(m_schedule->syncWeeklySchedule(kFaculty, kGroup, -2, false)).isRight());
+        QCOMPARE(m_storage->scheduleWrites, 2);
         QCOMPARE(cachedWeek(key), repo_test::dump(b));
         QVERIFY(spinUntil([&] { return watch.count() > deliveries; }));
         QVERIFY(watch.last().rightValue() == weekOfA);
@@ -341,21 +342,21 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(int, kind);
         const QString key = repo_test::dump(weekAnswer("Кэш"));
-        await(storage->real->cacheSchedule(T("teacher_Иванов И.И._0"), key, 3600));
+        await(m_storage->real->cacheSchedule(T("teacher_Иванов И.И._0"), key, 3600));
         if (answer == QLatin1String("offline"))
             goOffline();
         else if (answer == QLatin1String("html"))
-            server->script("GET", T("/api/teachers/Иванов И.И./schedule"), ScriptedAnswer::html(500, "<html>oops</html>"));
+            m_server->script("GET", T("/api/teachers/Иванов И.И./schedule"), ScriptedAnswer::html(500, "<html>oops</html>"));
         else if (answer == QLatin1String("empty"))
-            server->script("GET", T("/api/teachers/Иванов И.И./schedule"), ScriptedAnswer::empty(200));
+            m_server->script("GET", T("/api/teachers/Иванов И.И./schedule"), ScriptedAnswer::empty(200));
         else
-            server->script("GET", T("/api/teachers/Иванов И.И./schedule"),
-                           ScriptedAnswer::text(200, "[1]", "application/json"));
-        const Result<Unit> r = await(teachers->syncTeacherWeeklySchedule(T("Иванов И.И."), 0, true));
+            m_server->script("GET", T("/api/teachers/Иванов И.И./schedule"),
+                             ScriptedAnswer::text(200, "[1]", "application/json"));
+        const Result<Unit> r = await(m_teachers->syncTeacherWeeklySchedule(T("Иванов И.И."), 0, true));
         QVERIFY(r.isLeft());
         QCOMPARE(int(r.leftValue().kind()), kind);
         QCOMPARE(cachedWeek(T("teacher_Иванов И.И._0")), key);
-        QVERIFY(await(teachers->getTeacherSchedule(T("Иванов И.И."), 0)).isRight());
+        QVERIFY(await(m_teachers->getTeacherSchedule(T("Иванов И.И."), 0)).isRight());
     }
 
     // An answer that does not read as a week is a failed sync, not the next stored week: the good
@@ -386,18 +387,18 @@ private slots:
         const QString name = T("Иванов И.И.");
         const QString key = teacher ? T("teacher_Иванов И.И._0") : T("Факультет А_ИС-21_0");
         const QString good = repo_test::dump(weekAnswer("Алгебра"));
-        await(storage->real->cacheSchedule(key, good, 3600));
-        StreamRecorder<Result<ScheduleWeek>> watch(teacher ? teachers->watchTeacherWeeklySchedule(name, 0)
-                                                           : schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
+        await(m_storage->real->cacheSchedule(key, good, 3600));
+        StreamRecorder<Result<ScheduleWeek>> watch(teacher ? m_teachers->watchTeacherWeeklySchedule(name, 0)
+                                                           : m_schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         settle();
         const int deliveries = watch.count();
-        const int writes = storage->scheduleWrites;
+        const int writes = m_storage->scheduleWrites;
 
-        server->script("GET", teacher ? T("/api/teachers/Иванов И.И./schedule") : T("/api/schedule/week"),
-                       ScriptedAnswer::text(200, body, "application/json"));
-        const Result<Unit> r = teacher ? await(teachers->syncTeacherWeeklySchedule(name, 0, true))
-                                       : await(schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true));
+        m_server->script("GET", teacher ? T("/api/teachers/Иванов И.И./schedule") : T("/api/schedule/week"),
+                         ScriptedAnswer::text(200, body, "application/json"));
+        const Result<Unit> r = teacher ? await(m_teachers->syncTeacherWeeklySchedule(name, 0, true))
+                                       : await(m_schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true));
         QVERIFY(r.isLeft());
         QCOMPARE(int(r.leftValue().kind()), int(Failure::Kind::Server));
         const QString failure = notJson   ? T("Ожидался JSON объект, получен: текст")
@@ -405,11 +406,11 @@ private slots:
                                           : T("Ошибка загрузки расписания");
         QVERIFY2(r.leftValue().message().startsWith(failure), qPrintable(r.leftValue().message()));
         settle();
-        QCOMPARE(storage->scheduleWrites, writes);
+        QCOMPARE(m_storage->scheduleWrites, writes);
         QCOMPARE(cachedWeek(key), good);
         QCOMPARE(watch.count(), deliveries);
-        const Result<ScheduleWeek> week =
-            teacher ? await(teachers->getTeacherSchedule(name, 0)) : await(schedule->getWeekSchedule(kFaculty, kGroup, 0));
+        const Result<ScheduleWeek> week = teacher ? await(m_teachers->getTeacherSchedule(name, 0))
+                                                  : await(m_schedule->getWeekSchedule(kFaculty, kGroup, 0));
         QCOMPARE(week.rightValue().days[0].lessons[0].subject, T("Алгебра"));
     }
 
@@ -418,24 +419,24 @@ private slots:
     void readableWeeksAreStoredWhateverTheirSize() {
         const QString key = T("Факультет А_ИС-21_0");
         Json big = weekAnswer("Алгебра");
-        big["padding"] = std::string(10 * 1000 * 1000, 'x');
-        server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, big));
+        big["padding"] = std::string(10'000'000, 'x'); // NOLINT(bugprone-string-constructor): the size is the case
+        m_server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, big));
         // 10 MB through TLS and the reader of a debug build outlasts the suite's short deadline
         // when the machine is busy; the size is what is tested here, not the deadline.
-        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(
-                                                                certs, server->baseUrl(), std::chrono::seconds(60))),
-                                                            storage);
-        QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true)).isRight());
+        m_schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(
+                                                                  m_certs, m_server->baseUrl(), std::chrono::seconds(60))),
+                                                              m_storage);
+        QVERIFY(await(m_schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true)).isRight());
         QCOMPARE(cachedWeek(key)->size(), repo_test::dump(big).size());
-        QCOMPARE(await(schedule->getWeekSchedule(kFaculty, kGroup, 0)).rightValue().days[0].lessons[0].subject,
+        QCOMPARE(await(m_schedule->getWeekSchedule(kFaculty, kGroup, 0)).rightValue().days[0].lessons[0].subject,
                  T("Алгебра"));
 
-        server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, weekAnswer("Геометрия")));
-        QVERIFY(await(schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true)).isRight());
+        m_server->script("GET", "/api/schedule/week", ScriptedAnswer::json(200, weekAnswer("Геометрия")));
+        QVERIFY(await(m_schedule->syncWeeklySchedule(kFaculty, kGroup, 0, true)).isRight());
         QCOMPARE(cachedWeek(key), repo_test::dump(weekAnswer("Геометрия")));
-        QCOMPARE(await(schedule->getWeekSchedule(kFaculty, kGroup, 0)).rightValue().days[0].lessons[0].subject,
+        QCOMPARE(await(m_schedule->getWeekSchedule(kFaculty, kGroup, 0)).rightValue().days[0].lessons[0].subject,
                  T("Геометрия"));
-        QCOMPARE(storage->scheduleWrites, 2);
+        QCOMPARE(m_storage->scheduleWrites, 2);
     }
 
     void cachedWeekReads_data() {
@@ -458,9 +459,9 @@ private slots:
         QFETCH(QString, failure);
         const QString key = teacher ? T("teacher_Ли Ю_1") : T("Факультет А_ИС-21_1");
         if (!stored.isEmpty())
-            await(storage->real->cacheSchedule(key, stored, 3600));
-        const Result<ScheduleWeek> week = teacher ? await(teachers->getTeacherSchedule(T("Ли Ю"), 1))
-                                                  : await(schedule->getWeekSchedule(kFaculty, kGroup, 1));
+            await(m_storage->real->cacheSchedule(key, stored, 3600));
+        const Result<ScheduleWeek> week = teacher ? await(m_teachers->getTeacherSchedule(T("Ли Ю"), 1))
+                                                  : await(m_schedule->getWeekSchedule(kFaculty, kGroup, 1));
         if (failure.isEmpty()) {
             QCOMPARE(week.rightValue().days.size(), 6);
             QCOMPARE(week.rightValue().days[0].lessons.size(), 1);
@@ -473,15 +474,15 @@ private slots:
     }
 
     void watchOfAnUnreadableEntry() {
-        await(storage->real->cacheSchedule(T("Факультет А_ИС-21_0"), T("<html>"), 3600));
-        await(storage->real->cacheSchedule(T("teacher_Ли Ю_0"), T("[1,2]"), 3600));
+        await(m_storage->real->cacheSchedule(T("Факультет А_ИС-21_0"), T("<html>"), 3600));
+        await(m_storage->real->cacheSchedule(T("teacher_Ли Ю_0"), T("[1,2]"), 3600));
         // JSON objects that are no week: a lesson list that is a number.
-        await(storage->real->cacheSchedule(T("Факультет А_ИС-21_1"), T(R"({"schedule":5})"), 3600));
-        await(storage->real->cacheSchedule(T("teacher_Ли Ю_1"), T(R"({"schedule":[{"id":"x"}]})"), 3600));
-        StreamRecorder<Result<ScheduleWeek>> group(schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
-        StreamRecorder<Result<ScheduleWeek>> teacher(teachers->watchTeacherWeeklySchedule(T("Ли Ю"), 0));
-        StreamRecorder<Result<ScheduleWeek>> groupNoWeek(schedule->watchWeeklySchedule(kFaculty, kGroup, 1));
-        StreamRecorder<Result<ScheduleWeek>> teacherNoWeek(teachers->watchTeacherWeeklySchedule(T("Ли Ю"), 1));
+        await(m_storage->real->cacheSchedule(T("Факультет А_ИС-21_1"), T(R"({"schedule":5})"), 3600));
+        await(m_storage->real->cacheSchedule(T("teacher_Ли Ю_1"), T(R"({"schedule":[{"id":"x"}]})"), 3600));
+        StreamRecorder<Result<ScheduleWeek>> group(m_schedule->watchWeeklySchedule(kFaculty, kGroup, 0));
+        StreamRecorder<Result<ScheduleWeek>> teacher(m_teachers->watchTeacherWeeklySchedule(T("Ли Ю"), 0));
+        StreamRecorder<Result<ScheduleWeek>> groupNoWeek(m_schedule->watchWeeklySchedule(kFaculty, kGroup, 1));
+        StreamRecorder<Result<ScheduleWeek>> teacherNoWeek(m_teachers->watchTeacherWeeklySchedule(T("Ли Ю"), 1));
         QVERIFY(spinUntil([&] {
             return group.count() >= 1 && !teacher.errors.isEmpty() && !groupNoWeek.errors.isEmpty() &&
                    !teacherNoWeek.errors.isEmpty();
@@ -506,49 +507,49 @@ private slots:
     }
     void aTeacherWeekWithANameThatNeedsEscaping() {
         QFETCH(QString, name);
-        QVERIFY(await(teachers->syncTeacherWeeklySchedule(name, 0, false)).isRight());
-        const ReceivedRequest r = server->received().last();
+        QVERIFY(await(m_teachers->syncTeacherWeeklySchedule(name, 0, false)).isRight());
+        const ReceivedRequest r = m_server->received().last();
         QCOMPARE(r.param(QStringLiteral("name")), name);
         QCOMPARE(r.segments.size(), 5); // "", "api", "teachers", the name, "schedule"
         QCOMPARE(r.query, (std::vector<std::pair<QString, QString>>{{T("offset"), T("0")}}));
         QCOMPARE(cachedWeek(T("teacher_") + name + T("_0")), fixtureText(QStringLiteral("schedule/teacher_week.json")));
-        const Result<ScheduleWeek> week = await(teachers->getTeacherSchedule(name, 0));
+        const Result<ScheduleWeek> week = await(m_teachers->getTeacherSchedule(name, 0));
         QCOMPARE(week.rightValue().days[0].lessons.size(), 1);
         QCOMPARE(week.rightValue().days[3].lessons.size(), 1);
         // Only the teacher's own routes were asked for.
-        for (const ReceivedRequest &each : server->received())
+        for (const ReceivedRequest &each : m_server->received())
             QVERIFY2(each.segments.value(2) == QLatin1String("teachers"), qPrintable(each.rawPath));
     }
 
     void teachersAreServedCacheFirstAndRefreshedOnlyOnline() {
-        net->online = false;
-        QCOMPARE(await(teachers->getTeachers()).rightValue(), QList<TeacherInfo>{}); // offline, nothing cached
-        QCOMPARE(server->received().size(), 0);
+        m_net->online = false;
+        QCOMPARE(await(m_teachers->getTeachers()).rightValue(), QList<TeacherInfo>{}); // offline, nothing cached
+        QCOMPARE(m_server->received().size(), 0);
 
-        net->online = true;
-        const QList<TeacherInfo> list = await(teachers->getTeachers()).rightValue();
+        m_net->online = true;
+        const QList<TeacherInfo> list = await(m_teachers->getTeachers()).rightValue();
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].fullName, T("Иванов Иван Иванович"));
         QCOMPARE(list[2].fullName, T("Сидоров П.П.")); // no full name: the short one
         QCOMPARE(setting(QStringLiteral("cache_teachers_list")), fixtureText(QStringLiteral("teachers/list.json")));
 
-        net->online = false;
-        QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+        m_net->online = false;
+        QCOMPARE(await(m_teachers->getTeachers()).rightValue(), list);
         settle();
-        QCOMPARE(server->count("GET", "/api/teachers"), 1); // offline: no refresh
+        QCOMPARE(m_server->count("GET", "/api/teachers"), 1); // offline: no refresh
 
-        net->online = true;
-        server->script("GET", "/api/teachers", ScriptedAnswer::json(200, {{"teachers", Json::array()}}));
-        QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+        m_net->online = true;
+        m_server->script("GET", "/api/teachers", ScriptedAnswer::json(200, {{"teachers", Json::array()}}));
+        QCOMPARE(await(m_teachers->getTeachers()).rightValue(), list);
         QVERIFY(spinUntil([&] { return setting(QStringLiteral("cache_teachers_list")) == T(R"({"teachers":[]})"); }));
         // The changed text is read anew, not taken from the list parsed before.
-        net->online = false;
-        QCOMPARE(await(teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
+        m_net->online = false;
+        QCOMPARE(await(m_teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
 
         // A damaged list is dropped, and said so on the repository's own channel.
-        await(storage->real->setSetting(QStringLiteral("cache_teachers_list"), T("{not json")));
+        await(m_storage->real->setSetting(QStringLiteral("cache_teachers_list"), T("{not json")));
         pylo::test::LogCapture log;
-        QCOMPARE(await(teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
+        QCOMPARE(await(m_teachers->getTeachers()).rightValue(), QList<TeacherInfo>{});
         QCOMPARE(log.count(T("PYLO_HUB_TEACHER_REPOSITORY: Cache corrupted, fallback to network")), 1);
         QCOMPARE(setting(QStringLiteral("cache_teachers_list")), std::nullopt);
     }
@@ -557,31 +558,31 @@ private slots:
     // while: one refresh at a time, none within the pause after a download, and an unchanged
     // list is not written again (a write wakes every settings watch).
     void theTeacherListIsDownloadedOnceInAWhile() {
-        connectTo(server->baseUrl(), TeacherRepositoryImpl::kListRefreshPause);
-        const QList<TeacherInfo> list = await(teachers->getTeachers()).rightValue();
+        connectTo(m_server->baseUrl(), TeacherRepositoryImpl::kListRefreshPause);
+        const QList<TeacherInfo> list = await(m_teachers->getTeachers()).rightValue();
         QCOMPARE(list.size(), 3);
         for (int i = 0; i < 10; ++i)
-            QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+            QCOMPARE(await(m_teachers->getTeachers()).rightValue(), list);
         settle();
-        QCOMPARE(server->count("GET", "/api/teachers"), 1);
-        QCOMPARE(storage->settingWrites, 1);
+        QCOMPARE(m_server->count("GET", "/api/teachers"), 1);
+        QCOMPARE(m_storage->settingWrites, 1);
 
         // Without a pause: the calls made while a refresh waits for its answer share it, and an
         // unchanged list is not written again.
-        connectTo(server->baseUrl());
-        server->script(
+        connectTo(m_server->baseUrl());
+        m_server->script(
             "GET", "/api/teachers",
             ScriptedAnswer::text(200, fixtureText(QStringLiteral("teachers/list.json")).toUtf8(), "application/json")
                 .after(std::chrono::seconds(2)));
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+            QCOMPARE(await(m_teachers->getTeachers()).rightValue(), list);
         QVERIFY(settleDetachedWork(std::chrono::seconds(10)));
-        QCOMPARE(server->count("GET", "/api/teachers"), 2);
-        QCOMPARE(storage->settingWrites, 1);
+        QCOMPARE(m_server->count("GET", "/api/teachers"), 2);
+        QCOMPARE(m_storage->settingWrites, 1);
         // Once it has ended, the next call may refresh again.
-        QCOMPARE(await(teachers->getTeachers()).rightValue(), list);
+        QCOMPARE(await(m_teachers->getTeachers()).rightValue(), list);
         QVERIFY(settleDetachedWork(std::chrono::seconds(10)));
-        QCOMPARE(server->count("GET", "/api/teachers"), 3);
+        QCOMPARE(m_server->count("GET", "/api/teachers"), 3);
     }
 
     void teacherCards_data() {
@@ -621,15 +622,15 @@ private slots:
         const QString name = T("Иванов И.И.");
         const QString key = T("cache_teacher_") + name;
         if (!stored.isEmpty())
-            await(storage->real->setSetting(key, stored));
+            await(m_storage->real->setSetting(key, stored));
         if (answer == QLatin1String("<html>"))
-            server->script("GET", T("/api/teachers/") + name, ScriptedAnswer::html(500, "<html>oops</html>"));
+            m_server->script("GET", T("/api/teachers/") + name, ScriptedAnswer::html(500, "<html>oops</html>"));
         else if (!answer.isEmpty())
-            server->script("GET", T("/api/teachers/") + name,
-                           ScriptedAnswer::text(200, answer.toUtf8(), "application/json"));
+            m_server->script("GET", T("/api/teachers/") + name,
+                             ScriptedAnswer::text(200, answer.toUtf8(), "application/json"));
         if (!online)
             goOffline();
-        const Result<TeacherInfo> card = await(teachers->getTeacherInfo(name));
+        const Result<TeacherInfo> card = await(m_teachers->getTeacherInfo(name));
         if (failure.isEmpty()) {
             QCOMPARE(card.rightValue().fullName, fullName);
         } else {

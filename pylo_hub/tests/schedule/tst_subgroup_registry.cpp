@@ -27,27 +27,27 @@ const QString kStoredRegistry =
 class TstSubgroupRegistry : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<SettingsPreferencesStore> prefs;
-    std::unique_ptr<SubgroupRegistryService> service;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<SettingsPreferencesStore> m_prefs;
+    std::unique_ptr<SubgroupRegistryService> m_service;
     // The group list of each faculty the stand-in offers; a faculty missing here answers 500.
-    QMap<QString, QStringList> groupsOf;
+    QMap<QString, QStringList> m_groupsOf;
 
     void serve(const QStringList &faculties) {
         Json list = Json::array();
         for (int i = 0; i < faculties.size(); ++i)
             list.push_back(Json{{"id", i + 1}, {"name", faculties[i].toStdString()}});
-        server->clearScripts();
-        server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, {{"faculties", list}}), -1);
-        server->route("GET", "/api/schedule/groups", [this](const ReceivedRequest &r) {
+        m_server->clearScripts();
+        m_server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(200, {{"faculties", list}}), -1);
+        m_server->route("GET", "/api/schedule/groups", [this](const ReceivedRequest &r) {
             const QString faculty = r.queryValue(QStringLiteral("faculty")).value_or(QString());
-            if (!groupsOf.contains(faculty))
+            if (!m_groupsOf.contains(faculty))
                 return ScriptedAnswer::json(500, {{"error", "Сбой"}});
             Json groups = Json::array();
-            for (const QString &g : groupsOf[faculty])
+            for (const QString &g : m_groupsOf[faculty])
                 groups.push_back(Json{{"id", 1}, {"name", g.toStdString()}});
             return ScriptedAnswer::json(200, {{"groups", groups}});
         });
@@ -55,23 +55,23 @@ class TstSubgroupRegistry : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
-        groupsOf.clear();
-        prefs = std::make_shared<SettingsPreferencesStore>(dir.filePath(QStringLiteral("prefs%1.json").arg(++n)));
+        m_server = pylo::test::startStandin(m_certs);
+        m_groupsOf.clear();
+        m_prefs = std::make_shared<SettingsPreferencesStore>(m_dir.filePath(QStringLiteral("prefs%1.json").arg(++m_n)));
         // No user database is open: the repository asks the server on every call.
-        auto storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("db%1").arg(n)));
+        auto storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QStringLiteral("db%1").arg(m_n)));
         auto repo = std::make_shared<ScheduleRepositoryImpl>(
-            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
-        service = std::make_unique<SubgroupRegistryService>(repo, prefs, [] { return kNow; });
+            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(m_certs, m_server->baseUrl())), storage);
+        m_service = std::make_unique<SubgroupRegistryService>(repo, m_prefs, [] { return kNow; });
     }
     void cleanup() {
-        service.reset();
-        prefs.reset();
-        server.reset();
+        m_service.reset();
+        m_prefs.reset();
+        m_server.reset();
     }
 
     void baseNames_data() {
@@ -103,23 +103,23 @@ private slots:
     }
 
     void builtFromTheServerAndStored() {
-        groupsOf[T("Факультет А")] = {T("ИС-21_1"), T("ИС-21_2"), T("ИС-22_1"), QString()};
-        groupsOf[T("Факультет Б")] = {T("ИС-21_1"), T("Группа_3_а"), T("Группа_3_б")};
+        m_groupsOf[T("Факультет А")] = {T("ИС-21_1"), T("ИС-21_2"), T("ИС-22_1"), QString()};
+        m_groupsOf[T("Факультет Б")] = {T("ИС-21_1"), T("Группа_3_а"), T("Группа_3_б")};
         serve({T("Факультет А"), T("Сломанный"), T("Факультет Б")}); // one faculty fails; the others count
-        await(service->ensureLoaded());
-        QVERIFY(service->isLoaded());
-        const SubgroupRegistry registry = service->registrySnapshot();
+        await(m_service->ensureLoaded());
+        QVERIFY(m_service->isLoaded());
+        const SubgroupRegistry registry = m_service->registrySnapshot();
         QCOMPARE(registry.keys(), (QStringList{T("ИС-21_1"), T("ИС-21_2"), T("Группа_3_а"), T("Группа_3_б")}));
         QCOMPARE(*registry.value(T("ИС-21_2")), (SubgroupInfo{T("ИС-21"), {T("ИС-21_1"), T("ИС-21_2")}}));
         QVERIFY(!registry.contains(T("ИС-22_1")));
-        QCOMPARE(prefs->getString(SubgroupRegistryService::kCacheKey),
+        QCOMPARE(m_prefs->getString(SubgroupRegistryService::kCacheKey),
                  T(R"({"bases":{"ИС-21":["ИС-21_1","ИС-21_2"],"Группа_3":["Группа_3_а","Группа_3_б"]},)"
                    R"("groups":{"ИС-21_1":"ИС-21","ИС-21_2":"ИС-21","Группа_3_а":"Группа_3","Группа_3_б":"Группа_3"}})"));
-        QCOMPARE(prefs->getInt(SubgroupRegistryService::kCacheTimeKey), kNow);
+        QCOMPARE(m_prefs->getInt(SubgroupRegistryService::kCacheTimeKey), kNow);
         // Loaded once per run: a later call asks nobody.
-        server->clearReceived();
-        await(service->ensureLoaded());
-        QCOMPARE(server->received().size(), 0);
+        m_server->clearReceived();
+        await(m_service->ensureLoaded());
+        QCOMPARE(m_server->received().size(), 0);
     }
 
     void staleness_data() {
@@ -134,21 +134,21 @@ private slots:
     void staleness() {
         QFETCH(qint64, age);
         QFETCH(bool, refreshed);
-        prefs->setString(SubgroupRegistryService::kCacheKey, kStoredRegistry);
+        m_prefs->setString(SubgroupRegistryService::kCacheKey, kStoredRegistry);
         if (age >= 0)
-            prefs->setInt(SubgroupRegistryService::kCacheTimeKey, kNow - age);
-        groupsOf[T("Ф")] = {T("Б_1"), T("Б_2")};
+            m_prefs->setInt(SubgroupRegistryService::kCacheTimeKey, kNow - age);
+        m_groupsOf[T("Ф")] = {T("Б_1"), T("Б_2")};
         serve({T("Ф")});
-        await(service->ensureLoaded());
+        await(m_service->ensureLoaded());
         // The stored registry is used at once either way.
-        QVERIFY(service->isLoaded());
-        QCOMPARE(service->registrySnapshot().value(T("ИС-21_1"))->subgroups, (QStringList{T("ИС-21_1"), T("ИС-21_2")}));
+        QVERIFY(m_service->isLoaded());
+        QCOMPARE(m_service->registrySnapshot().value(T("ИС-21_1"))->subgroups, (QStringList{T("ИС-21_1"), T("ИС-21_2")}));
         if (refreshed) {
-            QVERIFY(spinUntil([&] { return service->registrySnapshot().contains(T("Б_1")); }));
-            QCOMPARE(prefs->getInt(SubgroupRegistryService::kCacheTimeKey), kNow);
+            QVERIFY(spinUntil([&] { return m_service->registrySnapshot().contains(T("Б_1")); }));
+            QCOMPARE(m_prefs->getInt(SubgroupRegistryService::kCacheTimeKey), kNow);
         } else {
             pylo::test::drainEvents(20);
-            QCOMPARE(server->received().size(), 0);
+            QCOMPARE(m_server->received().size(), 0);
         }
     }
 
@@ -162,20 +162,20 @@ private slots:
     }
     void unreadableStoredRegistry() {
         QFETCH(QString, stored);
-        prefs->setString(SubgroupRegistryService::kCacheKey, stored);
-        prefs->setInt(SubgroupRegistryService::kCacheTimeKey, kNow);
+        m_prefs->setString(SubgroupRegistryService::kCacheKey, stored);
+        m_prefs->setInt(SubgroupRegistryService::kCacheTimeKey, kNow);
         // The server offers nothing: the registry stays empty and not loaded, and the bad text is gone.
         serve({});
-        await(service->ensureLoaded());
-        QVERIFY(!service->isLoaded());
-        QVERIFY(service->registrySnapshot().isEmpty());
-        QVERIFY(!prefs->contains(SubgroupRegistryService::kCacheKey));
+        await(m_service->ensureLoaded());
+        QVERIFY(!m_service->isLoaded());
+        QVERIFY(m_service->registrySnapshot().isEmpty());
+        QVERIFY(!m_prefs->contains(SubgroupRegistryService::kCacheKey));
         // With group lists on the server, the next call builds it.
-        groupsOf[T("Ф")] = {T("Б_1"), T("Б_2")};
+        m_groupsOf[T("Ф")] = {T("Б_1"), T("Б_2")};
         serve({T("Ф")});
-        await(service->ensureLoaded());
-        QVERIFY(service->isLoaded());
-        QCOMPARE(service->registrySnapshot().keys(), (QStringList{T("Б_1"), T("Б_2")}));
+        await(m_service->ensureLoaded());
+        QVERIFY(m_service->isLoaded());
+        QCOMPARE(m_service->registrySnapshot().keys(), (QStringList{T("Б_1"), T("Б_2")}));
     }
 
     void aGroupWhoseBaseIsMissingHasNoMembers() {
@@ -189,24 +189,24 @@ private slots:
     }
 
     void groupsWithoutSubgroupsGiveAnEmptyLoadedRegistry() {
-        groupsOf[T("Ф")] = {T("ИС-21_1"), T("ИС-22_1"), T("Группа")};
+        m_groupsOf[T("Ф")] = {T("ИС-21_1"), T("ИС-22_1"), T("Группа")};
         serve({T("Ф")});
-        await(service->ensureLoaded());
-        QVERIFY(service->isLoaded());
-        QVERIFY(service->registrySnapshot().isEmpty());
-        QCOMPARE(prefs->getString(SubgroupRegistryService::kCacheKey), T(R"({"bases":{},"groups":{}})"));
-        QCOMPARE(prefs->getInt(SubgroupRegistryService::kCacheTimeKey), kNow);
+        await(m_service->ensureLoaded());
+        QVERIFY(m_service->isLoaded());
+        QVERIFY(m_service->registrySnapshot().isEmpty());
+        QCOMPARE(m_prefs->getString(SubgroupRegistryService::kCacheKey), T(R"({"bases":{},"groups":{}})"));
+        QCOMPARE(m_prefs->getInt(SubgroupRegistryService::kCacheTimeKey), kNow);
     }
 
     void offlineAtTheFirstStartStaysUnloaded() {
-        auto storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("dead")));
+        auto storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QStringLiteral("dead")));
         auto repo = std::make_shared<ScheduleRepositoryImpl>(
-            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, repo_test::deadAddress())), storage);
-        SubgroupRegistryService offline(repo, prefs, [] { return kNow; });
+            std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(m_certs, repo_test::deadAddress())), storage);
+        SubgroupRegistryService offline(repo, m_prefs, [] { return kNow; });
         await(offline.ensureLoaded());
         QVERIFY(!offline.isLoaded());
-        QVERIFY(!prefs->contains(SubgroupRegistryService::kCacheKey));
-        QVERIFY(!prefs->contains(SubgroupRegistryService::kCacheTimeKey));
+        QVERIFY(!m_prefs->contains(SubgroupRegistryService::kCacheKey));
+        QVERIFY(!m_prefs->contains(SubgroupRegistryService::kCacheTimeKey));
     }
 };
 

@@ -33,13 +33,13 @@ private:
     std::shared_ptr<SubgroupRegistryCubit> makeCubit();
     QStringList stateNames() const;
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<SettingsPreferencesStore> prefs;
-    std::shared_ptr<SubgroupRegistryService> service;
-    std::vector<QString> seen;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<SettingsPreferencesStore> m_prefs;
+    std::shared_ptr<SubgroupRegistryService> m_service;
+    std::vector<QString> m_seen;
 };
 
 namespace {
@@ -48,45 +48,45 @@ constexpr qint64 kNow = 1'800'000'000'000;
 } // namespace
 
 void TstSubgroupRegistryCubit::serve(std::chrono::milliseconds delay) {
-    server->clearScripts();
-    server->script("GET", "/api/schedule/faculties",
-                   ScriptedAnswer::json(200, {{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}).after(delay),
-                   -1);
-    server->script("GET", "/api/schedule/groups",
-                   ScriptedAnswer::json(200, {{"groups", Json::array({Json{{"id", 1}, {"name", "ИС-21_1"}},
-                                                                      Json{{"id", 2}, {"name", "ИС-21_2"}}})}}),
-                   -1);
+    m_server->clearScripts();
+    m_server->script(
+        "GET", "/api/schedule/faculties",
+        ScriptedAnswer::json(200, {{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}).after(delay), -1);
+    m_server->script("GET", "/api/schedule/groups",
+                     ScriptedAnswer::json(200, {{"groups", Json::array({Json{{"id", 1}, {"name", "ИС-21_1"}},
+                                                                        Json{{"id", 2}, {"name", "ИС-21_2"}}})}}),
+                     -1);
 }
 
 std::shared_ptr<SubgroupRegistryCubit> TstSubgroupRegistryCubit::makeCubit() {
-    auto cubit = std::make_shared<SubgroupRegistryCubit>(service);
-    seen.clear();
-    seen.push_back(cubit->stateName());
+    auto cubit = std::make_shared<SubgroupRegistryCubit>(m_service);
+    m_seen.clear();
+    m_seen.push_back(cubit->stateName());
     connect(cubit.get(), &StateHolderBase::stateChanged, this,
-            [this, raw = cubit.get()] { seen.push_back(raw->stateName()); });
+            [this, raw = cubit.get()] { m_seen.push_back(raw->stateName()); });
     return cubit;
 }
 
-QStringList TstSubgroupRegistryCubit::stateNames() const { return QStringList(seen.begin(), seen.end()); }
+QStringList TstSubgroupRegistryCubit::stateNames() const { return QStringList(m_seen.begin(), m_seen.end()); }
 
 void TstSubgroupRegistryCubit::initTestCase() {
-    QVERIFY(certs.isValid());
-    QVERIFY(dir.isValid());
+    QVERIFY(m_certs.isValid());
+    QVERIFY(m_dir.isValid());
 }
 
 void TstSubgroupRegistryCubit::init() {
-    server = pylo::test::startStandin(certs);
-    prefs = std::make_shared<SettingsPreferencesStore>(dir.filePath(QStringLiteral("prefs%1.json").arg(++n)));
-    auto storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("db%1").arg(n)));
+    m_server = pylo::test::startStandin(m_certs);
+    m_prefs = std::make_shared<SettingsPreferencesStore>(m_dir.filePath(QStringLiteral("prefs%1.json").arg(++m_n)));
+    auto storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QStringLiteral("db%1").arg(m_n)));
     auto repo = std::make_shared<ScheduleRepositoryImpl>(
-        std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
-    service = std::make_shared<SubgroupRegistryService>(repo, prefs, [] { return kNow; });
+        std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(m_certs, m_server->baseUrl())), storage);
+    m_service = std::make_shared<SubgroupRegistryService>(repo, m_prefs, [] { return kNow; });
 }
 
 void TstSubgroupRegistryCubit::cleanup() {
-    service.reset();
-    prefs.reset();
-    server.reset();
+    m_service.reset();
+    m_prefs.reset();
+    m_server.reset();
 }
 
 void TstSubgroupRegistryCubit::loadsOnceAndKeepsItsSnapshot() {
@@ -99,10 +99,10 @@ void TstSubgroupRegistryCubit::loadsOnceAndKeepsItsSnapshot() {
     QCOMPARE(cubit->baseNameOf(T("ИС-22")), QString());
 
     // Signing out and in again asks nobody and keeps the snapshot.
-    server->clearReceived();
+    m_server->clearReceived();
     await(cubit->load());
-    QCOMPARE(server->received().size(), 0);
-    QCOMPARE(seen.size(), std::size_t(3));
+    QCOMPARE(m_server->received().size(), 0);
+    QCOMPARE(m_seen.size(), std::size_t(3));
 }
 
 void TstSubgroupRegistryCubit::aSecondLoadWhileLoadingDoesNothing() {
@@ -113,11 +113,11 @@ void TstSubgroupRegistryCubit::aSecondLoadWhileLoadingDoesNothing() {
     QCOMPARE(cubit->stateName(), QStringLiteral("SubgroupRegistryLoading"));
     await(std::move(first));
     QCOMPARE(stateNames(), (QStringList{"SubgroupRegistryInitial", "SubgroupRegistryLoading", "SubgroupRegistryLoaded"}));
-    QCOMPARE(server->count("GET", "/api/schedule/faculties"), 1);
+    QCOMPARE(m_server->count("GET", "/api/schedule/faculties"), 1);
 }
 
 void TstSubgroupRegistryCubit::afterAnErrorTheNextLoadTriesAgain() {
-    server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(500, {{"error", "Сбой"}}), -1);
+    m_server->script("GET", "/api/schedule/faculties", ScriptedAnswer::json(500, {{"error", "Сбой"}}), -1);
     auto cubit = makeCubit();
     await(cubit->load());
     QCOMPARE(cubit->stateName(), QStringLiteral("SubgroupRegistryError"));
@@ -138,7 +138,7 @@ void TstSubgroupRegistryCubit::closedWhileWaitingEmitsNothing() {
     QVERIFY(watch);
     await(std::move(pending));
     QCOMPARE(stateNames(), (QStringList{"SubgroupRegistryInitial", "SubgroupRegistryLoading"}));
-    QVERIFY(service->isLoaded()); // the service finished its own work all the same
+    QVERIFY(m_service->isLoaded()); // the service finished its own work all the same
     QVERIFY(!watch);
 }
 

@@ -68,13 +68,13 @@ QString textOf(const ViewHarness &h, const char *name) {
 class TstTeacherSheet : public QObject {
     Q_OBJECT
 
-    workmode_test::Backend backend;
-    std::shared_ptr<auth_test::RecordingAnalytics> analytics = std::make_shared<auth_test::RecordingAnalytics>();
+    workmode_test::Backend m_backend;
+    std::shared_ptr<auth_test::RecordingAnalytics> m_analytics = std::make_shared<auth_test::RecordingAnalytics>();
     // Photos come from the web only: a plain-HTTP host of its own for the sheet's photo.
-    std::unique_ptr<pylo::standin::StandinServer> pictureHost;
+    std::unique_ptr<pylo::standin::StandinServer> m_pictureHost;
 
     std::shared_ptr<GetTeacherInfoUseCase> useCase() const {
-        return std::make_shared<GetTeacherInfoUseCase>(backend.teachers);
+        return std::make_shared<GetTeacherInfoUseCase>(m_backend.teachers);
     }
     std::unique_ptr<TeacherSheetModel> lookUp(const QString &name) {
         auto model = std::make_unique<TeacherSheetModel>(name, useCase());
@@ -84,22 +84,22 @@ class TstTeacherSheet : public QObject {
     }
     // A small picture on a web host standing for a loaded photo.
     QString photoFile() {
-        if (!pictureHost) {
+        if (!m_pictureHost) {
             pylo::standin::StandinServer::Options plain;
             plain.tls = false;
             plain.fixturesDir.clear();
-            pictureHost = std::make_unique<pylo::standin::StandinServer>(plain);
-            if (!pictureHost->listen())
+            m_pictureHost = std::make_unique<pylo::standin::StandinServer>(plain);
+            if (!m_pictureHost->listen())
                 return {};
             QImage image(64, 64, QImage::Format_ARGB32);
             image.fill(QColor(0xFF2E7D32));
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 64; ++x)
                     image.setPixelColor(x, y, QColor(0xFFFFC107));
-            pictureHost->script("GET", QStringLiteral("/photo.png"),
-                                pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(image), "image/png"), -1);
+            m_pictureHost->script("GET", QStringLiteral("/photo.png"),
+                                  pylo::standin::ScriptedAnswer::text(200, pylo::test::pngBytes(image), "image/png"), -1);
         }
-        return pictureHost->baseUrl().resolved(QUrl(QStringLiteral("/photo.png"))).toString();
+        return m_pictureHost->baseUrl().resolved(QUrl(QStringLiteral("/photo.png"))).toString();
     }
 
     // A sheet for Иванов И.И. over the opener, in a 480 x 800 window.
@@ -119,11 +119,11 @@ class TstTeacherSheet : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(backend.start());
-        analytics->events.clear();
-        analytics->failing = false;
+        QVERIFY(m_backend.start());
+        m_analytics->events.clear();
+        m_analytics->failing = false;
     }
-    void cleanup() { backend.stop(); }
+    void cleanup() { m_backend.stop(); }
 
     void answers_data() {
         QTest::addColumn<Json>("answer");
@@ -152,7 +152,7 @@ private slots:
     void answers() {
         QFETCH(Json, answer);
         const QString raw = T("Иванов И.И.");
-        backend.cards[raw] = answer;
+        m_backend.cards[raw] = answer;
         auto model = lookUp(raw);
         QVERIFY(model);
         QCOMPARE(model->status(), TeacherSheetModel::Status::Loaded);
@@ -166,16 +166,16 @@ private slots:
     // fetched, offline shows it from the cache.
     void offline() {
         const QString raw = T("Петрова А.С.");
-        backend.net->online = false;
+        m_backend.net->online = false;
         auto model = lookUp(raw);
         QVERIFY(model);
         QCOMPARE(model->status(), TeacherSheetModel::Status::Failed);
         QCOMPARE(model->errorMessage(), kOffline);
 
-        backend.net->online = true;
-        backend.cards[raw] = card({{"full_name", "Петрова Анна Сергеевна"}});
+        m_backend.net->online = true;
+        m_backend.cards[raw] = card({{"full_name", "Петрова Анна Сергеевна"}});
         QVERIFY(lookUp(raw));
-        backend.net->online = false;
+        m_backend.net->online = false;
         model = lookUp(raw);
         QVERIFY(model);
         QCOMPARE(model->status(), TeacherSheetModel::Status::Loaded);
@@ -198,7 +198,7 @@ private slots:
     // touches the sheet that went is the sanitizer build's to catch.)
     void closedBeforeTheAnswer() {
         const QString raw = T("Иванов И.И.");
-        backend.cards[raw] = card({{"full_name", "Иванов Иван Иванович"}});
+        m_backend.cards[raw] = card({{"full_name", "Иванов Иван Иванович"}});
         TeacherSheetOpener opener(useCase(), {});
         QPointer<TeacherSheetModel> sheet = opener.open(raw);
         QVERIFY(sheet);
@@ -208,8 +208,8 @@ private slots:
         QVERIFY(sheet.isNull());
         QVERIFY(opener.findChildren<TeacherSheetModel *>().isEmpty());
         const QString cacheKey = TeacherRepositoryImpl::kTeacherKeyPrefix + raw;
-        QVERIFY(!pylo::test::await(backend.storage->getSetting(cacheKey)));
-        QVERIFY(spinUntil([&] { return pylo::test::await(backend.storage->getSetting(cacheKey)).has_value(); }));
+        QVERIFY(!pylo::test::await(m_backend.storage->getSetting(cacheKey)));
+        QVERIFY(spinUntil([&] { return pylo::test::await(m_backend.storage->getSetting(cacheKey)).has_value(); }));
         pylo::test::drainEvents(10);
         QVERIFY(opener.findChildren<TeacherSheetModel *>().isEmpty());
     }
@@ -225,8 +225,8 @@ private slots:
     // fails never stops the sheet.
     void openingIsRecorded() {
         QFETCH(int, analyticsState);
-        analytics->failing = analyticsState == 1;
-        auto recording = analytics;
+        m_analytics->failing = analyticsState == 1;
+        auto recording = m_analytics;
         TeacherSheetOpener opener(useCase(), [recording, analyticsState]() -> std::shared_ptr<AnalyticsRepository> {
             if (analyticsState == 2)
                 throw pylo::core::StateError("not registered");
@@ -237,10 +237,10 @@ private slots:
         QCOMPARE(sheet->teacherName(), T("Сидоров П.П."));
         pylo::test::drainEvents(5);
         if (analyticsState == 0) {
-            QCOMPARE(analytics->texts(),
+            QCOMPARE(m_analytics->texts(),
                      QStringList{T("teacher_profile_opened {\"teacher_name\":\"Сидоров П.П.\",\"source\":\"schedule\"}")});
         } else {
-            QVERIFY(analytics->events.empty());
+            QVERIFY(m_analytics->events.empty());
         }
         QVERIFY(spinUntil([&] { return sheet->status() != TeacherSheetModel::Status::Loading; }));
         QPointer<TeacherSheetModel> gone(sheet);
@@ -276,10 +276,10 @@ private slots:
         if (!answer.is_null()) {
             if (answer.contains("full_name"))
                 answer["photo_url"] = photoFile().toStdString();
-            backend.cards[raw] = answer;
+            m_backend.cards[raw] = answer;
         }
-        backend.net->online = !offline;
-        TeacherSheetOpener opener(useCase(), [recording = analytics] { return recording; });
+        m_backend.net->online = !offline;
+        TeacherSheetOpener opener(useCase(), [recording = m_analytics] { return recording; });
         ViewHarness h;
         h.theme().setTheme(AppTheme::buildThemeData(brightness, ThemePreset::classicBlue, false));
         QVERIFY(h.loadQml(R"(
@@ -328,7 +328,7 @@ private slots:
     // A photo address that fails leaves the coloured circle, without the person icon.
     void failedPhotoLeavesTheCircle() {
         const QString raw = T("Иванов И.И.");
-        backend.cards[raw] = card({{"full_name", "Иванов Иван Иванович"}, {"photo_url", "http://127.0.0.1:9/x.jpg"}});
+        m_backend.cards[raw] = card({{"full_name", "Иванов Иван Иванович"}, {"photo_url", "http://127.0.0.1:9/x.jpg"}});
         TeacherSheetOpener opener(useCase(), {});
         ViewHarness h;
         QVERIFY(h.loadQml(R"(
@@ -354,7 +354,7 @@ private slots:
     }
     void dragAndClose() {
         QFETCH(bool, byDrag);
-        backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
+        m_backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
         TeacherSheetOpener opener(useCase(), {});
         ViewHarness h;
         QObject *sheet = sheetFor(h, opener);
@@ -392,8 +392,8 @@ private slots:
         QStringList lines;
         for (int i = 1; i <= 40; ++i)
             lines << T("Строка биографии номер %1").arg(i);
-        backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
-        backend.cards[T("Иванов И.И.")]["description"] = lines.join(u'\n').toStdString();
+        m_backend.cards[T("Иванов И.И.")] = card({{"full_name", "Иванов Иван Иванович"}});
+        m_backend.cards[T("Иванов И.И.")]["description"] = lines.join(u'\n').toStdString();
         TeacherSheetOpener opener(useCase(), {});
         ViewHarness h;
         QObject *sheet = sheetFor(h, opener);

@@ -174,10 +174,10 @@ void WeekMapperTest::keptByDate_data() {
     QTest::newRow("zone decides local dates") << "2024-09-08T22:00:00Z" << kNoValue << "UTC" << true;
     QTest::newRow("unreadable date without dateTs") << "завтра" << kNoValue << msk << true;
     QTest::newRow("unreadable date, dateTs inside") << "завтра" << monday + 86400 << msk << true;
-    QTest::newRow("unreadable date, dateTs next monday") << "завтра" << monday + 7 * 86400 << msk << false;
-    QTest::newRow("unreadable date, dateTs sunday last second") << "завтра" << monday + 7 * 86400 - 1 << msk << true;
+    QTest::newRow("unreadable date, dateTs next monday") << "завтра" << monday + 7LL * 86400 << msk << false;
+    QTest::newRow("unreadable date, dateTs sunday last second") << "завтра" << monday + 7LL * 86400 - 1 << msk << true;
     QTest::newRow("unreadable date, dateTs one second early") << "завтра" << monday - 1 << msk << false;
-    QTest::newRow("readable date wins over dateTs") << "03.09.2024" << monday + 30 * 86400 << msk << true;
+    QTest::newRow("readable date wins over dateTs") << "03.09.2024" << monday + 30LL * 86400 << msk << true;
     QTest::newRow("far-out dateTs") << "завтра" << std::numeric_limits<qint64>::max() << msk << false;
     // A day its month does not have is no date at all, so dateTs decides.
     QTest::newRow("31 February is no date") << "31.02.2025" << monday + 86400 << msk << true;

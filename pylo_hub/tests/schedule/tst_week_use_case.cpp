@@ -60,56 +60,57 @@ ScheduleWeek weekOf(QList<Lesson> lessons) {
 class TstWeekUseCase : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
-    repo_test::StorageRoutes routes;
-    std::shared_ptr<repo_test::CountingStorage> storage;
-    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
-    std::shared_ptr<ScheduleRepositoryImpl> schedule;
-    std::shared_ptr<TeacherRepositoryImpl> teachers;
-    std::shared_ptr<SettingsRepositoryImpl> settings;
-    std::unique_ptr<GetWeekScheduleUseCase> useCase;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
+    repo_test::StorageRoutes m_routes;
+    std::shared_ptr<repo_test::CountingStorage> m_storage;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> m_net;
+    std::shared_ptr<ScheduleRepositoryImpl> m_schedule;
+    std::shared_ptr<TeacherRepositoryImpl> m_teachers;
+    std::shared_ptr<SettingsRepositoryImpl> m_settings;
+    std::unique_ptr<GetWeekScheduleUseCase> m_useCase;
 
     void configure(std::initializer_list<std::pair<const char *, const char *>> values) {
         for (const auto &[k, v] : values)
-            routes.stored[k] = v;
+            m_routes.stored[k] = v;
     }
     void settle() {
-        await(storage->real->getSetting(QStringLiteral("warmup_db_connection")));
+        await(m_storage->real->getSetting(QStringLiteral("warmup_db_connection")));
         pylo::test::drainEvents(10);
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
-        routes = repo_test::StorageRoutes{};
-        routes.attach(*server);
-        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
-        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
-        auto client = repo_test::makeClient(certs, server->baseUrl());
-        const QString base = server->baseUrl().toString();
-        schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), storage);
-        teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), net, storage,
-                                                           ServerAddresses{base, base, base});
-        settings = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
-                                                            std::make_shared<AuthApiServiceImpl>(client), storage, net);
-        useCase = std::make_unique<GetWeekScheduleUseCase>(schedule, teachers, settings);
+        m_server = pylo::test::startStandin(m_certs);
+        m_routes = repo_test::StorageRoutes{};
+        m_routes.attach(*m_server);
+        m_storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
+        m_net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
+        const QString base = m_server->baseUrl().toString();
+        m_schedule = std::make_shared<ScheduleRepositoryImpl>(std::make_shared<ScheduleApiServiceImpl>(client), m_storage);
+        m_teachers = std::make_shared<TeacherRepositoryImpl>(std::make_shared<TeacherApiServiceImpl>(client), m_net,
+                                                             m_storage, ServerAddresses{base, base, base});
+        m_settings =
+            std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
+                                                     std::make_shared<AuthApiServiceImpl>(client), m_storage, m_net);
+        m_useCase = std::make_unique<GetWeekScheduleUseCase>(m_schedule, m_teachers, m_settings);
     }
     void cleanup() {
-        useCase.reset();
-        settings.reset();
-        teachers.reset();
-        schedule.reset();
-        await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        m_useCase.reset();
+        m_settings.reset();
+        m_teachers.reset();
+        m_schedule.reset();
+        await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     void workModeResolution_data() {
@@ -136,30 +137,31 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, message);
         for (const QString &kv : values)
-            routes.stored[kv.section(QLatin1Char('='), 0, 0).toStdString()] = kv.section(QLatin1Char('='), 1).toStdString();
-        const Result<ScheduleWeek> got = await(useCase->get(0));
-        const Result<Unit> synced = await(useCase->sync(0));
-        const Result<Unit> quiet = await(useCase->syncQuiet(0));
-        StreamRecorder<Result<ScheduleWeek>> watch(useCase->watch(0));
+            m_routes.stored[kv.section(QLatin1Char('='), 0, 0).toStdString()] =
+                kv.section(QLatin1Char('='), 1).toStdString();
+        const Result<ScheduleWeek> got = await(m_useCase->get(0));
+        const Result<Unit> synced = await(m_useCase->sync(0));
+        const Result<Unit> quiet = await(m_useCase->syncQuiet(0));
+        StreamRecorder<Result<ScheduleWeek>> watch(m_useCase->watch(0));
         QVERIFY(spinUntil([&] { return watch.done; }));
         for (const Failure &f : {got.leftValue(), synced.leftValue(), quiet.leftValue(), watch.last().leftValue()}) {
             QCOMPARE(int(f.kind()), kind);
             QCOMPARE(f.message(), message);
         }
         QCOMPARE(watch.count(), 1); // one value, then the end
-        QCOMPARE(server->count("GET", "/api/schedule/week"), 0);
+        QCOMPARE(m_server->count("GET", "/api/schedule/week"), 0);
     }
 
     void aGroupWeekFromNothingToEnriched() {
         configure(
             {{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
-        QCOMPARE(await(useCase->get(0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
-        StreamRecorder<Result<ScheduleWeek>> watch(useCase->watch(0));
+        QCOMPARE(await(m_useCase->get(0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
+        StreamRecorder<Result<ScheduleWeek>> watch(m_useCase->watch(0));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
         QCOMPARE(watch.last().leftValue(), CacheFailure(T("Кэш расписания не найден")));
 
-        QVERIFY(await(useCase->sync(0)).isRight());
-        const auto asked = server->received();
+        QVERIFY(await(m_useCase->sync(0)).isRight());
+        const auto asked = m_server->received();
         const auto weekRequest = std::find_if(asked.rbegin(), asked.rend(), [](const ReceivedRequest &r) {
             return r.path == QLatin1String("/api/schedule/week");
         });
@@ -167,13 +169,13 @@ private slots:
         QCOMPARE(weekRequest->queryValue(QStringLiteral("group")), T("ИС-21_1"));
         QVERIFY(spinUntil([&] { return watch.last().isRight(); }));
         const ScheduleWeek watched = watch.last().rightValue();
-        const ScheduleWeek week = await(useCase->get(0)).rightValue();
+        const ScheduleWeek week = await(m_useCase->get(0)).rightValue();
         QCOMPARE(week, watched);
         QCOMPARE(week.days.size(), 6);
         const Lesson monday = week.days[0].lessons.value(0);
         QCOMPARE(monday.teacherDisplayName, T("Иванов Иван Иванович"));
         // The server's local photo address is rewritten onto the API host.
-        QCOMPARE(monday.teacherPhotoUrl, server->baseUrl().toString() + T("/api/files/teachers/ivanov.png"));
+        QCOMPARE(monday.teacherPhotoUrl, m_server->baseUrl().toString() + T("/api/files/teachers/ivanov.png"));
         QCOMPARE(week.days[1].lessons.value(0).teacherDisplayName, T("Петрова Анна Сергеевна"));
         // A card without a full name gives its short name; without a photo the lesson keeps none.
         QCOMPARE(week.days[2].lessons.value(0).teacherDisplayName, T("Сидоров П.П."));
@@ -182,10 +184,10 @@ private slots:
         // An unchanged week: the quiet sync succeeds and the watch delivers nothing new.
         settle();
         const int deliveries = watch.count();
-        const int writes = storage->scheduleWrites;
-        QVERIFY(await(useCase->syncQuiet(0)).isRight());
+        const int writes = m_storage->scheduleWrites;
+        QVERIFY(await(m_useCase->syncQuiet(0)).isRight());
         settle();
-        QCOMPARE(storage->scheduleWrites, writes);
+        QCOMPARE(m_storage->scheduleWrites, writes);
         QCOMPARE(watch.count(), deliveries);
         QVERIFY(watch.errors.isEmpty());
     }
@@ -195,42 +197,42 @@ private slots:
     void theStoredSourceAsksTheServerNothing() {
         configure(
             {{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
-        QVERIFY(await(useCase->sync(0)).isRight());
-        const ScheduleWeek followed = await(useCase->get(0)).rightValue();
+        QVERIFY(await(m_useCase->sync(0)).isRight());
+        const ScheduleWeek followed = await(m_useCase->get(0)).rightValue();
         configure({{"group_name", "ИС-22_2"}});
-        const int settingsAsked = server->count("POST", "/api/storage/get");
-        const int weeksAsked = server->count("GET", "/api/schedule/week");
-        const Result<ScheduleWeek> stored = await(useCase->get(0, GetWeekScheduleUseCase::SettingsSource::stored));
-        QCOMPARE(server->count("POST", "/api/storage/get"), settingsAsked);
-        QCOMPARE(server->count("GET", "/api/schedule/week"), weeksAsked);
+        const int settingsAsked = m_server->count("POST", "/api/storage/get");
+        const int weeksAsked = m_server->count("GET", "/api/schedule/week");
+        const Result<ScheduleWeek> stored = await(m_useCase->get(0, GetWeekScheduleUseCase::SettingsSource::stored));
+        QCOMPARE(m_server->count("POST", "/api/storage/get"), settingsAsked);
+        QCOMPARE(m_server->count("GET", "/api/schedule/week"), weeksAsked);
         QCOMPARE(stored.rightValue(), followed);
         // The followed source takes the server's group, whose week was never stored.
-        QCOMPARE(await(useCase->get(0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
+        QCOMPARE(await(m_useCase->get(0)).leftValue(), CacheFailure(T("Кэш расписания не найден")));
     }
 
     void aTeacherWeekUnderANameThatNeedsEscaping() {
         configure({{"work_mode", "teacher"}, {"teacher_name", "x/../../admin/stats?y=1"}});
-        QVERIFY(await(useCase->sync(-1)).isRight());
-        const auto asked = server->received();
+        QVERIFY(await(m_useCase->sync(-1)).isRight());
+        const auto asked = m_server->received();
         const ReceivedRequest r = *std::find_if(asked.rbegin(), asked.rend(), [](const ReceivedRequest &x) {
             return x.path.endsWith(QLatin1String("/schedule"));
         });
         QCOMPARE(r.param(QStringLiteral("name")), T("x/../../admin/stats?y=1"));
         QCOMPARE(r.query, (std::vector<std::pair<QString, QString>>{{T("offset"), T("-1")}}));
-        const ScheduleWeek week = await(useCase->get(-1)).rightValue();
+        const ScheduleWeek week = await(m_useCase->get(-1)).rightValue();
         QCOMPARE(week.days[0].lessons.value(0).teacherDisplayName, T("Иванов Иван Иванович"));
         QCOMPARE(week.days[3].lessons.value(0).subject, T("Математический анализ (Пр)"));
-        QCOMPARE(server->count("GET", "/api/admin/stats"), 0);
+        QCOMPARE(m_server->count("GET", "/api/admin/stats"), 0);
     }
 
     void aMalformedCachedWeekIsAnErrorEventAndTheWatchGoesOn() {
         configure({{"work_mode", "student"}, {"faculty_name", "Ф"}, {"group_name", "Г"}});
-        StreamRecorder<Result<ScheduleWeek>> watch(useCase->watch(0));
+        StreamRecorder<Result<ScheduleWeek>> watch(m_useCase->watch(0));
         QVERIFY(spinUntil([&] { return watch.count() >= 1; }));
-        await(storage->real->cacheSchedule(T("Ф_Г_0"), T(R"({"schedule":[{"id":"nope"}]})"), 3600));
+        await(m_storage->real->cacheSchedule(T("Ф_Г_0"), T(R"({"schedule":[{"id":"nope"}]})"), 3600));
         QVERIFY(spinUntil([&] { return !watch.errors.isEmpty(); }));
         QVERIFY(!watch.done);
-        QVERIFY(await(useCase->sync(0)).isRight());
+        QVERIFY(await(m_useCase->sync(0)).isRight());
         QVERIFY(spinUntil([&] { return watch.last().isRight(); }));
         QCOMPARE(watch.last().rightValue().days[0].lessons.size(), 1);
     }
@@ -250,40 +252,40 @@ private slots:
             {{"work_mode", "student"}, {"faculty_name", "Факультет информационных технологий"}, {"group_name", "ИС-21_1"}});
         const int steps = 5;
         for (int week = 0; week <= steps; ++week)
-            QVERIFY(await(useCase->sync(week)).isRight());
+            QVERIFY(await(m_useCase->sync(week)).isRight());
         settle();
-        const int watchesBefore = storage->db()->sql().watchedQueries();
+        const int watchesBefore = m_storage->db()->sql().watchedQueries();
 
         for (int week = 0; week < steps; ++week) {
-            StreamRecorder<Result<ScheduleWeek>> left(useCase->watch(week));
+            StreamRecorder<Result<ScheduleWeek>> left(m_useCase->watch(week));
             for (int i = 0; i < turns; ++i)
                 QCoreApplication::processEvents();
         }
-        StreamRecorder<Result<ScheduleWeek>> shown(useCase->watch(steps));
+        StreamRecorder<Result<ScheduleWeek>> shown(m_useCase->watch(steps));
         QVERIFY(spinUntil([&] { return shown.count() >= 1; }));
         QVERIFY(shown.last().isRight());
         settle();
-        QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
+        QCOMPARE(m_storage->db()->sql().watchedQueries(), watchesBefore + 1);
         // One download at most for all the syncs and watches: the list is not fetched again
         // within the pause after the last.
-        const int teacherLists = server->count("GET", "/api/teachers");
+        const int teacherLists = m_server->count("GET", "/api/teachers");
         QVERIFY2(teacherLists <= 1, qPrintable(QString::number(teacherLists)));
 
         // A later write to the cache wakes the one week on screen, once.
         const int deliveries = shown.count();
-        await(storage->real->cacheSchedule(repo::groupWeekKey(F, T("ИС-21_1"), 0), T(R"({"schedule":[]})"), 3600));
+        await(m_storage->real->cacheSchedule(repo::groupWeekKey(F, T("ИС-21_1"), 0), T(R"({"schedule":[]})"), 3600));
         QVERIFY(spinUntil([&] { return shown.count() > deliveries; }));
         settle();
         QCOMPARE(shown.count(), deliveries + 1);
-        QCOMPARE(storage->db()->sql().watchedQueries(), watchesBefore + 1);
-        QCOMPARE(server->count("GET", "/api/teachers"), teacherLists);
+        QCOMPARE(m_storage->db()->sql().watchedQueries(), watchesBefore + 1);
+        QCOMPARE(m_server->count("GET", "/api/teachers"), teacherLists);
         QVERIFY(shown.errors.isEmpty());
     }
 
     void teacherCardUseCaseForwards() {
-        GetTeacherInfoUseCase info(teachers);
+        GetTeacherInfoUseCase info(m_teachers);
         QCOMPARE(await(info.call(T("Иванов И.И."))).rightValue().fullName, T("Иванов Иван Иванович"));
-        net->online = false;
+        m_net->online = false;
         QCOMPARE(await(info.call(T("Никто"))).leftValue(),
                  NetworkFailure(T("Нет подключения к интернету для загрузки информации о преподавателе")));
     }

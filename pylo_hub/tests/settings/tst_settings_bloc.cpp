@@ -106,54 +106,54 @@ Q_DECLARE_METATYPE(UpdateStates)
 class TstSettingsBloc : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<pylo::standin::StandinServer> server;
-    SessionStore store;
-    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
-    std::shared_ptr<repo_test::CountingStorage> storage;
-    std::shared_ptr<auth_test::RecordingAnalytics> analytics;
-    std::shared_ptr<SettingsBloc> bloc;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<pylo::standin::StandinServer> m_server;
+    SessionStore m_store;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> m_net;
+    std::shared_ptr<repo_test::CountingStorage> m_storage;
+    std::shared_ptr<auth_test::RecordingAnalytics> m_analytics;
+    std::shared_ptr<SettingsBloc> m_bloc;
 
     std::shared_ptr<SettingsBloc> makeBloc() {
-        auto client = repo_test::makeClient(certs, server->baseUrl());
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
         auto repo = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
-                                                             std::make_shared<AuthApiServiceImpl>(client), storage, net);
+                                                             std::make_shared<AuthApiServiceImpl>(client), m_storage, m_net);
         return std::make_shared<SettingsBloc>(repo);
     }
     // Waits until the holder shows something other than loading.
     QString settled() {
-        spinUntil([this] { return !bloc->loading(); });
-        return shown(*bloc);
+        spinUntil([this] { return !m_bloc->loading(); });
+        return shown(*m_bloc);
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
-        store = SessionStore{};
-        store.sessions = Json::array({SessionStore::session(1, "Рабочий ПК", "desktop", "Windows 11"),
-                                      SessionStore::session(2, "Телефон", "mobile", "Android 14"),
-                                      SessionStore::session(3, "Планшет", "ipad", "iOS")});
-        store.attach(*server);
-        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
-        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
-        analytics = std::make_shared<auth_test::RecordingAnalytics>();
-        pylo::core::getIt().registerSingleton<AnalyticsRepository>(analytics);
-        bloc = makeBloc();
+        m_server = pylo::test::startStandin(m_certs);
+        m_store = SessionStore{};
+        m_store.sessions = Json::array({SessionStore::session(1, "Рабочий ПК", "desktop", "Windows 11"),
+                                        SessionStore::session(2, "Телефон", "mobile", "Android 14"),
+                                        SessionStore::session(3, "Планшет", "ipad", "iOS")});
+        m_store.attach(*m_server);
+        m_net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        m_storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
+        m_analytics = std::make_shared<auth_test::RecordingAnalytics>();
+        pylo::core::getIt().registerSingleton<AnalyticsRepository>(m_analytics);
+        m_bloc = makeBloc();
     }
     void cleanup() {
-        bloc->close();
-        bloc.reset();
+        m_bloc->close();
+        m_bloc.reset();
         pylo::core::getIt().reset();
-        pylo::test::await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        pylo::test::await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     // One road of the holder per row: what the server holds and answers, what the user does,
@@ -195,47 +195,47 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QStringList, shownAfter);
         if (setup == QLatin1String("empty"))
-            store.sessions = Json::array();
-        store.listFails = setup == QLatin1String("listFails");
-        store.revokeFails = setup == QLatin1String("revokeFails");
-        net->online = setup != QLatin1String("offline");
-        QCOMPARE(shown(*bloc), QStringLiteral("loading")); // the initial state counts as loading
+            m_store.sessions = Json::array();
+        m_store.listFails = setup == QLatin1String("listFails");
+        m_store.revokeFails = setup == QLatin1String("revokeFails");
+        m_net->online = setup != QLatin1String("offline");
+        QCOMPARE(shown(*m_bloc), QStringLiteral("loading")); // the initial state counts as loading
         QStringList seen;
         const QMetaObject::Connection watching =
-            connect(bloc.get(), &pylo::core::StateHolderBase::stateChanged, this, [&] { seen << shown(*bloc); });
+            connect(m_bloc.get(), &pylo::core::StateHolderBase::stateChanged, this, [&] { seen << shown(*m_bloc); });
 
         for (qsizetype i = 0; i < steps.size(); ++i) {
             const QString step = steps[i];
             if (step == QLatin1String("heal")) {
-                store.listFails = false;
+                m_store.listFails = false;
                 continue;
             }
             if (step == QLatin1String("offline")) {
-                net->online = false;
+                m_net->online = false;
                 continue;
             }
             if (step == QLatin1String("load"))
-                bloc->load();
+                m_bloc->load();
             else if (step == QLatin1String("revokeAll"))
-                bloc->revokeAllOtherSessions();
+                m_bloc->revokeAllOtherSessions();
             else if (step.startsWith(QLatin1String("revoke ")))
-                bloc->revokeSession(step.mid(7).toLongLong());
+                m_bloc->revokeSession(step.mid(7).toLongLong());
             // Every operation shows the loading state first, then its outcome.
             QCOMPARE(settled(), shownAfter[i]);
             QCOMPARE(seen, (QStringList{QStringLiteral("loading"), shownAfter[i]}));
             seen.clear();
         }
         disconnect(watching);
-        QTEST(analytics->texts(), "recorded");
-        QTEST(server->count("GET", QStringLiteral("/api/users/sessions")), "listRequests");
+        QTEST(m_analytics->texts(), "recorded");
+        QTEST(m_server->count("GET", QStringLiteral("/api/users/sessions")), "listRequests");
     }
 
     void revokeSendsTheSessionsId() {
-        bloc->load();
+        m_bloc->load();
         settled();
-        bloc->revokeSession(3);
+        m_bloc->revokeSession(3);
         settled();
-        const QList<ReceivedRequest> received = server->received();
+        const QList<ReceivedRequest> received = m_server->received();
         const auto revoke = std::find_if(received.begin(), received.end(), [](const ReceivedRequest &r) {
             return r.path == QLatin1String("/api/users/sessions/revoke");
         });
@@ -244,17 +244,17 @@ private slots:
     }
 
     void aClosedHolderTakesNoLateAnswer() {
-        bloc->load();
-        bloc->close();
-        QVERIFY(spinUntil([this] { return server->count("GET", QStringLiteral("/api/users/sessions")) == 1; }));
-        QVERIFY(bloc->loading());
+        m_bloc->load();
+        m_bloc->close();
+        QVERIFY(spinUntil([this] { return m_server->count("GET", QStringLiteral("/api/users/sessions")) == 1; }));
+        QVERIFY(m_bloc->loading());
     }
 
     void recordingWithoutARepositoryStillReloads() {
         pylo::core::getIt().reset(); // nothing registered: the record is skipped
-        bloc->load();
+        m_bloc->load();
         settled();
-        bloc->revokeSession(2);
+        m_bloc->revokeSession(2);
         QCOMPARE(settled(), QStringLiteral("loaded: Рабочий ПК, Планшет"));
     }
 

@@ -74,7 +74,7 @@ struct Bench {
     void signIn(bool developer) {
         pylo::hub::User user = frame_test::person();
         user.isDeveloper = developer;
-        authRepo->presetChecks.push_back(pylo::core::Right(user));
+        authRepo->presetChecks.emplace_back(pylo::core::Right(user));
         auth->checkSession();
         QVERIFY(spinUntil([&] { return auth->authenticated(); }));
     }
@@ -111,10 +111,10 @@ struct Bench {
 class TstSettingsPages : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
 
     void appearanceControls_data();
     void appearanceControls();
@@ -263,7 +263,7 @@ void TstSettingsPages::appearanceStoredPresetWithoutCard() {
 
 void TstSettingsPages::appearanceMergeSwitchLoadsTheRegistry() {
     using pylo::standin::ScriptedAnswer;
-    auto server = pylo::test::startStandin(certs);
+    auto server = pylo::test::startStandin(m_certs);
     server->script("GET", QStringLiteral("/api/schedule/faculties"),
                    ScriptedAnswer::json(200, Json{{"faculties", Json::array({Json{{"id", 1}, {"name", "ФИТ"}}})}}), -1);
     server->script("GET", QStringLiteral("/api/schedule/groups"),
@@ -273,7 +273,7 @@ void TstSettingsPages::appearanceMergeSwitchLoadsTheRegistry() {
     Bench b;
     auto storage = std::make_shared<repo_test::CountingStorage>(b.dir.filePath(QStringLiteral("db")));
     auto repo = std::make_shared<ScheduleRepositoryImpl>(
-        std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(certs, server->baseUrl())), storage);
+        std::make_shared<ScheduleApiServiceImpl>(repo_test::makeClient(m_certs, server->baseUrl())), storage);
     auto registry = std::make_shared<SubgroupRegistryCubit>(
         std::make_shared<SubgroupRegistryService>(repo, b.prefs, [] { return qint64(1'800'000'000'000); }));
     QVERIFY(b.openAppearance(QSize(520, 1600), registry));
@@ -357,7 +357,7 @@ struct DevicesBench : Bench {
 } // namespace
 
 void TstSettingsPages::devicesAgainstTheStandin() {
-    DevicesBench b(certs);
+    DevicesBench b(m_certs);
     QVERIFY(b.open());
     QTRY_VERIFY(b.bloc->loaded());
     b.h.waitForFrame();
@@ -412,7 +412,7 @@ void TstSettingsPages::devicesAgainstTheStandin() {
 }
 
 void TstSettingsPages::devicesErrorEmptyAndRetry() {
-    DevicesBench b(certs);
+    DevicesBench b(m_certs);
     b.sessions.listFails = true;
     // The repository notes the server's failure on its channel.
     b.h.expectWarning(QRegularExpression(QStringLiteral("Сервис сессий недоступен")));
@@ -437,7 +437,7 @@ void TstSettingsPages::devicesErrorEmptyAndRetry() {
 }
 
 void TstSettingsPages::devicesSignOut() {
-    DevicesBench b(certs);
+    DevicesBench b(m_certs);
     b.sessions.sessions = Json::array({b.sessions.sessions[0]});
     QVERIFY(b.open());
     QTRY_VERIFY(b.bloc->loaded());
@@ -451,7 +451,7 @@ void TstSettingsPages::devicesSignOut() {
 }
 
 void TstSettingsPages::devicesPictures() {
-    DevicesBench b(certs);
+    DevicesBench b(m_certs);
     QVERIFY(b.open(QSize(480, 1000)));
     QTRY_VERIFY(b.bloc->loaded());
     b.pictures(QStringLiteral("devices"));

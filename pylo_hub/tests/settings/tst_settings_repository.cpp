@@ -29,50 +29,50 @@ QString T(const char *s) { return QString::fromUtf8(s); }
 class TstSettingsRepository : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    QTemporaryDir dir;
-    int n = 0;
-    std::unique_ptr<StandinServer> server;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    std::unique_ptr<StandinServer> m_server;
     // What the server's storage holds (values are JSON: texts, numbers, null).
-    repo_test::StorageRoutes routes;
-    Json &stored = routes.stored;
-    bool &writesFail = routes.writesFail;
-    std::shared_ptr<repo_test::CountingStorage> storage;
-    std::shared_ptr<repo_test::SwitchableNetworkInfo> net;
-    std::unique_ptr<SettingsRepositoryImpl> repo;
+    repo_test::StorageRoutes m_routes;
+    Json &m_stored = m_routes.stored;
+    bool &m_writesFail = m_routes.writesFail;
+    std::shared_ptr<repo_test::CountingStorage> m_storage;
+    std::shared_ptr<repo_test::SwitchableNetworkInfo> m_net;
+    std::unique_ptr<SettingsRepositoryImpl> m_repo;
 
     void serveStorage() {
-        routes = repo_test::StorageRoutes{};
-        routes.attach(*server);
+        m_routes = repo_test::StorageRoutes{};
+        m_routes.attach(*m_server);
     }
     std::unique_ptr<SettingsRepositoryImpl> makeRepo(std::shared_ptr<LocalStorageContract> s) {
-        auto client = repo_test::makeClient(certs, server->baseUrl());
+        auto client = repo_test::makeClient(m_certs, m_server->baseUrl());
         return std::make_unique<SettingsRepositoryImpl>(std::make_shared<SettingsApiServiceImpl>(client),
-                                                        std::make_shared<AuthApiServiceImpl>(client), s, net);
+                                                        std::make_shared<AuthApiServiceImpl>(client), s, m_net);
     }
-    std::optional<QString> local(const QString &key) { return await(storage->real->getSetting(key)); }
+    std::optional<QString> local(const QString &key) { return await(m_storage->real->getSetting(key)); }
     QString server_(const char *key) const {
-        return stored.contains(key) ? QString::fromStdString(stored[key].dump()) : QStringLiteral("<none>");
+        return m_stored.contains(key) ? QString::fromStdString(m_stored[key].dump()) : QStringLiteral("<none>");
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(certs.isValid());
-        QVERIFY(dir.isValid());
+        QVERIFY(m_certs.isValid());
+        QVERIFY(m_dir.isValid());
     }
     void init() {
-        server = pylo::test::startStandin(certs);
+        m_server = pylo::test::startStandin(m_certs);
         serveStorage();
-        storage = std::make_shared<repo_test::CountingStorage>(dir.filePath(QString::number(++n)));
-        storage->initDatabase(QStringLiteral("7"));
-        net = std::make_shared<repo_test::SwitchableNetworkInfo>();
-        repo = makeRepo(storage);
+        m_storage = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QString::number(++m_n)));
+        m_storage->initDatabase(QStringLiteral("7"));
+        m_net = std::make_shared<repo_test::SwitchableNetworkInfo>();
+        m_repo = makeRepo(m_storage);
     }
     void cleanup() {
-        repo.reset();
-        await(storage->closeDatabase());
-        storage.reset();
-        server.reset();
+        m_repo.reset();
+        await(m_storage->closeDatabase());
+        m_storage.reset();
+        m_server.reset();
     }
 
     void onlineReadsMirrorTheServer_data() {
@@ -85,34 +85,34 @@ private slots:
     void onlineReadsMirrorTheServer() {
         QFETCH(QByteArray, serverValue);
         QFETCH(QString, expected);
-        await(storage->real->setSetting(T("group_name"), T("старое")));
+        await(m_storage->real->setSetting(T("group_name"), T("старое")));
         if (!serverValue.isEmpty())
-            stored["group_name"] = Json::parse(serverValue.toStdString());
-        const auto value = await(repo->getSetting(T("group_name")));
+            m_stored["group_name"] = Json::parse(serverValue.toStdString());
+        const auto value = await(m_repo->getSetting(T("group_name")));
         QCOMPARE(value.rightValue(), std::optional<QString>(expected));
         QCOMPARE(local(T("group_name")), std::optional<QString>(expected));
-        QCOMPARE(server->received().last().jsonBody(), (Json{{"key", "group_name"}}));
+        QCOMPARE(m_server->received().last().jsonBody(), (Json{{"key", "group_name"}}));
     }
 
     void batchReadsTakeOnlyWhatTheServerHolds() {
-        stored["work_mode"] = "student";
-        stored["group_name"] = 5;
-        stored["faculty_name"] = nullptr;
-        await(storage->real->setSetting(T("favorite_groups"), T("ИС-21,ИС-22")));
-        StorageGetMultipleUseCase getMany(std::shared_ptr<SettingsRepository>(repo.get(), [](SettingsRepository *) {}));
+        m_stored["work_mode"] = "student";
+        m_stored["group_name"] = 5;
+        m_stored["faculty_name"] = nullptr;
+        await(m_storage->real->setSetting(T("favorite_groups"), T("ИС-21,ИС-22")));
+        StorageGetMultipleUseCase getMany(std::shared_ptr<SettingsRepository>(m_repo.get(), [](SettingsRepository *) {}));
         const QStringList keys{T("work_mode"),    T("faculty_name"),    T("group_name"),
                                T("teacher_name"), T("favorite_groups"), T("favorite_teachers")};
         const auto result = await(getMany.call(keys));
         QCOMPARE(result.rightValue(),
                  (SettingsMap{{T("work_mode"), T("student")}, {T("faculty_name"), QString()}, {T("group_name"), T("5")}}));
-        QCOMPARE(server->received().last().jsonBody(),
+        QCOMPARE(m_server->received().last().jsonBody(),
                  (Json{{"keys", Json::array({"work_mode", "faculty_name", "group_name", "teacher_name", "favorite_groups",
                                              "favorite_teachers"})}}));
         QCOMPARE(local(T("group_name")), T("5"));
         QCOMPARE(local(T("favorite_groups")), T("ИС-21,ИС-22")); // not returned: untouched
 
-        net->online = false;
-        const auto offline = await(repo->getSettings(keys));
+        m_net->online = false;
+        const auto offline = await(m_repo->getSettings(keys));
         QCOMPARE(offline.rightValue(), (SettingsMap{{T("work_mode"), T("student")},
                                                     {T("faculty_name"), QString()},
                                                     {T("group_name"), T("5")},
@@ -120,16 +120,16 @@ private slots:
     }
 
     void aFailedServerReadFallsBackToTheMirror() {
-        await(storage->real->setSetting(T("work_mode"), T("teacher")));
-        server->script("POST", "/api/storage/get", ScriptedAnswer::html(502, "<html>bad gateway</html>"), 2);
+        await(m_storage->real->setSetting(T("work_mode"), T("teacher")));
+        m_server->script("POST", "/api/storage/get", ScriptedAnswer::html(502, "<html>bad gateway</html>"), 2);
         pylo::test::LogCapture log;
-        QCOMPARE(await(repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
+        QCOMPARE(await(m_repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
         QVERIFY(log.contains(T("SettingsRepository: Remote fetch failed for key: work_mode. Falling back to local cache.")));
-        QCOMPARE(await(repo->getSettings({T("work_mode")})).rightValue(), (SettingsMap{{T("work_mode"), T("teacher")}}));
+        QCOMPARE(await(m_repo->getSettings({T("work_mode")})).rightValue(), (SettingsMap{{T("work_mode"), T("teacher")}}));
         QVERIFY(log.contains(T("SettingsRepository: Remote batch fetch failed. Falling back to local cache.")));
         // A storage answer of the wrong shape is a failed read, not a crash.
-        server->script("POST", "/api/storage/get", ScriptedAnswer::json(200, {{"key", 5}}));
-        QCOMPARE(await(repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
+        m_server->script("POST", "/api/storage/get", ScriptedAnswer::json(200, {{"key", 5}}));
+        QCOMPARE(await(m_repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
     }
 
     // The fault this repository mends: a work mode saved while the server could not take it is
@@ -141,12 +141,12 @@ private slots:
     }
     void aChangeTheServerDidNotTakeIsKeptAndSentLater() {
         QFETCH(bool, offline);
-        stored["work_mode"] = "student";
-        stored["teacher_name"] = "Иванов И.И.";
-        net->online = !offline;
-        writesFail = !offline;
-        StorageSetUseCase set(std::shared_ptr<SettingsRepository>(repo.get(), [](SettingsRepository *) {}));
-        StorageDeleteUseCase del(std::shared_ptr<SettingsRepository>(repo.get(), [](SettingsRepository *) {}));
+        m_stored["work_mode"] = "student";
+        m_stored["teacher_name"] = "Иванов И.И.";
+        m_net->online = !offline;
+        m_writesFail = !offline;
+        StorageSetUseCase set(std::shared_ptr<SettingsRepository>(m_repo.get(), [](SettingsRepository *) {}));
+        StorageDeleteUseCase del(std::shared_ptr<SettingsRepository>(m_repo.get(), [](SettingsRepository *) {}));
         pylo::test::LogCapture log;
         QVERIFY(await(set.call(T("work_mode"), T("teacher"))).isRight());
         QVERIFY(await(del.call(T("teacher_name"))).isRight());
@@ -154,36 +154,36 @@ private slots:
         QCOMPARE(local(T("teacher_name")), std::nullopt);
         QCOMPARE(server_("work_mode"), T(R"("student")"));
         if (offline)
-            QCOMPARE(server->received().size(), 0); // offline: nothing was sent
+            QCOMPARE(m_server->received().size(), 0); // offline: nothing was sent
         else
             QVERIFY(log.contains(T("SettingsRepository: Failed to save setting remote for key: work_mode.")));
 
         // Online again while the server still refuses writes: reads keep the local change.
-        net->online = true;
-        writesFail = true;
-        QCOMPARE(await(repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
-        QCOMPARE(await(repo->getSetting(T("teacher_name"))).rightValue(), std::nullopt);
-        QCOMPARE(await(repo->getSettings({T("work_mode"), T("teacher_name")})).rightValue(),
+        m_net->online = true;
+        m_writesFail = true;
+        QCOMPARE(await(m_repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
+        QCOMPARE(await(m_repo->getSetting(T("teacher_name"))).rightValue(), std::nullopt);
+        QCOMPARE(await(m_repo->getSettings({T("work_mode"), T("teacher_name")})).rightValue(),
                  (SettingsMap{{T("work_mode"), T("teacher")}}));
         QCOMPARE(local(T("work_mode")), T("teacher"));
 
         // The server takes writes again: the next read sends the changes first.
-        writesFail = false;
-        QCOMPARE(await(repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
+        m_writesFail = false;
+        QCOMPARE(await(m_repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
         QCOMPARE(server_("work_mode"), T(R"("teacher")"));
         QCOMPARE(server_("teacher_name"), T("<none>"));
         QCOMPARE(local(SettingsRepositoryImpl::kPendingKey), std::nullopt);
         // From here on the server is the authority again.
-        stored["work_mode"] = "student";
-        QCOMPARE(await(repo->getSetting(T("work_mode"))).rightValue(), T("student"));
+        m_stored["work_mode"] = "student";
+        QCOMPARE(await(m_repo->getSetting(T("work_mode"))).rightValue(), T("student"));
         QCOMPARE(local(T("work_mode")), T("student"));
     }
 
     void reconnectingSendsWhatWaits() {
-        net->online = false;
-        QVERIFY(await(repo->setSetting(T("favorite_teachers"), T("Иванов И.И.,Ли Ю."))).isRight());
-        QCOMPARE(server->received().size(), 0);
-        net->set(true);
+        m_net->online = false;
+        QVERIFY(await(m_repo->setSetting(T("favorite_teachers"), T("Иванов И.И.,Ли Ю."))).isRight());
+        QCOMPARE(m_server->received().size(), 0);
+        m_net->set(true);
         QVERIFY(spinUntil([&] { return server_("favorite_teachers") == T(R"("Иванов И.И.,Ли Ю.")"); }));
         QVERIFY(spinUntil([&] { return !local(SettingsRepositoryImpl::kPendingKey).has_value(); }));
     }
@@ -191,25 +191,25 @@ private slots:
     // A server that takes its time with a pending change must not hold up reads: the schedule
     // needs the work mode at once. What waits keeps its mark and goes out later.
     void aSlowServerHoldsUpNoRead() {
-        net->online = false;
-        QVERIFY(await(repo->setSetting(T("favorite_groups"), T("ИС-21"))).isRight());
-        stored["work_mode"] = "teacher";
-        server->script("POST", "/api/storage/set", ScriptedAnswer::neverAnswer());
-        net->online = true;
-        auto flushing = repo->flushPending();
-        QVERIFY(spinUntil([&] { return server->count("POST", "/api/storage/set") == 1; }));
+        m_net->online = false;
+        QVERIFY(await(m_repo->setSetting(T("favorite_groups"), T("ИС-21"))).isRight());
+        m_stored["work_mode"] = "teacher";
+        m_server->script("POST", "/api/storage/set", ScriptedAnswer::neverAnswer());
+        m_net->online = true;
+        auto flushing = m_repo->flushPending();
+        QVERIFY(spinUntil([&] { return m_server->count("POST", "/api/storage/set") == 1; }));
 
-        QCOMPARE(await(repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
-        QCOMPARE(await(repo->getSettings({T("work_mode"), T("favorite_groups")})).rightValue(),
+        QCOMPARE(await(m_repo->getSetting(T("work_mode"))).rightValue(), T("teacher"));
+        QCOMPARE(await(m_repo->getSettings({T("work_mode"), T("favorite_groups")})).rightValue(),
                  (SettingsMap{{T("work_mode"), T("teacher")}, {T("favorite_groups"), T("ИС-21")}}));
-        QCOMPARE(await(repo->getSetting(T("favorite_groups"))).rightValue(), T("ИС-21"));
-        QVERIFY(await(repo->setSetting(T("group_name"), T("ИС-22"))).isRight());
+        QCOMPARE(await(m_repo->getSetting(T("favorite_groups"))).rightValue(), T("ИС-21"));
+        QVERIFY(await(m_repo->setSetting(T("group_name"), T("ИС-22"))).isRight());
         QVERIFY2(!flushing.isReady(), "a read or write waited for the held change");
 
         // The held request ends; whatever did not get through is sent by the next flush.
-        server->closeConnections();
+        m_server->closeConnections();
         QVERIFY(spinUntil([&] { return flushing.isReady(); }));
-        await(repo->flushPending());
+        await(m_repo->flushPending());
         QCOMPARE(server_("favorite_groups"), T(R"("ИС-21")"));
         QCOMPARE(server_("group_name"), T(R"("ИС-22")"));
         QCOMPARE(local(SettingsRepositoryImpl::kPendingKey), std::nullopt);
@@ -219,16 +219,16 @@ private slots:
     // server's older value over the change (the work mode page saves a faculty while the
     // schedule reads it).
     void aReadDoesNotUndoAChangeMadeWhileItWaited() {
-        server->script("POST", "/api/storage/get",
-                       ScriptedAnswer::json(200, Json{{"key", "faculty_name"}, {"value", nullptr}})
-                           .after(std::chrono::milliseconds(300)));
-        server->script("POST", "/api/storage/get",
-                       ScriptedAnswer::json(200, Json{{"faculty_name", nullptr}, {"group_name", nullptr}})
-                           .after(std::chrono::milliseconds(300)));
-        auto one = repo->getSetting(T("faculty_name"));
-        auto many = repo->getSettings({T("faculty_name"), T("group_name")});
-        QVERIFY(spinUntil([&] { return server->count("POST", "/api/storage/get") == 2; }));
-        QVERIFY(await(repo->setSetting(T("faculty_name"), T("ФИТ"))).isRight());
+        m_server->script("POST", "/api/storage/get",
+                         ScriptedAnswer::json(200, Json{{"key", "faculty_name"}, {"value", nullptr}})
+                             .after(std::chrono::milliseconds(300)));
+        m_server->script("POST", "/api/storage/get",
+                         ScriptedAnswer::json(200, Json{{"faculty_name", nullptr}, {"group_name", nullptr}})
+                             .after(std::chrono::milliseconds(300)));
+        auto one = m_repo->getSetting(T("faculty_name"));
+        auto many = m_repo->getSettings({T("faculty_name"), T("group_name")});
+        QVERIFY(spinUntil([&] { return m_server->count("POST", "/api/storage/get") == 2; }));
+        QVERIFY(await(m_repo->setSetting(T("faculty_name"), T("ФИТ"))).isRight());
         QCOMPARE(server_("faculty_name"), T(R"("ФИТ")"));
         QCOMPARE(await(std::move(one)).rightValue(), std::optional<QString>(T("ФИТ")));
         const SettingsMap both = await(std::move(many)).rightValue();
@@ -240,17 +240,17 @@ private slots:
     // its mark (the work mode page saves the group as the schedule reads it) must not write the
     // server's older answer over the change when it comes back after the change was stored.
     void aReadDoesNotUndoAChangeOnItsWayToItsMark() {
-        server->script("POST", "/api/storage/get",
-                       ScriptedAnswer::json(200, Json{{"key", "group_name"}, {"value", nullptr}})
-                           .after(std::chrono::milliseconds(300)));
-        storage->gatedKey = T("group_name");
-        storage->writeGate.emplace();
-        auto change = repo->setSetting(T("group_name"), T("ИС-22"));
-        auto read = repo->getSetting(T("group_name"));
+        m_server->script("POST", "/api/storage/get",
+                         ScriptedAnswer::json(200, Json{{"key", "group_name"}, {"value", nullptr}})
+                             .after(std::chrono::milliseconds(300)));
+        m_storage->gatedKey = T("group_name");
+        m_storage->writeGate.emplace();
+        auto change = m_repo->setSetting(T("group_name"), T("ИС-22"));
+        auto read = m_repo->getSetting(T("group_name"));
         // The read has asked the server, or answered without it; either answer may be the one
         // before the change or the change's own, but it leaves the change in place.
-        QVERIFY(spinUntil([&] { return read.isReady() || server->count("POST", "/api/storage/get") == 1; }));
-        storage->writeGate->complete();
+        QVERIFY(spinUntil([&] { return read.isReady() || m_server->count("POST", "/api/storage/get") == 1; }));
+        m_storage->writeGate->complete();
         QVERIFY(await(std::move(change)).isRight());
         QVERIFY(await(std::move(read)).isRight());
         QCOMPARE(local(T("group_name")), std::optional<QString>(T("ИС-22")));
@@ -258,9 +258,9 @@ private slots:
     }
 
     void onlineWritesReachTheServerAtOnce() {
-        QVERIFY(await(repo->setSetting(T("group_name"), T("ИС-21"))).isRight());
+        QVERIFY(await(m_repo->setSetting(T("group_name"), T("ИС-21"))).isRight());
         QCOMPARE(server_("group_name"), T(R"("ИС-21")"));
-        QVERIFY(await(repo->deleteSetting(T("group_name"))).isRight());
+        QVERIFY(await(m_repo->deleteSetting(T("group_name"))).isRight());
         QCOMPARE(server_("group_name"), T("<none>"));
         QCOMPARE(local(T("group_name")), std::nullopt);
         QCOMPARE(local(SettingsRepositoryImpl::kPendingKey), std::nullopt);
@@ -283,17 +283,17 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, online);
         QFETCH(bool, isDelete);
-        await(storage->real->setSetting(T("group_name"), T("ИС-21")));
-        stored["group_name"] = "ИС-21";
-        net->online = online;
-        const QString file = QDir(dir.filePath(QString::number(n))).filePath(AppDatabase::fileName(QStringLiteral("7")));
+        await(m_storage->real->setSetting(T("group_name"), T("ИС-21")));
+        m_stored["group_name"] = "ИС-21";
+        m_net->online = online;
+        const QString file = QDir(m_dir.filePath(QString::number(m_n))).filePath(AppDatabase::fileName(QStringLiteral("7")));
         if (fault == QLatin1String("refused")) {
             pylo::test::RawSqlite(file).exec(
                 T("CREATE TRIGGER refuse_insert BEFORE INSERT ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                   "CREATE TRIGGER refuse_update BEFORE UPDATE ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END;"
                   "CREATE TRIGGER refuse_delete BEFORE DELETE ON app_settings BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
         }
-        const int requestsBefore = int(server->received().size());
+        const int requestsBefore = int(m_server->received().size());
         pylo::test::LogCapture log;
         Result<Unit> answer = Right(unit);
         {
@@ -302,8 +302,8 @@ private slots:
                 full.emplace(0);
                 QVERIFY(full->isActive());
             }
-            answer = isDelete ? await(repo->deleteSetting(T("group_name")))
-                              : await(repo->setSetting(T("group_name"), T("ИС-22 с очень длинным названием группы")));
+            answer = isDelete ? await(m_repo->deleteSetting(T("group_name")))
+                              : await(m_repo->setSetting(T("group_name"), T("ИС-22 с очень длинным названием группы")));
         }
         QVERIFY(answer.isLeft());
         QVERIFY2(answer.leftValue().message().startsWith(T("Ошибка работы с настройками")),
@@ -312,21 +312,21 @@ private slots:
                                       : T("SettingsRepository: local write failed for key: group_name")));
         QCOMPARE(local(T("group_name")), T("ИС-21"));
         QCOMPARE(server_("group_name"), T(R"("ИС-21")"));
-        for (qsizetype i = requestsBefore; i < server->received().size(); ++i)
-            QVERIFY2(server->received().at(i).path != QLatin1String("/api/storage/set") &&
-                         server->received().at(i).path != QLatin1String("/api/storage/delete"),
-                     qPrintable(server->received().at(i).path));
+        for (qsizetype i = requestsBefore; i < m_server->received().size(); ++i)
+            QVERIFY2(m_server->received().at(i).path != QLatin1String("/api/storage/set") &&
+                         m_server->received().at(i).path != QLatin1String("/api/storage/delete"),
+                     qPrintable(m_server->received().at(i).path));
     }
 
     void withoutADatabase() {
-        auto bare = std::make_shared<repo_test::CountingStorage>(dir.filePath(QStringLiteral("none")));
+        auto bare = std::make_shared<repo_test::CountingStorage>(m_dir.filePath(QStringLiteral("none")));
         auto r = makeRepo(bare);
-        net->online = false;
+        m_net->online = false;
         QCOMPARE(await(r->getSetting(T("work_mode"))).rightValue(), std::nullopt);
         QCOMPARE(await(r->getSettings({T("work_mode")})).rightValue(), SettingsMap{});
         QVERIFY(await(r->setSetting(T("work_mode"), T("student"))).isRight());
-        net->online = true;
-        stored["work_mode"] = "teacher";
+        m_net->online = true;
+        m_stored["work_mode"] = "teacher";
         QCOMPARE(await(r->getSetting(T("work_mode"))).rightValue(), T("teacher"));
         QVERIFY(await(r->setSetting(T("group_name"), T("ИС-21"))).isRight());
         QCOMPARE(server_("group_name"), T(R"("ИС-21")"));
@@ -344,35 +344,36 @@ private slots:
         QFETCH(QString, offlineText);
         const auto run = [&]() -> std::optional<Failure> {
             if (op == QLatin1String("list")) {
-                auto r = await(repo->getSessions());
+                auto r = await(m_repo->getSessions());
                 if (r.isRight()) {
-                    const QList<UserSession> s = r.rightValue();
+                    const QList<UserSession> &s = r.rightValue();
                     if (s.size() != 2 || s[0].deviceName != T("Рабочий ПК") || s[1].id != 2)
                         return ServerFailure(T("unexpected sessions"));
                 }
                 return r.isLeft() ? std::optional<Failure>(r.leftValue()) : std::nullopt;
             }
-            auto r = op == QLatin1String("revoke") ? await(repo->revokeSession(9)) : await(repo->revokeAllOtherSessions());
+            auto r =
+                op == QLatin1String("revoke") ? await(m_repo->revokeSession(9)) : await(m_repo->revokeAllOtherSessions());
             return r.isLeft() ? std::optional<Failure>(r.leftValue()) : std::nullopt;
         };
-        net->online = false;
+        m_net->online = false;
         QCOMPARE(run(), std::optional<Failure>(NetworkFailure(offlineText)));
-        QCOMPARE(server->received().size(), 0);
-        net->online = true;
+        QCOMPARE(m_server->received().size(), 0);
+        m_net->online = true;
         QCOMPARE(run(), std::nullopt);
         if (op == QLatin1String("revoke"))
-            QCOMPARE(server->received().last().jsonBody(), (Json{{"session_id", 9}}));
-        server->script("GET", "/api/users/sessions", ScriptedAnswer::html(500, "<html>oops</html>"));
-        server->script("POST", "/api/users/sessions/revoke", ScriptedAnswer::html(500, "<html>oops</html>"));
-        server->script("POST", "/api/users/sessions/revoke-all", ScriptedAnswer::html(500, "<html>oops</html>"));
+            QCOMPARE(m_server->received().last().jsonBody(), (Json{{"session_id", 9}}));
+        m_server->script("GET", "/api/users/sessions", ScriptedAnswer::html(500, "<html>oops</html>"));
+        m_server->script("POST", "/api/users/sessions/revoke", ScriptedAnswer::html(500, "<html>oops</html>"));
+        m_server->script("POST", "/api/users/sessions/revoke-all", ScriptedAnswer::html(500, "<html>oops</html>"));
         QCOMPARE(run(), std::optional<Failure>(ServerFailure(T("Сервер вернул HTML-код ошибки (500)"))));
     }
 
     void sessionListShapes() {
-        server->script("GET", "/api/users/sessions", ScriptedAnswer::json(200, Json::object()));
-        QCOMPARE(await(repo->getSessions()).rightValue(), QList<UserSession>{});
-        server->script("GET", "/api/users/sessions", ScriptedAnswer::json(200, {{"sessions", "none"}}));
-        const auto bad = await(repo->getSessions());
+        m_server->script("GET", "/api/users/sessions", ScriptedAnswer::json(200, Json::object()));
+        QCOMPARE(await(m_repo->getSessions()).rightValue(), QList<UserSession>{});
+        m_server->script("GET", "/api/users/sessions", ScriptedAnswer::json(200, {{"sessions", "none"}}));
+        const auto bad = await(m_repo->getSessions());
         QVERIFY(bad.isLeft());
         QVERIFY(bad.leftValue().message().startsWith(T("Ошибка работы с настройками: ")));
     }

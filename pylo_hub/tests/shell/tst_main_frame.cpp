@@ -113,7 +113,7 @@ struct Screen {
     }
     QQuickItem *item(const QString &name) const { return h.find(name); }
     void signIn() {
-        authRepo->presetChecks.push_back(pylo::core::Right(frame_test::person()));
+        authRepo->presetChecks.emplace_back(pylo::core::Right(frame_test::person()));
         auth->checkSession();
         QVERIFY(pylo::test::spinUntil([&] { return auth->authenticated(); }));
     }

@@ -60,11 +60,11 @@ struct Frame {
     }
     void signIn(bool newLogin) {
         if (newLogin) {
-            authRepo->presetLogins.push_back(
+            authRepo->presetLogins.emplace_back(
                 pylo::core::Right(pylo::hub::AuthResult{QStringLiteral("a"), {}, frame_test::person()}));
             auth->login(QStringLiteral("bob"), QStringLiteral("secret"));
         } else {
-            authRepo->presetChecks.push_back(pylo::core::Right(frame_test::person()));
+            authRepo->presetChecks.emplace_back(pylo::core::Right(frame_test::person()));
             auth->checkSession();
         }
         QVERIFY(pylo::test::spinUntil([&] { return auth->authenticated(); }));
@@ -432,7 +432,7 @@ void TstMainFrameController::anUnansweredQuestionComesBackAtTheNextLogin() {
     pylo::test::drainEvents();
     QVERIFY(f.analytics->stored.empty());
     // A restored session is no new login; the next sign-in asks again.
-    f.authRepo->presetLogouts.push_back(pylo::core::Right(pylo::core::Unit{}));
+    f.authRepo->presetLogouts.emplace_back(pylo::core::Right(pylo::core::Unit{}));
     f.auth->logout();
     QVERIFY(pylo::test::spinUntil([&] { return !f.auth->authenticated() && !f.auth->loading(); }));
     f.signIn(true);
@@ -443,7 +443,7 @@ void TstMainFrameController::anUnansweredQuestionComesBackAtTheNextLogin() {
     // A failing read ends the check quietly.
     f.analytics->consent = AnalyticsConsent::unknown;
     f.analytics->consentReadFails = true;
-    f.authRepo->presetLogouts.push_back(pylo::core::Right(pylo::core::Unit{}));
+    f.authRepo->presetLogouts.emplace_back(pylo::core::Right(pylo::core::Unit{}));
     f.auth->logout();
     QVERIFY(pylo::test::spinUntil([&] { return !f.auth->authenticated() && !f.auth->loading(); }));
     f.signIn(true);

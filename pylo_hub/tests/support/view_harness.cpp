@@ -152,6 +152,17 @@ QQuickItem *ViewHarness::findInWindow(const QString &objectName) const {
     return m_window ? findIn(m_window->contentItem(), objectName) : nullptr;
 }
 
+QList<QQuickItem *> ViewHarness::itemsNamed(QQuickItem *root, const QString &objectName) {
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    if (root->objectName() == objectName)
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found << itemsNamed(child, objectName);
+    return found;
+}
+
 bool ViewHarness::isShown(const QQuickItem *item) {
     for (const QQuickItem *i = item; i; i = i->parentItem()) {
         if (!i->isVisible() || i->opacity() <= 0)

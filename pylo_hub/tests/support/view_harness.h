@@ -68,6 +68,8 @@ public:
     QQuickItem *find(const QString &objectName) const;
     // The same anywhere in the window, popups in its overlay included.
     QQuickItem *findInWindow(const QString &objectName) const;
+    // Every item of that object name under `root` (`root` included), in the order of the item tree.
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName);
     // Whether the item is shown: visible and with some opacity, all its ancestors too.
     static bool isShown(const QQuickItem *item);
 

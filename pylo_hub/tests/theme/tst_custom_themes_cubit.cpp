@@ -112,10 +112,10 @@ private slots:
         auto cubit = u.cubit();
         await(cubit->loadThemes());
         await(cubit->applyTheme(cubit->state().themes[0]));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), T("Первая"));
         await(cubit->applyTheme(cubit->state().themes[1]));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), T("Вторая"));
         QCOMPARE(cubit->state().themes[0].isActive, false);
         QCOMPARE(cubit->state().themes[1].isActive, true);
@@ -126,7 +126,7 @@ private slots:
 
         cubit->toggleTheme(b);
         QTRY_VERIFY(!cubit->state().themes[1].isActive);
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), QString());
         Q_UNUSED(a)
     }
@@ -158,7 +158,7 @@ private slots:
         auto cubit = u.cubit();
         await(cubit->loadThemes());
         await(cubit->applyTheme(cubit->state().themes[1]));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(cubit->state().errorMessage.value_or(QString()), CustomThemesCubit::kUnreadable);
         const QList<CustomTheme> rows = u.rows();
         QCOMPARE(rows[0].isActive, true);
@@ -171,11 +171,11 @@ private slots:
         UserThemes u;
         u.themeBloc->add(
             SetCustomThemeManifestEvent{std::make_shared<const CustomThemeManifest>(manifestNamed(T("Чужая")))});
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), T("Чужая"));
         auto cubit = u.cubit();
         await(cubit->unapplyTheme());
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), QString());
     }
 
@@ -192,9 +192,9 @@ private slots:
         auto cubit = u.cubit();
         await(cubit->loadThemes());
         await(cubit->applyTheme(cubit->state().themes[0]));
-        u.settle();
+        themes_test::UserThemes::settle();
         await(cubit->deleteTheme(deleteActive ? active : other));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(cubit->themeCount(), 1);
         QCOMPARE(u.rows().size(), 1);
         QCOMPARE(u.activeName(), deleteActive ? QString() : T("Активная"));
@@ -208,13 +208,13 @@ private slots:
         auto cubit = u.cubit();
         await(cubit->loadThemes());
         await(cubit->applyTheme(cubit->state().themes[0]));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), T("Активная"));
         RawSqlite raw(u.storage->db()->filePath());
         raw.exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON custom_themes "
                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         await(cubit->deleteTheme(active));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(cubit->errorText(), CustomThemesCubit::kDeleteFailed);
         QCOMPARE(u.rows().size(), 1);
         QVERIFY(u.rows()[0].isActive);
@@ -222,7 +222,7 @@ private slots:
 
         raw.exec(QStringLiteral("DROP TRIGGER refuse_delete"));
         await(cubit->deleteTheme(active));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.rows().size(), 0);
         QCOMPARE(u.activeName(), QString());
         QCOMPARE(cubit->themeCount(), 0);
@@ -246,7 +246,7 @@ private slots:
         // An edit of an inactive theme changes only its payload.
         const qint64 id = u.rows()[0].id;
         QVERIFY(await(cubit->saveTheme(manifestNamed(T("Правка")), id)));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.rows()[0].isActive, false);
         QVERIFY(u.rows()[0].jsonPayload.contains(T("Правка")));
         QCOMPARE(u.activeName(), QString());
@@ -254,7 +254,7 @@ private slots:
         // An edit of the active theme shows at once.
         await(cubit->applyTheme(cubit->state().themes[0]));
         QVERIFY(await(cubit->saveTheme(manifestNamed(T("Снова")), id)));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), T("Снова"));
         QCOMPARE(u.rows()[0].isActive, true);
 
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(cubit->errorText(), CustomThemesCubit::kNoDatabase);
         await(cubit->deleteTheme(1));
         QCOMPARE(cubit->errorText(), CustomThemesCubit::kNoDatabase);
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), QString());
     }
 
@@ -288,7 +288,7 @@ private slots:
         auto cubit = u.cubit();
         QVERIFY(await(cubit->saveTheme(manifestNamed(T("Новая")))));
         await(cubit->applyTheme(cubit->state().themes[0]));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), T("Новая"));
         QVERIFY(!cubit->state().errorMessage);
     }

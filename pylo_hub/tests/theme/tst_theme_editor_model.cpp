@@ -20,26 +20,26 @@ QString T(const char *s) { return QString::fromUtf8(s); }
 class TstThemeEditorModel : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<ThemesService> service;
-    std::unique_ptr<themes_test::Client> client;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<ThemesService> m_service;
+    std::unique_ptr<themes_test::Client> m_client;
 
     std::unique_ptr<ThemeEditorModel> editor(UserThemes &u, std::optional<qint64> id) {
-        return themes_test::openEditor(u, id, u.cubit(), client->repository, server->baseUrl());
+        return themes_test::openEditor(u, id, u.cubit(), m_client->repository, m_server->baseUrl());
     }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
-        service = ThemesService::install(*server, ThemesService::defaultCatalogFile());
-        client = std::make_unique<themes_test::Client>(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        m_server = pylo::test::startStandin(m_certs);
+        m_service = ThemesService::install(*m_server, ThemesService::defaultCatalogFile());
+        m_client = std::make_unique<themes_test::Client>(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
     }
     void cleanup() {
-        client.reset();
-        service.reset();
-        server.reset();
+        m_client.reset();
+        m_service.reset();
+        m_server.reset();
     }
 
     void opening_data() {
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(model->saving());
         model->save();
         QTRY_COMPARE(saved.size(), 1);
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.rows().size(), 1);
         QCOMPARE(CustomThemeManifest::fromText(u.rows()[0].jsonPayload.toStdString()).name, T("Океан"));
         QVERIFY(!model->saving());
@@ -167,7 +167,7 @@ private slots:
             const QString path = themes_test::writePng(u.dir.filePath(QStringLiteral("большой.png")));
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.resize(64 * 1024 * 1024)); // sparse: the picture, then zeros
+            QVERIFY(f.resize(64LL * 1024 * 1024)); // sparse: the picture, then zeros
             url = QUrl::fromLocalFile(path);
         } else
             url = QUrl(QStringLiteral("https://example.invalid/a.png"));
@@ -178,11 +178,11 @@ private slots:
         QCOMPARE(!model->backgroundImage().isEmpty(), imageSet);
         if (imageSet) {
             // The service answered a path; it is stored under the service's own address.
-            QVERIFY2(model->backgroundImage().startsWith(server->baseUrl().toString() + QStringLiteral("/uploads/")),
+            QVERIFY2(model->backgroundImage().startsWith(m_server->baseUrl().toString() + QStringLiteral("/uploads/")),
                      qPrintable(model->backgroundImage()));
-            QCOMPARE(server->count("POST", QStringLiteral("/api/themes/upload-image")), 1);
+            QCOMPARE(m_server->count("POST", QStringLiteral("/api/themes/upload-image")), 1);
         } else {
-            QCOMPARE(server->count("POST", QStringLiteral("/api/themes/upload-image")), 0);
+            QCOMPARE(m_server->count("POST", QStringLiteral("/api/themes/upload-image")), 0);
         }
     }
 };

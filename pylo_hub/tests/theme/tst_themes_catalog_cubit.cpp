@@ -21,27 +21,27 @@ QString T(const char *s) { return QString::fromUtf8(s); }
 class TstThemesCatalogCubit : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<ThemesService> service;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<ThemesService> m_service;
 
-    int listRequests() const { return server->count("GET", QStringLiteral("/api/themes/all")); }
+    int listRequests() const { return m_server->count("GET", QStringLiteral("/api/themes/all")); }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
-        service = ThemesService::install(*server, ThemesService::defaultCatalogFile());
+        m_server = pylo::test::startStandin(m_certs);
+        m_service = ThemesService::install(*m_server, ThemesService::defaultCatalogFile());
     }
     void cleanup() {
-        service.reset();
-        server.reset();
+        m_service.reset();
+        m_server.reset();
     }
 
     void fortyThemesTakeThreeRequests() {
-        service->setCatalog(themes_test::catalogOf(40));
+        m_service->setCatalog(themes_test::catalogOf(40));
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         await(cubit->loadInitial());
         QCOMPARE(cubit->state().themes.size(), 20);
@@ -73,9 +73,9 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QString, category);
         QFETCH(int, expected);
-        service->setCatalog(themes_test::catalogOf(24));
+        m_service->setCatalog(themes_test::catalogOf(24));
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         await(cubit->loadInitial());
         await(cubit->setSearch(search));
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(cubit->state().themes.size(), 20);
         QCOMPARE(cubit->state().search, QString());
         QCOMPARE(cubit->state().category, QString());
-        const ReceivedRequest last = server->received().back();
+        const ReceivedRequest last = m_server->received().back();
         QVERIFY(!last.queryValue(QStringLiteral("search")));
         QVERIFY(!last.queryValue(QStringLiteral("category")));
     }
@@ -123,11 +123,11 @@ private slots:
             cubit->requestMore();
         const size_t before = repo->pages.size();
         cubit->requestMore();
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(repo->pages.size() - before, size_t(asks ? 1 : 0));
         for (auto &p : repo->pages)
             p.answer.complete(HeldThemesRepository::page(0));
-        u.settle();
+        themes_test::UserThemes::settle();
     }
 
     // A failed further page keeps where the list stands; the next one asks for that page again.
@@ -184,7 +184,7 @@ private slots:
         repo->pages[fresh].answer.complete(HeldThemesRepository::page(2, 500));
         QTRY_COMPARE(cubit->themeCount(), 2);
         repo->pages[stale].answer.complete(HeldThemesRepository::page(20, 100));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(cubit->themeCount(), 2);
         QCOMPARE(cubit->state().themes[0].id, qint64(500));
         QVERIFY(!cubit->state().isLoading);

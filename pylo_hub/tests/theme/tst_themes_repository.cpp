@@ -3,6 +3,8 @@
 // service become the failures the user reads, and the stand-in's own catalog, likes and uploads.
 #include <QtTest>
 
+#include <algorithm>
+
 #include "error/app_exception.h"
 #include "themes_test_support.h"
 
@@ -38,27 +40,26 @@ QString pageText(const CatalogThemePage &p) {
 class TstThemesRepository : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<ThemesService> themes;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<ThemesService> m_themes;
 
     ReceivedRequest lastTo(const QString &path) const {
-        const QList<ReceivedRequest> all = server->received();
-        for (auto it = all.crbegin(); it != all.crend(); ++it)
-            if (it->path == path)
-                return *it;
-        return {};
+        const QList<ReceivedRequest> all = m_server->received();
+        const auto last =
+            std::find_if(all.crbegin(), all.crend(), [&](const ReceivedRequest &request) { return request.path == path; });
+        return last == all.crend() ? ReceivedRequest{} : *last;
     }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
-        themes = ThemesService::install(*server, ThemesService::defaultCatalogFile());
+        m_server = pylo::test::startStandin(m_certs);
+        m_themes = ThemesService::install(*m_server, ThemesService::defaultCatalogFile());
     }
     void cleanup() {
-        themes.reset();
-        server.reset();
+        m_themes.reset();
+        m_server.reset();
     }
 
     // Path, query order and the token: the list never carries it; the rest carry it only when
@@ -99,7 +100,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, query);
         QFETCH(bool, carriesToken);
-        Client c(certs, server->baseUrl(), domain,
+        Client c(m_certs, m_server->baseUrl(), domain,
                  signedIn ? std::optional<QString>(QStringLiteral("user-token")) : std::nullopt);
         if (call == QLatin1String("list"))
             await(c.repository->getAllThemes(std::nullopt, 20, 2, std::nullopt));
@@ -189,9 +190,9 @@ private slots:
                              : call == QLatin1String("install") ? QStringLiteral("/api/themes/install")
                              : call == QLatin1String("like")    ? QStringLiteral("/api/themes/like")
                                                                 : QStringLiteral("/api/themes/upload-image");
-        server->script(call == QLatin1String("upload") ? "POST" : "GET", path,
-                       ScriptedAnswer::json(status, Json::parse(body.toStdString())));
-        Client c(certs, server->baseUrl(), kProductDomainHere);
+        m_server->script(call == QLatin1String("upload") ? "POST" : "GET", path,
+                         ScriptedAnswer::json(status, Json::parse(body.toStdString())));
+        Client c(m_certs, m_server->baseUrl(), kProductDomainHere);
         std::optional<Failure> failure;
         if (call == QLatin1String("list")) {
             const auto r = await(c.repository->getAllThemes(std::nullopt, 20, 1, std::nullopt));
@@ -216,7 +217,7 @@ private slots:
 
     // Without an answer at all the user hears about the connection, not about the service.
     void noAnswerIsAConnectionFailure() {
-        Client c(certs, repo_test::deadAddress(), kProductDomainHere);
+        Client c(m_certs, repo_test::deadAddress(), kProductDomainHere);
         const auto r = await(c.repository->getAllThemes(std::nullopt, 20, 1, std::nullopt));
         QVERIFY(r.isLeft());
         QVERIFY2(r.leftValue().message().startsWith(T("Ошибка получения списка тем: отсутствует подключение")),
@@ -249,8 +250,9 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, ok);
         QFETCH(QString, expected);
-        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::json(200, Json::parse(body.toStdString())));
-        Client c(certs, server->baseUrl(), kProductDomainHere);
+        m_server->script("GET", QStringLiteral("/api/themes/all"),
+                         ScriptedAnswer::json(200, Json::parse(body.toStdString())));
+        Client c(m_certs, m_server->baseUrl(), kProductDomainHere);
         const auto r = await(c.repository->getAllThemes(std::nullopt, 20, 1, std::nullopt));
         QCOMPARE(r.isRight(), ok);
         if (ok)
@@ -283,19 +285,19 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         const Json answer = Json::parse(body.toStdString());
-        Client c(certs, server->baseUrl(), kProductDomainHere);
+        Client c(m_certs, m_server->baseUrl(), kProductDomainHere);
         QString got;
         if (call == QLatin1String("install")) {
-            server->script("GET", QStringLiteral("/api/themes/install"), ScriptedAnswer::json(200, answer));
+            m_server->script("GET", QStringLiteral("/api/themes/install"), ScriptedAnswer::json(200, answer));
             const auto r = await(c.repository->installTheme(1));
             got = r.isRight() ? QStringLiteral("ok") : r.leftValue().message();
         } else if (call == QLatin1String("like")) {
-            server->script("GET", QStringLiteral("/api/themes/like"), ScriptedAnswer::json(200, answer));
+            m_server->script("GET", QStringLiteral("/api/themes/like"), ScriptedAnswer::json(200, answer));
             const auto r = await(c.repository->likeTheme(1));
             got =
                 r.isRight() ? (r.rightValue() ? QStringLiteral("true") : QStringLiteral("false")) : r.leftValue().message();
         } else {
-            server->script("POST", QStringLiteral("/api/themes/upload-image"), ScriptedAnswer::json(200, answer));
+            m_server->script("POST", QStringLiteral("/api/themes/upload-image"), ScriptedAnswer::json(200, answer));
             const auto r = await(c.repository->uploadImage(QStringLiteral("a.png"), QByteArray("x")));
             got = r.isRight() ? r.rightValue() : r.leftValue().message();
         }
@@ -305,13 +307,13 @@ private slots:
     // The stand-in's service: likes toggle per user, installs count, an upload is a multipart
     // "image" field whose picture is served back, and a file that is no picture is refused.
     void theStandinService() {
-        Client c(certs, server->baseUrl(), kProductDomainHere);
+        Client c(m_certs, m_server->baseUrl(), kProductDomainHere);
         QCOMPARE(await(c.repository->likeTheme(1)).rightValue(), true);
         QCOMPARE(await(c.repository->likeTheme(1)).rightValue(), false);
         QVERIFY(await(c.repository->installTheme(2)).isRight());
         const auto page = await(c.repository->getAllThemes(std::nullopt, 20, 1, std::nullopt));
         QVERIFY(page.isRight());
-        QCOMPARE(page.rightValue().total, qint64(themes->catalog().size()));
+        QCOMPARE(page.rightValue().total, qint64(m_themes->catalog().size()));
         QCOMPARE(page.rightValue().themes.size(), 20);
 
         const QByteArray png = QByteArray::fromBase64(

@@ -166,9 +166,9 @@ private:
 class TstThemesViews : public QObject {
     Q_OBJECT
 
-    pylo::test::TestCerts certs = pylo::test::TestCerts::fromEnvironment();
-    std::unique_ptr<StandinServer> server;
-    std::shared_ptr<ThemesService> service;
+    pylo::test::TestCerts m_certs = pylo::test::TestCerts::fromEnvironment();
+    std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<ThemesService> m_service;
 
     std::unique_ptr<ThemeEditorModel> editorFor(UserThemes &u, std::optional<qint64> id,
                                                 std::shared_ptr<CustomThemesCubit> cubit) {
@@ -176,15 +176,15 @@ class TstThemesViews : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(certs.isValid()); }
+    void initTestCase() { QVERIFY(m_certs.isValid()); }
     void init() {
-        server = pylo::test::startStandin(certs);
-        service = ThemesService::install(*server, ThemesService::defaultCatalogFile());
+        m_server = pylo::test::startStandin(m_certs);
+        m_service = ThemesService::install(*m_server, ThemesService::defaultCatalogFile());
     }
     void cleanup() {
         pylo::test::drainEvents(10);
-        service.reset();
-        server.reset();
+        m_service.reset();
+        m_server.reset();
         // A request a test left unanswered ends with its server, retries included: here, not in
         // the next test.
         QTest::qWait(1000);
@@ -230,7 +230,7 @@ private slots:
 
         h.click(h.find(QStringLiteral("themeCard_%1").arg(night)));
         QTRY_VERIFY(cubit->state().themes[1].isActive);
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), T("Ночь"));
 
         h.click(h.find(QStringLiteral("deleteTheme_%1").arg(night)));
@@ -244,7 +244,7 @@ private slots:
         h.click(h.findInWindow(QStringLiteral("confirmDelete")));
         QTRY_COMPARE(cubit->themeCount(), 2);
         QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("confirmDelete"))));
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.activeName(), QString());
         // The damaged theme cannot be applied and says why.
         const qint64 damaged = cubit->state().themes[1].id;
@@ -553,7 +553,7 @@ private slots:
         h.click(h.find(QStringLiteral("saveTop")));
         h.click(h.find(QStringLiteral("saveTop")));
         QTRY_COMPARE(saved.size(), 1);
-        u.settle();
+        themes_test::UserThemes::settle();
         QCOMPARE(u.rows().size(), 1);
     }
 
@@ -567,11 +567,11 @@ private slots:
     void catalog() {
         QFETCH(bool, dark);
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         ViewHarness h;
         useLook(h, dark);
-        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
+        m_server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
         cubit->retry();
         QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}},
                        QSize(520, 1000)));
@@ -596,17 +596,17 @@ private slots:
 
         // Scrolling to the end asks for page 2 once.
         QQuickItem *list = h.find(QStringLiteral("catalogList"));
-        const int asked = server->count("GET", QStringLiteral("/api/themes/all"));
+        const int asked = m_server->count("GET", QStringLiteral("/api/themes/all"));
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_COMPARE(cubit->themeCount(), 40);
-        QCOMPARE(server->count("GET", QStringLiteral("/api/themes/all")), asked + 1);
+        QCOMPARE(m_server->count("GET", QStringLiteral("/api/themes/all")), asked + 1);
     }
 
     // A card taken again from the list's pool shows its new theme as it is: no cross-fade from the
     // number of the theme it showed before, no heart left enlarged by a tap on that theme.
     void reusedCatalogCardsCarryNothingOver() {
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         await(cubit->loadInitial());
         await(cubit->loadMore());
@@ -685,11 +685,11 @@ private slots:
     void catalogCardsLook() {
         QFETCH(bool, dark);
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         ViewHarness h;
         useLook(h, dark);
-        server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
+        m_server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
         cubit->retry();
         QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}},
                        QSize(520, 1000)));
@@ -742,17 +742,17 @@ private slots:
     void catalogTitleCollapsesOverEveryView() {
         QFETCH(QString, view);
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         ViewHarness h;
         if (view == QLatin1String("catalogSkeletons")) {
-            server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
+            m_server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::neverAnswer());
         } else if (view == QLatin1String("catalogError")) {
-            server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::json(500, {{"error", "нет"}}));
+            m_server->script("GET", QStringLiteral("/api/themes/all"), ScriptedAnswer::json(500, {{"error", "нет"}}));
             h.expectWarning(QRegularExpression(QStringLiteral("GET /api/themes/all")));
             h.expectWarning(QRegularExpression(QStringLiteral("Ошибка получения списка тем")));
         } else {
-            service->setCatalog(Json::array());
+            m_service->setCatalog(Json::array());
         }
         cubit->retry();
         QVERIFY(h.load(QStringLiteral("ThemesCatalogPage"), {{"themesCatalogCubit", QVariant::fromValue(cubit.get())}},
@@ -793,11 +793,11 @@ private slots:
     // symbol fading in.
     void catalogErrorGrowsIn() {
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         // Late enough that the page is up and watched before the answer comes.
-        server->script("GET", QStringLiteral("/api/themes/all"),
-                       ScriptedAnswer::json(500, {{"error", "Каталог недоступен"}}).after(std::chrono::milliseconds(400)));
+        m_server->script("GET", QStringLiteral("/api/themes/all"),
+                         ScriptedAnswer::json(500, {{"error", "Каталог недоступен"}}).after(std::chrono::milliseconds(400)));
         ViewHarness h;
         h.expectWarning(QRegularExpression(QStringLiteral("GET /api/themes/all")));
         h.expectWarning(QRegularExpression(QStringLiteral("Ошибка получения списка тем")));
@@ -826,9 +826,9 @@ private slots:
     // and Up carry the keyboard to the same control of the next or previous card, and each heart
     // is named after its theme.
     void theCatalogIsOneStopOfTab() {
-        service->setCatalog(themes_test::catalogOf(3));
+        m_service->setCatalog(themes_test::catalogOf(3));
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         await(cubit->loadInitial());
         ViewHarness h;
@@ -856,9 +856,9 @@ private slots:
 
     void catalogThemeWithoutAManifest() {
         Json broken = themes_test::catalogTheme(7, T("Без манифеста"), T("Яркие"), Json{{"primaryColor", 4278212294LL}});
-        service->setCatalog(Json::array({broken}));
+        m_service->setCatalog(Json::array({broken}));
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         await(cubit->loadInitial());
         ViewHarness h;
@@ -870,13 +870,13 @@ private slots:
         h.click(h.find(QStringLiteral("install_7")));
         QTRY_COMPARE(page_test::snackBars(h.engine())->currentText(), ThemesCatalogCubit::kUnreadableTheme);
         QCOMPARE(u.rows().size(), 0);
-        QCOMPARE(server->count("GET", QStringLiteral("/api/themes/install")), 0);
+        QCOMPARE(m_server->count("GET", QStringLiteral("/api/themes/install")), 0);
     }
 
     // Nothing found after a search: the filtered empty view; resetting shows the whole catalog.
     void catalogSearchAndReset() {
         UserThemes u;
-        themes_test::Client c(certs, server->baseUrl(), QStringLiteral("127.0.0.1"));
+        themes_test::Client c(m_certs, m_server->baseUrl(), QStringLiteral("127.0.0.1"));
         auto cubit = std::make_shared<ThemesCatalogCubit>(c.repository, u.cubit());
         await(cubit->loadInitial());
         ViewHarness h;

@@ -38,27 +38,27 @@ int rowOf(const TravelCalendar &calendar, QDate day) {
 class TstTimeTravel : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    qint64 realMicros = 0;
-    QDateTime computerNow;
-    std::shared_ptr<AppClock> clock;
+    QTemporaryDir m_dir;
+    qint64 m_realMicros = 0;
+    QDateTime m_computerNow;
+    std::shared_ptr<AppClock> m_clock;
 
     std::shared_ptr<AppClock> makeClock() {
-        auto prefs = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
-        return std::make_shared<AppClock>(prefs, [this] { return realMicros; });
+        auto prefs = std::make_shared<pylo::core::SettingsPreferencesStore>(m_dir.filePath(QStringLiteral("prefs.json")));
+        return std::make_shared<AppClock>(prefs, [this] { return m_realMicros; });
     }
     ComputerClock computer() {
-        return [this] { return computerNow; };
+        return [this] { return m_computerNow; };
     }
-    void advanceReal(qint64 seconds) { realMicros += seconds * 1'000'000; }
+    void advanceReal(qint64 seconds) { m_realMicros += seconds * 1'000'000; }
 
 private slots:
     void init() {
-        QFile::remove(dir.filePath(QStringLiteral("prefs.json")));
+        QFile::remove(m_dir.filePath(QStringLiteral("prefs.json")));
         // The computer says Sunday 2025-05-25 14:20:33; the clock's real time agrees.
-        computerNow = at(2025, 5, 25, 14, 20, 33);
-        realMicros = AppClock::toMicros(computerNow);
-        clock = makeClock();
+        m_computerNow = at(2025, 5, 25, 14, 20, 33);
+        m_realMicros = AppClock::toMicros(m_computerNow);
+        m_clock = makeClock();
     }
 
     void formats_data() {
@@ -144,19 +144,19 @@ private slots:
 
         // On the page, over a simulated clock: an accepted speed reaches the clock at once and
         // the field shows it back; anything else changes nothing at all.
-        clock->setSimulatedTime(at(2025, 5, 21, 10, 0), 2.0);
-        TimeTravelViewModel page(clock, computer());
+        m_clock->setSimulatedTime(at(2025, 5, 21, 10, 0), 2.0);
+        TimeTravelViewModel page(m_clock, computer());
         QCOMPARE(page.fieldText(), QStringLiteral("2"));
         QSignalSpy multiplierSpy(&page, &TimeTravelViewModel::multiplierChanged);
         page.setFieldText(text);
         QCOMPARE(page.applyField(), accepted);
         if (accepted) {
             QCOMPARE(page.multiplier(), value);
-            QCOMPARE(clock->multiplier(), value);
+            QCOMPARE(m_clock->multiplier(), value);
             QCOMPARE(page.fieldText(), multiplierFieldText(value));
         } else {
             QCOMPARE(page.multiplier(), 2.0);
-            QCOMPARE(clock->multiplier(), 2.0);
+            QCOMPARE(m_clock->multiplier(), 2.0);
             QCOMPARE(page.fieldText(), text);
             QCOMPARE(multiplierSpy.count(), 0);
         }
@@ -174,16 +174,16 @@ private slots:
     void pagePresetsOnASunday() {
         QFETCH(int, index);
         QFETCH(QDateTime, target);
-        TimeTravelViewModel page(clock, computer());
+        TimeTravelViewModel page(m_clock, computer());
         page.chooseSpeed(10);
         page.applyPreset(index);
         QCOMPARE(page.selected(), target);
         QCOMPARE(page.selectedText(), formatTravelTime(target));
         // Applied at once, at the page's speed.
-        QCOMPARE(clock->now(), target);
-        QCOMPARE(clock->multiplier(), 10.0);
+        QCOMPARE(m_clock->now(), target);
+        QCOMPARE(m_clock->multiplier(), 10.0);
         advanceReal(3);
-        QCOMPARE(clock->now(), target.addSecs(30));
+        QCOMPARE(m_clock->now(), target.addSecs(30));
     }
 
     void weekPresetsThroughTheWeek_data() {
@@ -204,50 +204,50 @@ private slots:
     }
 
     void chipWithTheRealClockWaitsForStart() {
-        TimeTravelViewModel page(clock, computer());
+        TimeTravelViewModel page(m_clock, computer());
         QCOMPARE(page.badgeText(), QStringLiteral("РЕАЛЬНОЕ ВРЕМЯ"));
         page.chooseSpeed(60);
         QVERIFY(page.isChipSelected(60));
         QVERIFY(!page.isChipSelected(1));
         QCOMPARE(page.fieldText(), QStringLiteral("60"));
         // The clock is untouched until the start button.
-        QVERIFY(!clock->isOverridden());
+        QVERIFY(!m_clock->isOverridden());
         QCOMPARE(page.badgeText(), QStringLiteral("РЕАЛЬНОЕ ВРЕМЯ"));
 
         const QDateTime selected = page.selected();
         const QString snack = page.start();
         QCOMPARE(snack, QStringLiteral("Установлено виртуальное время: 2025-05-25 14:20:33 (60.0×)"));
         QCOMPARE(page.badgeText(), QStringLiteral("СИМУЛЯЦИЯ (60.0×)"));
-        QCOMPARE(clock->now(), selected);
+        QCOMPARE(m_clock->now(), selected);
         advanceReal(2);
-        QCOMPARE(clock->now(), selected.addSecs(120));
+        QCOMPARE(m_clock->now(), selected.addSecs(120));
     }
 
     void chipWithASimulatedClockChangesSpeedWithoutJumping() {
-        TimeTravelViewModel page(clock, computer());
+        TimeTravelViewModel page(m_clock, computer());
         page.applyPreset(1);
         advanceReal(10);
-        const QDateTime running = clock->now();
+        const QDateTime running = m_clock->now();
         QCOMPARE(running, at(2025, 5, 21, 12, 0, 10));
         page.chooseSpeed(10);
-        QCOMPARE(clock->now(), running);
-        QCOMPARE(clock->multiplier(), 10.0);
+        QCOMPARE(m_clock->now(), running);
+        QCOMPARE(m_clock->multiplier(), 10.0);
         advanceReal(1);
-        QCOMPARE(clock->now(), running.addSecs(10));
+        QCOMPARE(m_clock->now(), running.addSecs(10));
         // Start again: back to the selected moment.
         page.start();
-        QCOMPARE(clock->now(), at(2025, 5, 21, 12, 0));
+        QCOMPARE(m_clock->now(), at(2025, 5, 21, 12, 0));
     }
 
     void composingTheTimeLeavesTheClockAlone() {
-        TimeTravelViewModel page(clock, computer());
+        TimeTravelViewModel page(m_clock, computer());
         page.pickDate(QDate(2030, 2, 3));
         page.pickTime(23, 0, 59);
         QCOMPARE(page.selected(), at(2030, 2, 3, 23, 0, 59));
         page.pickTime(24, 0, 0);
         page.pickDate(QDate());
         QCOMPARE(page.selected(), at(2030, 2, 3, 23, 0, 59));
-        QVERIFY(!clock->isOverridden());
+        QVERIFY(!m_clock->isOverridden());
     }
 
     void spinnersWrapWithoutCarrying_data() {
@@ -291,15 +291,15 @@ private slots:
     }
 
     void resetReturnsToTheComputersTime() {
-        TimeTravelViewModel page(clock, computer());
+        TimeTravelViewModel page(m_clock, computer());
         page.chooseSpeed(3600);
         page.applyPreset(0);
-        QVERIFY(clock->isOverridden());
-        computerNow = computerNow.addSecs(5);
+        QVERIFY(m_clock->isOverridden());
+        m_computerNow = m_computerNow.addSecs(5);
         advanceReal(5);
         QSignalSpy ticks(&page, &TimeTravelViewModel::clockChanged);
         QCOMPARE(page.reset(), QStringLiteral("Сброшено на реальное системное время"));
-        QVERIFY(!clock->isOverridden());
+        QVERIFY(!m_clock->isOverridden());
         QCOMPARE(page.badgeText(), QStringLiteral("РЕАЛЬНОЕ ВРЕМЯ"));
         QCOMPARE(page.multiplier(), 1.0);
         QVERIFY(page.isChipSelected(1));
@@ -311,8 +311,8 @@ private slots:
     }
 
     void pageStartsFromTheClock() {
-        clock->setSimulatedTime(at(2025, 5, 21, 10, 0, 0), 2.5);
-        TimeTravelViewModel page(clock, computer());
+        m_clock->setSimulatedTime(at(2025, 5, 21, 10, 0, 0), 2.5);
+        TimeTravelViewModel page(m_clock, computer());
         QCOMPARE(page.selected(), at(2025, 5, 21, 10, 0));
         QCOMPARE(page.multiplier(), 2.5);
         QCOMPARE(page.fieldText(), QStringLiteral("2.5"));
@@ -334,25 +334,25 @@ private slots:
         QFETCH(int, index);
         QFETCH(QDateTime, target);
         // Whatever speed the page set, the card restarts the virtual time at normal speed.
-        clock->setSimulatedTime(at(2024, 1, 1, 0, 0), 60);
-        TimeTravelCardModel card(clock, computer());
+        m_clock->setSimulatedTime(at(2024, 1, 1, 0, 0), 60);
+        TimeTravelCardModel card(m_clock, computer());
         card.applyPreset(index);
-        QCOMPARE(clock->now(), target);
-        QCOMPARE(clock->multiplier(), 1.0);
+        QCOMPARE(m_clock->now(), target);
+        QCOMPARE(m_clock->multiplier(), 1.0);
         advanceReal(1);
-        QCOMPARE(clock->now(), target.addSecs(1));
+        QCOMPARE(m_clock->now(), target.addSecs(1));
         QCOMPARE(card.timeLine(), QStringLiteral("Текущее время: ") + formatCardTime(target.addSecs(1)));
     }
 
     void cardResetAndPicker() {
-        TimeTravelCardModel card(clock, computer());
+        TimeTravelCardModel card(m_clock, computer());
         QVERIFY(!card.active());
         QCOMPARE(card.timeLine(), QStringLiteral("Текущее время: 25.05.2025 14:20:33 (Вс)"));
         card.pickDateTime(QDate(2029, 12, 31), 23, 59);
         QVERIFY(card.active());
-        QCOMPARE(clock->now(), at(2029, 12, 31, 23, 59, 0));
+        QCOMPARE(m_clock->now(), at(2029, 12, 31, 23, 59, 0));
         card.pickDateTime(QDate(2029, 12, 31), 25, 0);
-        QCOMPARE(clock->now(), at(2029, 12, 31, 23, 59, 0));
+        QCOMPARE(m_clock->now(), at(2029, 12, 31, 23, 59, 0));
         card.reset();
         QVERIFY(!card.active());
         QCOMPARE(card.lastDate(), QDate(2030, 1, 1));

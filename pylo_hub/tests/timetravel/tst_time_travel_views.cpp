@@ -49,17 +49,17 @@ QString textOf(QQuickItem *item) { return item ? item->property("text").toString
 class TstTimeTravelViews : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    qint64 realMicros = 0;
-    QDateTime computerNow;
-    std::shared_ptr<AppClock> clock;
+    QTemporaryDir m_dir;
+    qint64 m_realMicros = 0;
+    QDateTime m_computerNow;
+    std::shared_ptr<AppClock> m_clock;
 
     ComputerClock computer() {
-        return [this] { return computerNow; };
+        return [this] { return m_computerNow; };
     }
 
     QQuickItem *loadPage(ViewHarness &h) {
-        auto *viewModel = new TimeTravelViewModel(clock, computer(), &h.engine());
+        auto *viewModel = new TimeTravelViewModel(m_clock, computer(), &h.engine());
         return h.load(QStringLiteral("TimeTravelPage"),
                       {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(viewModel)}}, QSize(600, 900));
     }
@@ -70,11 +70,11 @@ class TstTimeTravelViews : public QObject {
 
 private slots:
     void init() {
-        QFile::remove(dir.filePath(QStringLiteral("prefs.json")));
-        computerNow = at(2025, 5, 25, 14, 20, 33);
-        realMicros = AppClock::toMicros(computerNow);
-        auto prefs = std::make_shared<pylo::core::SettingsPreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
-        clock = std::make_shared<AppClock>(prefs, [this] { return realMicros; });
+        QFile::remove(m_dir.filePath(QStringLiteral("prefs.json")));
+        m_computerNow = at(2025, 5, 25, 14, 20, 33);
+        m_realMicros = AppClock::toMicros(m_computerNow);
+        auto prefs = std::make_shared<pylo::core::SettingsPreferencesStore>(m_dir.filePath(QStringLiteral("prefs.json")));
+        m_clock = std::make_shared<AppClock>(prefs, [this] { return m_realMicros; });
     }
 
     // A chip with the real clock only prepares the speed; starting applies both, and a chip while
@@ -91,24 +91,24 @@ private slots:
         QVERIFY(!chipSelected(h, "speed1"));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("fieldInput"))), QStringLiteral("60"));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("statusBadge"))), QStringLiteral("РЕАЛЬНОЕ ВРЕМЯ"));
-        QVERIFY(!clock->isOverridden());
+        QVERIFY(!m_clock->isOverridden());
         // Tapping the chosen chip again keeps it chosen.
         h.click(reveal(h, "speed60"));
         QVERIFY(chipSelected(h, "speed60"));
 
         h.click(reveal(h, "startTime"));
-        QVERIFY(clock->isOverridden());
-        QCOMPARE(clock->multiplier(), 60.0);
-        QCOMPARE(clock->now(), at(2025, 5, 25, 14, 20, 33));
+        QVERIFY(m_clock->isOverridden());
+        QCOMPARE(m_clock->multiplier(), 60.0);
+        QCOMPARE(m_clock->now(), at(2025, 5, 25, 14, 20, 33));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("statusBadge"))), QStringLiteral("СИМУЛЯЦИЯ (60.0×)"));
         QCOMPARE(page_test::snackTexts(h.engine()),
                  QStringList{QStringLiteral("Установлено виртуальное время: 2025-05-25 14:20:33 (60.0×)")});
 
         // Ten real seconds are ten simulated minutes; a chip now keeps that moment.
-        realMicros += 10'000'000;
+        m_realMicros += 10'000'000;
         h.click(reveal(h, "speed10"));
-        QCOMPARE(clock->multiplier(), 10.0);
-        QCOMPARE(clock->now(), at(2025, 5, 25, 14, 30, 33));
+        QCOMPARE(m_clock->multiplier(), 10.0);
+        QCOMPARE(m_clock->now(), at(2025, 5, 25, 14, 30, 33));
         QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("statusBadge"))), QStringLiteral("СИМУЛЯЦИЯ (10.0×)"));
         QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("clockNow"))), QStringLiteral("2025-05-25 14:30:33"));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("clockWeekday"))), QStringLiteral("Воскресенье"));
@@ -136,7 +136,7 @@ private slots:
         QFETCH(double, multiplier);
         QFETCH(QString, chip);
         // Simulated, so an accepted speed reaches the clock at once.
-        clock->setSimulatedTime(at(2025, 5, 21, 10, 0), 1);
+        m_clock->setSimulatedTime(at(2025, 5, 21, 10, 0), 1);
         ViewHarness h;
         QVERIFY(loadPage(h));
         QQuickItem *input = reveal(h, "fieldInput");
@@ -145,8 +145,8 @@ private slots:
         h.typeText(typed);
         QCOMPARE(textOf(input), typed);
         h.click(reveal(h, "applyMultiplier"));
-        QCOMPARE(clock->multiplier(), multiplier);
-        QCOMPARE(clock->now(), at(2025, 5, 21, 10, 0));
+        QCOMPARE(m_clock->multiplier(), multiplier);
+        QCOMPARE(m_clock->now(), at(2025, 5, 21, 10, 0));
         // An accepted value is written back as the page writes it; a refused one stays as typed.
         QCOMPARE(textOf(input), typed);
         for (const char *name : {"speed1", "speed2", "speed5", "speed10", "speed60", "speed3600"})
@@ -161,20 +161,20 @@ private slots:
         QVERIFY(loadPage(h));
         h.click(reveal(h, "speed2"));
         h.click(reveal(h, "preset1"));
-        QVERIFY(clock->isOverridden());
-        QCOMPARE(clock->now(), at(2025, 5, 21, 12, 0));
-        QCOMPARE(clock->multiplier(), 2.0);
+        QVERIFY(m_clock->isOverridden());
+        QCOMPARE(m_clock->now(), at(2025, 5, 21, 12, 0));
+        QCOMPARE(m_clock->multiplier(), 2.0);
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("selectedTime"))), QStringLiteral("2025-05-21 12:00:00"));
         QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("statusBadge"))), QStringLiteral("СИМУЛЯЦИЯ (2.0×)"));
         QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("clockWeekday"))), QStringLiteral("Среда"));
         h.click(reveal(h, "preset3"));
-        QCOMPARE(clock->now(), at(2025, 5, 25, 9, 0));
+        QCOMPARE(m_clock->now(), at(2025, 5, 25, 9, 0));
         QVERIFY(page_test::snackTexts(h.engine()).isEmpty());
 
-        computerNow = at(2025, 5, 25, 14, 25, 0);
+        m_computerNow = at(2025, 5, 25, 14, 25, 0);
         h.click(reveal(h, "resetTime"));
-        QVERIFY(!clock->isOverridden());
-        QCOMPARE(clock->multiplier(), 1.0);
+        QVERIFY(!m_clock->isOverridden());
+        QCOMPARE(m_clock->multiplier(), 1.0);
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("statusBadge"))), QStringLiteral("РЕАЛЬНОЕ ВРЕМЯ"));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("selectedTime"))), QStringLiteral("2025-05-25 14:25:00"));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("fieldInput"))), QStringLiteral("1"));
@@ -205,7 +205,7 @@ private slots:
         h.click(reveal(h, "applyPreciseTime"));
         QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("applyPreciseTime"))));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("selectedTime"))), QStringLiteral("2025-05-25 15:21:03"));
-        QVERIFY(!clock->isOverridden());
+        QVERIFY(!m_clock->isOverridden());
 
         // Closed by a tap outside: the working values are dropped, and the next opening starts
         // again from the composed time.
@@ -250,7 +250,7 @@ private slots:
         h.click(reveal(h, "day-2025-05-28"));
         QTRY_VERIFY(!ViewHarness::isShown(h.findInWindow(QStringLiteral("day-2025-05-28"))));
         QCOMPARE(textOf(h.findInWindow(QStringLiteral("selectedTime"))), QStringLiteral("2025-05-28 14:20:33"));
-        QVERIFY(!clock->isOverridden());
+        QVERIFY(!m_clock->isOverridden());
     }
 
     // By keys alone: Return on "Выбрать дату" opens the picker with the keyboard on the chosen
@@ -316,10 +316,10 @@ private slots:
     // "Сброс" is there only while time travel is on; the card's picker asks for a date, then a
     // time, and starts at normal speed.
     void cardResetAndPicker() {
-        clock->setSimulatedTime(at(2025, 5, 21, 10, 0), 60);
-        clock->reset();
+        m_clock->setSimulatedTime(at(2025, 5, 21, 10, 0), 60);
+        m_clock->reset();
         ViewHarness h;
-        auto *model = new TimeTravelCardModel(clock, computer(), &h.engine());
+        auto *model = new TimeTravelCardModel(m_clock, computer(), &h.engine());
         QVERIFY(h.load(QStringLiteral("TimeTravelCard"), {{QStringLiteral("model"), QVariant::fromValue<QObject *>(model)}},
                        QSize(560, 600)));
         QQuickItem *reset = h.findInWindow(QStringLiteral("cardReset"));
@@ -329,14 +329,14 @@ private slots:
                  QStringLiteral("Текущее время: 25.05.2025 14:20:33 (Вс)"));
 
         h.click(reveal(h, "cardPreset2"));
-        QCOMPARE(clock->now(), at(2025, 5, 25, 9, 34));
-        QCOMPARE(clock->multiplier(), 1.0);
+        QCOMPARE(m_clock->now(), at(2025, 5, 25, 9, 34));
+        QCOMPARE(m_clock->multiplier(), 1.0);
         QTRY_VERIFY(ViewHarness::isShown(reset));
         QTRY_COMPARE(textOf(h.findInWindow(QStringLiteral("cardTimeLine"))),
                      QStringLiteral("Текущее время: 25.05.2025 09:34:00 (Вс)"));
         h.saveScreenshot(QStringLiteral("card-active"));
         h.click(reset);
-        QVERIFY(!clock->isOverridden());
+        QVERIFY(!m_clock->isOverridden());
         QTRY_VERIFY(!ViewHarness::isShown(reset));
 
         h.click(reveal(h, "cardPreset6"));
@@ -344,9 +344,9 @@ private slots:
         h.click(reveal(h, "day-2025-05-27"));
         QTRY_VERIFY(ViewHarness::isShown(h.findInWindow(QStringLiteral("cardTimePickerConfirm"))));
         h.click(reveal(h, "cardTimePickerConfirm"));
-        QTRY_VERIFY(clock->isOverridden());
-        QCOMPARE(clock->now(), at(2025, 5, 27, 14, 20));
-        QCOMPARE(clock->multiplier(), 1.0);
+        QTRY_VERIFY(m_clock->isOverridden());
+        QCOMPARE(m_clock->now(), at(2025, 5, 27, 14, 20));
+        QCOMPARE(m_clock->multiplier(), 1.0);
         QTRY_VERIFY(ViewHarness::isShown(reset));
     }
 };

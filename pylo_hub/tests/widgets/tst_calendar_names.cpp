@@ -19,15 +19,15 @@ QString capitalized(const QString &text) { return text.left(1).toUpper() + text.
 class TstCalendarNames : public QObject {
     Q_OBJECT
 
-    const QLocale russian{QLocale::Russian, QLocale::Russia};
+    const QLocale m_russian{QLocale::Russian, QLocale::Russia};
 
 private slots:
     void weekdays() {
         QCOMPARE(shortDayNames().size(), 7);
         QCOMPARE(fullDayNames().size(), 7);
         for (int day = 1; day <= 7; ++day) {
-            QCOMPARE(fullDayName(day), capitalized(russian.standaloneDayName(day, QLocale::LongFormat)));
-            QCOMPARE(shortDayName(day), capitalized(russian.dayName(day, QLocale::ShortFormat)));
+            QCOMPARE(fullDayName(day), capitalized(m_russian.standaloneDayName(day, QLocale::LongFormat)));
+            QCOMPARE(shortDayName(day), capitalized(m_russian.dayName(day, QLocale::ShortFormat)));
         }
         QCOMPARE(fullDayName(1), QStringLiteral("Понедельник"));
         QCOMPARE(shortDayName(7), QStringLiteral("Вс"));
@@ -37,8 +37,8 @@ private slots:
         QCOMPARE(nominativeMonthNames().size(), 12);
         QCOMPARE(genitiveMonthNames().size(), 12);
         for (int month = 1; month <= 12; ++month) {
-            QCOMPARE(nominativeMonthName(month), capitalized(russian.standaloneMonthName(month, QLocale::LongFormat)));
-            QCOMPARE(genitiveMonthName(month), russian.monthName(month, QLocale::LongFormat));
+            QCOMPARE(nominativeMonthName(month), capitalized(m_russian.standaloneMonthName(month, QLocale::LongFormat)));
+            QCOMPARE(genitiveMonthName(month), m_russian.monthName(month, QLocale::LongFormat));
         }
         QCOMPARE(nominativeMonthName(5), QStringLiteral("Май"));
         QCOMPARE(genitiveMonthName(5), QStringLiteral("мая"));

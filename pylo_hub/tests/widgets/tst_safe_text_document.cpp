@@ -22,7 +22,7 @@ public:
 protected:
     QVariant loadResource(int type, const QUrl &name) override {
         asked << name;
-        const QVariant answer = SafeTextDocument::loadResource(type, name);
+        QVariant answer = SafeTextDocument::loadResource(type, name);
         answers << answer;
         return answer;
     }

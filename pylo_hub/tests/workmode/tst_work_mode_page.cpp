@@ -131,7 +131,7 @@ struct Frame {
         themeBloc->close();
     }
     void signIn() {
-        authRepo->presetChecks.push_back(pylo::core::Right(frame_test::person()));
+        authRepo->presetChecks.emplace_back(pylo::core::Right(frame_test::person()));
         auth->checkSession();
         QVERIFY(pylo::test::spinUntil([&] { return auth->authenticated(); }));
     }
@@ -142,15 +142,17 @@ struct Frame {
 class TstWorkModePage : public QObject {
     Q_OBJECT
 
-    workmode_test::Backend backend;
-    std::shared_ptr<WorkModeBloc> bloc;
+    workmode_test::Backend m_backend;
+    std::shared_ptr<WorkModeBloc> m_bloc;
 
     QQuickItem *openPage(ViewHarness &h, QSize size = QSize(480, 860)) {
-        bloc = backend.makeBloc();
-        return h.load(QStringLiteral("WorkModePage"), {{"workModeBloc", QVariant::fromValue<QObject *>(bloc.get())}}, size);
+        m_bloc = m_backend.makeBloc();
+        return h.load(QStringLiteral("WorkModePage"), {{"workModeBloc", QVariant::fromValue<QObject *>(m_bloc.get())}},
+                      size);
     }
     bool settled(int lists) {
-        return pylo::test::spinUntil([&] { return backend.answers->choiceReads >= 1 && backend.answers->lists >= lists; });
+        return pylo::test::spinUntil(
+            [&] { return m_backend.answers->choiceReads >= 1 && m_backend.answers->lists >= lists; });
     }
     // The entry animations have ended (the fields shown have theirs too).
     static bool entered(const ViewHarness &h) {
@@ -170,18 +172,18 @@ private slots:
     }
     void cleanupTestCase() { pylo::core::getIt().reset(); }
     void init() {
-        QVERIFY(backend.start());
-        backend.faculties = {kFit, kEcon};
-        backend.groupsByFaculty = {{kFit, {T("ИС-21"), T("ИС-22"), T("ПИ-23")}}, {kEcon, {T("ЭК-11")}}};
-        backend.teacherList = workmode_test::Json::array(
+        QVERIFY(m_backend.start());
+        m_backend.faculties = {kFit, kEcon};
+        m_backend.groupsByFaculty = {{kFit, {T("ИС-21"), T("ИС-22"), T("ПИ-23")}}, {kEcon, {T("ЭК-11")}}};
+        m_backend.teacherList = workmode_test::Json::array(
             {teacherJson("Иванов И.И.", "Иванов Иван Иванович", "Кафедра высшей математики", "http://127.0.0.1:9/i.jpg"),
              teacherJson("Петрова А.С.", "Петрова Анна Сергеевна", "Кафедра программирования"), teacherJson(nullptr)});
     }
     void cleanup() {
-        if (bloc)
-            bloc->close();
-        bloc.reset();
-        backend.stop();
+        if (m_bloc)
+            m_bloc->close();
+        m_bloc.reset();
+        m_backend.stop();
     }
 
     // First use: no tile chosen and no fields; saving says "Выберите режим работы".
@@ -206,10 +208,10 @@ private slots:
     // a search text hides the sections, a star moves the row at once and is stored, a picked
     // group fills the field; saving says so.
     void studentChoosesAGroup() {
-        backend.storeOnServer("work_mode", "student");
-        backend.storeOnServer("faculty_name", kFit);
-        backend.storeOnServer("group_name", T("ИС-21"));
-        backend.storeOnServer("favorite_groups", T("ПИ-23"));
+        m_backend.storeOnServer("work_mode", "student");
+        m_backend.storeOnServer("faculty_name", kFit);
+        m_backend.storeOnServer("group_name", T("ИС-21"));
+        m_backend.storeOnServer("favorite_groups", T("ПИ-23"));
         ViewHarness h;
         QVERIFY(openPage(h));
         QVERIFY(settled(2));
@@ -237,8 +239,8 @@ private slots:
         QVERIFY(row);
         h.click(row->findChild<QQuickItem *>("selectionStar"));
         QTRY_COMPARE(sheetRows(h), (QStringList{T("# Избранное"), T("ИС-22"), T("ПИ-23"), T("# Все"), T("ИС-21")}));
-        QTRY_COMPARE(bloc->favoriteGroups(), (QStringList{T("ПИ-23"), T("ИС-22")}));
-        QCOMPARE(pylo::test::await(backend.storage->real->getSetting(QStringLiteral("favorite_groups"))),
+        QTRY_COMPARE(m_bloc->favoriteGroups(), (QStringList{T("ПИ-23"), T("ИС-22")}));
+        QCOMPARE(pylo::test::await(m_backend.storage->real->getSetting(QStringLiteral("favorite_groups"))),
                  std::optional<QString>(T("ПИ-23,ИС-22")));
 
         h.click(h.findInWindow(T("selectionItem_ИС-22")));
@@ -247,7 +249,7 @@ private slots:
         h.click(h.find("saveWorkMode"));
         QTRY_COMPARE(page_test::snackTexts(h.engine()), QStringList{T("Режим работы сохранен ✓")});
         QCOMPARE(page_test::snackBars(h.engine())->messages().constLast().kind, SnackBarHost::Primary);
-        QCOMPARE(backend.onServer("group_name"), T("ИС-22"));
+        QCOMPARE(m_backend.onServer("group_name"), T("ИС-22"));
     }
 
     // A drag on the sheet's list moves the sheet first: up, it grows to 95 % and the list
@@ -257,9 +259,9 @@ private slots:
         QStringList many;
         for (int i = 1; i <= 30; ++i)
             many << T("ГР-%1").arg(i, 2, 10, QLatin1Char('0'));
-        backend.groupsByFaculty[kFit] = many;
-        backend.storeOnServer("work_mode", "student");
-        backend.storeOnServer("faculty_name", kFit);
+        m_backend.groupsByFaculty[kFit] = many;
+        m_backend.storeOnServer("work_mode", "student");
+        m_backend.storeOnServer("faculty_name", kFit);
         ViewHarness h;
         QVERIFY(openPage(h));
         QVERIFY(settled(2));
@@ -320,9 +322,9 @@ private slots:
 
     // Picking another faculty clears the group and the group field waits for that faculty.
     void anotherFacultyFromTheSheet() {
-        backend.storeOnServer("work_mode", "student");
-        backend.storeOnServer("faculty_name", kFit);
-        backend.storeOnServer("group_name", T("ИС-21"));
+        m_backend.storeOnServer("work_mode", "student");
+        m_backend.storeOnServer("faculty_name", kFit);
+        m_backend.storeOnServer("group_name", T("ИС-21"));
         ViewHarness h;
         QVERIFY(openPage(h));
         QVERIFY(settled(2));
@@ -373,11 +375,11 @@ private slots:
     }
     void theConfirmationStaysOverTheSchedule() {
         QFETCH(Brightness, brightness);
-        backend.storeOnServer("work_mode", "student");
-        backend.storeOnServer("faculty_name", kFit);
-        backend.storeOnServer("group_name", T("ИС-21"));
-        bloc = backend.makeBloc();
-        Frame frame(bloc);
+        m_backend.storeOnServer("work_mode", "student");
+        m_backend.storeOnServer("faculty_name", kFit);
+        m_backend.storeOnServer("group_name", T("ИС-21"));
+        m_bloc = m_backend.makeBloc();
+        Frame frame(m_bloc);
         ViewHarness h;
         const pylo::core::ThemeData theme = AppTheme::buildThemeData(brightness, ThemePreset::classicBlue, false);
         h.theme().setTheme(theme);
@@ -399,7 +401,7 @@ private slots:
         QTRY_VERIFY(ViewHarness::isShown(bar));
         QCOMPARE(bar->property("text").toString(), T("Режим работы сохранен ✓"));
         QCOMPARE(bar->property("color").value<QColor>(), toQColor(theme.colorScheme.primary));
-        QCOMPARE(backend.onServer("group_name"), T("ИС-21"));
+        QCOMPARE(m_backend.onServer("group_name"), T("ИС-21"));
         QVERIFY(h.waitForFrame());
         h.saveScreenshot(QStringLiteral("saved_over_schedule_") + QString::fromLatin1(QTest::currentDataTag()));
     }
@@ -415,11 +417,11 @@ private slots:
     void pictures() {
         QFETCH(Brightness, brightness);
         QFETCH(bool, teacherSheet);
-        backend.storeOnServer("work_mode", teacherSheet ? "teacher" : "student");
-        backend.storeOnServer("faculty_name", T("Факультет информационных технологий и очень длинного названия"));
-        backend.storeOnServer("group_name", T("ИС-21"));
-        backend.storeOnServer("teacher_name", T("Петрова А.С."));
-        backend.storeOnServer("favorite_teachers", T("Петрова А.С."));
+        m_backend.storeOnServer("work_mode", teacherSheet ? "teacher" : "student");
+        m_backend.storeOnServer("faculty_name", T("Факультет информационных технологий и очень длинного названия"));
+        m_backend.storeOnServer("group_name", T("ИС-21"));
+        m_backend.storeOnServer("teacher_name", T("Петрова А.С."));
+        m_backend.storeOnServer("favorite_teachers", T("Петрова А.С."));
         ViewHarness h;
         h.theme().setTheme(AppTheme::buildThemeData(brightness, ThemePreset::classicBlue, false));
         QVERIFY(openPage(h));

@@ -38,74 +38,76 @@ struct Fields {
 class TstWorkModePresenter : public QObject {
     Q_OBJECT
 
-    workmode_test::Backend backend;
-    auth_test::RecordingAnalytics *analytics = nullptr;
-    std::shared_ptr<WorkModeBloc> bloc;
-    std::unique_ptr<WorkModePagePresenter> presenter;
-    std::vector<Fields> seen; // the fields at every change the page was told about
-    QStringList errors;
-    int saves = 0;
+    workmode_test::Backend m_backend;
+    auth_test::RecordingAnalytics *m_analytics = nullptr;
+    std::shared_ptr<WorkModeBloc> m_bloc;
+    std::unique_ptr<WorkModePagePresenter> m_presenter;
+    std::vector<Fields> m_seen; // the fields at every change the page was told about
+    QStringList m_errors;
+    int m_saves = 0;
 
     void open() {
-        bloc = backend.makeBloc();
-        presenter = std::make_unique<WorkModePagePresenter>();
-        seen.clear();
-        errors.clear();
-        saves = 0;
-        connect(presenter.get(), &WorkModePagePresenter::changed, this, [this] { seen.push_back(Fields::of(*presenter)); });
-        connect(presenter.get(), &WorkModePagePresenter::errorShown, this, [this](const QString &m) { errors << m; });
-        connect(presenter.get(), &WorkModePagePresenter::saved, this, [this] { ++saves; });
-        presenter->setBloc(bloc.get());
-        bloc->loadWorkMode();
+        m_bloc = m_backend.makeBloc();
+        m_presenter = std::make_unique<WorkModePagePresenter>();
+        m_seen.clear();
+        m_errors.clear();
+        m_saves = 0;
+        connect(m_presenter.get(), &WorkModePagePresenter::changed, this,
+                [this] { m_seen.push_back(Fields::of(*m_presenter)); });
+        connect(m_presenter.get(), &WorkModePagePresenter::errorShown, this, [this](const QString &m) { m_errors << m; });
+        connect(m_presenter.get(), &WorkModePagePresenter::saved, this, [this] { ++m_saves; });
+        m_presenter->setBloc(m_bloc.get());
+        m_bloc->loadWorkMode();
     }
     // Until the stored choice has been read, `lists` list answers have come back (counted from
     // the page's opening) and `extra` holds.
     bool settled(
         int lists, const std::function<bool()> &extra = [] { return true; }) {
-        return spinUntil([&] { return backend.answers->choiceReads >= 1 && backend.answers->lists >= lists && extra(); });
+        return spinUntil(
+            [&] { return m_backend.answers->choiceReads >= 1 && m_backend.answers->lists >= lists && extra(); });
     }
     void storeStudent(const QString &faculty, const QString &group) {
-        backend.storeOnServer("work_mode", "student");
-        backend.storeOnServer("faculty_name", faculty);
-        backend.storeOnServer("group_name", group);
+        m_backend.storeOnServer("work_mode", "student");
+        m_backend.storeOnServer("faculty_name", faculty);
+        m_backend.storeOnServer("group_name", group);
     }
 
 private slots:
     void initTestCase() {
         auto recording = std::make_shared<auth_test::RecordingAnalytics>();
-        analytics = recording.get();
+        m_analytics = recording.get();
         pylo::core::getIt().registerSingleton<AnalyticsRepository>(recording);
     }
     void cleanupTestCase() { pylo::core::getIt().reset(); }
     void init() {
-        QVERIFY(backend.start());
-        backend.faculties = {kFit, kEcon, kLaw};
-        backend.groupsByFaculty = {{kFit, {T("ИС-21"), T("ИС-22")}}, {kEcon, {T("ЭК-11"), T("ЭК-12")}}, {kLaw, {}}};
-        backend.teacherList = workmode_test::Json::array(
+        QVERIFY(m_backend.start());
+        m_backend.faculties = {kFit, kEcon, kLaw};
+        m_backend.groupsByFaculty = {{kFit, {T("ИС-21"), T("ИС-22")}}, {kEcon, {T("ЭК-11"), T("ЭК-12")}}, {kLaw, {}}};
+        m_backend.teacherList = workmode_test::Json::array(
             {teacherJson("Иванов И.И.", "Иванов Иван Иванович", "Кафедра высшей математики", "https://127.0.0.1:9/i.jpg"),
              teacherJson(nullptr, "Петрова Анна Сергеевна", "Кафедра программирования"), teacherJson(nullptr)});
     }
     void cleanup() {
-        presenter.reset();
-        if (bloc)
-            bloc->close();
-        bloc.reset();
-        backend.stop();
+        m_presenter.reset();
+        if (m_bloc)
+            m_bloc->close();
+        m_bloc.reset();
+        m_backend.stop();
     }
 
     // First use: the holder starts on the student tile for a moment, then no tile and no
     // fields; saving answers "Выберите режим работы" once and stores nothing.
     void firstUse_noModeAndSaveAsksForOne() {
-        presenter = std::make_unique<WorkModePagePresenter>();
-        QCOMPARE(presenter->content(), WorkModePagePresenter::Content::Progress); // before its holder
+        m_presenter = std::make_unique<WorkModePagePresenter>();
+        QCOMPARE(m_presenter->content(), WorkModePagePresenter::Content::Progress); // before its holder
         open();
-        QVERIFY(settled(0, [&] { return presenter->mode() == WorkModePagePresenter::Mode::None; }));
-        QCOMPARE(presenter->content(), WorkModePagePresenter::Content::Form);
-        presenter->save();
-        QVERIFY(spinUntil([&] { return !errors.isEmpty(); }));
-        QCOMPARE(errors, QStringList{T("Выберите режим работы")});
-        QCOMPARE(backend.onServer("work_mode"), QStringLiteral("<none>"));
-        QCOMPARE(saves, 0);
+        QVERIFY(settled(0, [&] { return m_presenter->mode() == WorkModePagePresenter::Mode::None; }));
+        QCOMPARE(m_presenter->content(), WorkModePagePresenter::Content::Form);
+        m_presenter->save();
+        QVERIFY(spinUntil([&] { return !m_errors.isEmpty(); }));
+        QCOMPARE(m_errors, QStringList{T("Выберите режим работы")});
+        QCOMPARE(m_backend.onServer("work_mode"), QStringLiteral("<none>"));
+        QCOMPARE(m_saves, 0);
     }
 
     // A stored student choice fills both fields before the lists arrive; saving at once
@@ -113,23 +115,23 @@ private slots:
     void storedStudent_shownAtOnceAndSavedAgain() {
         storeStudent(kFit, T("ИС-22"));
         open();
-        QVERIFY(settled(2, [&] { return presenter->groupEnabled(); }));
-        const auto before = std::find_if(seen.begin(), seen.end(), [](const Fields &f) { return !f.faculty.isEmpty(); });
-        QVERIFY(before != seen.end());
+        QVERIFY(settled(2, [&] { return m_presenter->groupEnabled(); }));
+        const auto before = std::find_if(m_seen.begin(), m_seen.end(), [](const Fields &f) { return !f.faculty.isEmpty(); });
+        QVERIFY(before != m_seen.end());
         QCOMPARE(before->faculty, kFit);
         QCOMPARE(before->group, T("ИС-22"));
         QCOMPARE(before->facultyPlaceholder, T("Загрузка факультетов..."));
         QVERIFY(!before->groupEnabled);
-        QCOMPARE(presenter->groupPlaceholder(), T("Выберите группу..."));
-        backend.storageRoutes.stored.clear();
-        presenter->save();
-        QVERIFY(spinUntil([&] { return saves == 1; }));
-        QCOMPARE(presenter->content(), WorkModePagePresenter::Content::Nothing);
-        QCOMPARE(backend.onServer("faculty_name"), kFit);
-        QCOMPARE(backend.onServer("group_name"), T("ИС-22"));
-        QVERIFY(errors.isEmpty());
+        QCOMPARE(m_presenter->groupPlaceholder(), T("Выберите группу..."));
+        m_backend.storageRoutes.stored.clear();
+        m_presenter->save();
+        QVERIFY(spinUntil([&] { return m_saves == 1; }));
+        QCOMPARE(m_presenter->content(), WorkModePagePresenter::Content::Nothing);
+        QCOMPARE(m_backend.onServer("faculty_name"), kFit);
+        QCOMPARE(m_backend.onServer("group_name"), T("ИС-22"));
+        QVERIFY(m_errors.isEmpty());
         pylo::test::drainEvents(5);
-        QCOMPARE(saves, 1);
+        QCOMPARE(m_saves, 1);
     }
 
     // Picking another faculty empties the group, also a stored one, and the group field waits
@@ -138,29 +140,29 @@ private slots:
     void anotherFaculty_groupWaitsForItsOwnList() {
         storeStudent(kFit, T("ИС-22"));
         open();
-        QVERIFY(settled(2, [&] { return presenter->groupEnabled(); }));
-        seen.clear();
-        presenter->pickFaculty(kEcon);
-        QCOMPARE(presenter->selectedFaculty(), kEcon);
-        QCOMPARE(presenter->selectedGroup(), QString());
-        QVERIFY(!presenter->groupEnabled());
-        QCOMPARE(presenter->groupPlaceholder(), T("Загрузка групп..."));
-        QVERIFY(presenter->groupItems().isEmpty());
-        QVERIFY(settled(3, [&] { return presenter->groupEnabled(); }));
-        for (const Fields &f : seen) { // no moment offered the old faculty's groups
+        QVERIFY(settled(2, [&] { return m_presenter->groupEnabled(); }));
+        m_seen.clear();
+        m_presenter->pickFaculty(kEcon);
+        QCOMPARE(m_presenter->selectedFaculty(), kEcon);
+        QCOMPARE(m_presenter->selectedGroup(), QString());
+        QVERIFY(!m_presenter->groupEnabled());
+        QCOMPARE(m_presenter->groupPlaceholder(), T("Загрузка групп..."));
+        QVERIFY(m_presenter->groupItems().isEmpty());
+        QVERIFY(settled(3, [&] { return m_presenter->groupEnabled(); }));
+        for (const Fields &f : m_seen) { // no moment offered the old faculty's groups
             QVERIFY(!f.groupsOffered.contains(T("ИС-21")));
             QCOMPARE(f.groupEnabled, !f.groupsOffered.isEmpty());
         }
-        QCOMPARE(presenter->groupItems().value(0).toMap().value("title").toString(), T("ЭК-11"));
-        QCOMPARE(presenter->selectedGroup(), QString()); // the stored group is not brought back
-        presenter->save();
-        QVERIFY(spinUntil([&] { return !errors.isEmpty(); }));
-        QCOMPARE(errors, QStringList{T("Необходимо выбрать факультет и группу")});
-        presenter->pickGroup(T("ЭК-12"));
-        presenter->save();
-        QVERIFY(spinUntil([&] { return saves == 1; }));
-        QCOMPARE(backend.onServer("faculty_name"), kEcon);
-        QCOMPARE(backend.onServer("group_name"), T("ЭК-12"));
+        QCOMPARE(m_presenter->groupItems().value(0).toMap().value("title").toString(), T("ЭК-11"));
+        QCOMPARE(m_presenter->selectedGroup(), QString()); // the stored group is not brought back
+        m_presenter->save();
+        QVERIFY(spinUntil([&] { return !m_errors.isEmpty(); }));
+        QCOMPARE(m_errors, QStringList{T("Необходимо выбрать факультет и группу")});
+        m_presenter->pickGroup(T("ЭК-12"));
+        m_presenter->save();
+        QVERIFY(spinUntil([&] { return m_saves == 1; }));
+        QCOMPARE(m_backend.onServer("faculty_name"), kEcon);
+        QCOMPARE(m_backend.onServer("group_name"), T("ЭК-12"));
     }
 
     // A faculty the registry knows no groups of keeps the group field disabled, and the previous
@@ -168,12 +170,12 @@ private slots:
     void facultyWithoutGroups_offersNone() {
         storeStudent(kFit, T("ИС-21"));
         open();
-        QVERIFY(settled(2, [&] { return presenter->groupEnabled(); }));
-        presenter->pickFaculty(kLaw);
+        QVERIFY(settled(2, [&] { return m_presenter->groupEnabled(); }));
+        m_presenter->pickFaculty(kLaw);
         QVERIFY(settled(3));
-        QVERIFY(!presenter->groupEnabled());
-        QCOMPARE(presenter->groupPlaceholder(), T("Загрузка групп..."));
-        QVERIFY(presenter->groupItems().isEmpty());
+        QVERIFY(!m_presenter->groupEnabled());
+        QCOMPARE(m_presenter->groupPlaceholder(), T("Загрузка групп..."));
+        QVERIFY(m_presenter->groupItems().isEmpty());
     }
 
     void fieldsByStoredChoice_data() {
@@ -210,17 +212,17 @@ private slots:
         QFETCH(QString, faculty);
         QFETCH(bool, listsAnswer);
         if (!listsAnswer) {
-            backend.faculties.clear();
-            backend.groupsByFaculty.clear();
-            backend.teacherList = workmode_test::Json::array();
+            m_backend.faculties.clear();
+            m_backend.groupsByFaculty.clear();
+            m_backend.teacherList = workmode_test::Json::array();
         }
-        backend.storeOnServer("work_mode", mode);
+        m_backend.storeOnServer("work_mode", mode);
         if (!faculty.isEmpty())
-            backend.storeOnServer("faculty_name", faculty);
+            m_backend.storeOnServer("faculty_name", faculty);
         open();
         // The stored faculty's list comes with the faculties.
         QVERIFY(settled(mode == QLatin1String("student") && !faculty.isEmpty() ? 2 : 1));
-        const Fields f = Fields::of(*presenter);
+        const Fields f = Fields::of(*m_presenter);
         QTEST(f.facultyPlaceholder, "facultyPlaceholder");
         QTEST(f.facultyEnabled, "facultyEnabled");
         QTEST(f.groupPlaceholder, "groupPlaceholder");
@@ -232,10 +234,10 @@ private slots:
     // Teacher rows: the short name, else the full name, else "Без имени" (no star, no
     // favourite); the department as subtitle; the faculty rows carry their icons.
     void sheetRows() {
-        backend.storeOnServer("work_mode", "teacher");
+        m_backend.storeOnServer("work_mode", "teacher");
         open();
         QVERIFY(settled(1));
-        const QVariantList teachers = presenter->teacherItems();
+        const QVariantList teachers = m_presenter->teacherItems();
         QCOMPARE(teachers.size(), 3);
         const auto field = [&](int i, const char *name) { return teachers.at(i).toMap().value(name).toString(); };
         QCOMPARE(field(0, "title"), T("Иванов И.И."));
@@ -246,14 +248,14 @@ private slots:
         QCOMPARE(field(1, "key"), T("Петрова Анна Сергеевна"));
         QCOMPARE(field(2, "title"), T("Без имени"));
         QCOMPARE(field(2, "key"), QString());
-        presenter->toggleFavoriteTeacher(QString());
-        presenter->toggleFavoriteTeacher(T("Петрова Анна Сергеевна"));
-        QVERIFY(spinUntil([&] { return presenter->favoriteTeachers() == QStringList{T("Петрова Анна Сергеевна")}; }));
-        QCOMPARE(backend.onServer("favorite_teachers"), T("Петрова Анна Сергеевна"));
+        m_presenter->toggleFavoriteTeacher(QString());
+        m_presenter->toggleFavoriteTeacher(T("Петрова Анна Сергеевна"));
+        QVERIFY(spinUntil([&] { return m_presenter->favoriteTeachers() == QStringList{T("Петрова Анна Сергеевна")}; }));
+        QCOMPARE(m_backend.onServer("favorite_teachers"), T("Петрова Анна Сергеевна"));
 
-        presenter->selectMode(WorkModePagePresenter::Mode::Student);
+        m_presenter->selectMode(WorkModePagePresenter::Mode::Student);
         QVERIFY(settled(2));
-        const QVariantList faculties = presenter->facultyItems();
+        const QVariantList faculties = m_presenter->facultyItems();
         QCOMPARE(faculties.size(), 3);
         QCOMPARE(faculties.at(0).toMap().value("icon").toString(), QStringLiteral("computer"));
         QCOMPARE(faculties.at(1).toMap().value("icon").toString(), QStringLiteral("trendingUp"));
@@ -264,30 +266,30 @@ private slots:
     // A teacher picked on the page is saved trimmed by the holder; the stored teacher was shown
     // first and the pick replaces it.
     void teacherPickIsSaved() {
-        backend.storeOnServer("work_mode", "teacher");
-        backend.storeOnServer("teacher_name", T("Иванов И.И."));
+        m_backend.storeOnServer("work_mode", "teacher");
+        m_backend.storeOnServer("teacher_name", T("Иванов И.И."));
         open();
         QVERIFY(settled(1));
-        QCOMPARE(presenter->selectedTeacher(), T("Иванов И.И."));
-        presenter->pickTeacher(T("Петрова Анна Сергеевна"));
-        presenter->save();
-        QVERIFY(spinUntil([&] { return saves == 1; }));
-        QCOMPARE(backend.onServer("teacher_name"), T("Петрова Анна Сергеевна"));
-        QCOMPARE(backend.onServer("work_mode"), QStringLiteral("teacher"));
+        QCOMPARE(m_presenter->selectedTeacher(), T("Иванов И.И."));
+        m_presenter->pickTeacher(T("Петрова Анна Сергеевна"));
+        m_presenter->save();
+        QVERIFY(spinUntil([&] { return m_saves == 1; }));
+        QCOMPARE(m_backend.onServer("teacher_name"), T("Петрова Анна Сергеевна"));
+        QCOMPARE(m_backend.onServer("work_mode"), QStringLiteral("teacher"));
     }
 
     // A list that fails is said once; the page keeps its content.
     void failedListIsShownOnce() {
-        backend.storeOnServer("work_mode", "student");
-        backend.server->route("GET", "/api/schedule/faculties", [](const pylo::standin::ReceivedRequest &) {
+        m_backend.storeOnServer("work_mode", "student");
+        m_backend.server->route("GET", "/api/schedule/faculties", [](const pylo::standin::ReceivedRequest &) {
             return pylo::standin::ScriptedAnswer::json(500, {{"error", "boom"}});
         });
         open();
         QVERIFY(settled(1));
         // The repository's own text for a failed list.
-        QCOMPARE(errors, QStringList{T("boom")});
-        QCOMPARE(presenter->content(), WorkModePagePresenter::Content::Form);
-        QVERIFY(!presenter->facultyEnabled());
+        QCOMPARE(m_errors, QStringList{T("boom")});
+        QCOMPARE(m_presenter->content(), WorkModePagePresenter::Content::Form);
+        QVERIFY(!m_presenter->facultyEnabled());
     }
 };
 
