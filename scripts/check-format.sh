@@ -18,8 +18,18 @@ if [ "${1:-}" = --fix ]; then
   exit 0
 fi
 
-mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 32 sh -c \
-  'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' check-format | sort)
+# One clang-format for many files: most of a run's time is the program's own start. It names each
+# file that differs in a line of its own; any other output is a fault of the check itself.
+set +e
+report=$(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 64 clang-format --dry-run --Werror 2>&1 >/dev/null)
+status=$?
+set -e
+mapfile -t bad < <(sed -nE 's/^([^:]+):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
+if [ $status -ne 0 ] && [ ${#bad[@]} -eq 0 ]; then
+  echo "check-format: clang-format failed (exit $status):" >&2
+  head -n 12 <<<"$report" >&2
+  exit 1
+fi
 if [ ${#bad[@]} -eq 0 ]; then
   echo "check-format: ${#files[@]} files, all formatted"
   exit 0
