@@ -16,13 +16,15 @@ The fuzz targets (fuzz/) are not in the gate: only a clang build of their own co
 hand after a change: fuzz/run.sh configures build-fuzz, then
 scripts/check-tidy.py --build build-fuzz fuzz/fuzz_*.cpp
 
-Most of each file's time is Qt's headers, parsed and walked by every check again for each file.
-The sources are therefore read in batches, as the unity build compiles the libraries: a file of
-the gate's own (build/tidy/batches) includes up to BATCH_SIZE sources of one target, each suite's
-main() renamed, so the headers are read once per batch. Where a batch's sources do not compile
-together (two file-local helpers of one name in two suites), the sources that clash are spread
-over new batches and a source an error names alone is checked on its own: a finding never depends
-on the batches.
+Much of each file's time is Qt's headers, parsed and walked by every check again for each file (a
+suite's <QtTest> alone costs a check run of about 20 s). The sources are therefore read in
+batches, as the unity build compiles the libraries: a file of the gate's own (build/tidy/batches)
+includes up to BATCH_SIZE sources of one target, so the headers are read once per batch. A suite
+is read inside a namespace of its own, with its main() renamed and what it includes read first,
+outside, since suites name their fixtures and file-local helpers alike. Where a batch's sources
+still do not compile together, the sources that clash are spread over new batches, which are only
+compiled until they do, and a source an error names alone is checked on its own: a finding never
+depends on the batches.
 build/tidy/compile_commands.json holds each source's command as clang reads it (for clangd, or
 clang-tidy -p build/tidy FILE).
 """
@@ -46,11 +48,10 @@ ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
 GCC_ONLY = {"-fcoroutines", "-Wshadow=local", "-Wno-subobject-linkage", "-Winvalid-pch", "-Werror"}
 BATCH_SIZE = 24
 # What the gate holds: the libraries', the program's, the tools' (the stand-in and its suite), the
-# benchmarks' and the core and desktop suites' own sources. The hub suites still have findings to
-# go through (their fixtures' member names, mostly); name them as FILEs to check them by hand.
+# benchmarks' and every suite's own sources.
 GATED = tuple(os.path.join(ROOT, d) + os.sep for d in
-              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "pylo_core/tests", "pylo_desktop/tests", "tools",
-               "benchmarks"))
+              ("pylo_core/src", "pylo_desktop/src", "pylo_hub/src", "pylo_core/tests", "pylo_desktop/tests", "pylo_hub/tests",
+               "tools", "benchmarks"))
 NOT_GATED = set()
 DIAGNOSTIC = re.compile(r"^(/[^:]+):(\d+):(\d+): (warning|error): (.*)$")
 
@@ -131,11 +132,45 @@ def make_units(sources, build, work):
     return entries, units
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def is_suite(source):
+    """Whether the source is a suite of its own: a test class and the main() Qt Test writes for it."""
+    return "/tests/" in source and re.search(r"^(QTEST_\w*MAIN|PYLO_\w*TEST_MAIN)\(", open(source).read(), re.M) is not None
+
+
 def batch_unit(work, name, directory, arguments, members):
+    """A batch of the members. A suite's own names (its fixture, its file-local helpers, its using
+    directives) are put in a namespace of its own, since two suites may well name theirs alike;
+    what it includes is read first, outside, so that only the suite's own code lands in there."""
     path = os.path.join(work, "batches", name + ".cpp")
     text = "// Written by scripts/check-tidy.py: the sources below, read as one file.\n"
+    wrapped = [source for source in members if is_suite(source)]
+    prelude = []
+    for source in wrapped:
+        for line in open(source):
+            match = INCLUDE.match(line)
+            # moc's output for the suite's own classes belongs with them.
+            if not match or match.group(2).endswith(".moc"):
+                continue
+            header = match.group(2)
+            if match.group(1) == '"':
+                beside = os.path.join(os.path.dirname(source), header)
+                line = '#include "%s"\n' % (beside if os.path.exists(beside) else header)
+            else:
+                line = "#include <%s>\n" % header
+            if line not in prelude:
+                prelude.append(line)
+    text += "".join(prelude)
     for n, source in enumerate(members):
-        text += '#define main pylo_tidy_main_%d\n#include "%s"\n#undef main\n' % (n, source)
+        if source in wrapped:
+            # A metatype is declared at global scope only; Qt 6 knows every type's without it.
+            text += ('#define main pylo_tidy_main_%d\n#pragma push_macro("Q_DECLARE_METATYPE")\n#undef Q_DECLARE_METATYPE\n'
+                     '#define Q_DECLARE_METATYPE(TYPE)\nnamespace pylo_tidy_%d {\n#include "%s"\n}\n'
+                     '#pragma pop_macro("Q_DECLARE_METATYPE")\n#undef main\n') % (n, n, source)
+        else:
+            text += '#define main pylo_tidy_main_%d\n#include "%s"\n#undef main\n' % (n, source)
     if not os.path.exists(path) or open(path).read() != text:
         with open(path, "w") as out:
             out.write(text)
@@ -218,16 +253,25 @@ def string_joins(query, unit):
     return found
 
 
-def run_tidy(tidy, query, unit, fix_dir):
+# A check that only watches the preprocessor: with it alone, a run only compiles its unit.
+COMPILE_ONLY = "-*,readability-duplicate-include"
+
+
+def run_tidy(tidy, query, unit, fix_dir, compile_only=False):
     command = [tidy, "--config-file=" + os.path.join(ROOT, ".clang-tidy"), "--quiet"]
-    if fix_dir:
+    if compile_only:
+        command.append("--checks=" + COMPILE_ONLY)
+        query = None
+    elif fix_dir:
         command.append("--export-fixes=" + os.path.join(fix_dir, os.path.basename(unit.path) + ".yaml"))
     # The command after -- is the unit's own: the batches have none in the build's database.
-    command += [unit.path, "--"] + unit.arguments[1:] + ["-Wno-everything"]
+    command += [unit.path, "--"] + unit.arguments[1:] + ["-Wno-everything", "-ferror-limit=0"]
     done = subprocess.run(command, cwd=unit.directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     output = done.stdout
     # A batch that does not compile together is split and read again: its joins are read then.
-    if query and "[clang-diagnostic-error]" not in output:
+    # Without QT_USE_QSTRINGBUILDER (the suites and the benchmarks), a join with + is a QString:
+    # only an explicit % makes a builder there, which none of them writes. Their units skip it.
+    if query and "-DQT_USE_QSTRINGBUILDER" in unit.arguments and "[clang-diagnostic-error]" not in output:
         output = "\n".join([output.rstrip("\n")] + string_joins(query, unit))
     return done.returncode, output
 
@@ -294,20 +338,30 @@ def main():
     start = time.monotonic()
     found, failures, runs = {}, [], len(units)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        pending = {pool.submit(run_tidy, tidy, query, unit, fix_dir): unit for unit in units}
+        # A batch whose sources do not compile together is split; its parts are only compiled
+        # (about a tenth of a checked run) until they do, and then checked once each.
+        pending = {pool.submit(run_tidy, tidy, query, unit, fix_dir): (unit, False) for unit in units}
+
+        def check(unit, compile_only):
+            nonlocal runs
+            pending[pool.submit(run_tidy, tidy, query, unit, fix_dir, compile_only)] = (unit, compile_only)
+            runs += 1
+
         while pending:
             finished, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for future in finished:
-                unit = pending.pop(future)
+                unit, compiled_only = pending.pop(future)
                 status, output = future.result()
                 diagnostics = findings_of(output)
                 broken = any(line.endswith("[clang-diagnostic-error]") for line in diagnostics)
                 if broken and len(unit.members) > 1:
-                    if fix_dir:
+                    if fix_dir and not compiled_only:
                         os.remove(os.path.join(fix_dir, os.path.basename(unit.path) + ".yaml"))
                     for again in split_broken(work, unit, diagnostics, singles):
-                        pending[pool.submit(run_tidy, tidy, query, again, fix_dir)] = again
-                        runs += 1
+                        check(again, len(again.members) > 1)
+                    continue
+                if compiled_only:
+                    check(unit, False)
                     continue
                 if status != 0 and not diagnostics:
                     failures.append("%s: clang-tidy ended with status %d\n%s" % (unit.path, status, output))
