@@ -327,7 +327,13 @@ void TstInstall::theInstalledProgramStartsOutOfSightOfTheTrees() {
             return seen.contains(firstFrame) || process.state() == QProcess::NotRunning;
         },
         120000);
-    QVERIFY2(drawn && seen.contains(firstFrame), seen.right(6000).constData());
+    if (!drawn || !seen.contains(firstFrame)) {
+        // Qt Test cuts a failure's message short: the program's own lines go out one by one.
+        seen += process.readAllStandardError();
+        for (const QByteArray &line : seen.right(12000).split('\n'))
+            qInfo("program: %s", line.constData());
+    }
+    QVERIFY2(drawn && seen.contains(firstFrame), "no first frame of /login (the program's lines are above)");
     // Its window's class is the one the entry names for the window, so an X desktop shows the
     // running program under the entry's name and icon (where Wayland goes by the entry's name).
     const QString entryClass = desktopEntryKeys(desktopEntry()).value(QStringLiteral("StartupWMClass"));
