@@ -64,6 +64,10 @@ class TstAdminPage : public QObject {
                            size);
         return m_page != nullptr;
     }
+    static bool busy(const AdminState &s) {
+        return s.usersLoading || s.isBroadcasting || s.analyticsLoading || s.statsLoading || s.addonsLoading ||
+               s.teachersLoading || s.newsLoading || s.newsSaving;
+    }
     void showTab(int index) {
         m_h->click(m_h->find(QStringLiteral("adminTab_%1").arg(index)));
         QVERIFY(m_h->waitForFrame());
@@ -120,6 +124,10 @@ private slots:
         m_h = std::make_unique<ViewHarness>();
     }
     void cleanup() {
+        // A load still on its way (a case that does not wait for the tab it opened) would meet
+        // the stopped stand-in and fail, and its message would land in the next case's time.
+        if (m_bloc)
+            QTRY_VERIFY_WITH_TIMEOUT(!busy(m_bloc->state()), 30000);
         delete m_page;
         m_page = nullptr;
         if (m_bloc)
